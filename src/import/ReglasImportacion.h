@@ -1,0 +1,78 @@
+#pragma once
+// What the import window's life cycle asks of the format rules: the row
+// normaliser before each row is posted, the validations after the wizard has
+// imported, and the central identifiers when a load is accepted. The life
+// cycle (window, wizard, readers) only calls these; the rules live behind them.
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace peln {
+
+class Conexion;
+class Interaccion;
+
+namespace importar {
+
+// One column of a wizard row: the imported table's column name as mapped and
+// its text (empty when the file gives nothing). The normaliser rewrites texts
+// in place.
+struct ColumnaFila {
+    QString nombre;
+    QString valor;
+};
+using FilaImportada = std::vector<ColumnaFila>;
+
+// What the running load knows: the table of the format (as the button names
+// it, e.g. "BuclesPrim"), the user's default version and the preference
+// LocalidadesAdjuntas (null reads as not 0).
+struct ContextoCargue {
+    QString tabla;
+    int idVersion = 0;
+    QVariant localidadesAdjuntas;
+};
+
+// Status text, progress maximum and progress step for the window; any may be empty.
+struct Avance {
+    std::function<void(const QString&)> estado;
+    std::function<void(int)> maximo;
+    std::function<void(int)> paso;
+};
+
+// The normaliser of one load: keeps the temporary-code counters and the
+// adjoining localities read when the load starts (Activar).
+class Normalizador {
+public:
+    Normalizador(Conexion& con, ContextoCargue contexto);
+    ~Normalizador();
+    Normalizador(const Normalizador&) = delete;
+    Normalizador& operator=(const Normalizador&) = delete;
+
+    // Normalises the row in place; false when the row is refused (empty row:
+    // neither posted nor logged).
+    bool Normalizar(FilaImportada& fila);
+
+    int CodigoTemporal() const;
+    int CodigoTemporalSuperior() const;
+
+private:
+    struct Datos;
+    Datos* d;
+};
+
+// The format's validations on the rows of the running load (Loaded = 1 of the
+// context's version). Refused rows are copied into the table's log with the
+// rule's message and deleted from the table. The hierarchy and route formats
+// run their own steps here too. Questions (route format) go through
+// interaccion. Runs inside the caller's transaction; throws ErrorUsuario.
+void ValidarCargue(Conexion& con, const ContextoCargue& contexto, Interaccion& interaccion, const Avance& avance);
+
+// Assigns the unique central identifiers of an accepted load by table name
+// (CXH1, the loop and typification tables, TRH1, TXH1); nothing for the other
+// tables. Runs inside the accept transaction, before Loaded is set to 0.
+void AsignarIdentificadores(Conexion& con, const ContextoCargue& contexto, const Avance& avance);
+
+} // namespace importar
+} // namespace peln
