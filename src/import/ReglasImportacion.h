@@ -41,6 +41,13 @@ struct Avance {
     std::function<void(int)> paso;
 };
 
+// Numbers of an imported file, read and written with the program's one regional
+// setting (its decimal separator, no thousands separator), never the machine's: the
+// normaliser writes numeric columns this way, and the staging table reads them back
+// the same way when the row is posted.
+double LeerNumero(const QString& texto, bool* ok);
+QString EscribirNumero(double valor);
+
 // The normaliser of one load: keeps the temporary-code counters and the
 // adjoining localities read when the load starts (Activar).
 class Normalizador {

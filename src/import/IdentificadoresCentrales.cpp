@@ -1,0 +1,186 @@
+// Unique central identifiers, assigned when a load is accepted: the switching
+// format creates them, the other formats look them up.
+
+#include "import/Formatos.h"
+#include "import/Validacion.h"
+
+#include "data/Conexion.h"
+#include "data/Consulta.h"
+#include "data/Error.h"
+#include "data/Transaccion.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace peln::importar {
+
+namespace {
+
+// The identifier of (operator, locality, operator's code) as a correlated look-up.
+QString identificador(const QString& t, const QString& colLocalidad, const QString& colCentral)
+{
+    return QStringLiteral("(SELECT MIN(c.IDCentral) FROM CodigosCentrales c WHERE c.IdOperador = %1.IdOperador AND "
+                          "c.IdLocalidad = %1.%2 AND c.IdCentralStr = %1.%3)")
+        .arg(t, colLocalidad, colCentral);
+}
+
+struct Central {
+    int operador;
+    QString localidad;
+    QString central;
+};
+
+} // namespace
+
+void AsignarIUCCentrales(Conexion& con, const ContextoCargue& contexto, const Avance& avance)
+{
+    Estado(avance, QStringLiteral("Generando Identificador Unico de Central (IUC)..."));
+    const QString t = QStringLiteral("CXH1");
+    // New centrals, once each, numbered in the order of locality and code (then operator).
+    std::vector<Central> nuevas;
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT DISTINCT a.IdOperador, a.IdLocalidad, a.IdCentral FROM CXH1 a "
+                             "WHERE a.IdVersion = :version AND a.Loaded = 1 AND NOT EXISTS (SELECT 1 FROM "
+                             "CodigosCentrales b WHERE b.IdOperador = a.IdOperador AND b.IdLocalidad = a.IdLocalidad "
+                             "AND b.IdCentralStr = a.IdCentral)"));
+        q.Bind(QStringLiteral("version"), contexto.idVersion);
+        q.Open();
+        while (q.Next())
+            nuevas.push_back({q.Value(0).toInt(), q.Value(1).toString().toUpper(), q.Value(2).toString().toUpper()});
+    }
+    const auto clave = [](const Central& c) { return std::tie(c.localidad, c.central, c.operador); };
+    std::sort(nuevas.begin(), nuevas.end(), [&](const Central& a, const Central& b) { return clave(a) < clave(b); });
+    nuevas.erase(std::unique(nuevas.begin(), nuevas.end(),
+                     [&](const Central& a, const Central& b) { return clave(a) == clave(b); }),
+        nuevas.end());
+    if (avance.maximo)
+        avance.maximo(int(nuevas.size()));
+    Consulta ins(con);
+    ins.Add(QStringLiteral("INSERT INTO CodigosCentrales (IdOperador, IdLocalidad, IdCentralStr) VALUES (:o, :l, :c)"));
+    ins.Prepare();
+    for (const Central& c : nuevas) {
+        ins.Bind(QStringLiteral("o"), c.operador);
+        ins.Bind(QStringLiteral("l"), c.localidad);
+        ins.Bind(QStringLiteral("c"), c.central);
+        ins.Exec();
+        if (avance.paso)
+            avance.paso(1);
+    }
+    Consulta::Ejecutar(con,
+        QStringLiteral("INSERT INTO OperadorLocalidad (IdOperador, IdLocalidad) SELECT DISTINCT a.IdOperador, "
+                       "a.IdLocalidad FROM CXH1 a WHERE a.IdVersion = :version AND a.Loaded = 1 AND NOT EXISTS "
+                       "(SELECT 1 FROM OperadorLocalidad b WHERE b.IdOperador = a.IdOperador AND b.IdLocalidad = "
+                       "a.IdLocalidad)"),
+        {{QStringLiteral("version"), contexto.idVersion}});
+    Estado(avance, QStringLiteral("Asignando Identificador Unico de Central (IUC)..."));
+    Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE CXH1 SET CodCentral = %1 WHERE %2")
+            .arg(identificador(t, QStringLiteral("IdLocalidad"), QStringLiteral("IdCentral")), CargueEnCurso(t)),
+        {{QStringLiteral("version"), contexto.idVersion}});
+}
+
+void AsignarIUC(Conexion& con, const ContextoCargue& contexto, const QString& tabla, const Avance& avance)
+{
+    const QString t = TablaImportada(tabla);
+    Estado(avance, QStringLiteral("Asignando Identificador Unico de Central (IUC)..."));
+    // One look-up and one update per central of the load, however many rows name it.
+    std::vector<Central> centrales;
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT DISTINCT %1.IdOperador, %1.IdLocalidad, %1.IdCentral FROM %1 WHERE %2 AND "
+                             "(%1.CodCentral IS NULL OR %1.CodCentral < 0)")
+                  .arg(t, CargueEnCurso(t)));
+        q.Bind(QStringLiteral("version"), contexto.idVersion);
+        q.Open();
+        while (q.Next())
+            centrales.push_back({q.Value(0).toInt(), q.Value(1).toString(), q.Value(2).toString()});
+    }
+    if (avance.maximo)
+        avance.maximo(int(centrales.size()));
+    Consulta busca(con);
+    busca.Add(QStringLiteral("SELECT MIN(IDCentral) FROM CodigosCentrales WHERE IdOperador = :o AND IdLocalidad = :l "
+                             "AND IdCentralStr = :c"));
+    busca.Prepare();
+    Consulta pon(con);
+    pon.Add(QStringLiteral("UPDATE %1 SET CodCentral = :codigo WHERE %2 AND %1.IdOperador = :o AND %1.IdLocalidad = "
+                           ":l AND %1.IdCentral = :c")
+                .arg(t, CargueEnCurso(t)));
+    pon.Prepare();
+    for (const Central& c : centrales) {
+        busca.Bind(QStringLiteral("o"), c.operador);
+        busca.Bind(QStringLiteral("l"), c.localidad);
+        busca.Bind(QStringLiteral("c"), c.central);
+        const QVariant codigo = busca.Escalar();
+        if (!codigo.isValid() || codigo.isNull())
+            throw ErrorUsuario(QStringLiteral("La central %1 del operador %2 en la localidad %3 no tiene Identificador "
+                                              "Unico de Central (IUC).\nImporte y acepte primero el formato CXH1 "
+                                              "de esa central; el cargue no se aceptó.")
+                                   .arg(c.central)
+                                   .arg(c.operador)
+                                   .arg(c.localidad));
+        pon.Bind(QStringLiteral("codigo"), codigo.toInt());
+        pon.Bind(QStringLiteral("version"), contexto.idVersion);
+        pon.Bind(QStringLiteral("o"), c.operador);
+        pon.Bind(QStringLiteral("l"), c.localidad);
+        pon.Bind(QStringLiteral("c"), c.central);
+        pon.Exec();
+        if (avance.paso)
+            avance.paso(1);
+    }
+}
+
+void AsignarIUCTrafico(Conexion& con, const ContextoCargue& contexto, const Avance& avance)
+{
+    const QString t = QStringLiteral("TRH1");
+    const std::vector<std::pair<QString, QVariant>> p{{QStringLiteral("version"), contexto.idVersion}};
+    // Ends of other operators, and centrals without identifier, keep their temporary codes.
+    Estado(avance, QStringLiteral("Asignando IUC para Central Origen..."));
+    Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE TRH1 SET CodCentralOrigen = COALESCE(%1, CodCentralOrigen) WHERE %2 AND "
+                       "TRH1.IdOperadorOrigen = TRH1.IdOperador")
+            .arg(identificador(t, QStringLiteral("IdLocalidad"), QStringLiteral("IdCentralOrigen")), CargueEnCurso(t)),
+        p);
+    // The destination is looked up in its own locality, as its validation did.
+    Estado(avance, QStringLiteral("Asignando IUC Para Central Destino..."));
+    Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE TRH1 SET CodCentralDestino = COALESCE(%1, CodCentralDestino) WHERE %2 AND "
+                       "TRH1.IdOperadorDestino = TRH1.IdOperador")
+            .arg(identificador(t, QStringLiteral("IdLocalidadDestino"), QStringLiteral("IdCentralDestino")),
+                CargueEnCurso(t)),
+        p);
+}
+
+void AsignarIUCRelaciones(Conexion& con, const ContextoCargue& contexto, const Avance& avance)
+{
+    const QString t = QStringLiteral("TXH1");
+    // Each end in its own locality, as the checks of the central and its superior found it.
+    Estado(avance, QStringLiteral("Asignando Identificador Unico de Central (IUC)..."));
+    Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE TXH1 SET CodCentral = %1, CodCentralSuperior = %2 WHERE %3")
+            .arg(identificador(t, QStringLiteral("IdLocalidadOrigen"), QStringLiteral("IdCentral")),
+                identificador(t, QStringLiteral("IdLocalidadDestino"), QStringLiteral("IdCentralSuperior")),
+                CargueEnCurso(t)),
+        {{QStringLiteral("version"), contexto.idVersion}});
+}
+
+void AsignarIdentificadores(Conexion& con, const ContextoCargue& contexto, const Avance& avance)
+{
+    const QString t = TablaImportada(contexto.tabla);
+    Transaccion tx(con);
+    if (t == QLatin1String("CXH1"))
+        AsignarIUCCentrales(con, contexto, avance);
+    else if (t == QLatin1String("BuclesPrim") || t == QLatin1String("BuclesDir") || t == QLatin1String("BuclesSec")
+        || t == QLatin1String("PEH4") || t == QLatin1String("PEH5"))
+        AsignarIUC(con, contexto, t, avance);
+    else if (t == QLatin1String("TRH1"))
+        AsignarIUCTrafico(con, contexto, avance);
+    else if (t == QLatin1String("TXH1"))
+        AsignarIUCRelaciones(con, contexto, avance);
+    tx.Commit();
+    Estado(avance, QString());
+    if (avance.maximo)
+        avance.maximo(0);
+}
+
+} // namespace peln::importar

@@ -1,0 +1,190 @@
+// The row normaliser: each wizard row in, the row as it is posted out (or refused).
+
+#include "FixturaImportacion.h"
+#include "reports/motor/Regional.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+using namespace peln;
+using namespace peln::prueba;
+using importar::FilaImportada;
+using importar::Normalizador;
+
+namespace {
+
+using Valores = std::map<QString, QString>;
+
+FilaImportada Fila(std::initializer_list<std::pair<const char*, const char*>> columnas)
+{
+    FilaImportada f;
+    for (const auto& [n, v] : columnas)
+        f.push_back({QString::fromUtf8(n), QString::fromUtf8(v)});
+    return f;
+}
+
+// The posted row by upper-cased column name.
+Valores Salida(const FilaImportada& f)
+{
+    Valores r;
+    for (const auto& c : f)
+        r[c.nombre.toUpper()] = c.valor;
+    return r;
+}
+
+struct Caso {
+    const char* nombre;
+    const char* tabla;
+    int adjuntas; // LocalidadesAdjuntas of the preferences
+    FilaImportada entrada;
+    bool aceptada;
+    Valores esperado; // the columns checked, by upper-cased name
+};
+
+class Normaliza : public ::testing::Test {
+protected:
+    EntornoImportacion e;
+
+    importar::ContextoCargue contexto(const char* tabla, int adjuntas)
+    {
+        importar::ContextoCargue c = e.contexto(QString::fromLatin1(tabla), 3);
+        c.localidadesAdjuntas = adjuntas;
+        return c;
+    }
+};
+
+TEST_F(Normaliza, CadaReglaDeLaFila)
+{
+    e.sql("INSERT INTO LocalidadesAdjuntas (IdOperador, IdLocalidad, IdLocalidadGestion) VALUES (1, '05002', '05001')");
+    const std::vector<Caso> casos = {
+        {"fila vacía", "BuclesPrim", 0, Fila({{"IdCentral", ""}, {"Calibre", ""}}), false, {}},
+        {"un valor basta", "BuclesPrim", 0, Fila({{"IdCentral", ""}, {"Calibre", "0,4"}}), true,
+            {{"CALIBRE", "0,4"}, {"IDCENTRAL", ""}}},
+        {"números", "BuclesPrim", 0,
+            Fila({{"Calibre", "abc"}, {"Capacidad", "-0,5"}, {"Distancia", " 1,5E2 "}, {"ValorBucle", "0.4"}}), true,
+            {{"CALIBRE", "0"}, {"CAPACIDAD", "0,5"}, {"DISTANCIA", "150"}, {"VALORBUCLE", "0"}}},
+        {"frecuencias vacías", "InH2", 0, Fila({{"FInferior", ""}, {"FSuperior", "x"}, {"IdOperador", "1"}}), true,
+            {{"FINFERIOR", "-1"}, {"FSUPERIOR", "-1"}}},
+        {"armarios", "PEH5", 0, Fila({{"CantArmarios", ""}, {"PorCanalizacion", "40"}}), true,
+            {{"CANTARMARIOS", "1"}, {"PORCANALIZACION", "40"}}},
+        {"armarios cero", "PEH5", 0, Fila({{"CantArmarios", "0"}}), true, {{"CANTARMARIOS", "1"}}},
+        {"mayúsculas", "CXH1", 0, Fila({{"IdCentral", "c1ñ"}, {"NombreCentral", "Centro"}}), true,
+            {{"IDCENTRAL", "C1Ñ"}, {"NOMBRECENTRAL", "CENTRO"}}},
+        {"localidades de cuatro", "TRH1", 0,
+            Fila({{"IdLocalidad", "5001"}, {"IdLocalidadDestino", "5002"}, {"IdLocalidadOrigen", "5001"}}), true,
+            {{"IDLOCALIDAD", "05001"}, {"IDLOCALIDADDESTINO", "05002"}, {"IDLOCALIDADORIGEN", "05001"}}},
+        {"localidad de cinco", "TRH1", 0, Fila({{"IdLocalidad", "05001"}, {"IdLocalidadDestino", "123"}}), true,
+            {{"IDLOCALIDAD", "05001"}, {"IDLOCALIDADDESTINO", "123"}}},
+        {"coordenadas válidas", "CXH1", 0,
+            Fila({{"CodCentral", ""}, {"CoordX", "6:15:00,123"}, {"CoordY", "-75°30'12\""}}), true,
+            {{"CODCENTRAL", "-1"}}},
+        {"coordenada X con guiones", "CXH1", 0,
+            Fila({{"CodCentral", ""}, {"CoordX", "6-15-00"}, {"CoordY", "75:30:00"}}), true,
+            {{"CODCENTRAL", "-10099"}}},
+        {"coordenada X larga, código después", "CXH1", 0, Fila({{"CoordX", "6:15:00,1234567890"}, {"CodCentral", "5"}}),
+            true, {{"CODCENTRAL", "-10199"}}},
+        {"coordenada Y inválida", "CXH1", 0, Fila({{"CoordX", "6:15:00"}, {"CoordY", "75:61:00"}}), true,
+            {{"CODCENTRAL", "-10098"}}},
+        {"coordenada Y larga", "CXH1", 0, Fila({{"CoordY", "75:30:00,12345678"}}), true, {{"CODCENTRAL", "-10198"}}},
+        {"ambas inválidas: decide la última", "CXH1", 0, Fila({{"CoordX", "x"}, {"CoordY", "y"}}), true,
+            {{"CODCENTRAL", "-10098"}}},
+        {"servicio vacío", "TRH1", 0, Fila({{"Servicio", ""}, {"IdCentralOrigen", "a"}}), true,
+            {{"SERVICIO", "TPBCL"}}},
+        {"ruta I sin destino", "TRH2", 0, Fila({{"TipoRuta", "i"}, {"IdCentralDestino", ""}}), true,
+            {{"TIPORUTA", "I"}, {"IDCENTRALDESTINO", "X"}}},
+        {"ruta I sin columna de destino", "TRH2", 0, Fila({{"TipoRuta", "I"}}), true, {{"IDCENTRALDESTINO", "X"}}},
+        {"ruta T sin destino", "TRH2", 0, Fila({{"TipoRuta", "T"}, {"IdCentralDestino", ""}}), true,
+            {{"IDCENTRALDESTINO", ""}}},
+        {"red primaria", "BuclesPrim", 0, Fila({{"TipoRed", "s"}, {"IdCentral", "c"}}), true, {{"TIPORED", "P"}}},
+        {"red primaria sin la columna", "BuclesPrim", 0, Fila({{"IdCentral", "c"}}), true, {{"TIPORED", "P"}}},
+        {"otra tabla no toca TipoRed", "BuclesDir", 0, Fila({{"TipoRed", "s"}}), true, {{"TIPORED", "S"}}},
+        {"versión y cargue sellados", "PEH4", 0, Fila({{"IdVersion", "9"}, {"Loaded", "0"}, {"IdCentral", "c"}}), true,
+            {{"IDVERSION", "3"}, {"LOADED", "1"}, {"CODCENTRAL", "-1"}}},
+        {"sellados aunque no estén en el mapeo", "AOMIX", 0, Fila({{"MOCXIX", "5"}}), true,
+            {{"IDVERSION", "3"}, {"LOADED", "1"}}},
+        {"códigos temporales", "TXH1", 0, Fila({{"IdCentral", "a"}}), true,
+            {{"CODCENTRAL", "-1"}, {"CODCENTRALSUPERIOR", "-1"}}},
+        {"localidad adjunta", "TRH1", 1,
+            Fila({{"IdOperador", "1"}, {"IdLocalidad", "5002"}, {"IdLocalidadDestino", "11001"},
+                {"IdLocalidadOrigen", "05002"}}),
+            true, {{"IDLOCALIDAD", "05001"}, {"IDLOCALIDADDESTINO", "05001"}, {"IDLOCALIDADORIGEN", "05001"}}},
+        {"localidad no adjunta", "TRH1", 1, Fila({{"IdOperador", "1"}, {"IdLocalidad", "11001"}}), true,
+            {{"IDLOCALIDAD", "11001"}}},
+        {"adjunta de otro operador", "CXH1", 1, Fila({{"IdOperador", "2"}, {"IdLocalidad", "05002"}}), true,
+            {{"IDLOCALIDAD", "05002"}}},
+        {"sin localidades adjuntas", "CXH1", 0, Fila({{"IdOperador", "1"}, {"IdLocalidad", "05002"}}), true,
+            {{"IDLOCALIDAD", "05002"}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Normalizador n(e.con(), contexto(c.tabla, c.adjuntas));
+        FilaImportada f = c.entrada;
+        ASSERT_EQ(n.Normalizar(f), c.aceptada);
+        if (!c.aceptada)
+            continue;
+        const Valores s = Salida(f);
+        for (const auto& [col, v] : c.esperado) {
+            ASSERT_TRUE(s.count(col)) << col.toStdString();
+            EXPECT_EQ(s.at(col), v) << col.toStdString();
+        }
+    }
+}
+
+TEST_F(Normaliza, UnaPreferenciaNulaSustituyeLaLocalidad)
+{
+    e.sql("INSERT INTO LocalidadesAdjuntas (IdOperador, IdLocalidad, IdLocalidadGestion) VALUES (1, '05002', '05001')");
+    importar::ContextoCargue c = contexto("GH1", 0);
+    c.localidadesAdjuntas = QVariant();
+    Normalizador n(e.con(), c);
+    FilaImportada f = Fila({{"IdOperador", "1"}, {"IdLocalidad", "05002"}});
+    ASSERT_TRUE(n.Normalizar(f));
+    EXPECT_EQ(Salida(f).at("IDLOCALIDAD"), "05001");
+}
+
+TEST_F(Normaliza, LosCodigosTemporalesSiguenLasFilasYSaltanLosDeError)
+{
+    Normalizador n(e.con(), contexto("CXH1", 0));
+    QStringList primeros;
+    for (int i = 0; i < 3; ++i) {
+        FilaImportada f = Fila({{"IdCentral", "c"}, {"CodCentral", ""}});
+        ASSERT_TRUE(n.Normalizar(f));
+        primeros << Salida(f).at("CODCENTRAL");
+    }
+    EXPECT_EQ(primeros, QStringList({"-1", "-2", "-3"}));
+    // An empty row also takes its number.
+    FilaImportada vacia = Fila({{"IdCentral", ""}});
+    EXPECT_FALSE(n.Normalizar(vacia));
+    EXPECT_EQ(n.CodigoTemporal(), -4);
+    for (int i = 5; i <= 10097; ++i) {
+        FilaImportada f = Fila({{"IdCentral", "c"}});
+        n.Normalizar(f);
+    }
+    EXPECT_EQ(n.CodigoTemporal(), -10097);
+    // -10098 and -10099 are the coordinate error codes of a valid exchange.
+    FilaImportada f = Fila({{"IdCentral", "c"}, {"CoordX", "6:15:00"}, {"CoordY", "75:30:00"}});
+    ASSERT_TRUE(n.Normalizar(f));
+    EXPECT_EQ(Salida(f).at("CODCENTRAL"), "-10100");
+    EXPECT_EQ(n.CodigoTemporalSuperior(), -10100);
+}
+
+// The number test follows the program's regional setting, not the machine's.
+TEST_F(Normaliza, LosNumerosSiguenElAjusteRegional)
+{
+    const Regional antes = Regional::Actual();
+    Regional punto = antes;
+    punto.decimal = u'.';
+    Regional::Establecer(punto);
+    Normalizador n(e.con(), contexto("BuclesPrim", 0));
+    FilaImportada f = Fila({{"Calibre", "0.4"}, {"Capacidad", "0,5"}});
+    n.Normalizar(f);
+    Regional::Establecer(antes);
+    EXPECT_EQ(Salida(f).at("CALIBRE"), "0.4");
+    EXPECT_EQ(Salida(f).at("CAPACIDAD"), "0");
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(importar::LeerNumero(QStringLiteral("0,4"), &ok), 0.4);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(importar::EscribirNumero(1234.5), "1234,5");
+}
+
+} // namespace
