@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace peln;
 
@@ -58,12 +59,22 @@ void Red(Conexion& con)
     tx.Commit();
 }
 
+// Seconds of processor time of this process: on a shared machine the wall time also
+// counts the waits for a core.
+double Cpu()
+{
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return r.ru_utime.tv_sec + r.ru_stime.tv_sec + (r.ru_utime.tv_usec + r.ru_stime.tv_usec) / 1e6;
+}
+
 void Cronometrar(const char* nombre, const std::function<void()>& f)
 {
     QElapsedTimer t;
     t.start();
+    const double cpu = Cpu();
     f();
-    std::printf("%-52s %8.3f s\n", nombre, t.elapsed() / 1000.0);
+    std::printf("%-52s %8.3f s (procesador %.3f s)\n", nombre, t.elapsed() / 1000.0, Cpu() - cpu);
     std::fflush(stdout);
 }
 
@@ -79,12 +90,23 @@ importar::ContextoCargue Contexto(const char* tabla)
 // Validation, then the accept as the life cycle runs it: identifiers and Loaded = 0 in one transaction.
 void ValidarYAceptar(Conexion& con, const char* tabla)
 {
+    double c = Cpu();
+    const auto parcial = [&](const char* que) {
+        const double ahora = Cpu();
+        std::printf("  %s %.3f s", que, ahora - c);
+        c = ahora;
+    };
     Callada i;
     importar::ValidarCargue(con, Contexto(tabla), i, {});
+    parcial("validar");
     Transaccion tx(con);
     importar::AsignarIdentificadores(con, Contexto(tabla), {});
-    sql(con, QStringLiteral("UPDATE %1 SET Loaded = 0 WHERE IdVersion = 1 AND Loaded = 1").arg(tabla));
+    parcial("identificadores");
+    // The life cycle's accept; "+" reads the table in order instead of through the version index.
+    sql(con, QStringLiteral("UPDATE %1 SET Loaded = 0 WHERE +IdVersion = 1 AND Loaded = 1").arg(tabla));
     tx.Commit();
+    parcial("Loaded = 0");
+    std::printf(" (procesador)\n");
 }
 
 } // namespace

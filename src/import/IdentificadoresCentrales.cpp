@@ -83,51 +83,30 @@ void AsignarIUCCentrales(Conexion& con, const ContextoCargue& contexto, const Av
 void AsignarIUC(Conexion& con, const ContextoCargue& contexto, const QString& tabla, const Avance& avance)
 {
     const QString t = TablaImportada(tabla);
+    const Parametros version{{QStringLiteral("version"), contexto.idVersion}};
     Estado(avance, QStringLiteral("Asignando Identificador Unico de Central (IUC)..."));
-    // One look-up and one update per central of the load, however many rows name it.
-    std::vector<Central> centrales;
-    {
-        Consulta q(con);
-        q.Add(QStringLiteral("SELECT DISTINCT %1.IdOperador, %1.IdLocalidad, %1.IdCentral FROM %1 WHERE %2 AND "
-                             "(%1.CodCentral IS NULL OR %1.CodCentral < 0)")
-                  .arg(t, CargueEnCurso(t)));
-        q.Bind(QStringLiteral("version"), contexto.idVersion);
-        q.Open();
-        while (q.Next())
-            centrales.push_back({q.Value(0).toInt(), q.Value(1).toString(), q.Value(2).toString()});
-    }
-    if (avance.maximo)
-        avance.maximo(int(centrales.size()));
-    Consulta busca(con);
-    busca.Add(QStringLiteral("SELECT MIN(IDCentral) FROM CodigosCentrales WHERE IdOperador = :o AND IdLocalidad = :l "
-                             "AND IdCentralStr = :c"));
-    busca.Prepare();
-    Consulta pon(con);
-    pon.Add(QStringLiteral("UPDATE %1 SET CodCentral = :codigo WHERE %2 AND %1.IdOperador = :o AND %1.IdLocalidad = "
-                           ":l AND %1.IdCentral = :c")
-                .arg(t, CargueEnCurso(t)));
-    pon.Prepare();
-    for (const Central& c : centrales) {
-        busca.Bind(QStringLiteral("o"), c.operador);
-        busca.Bind(QStringLiteral("l"), c.localidad);
-        busca.Bind(QStringLiteral("c"), c.central);
-        const QVariant codigo = busca.Escalar();
-        if (!codigo.isValid() || codigo.isNull())
-            throw ErrorUsuario(QStringLiteral("La central %1 del operador %2 en la localidad %3 no tiene Identificador "
-                                              "Unico de Central (IUC).\nImporte y acepte primero el formato CXH1 "
-                                              "de esa central; el cargue no se aceptó.")
-                                   .arg(c.central)
-                                   .arg(c.operador)
-                                   .arg(c.localidad));
-        pon.Bind(QStringLiteral("codigo"), codigo.toInt());
-        pon.Bind(QStringLiteral("version"), contexto.idVersion);
-        pon.Bind(QStringLiteral("o"), c.operador);
-        pon.Bind(QStringLiteral("l"), c.localidad);
-        pon.Bind(QStringLiteral("c"), c.central);
-        pon.Exec();
-        if (avance.paso)
-            avance.paso(1);
-    }
+    // One pass over the load; each row looks its central up in the identifiers' index.
+    const QString pendientes
+        = QStringLiteral("%1 AND (%2.CodCentral IS NULL OR %2.CodCentral < 0)").arg(CargueEnCurso(t), Identificador(t));
+    Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE %1 SET CodCentral = %2 WHERE %3")
+            .arg(Identificador(t), identificador(t, QStringLiteral("IdLocalidad"), QStringLiteral("IdCentral")),
+                pendientes),
+        version);
+    // A central without identifier stops the accept; the caller's transaction undoes it.
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT %1.IdOperador, %1.IdLocalidad, %1.IdCentral FROM %1 WHERE %2 AND %1.CodCentral IS "
+                         "NULL ORDER BY 2, 3, 1")
+              .arg(Identificador(t), CargueEnCurso(t)));
+    q.Bind(QStringLiteral("version"), contexto.idVersion);
+    q.Open();
+    if (q.Next())
+        throw ErrorUsuario(QStringLiteral("La central %1 del operador %2 en la localidad %3 no tiene Identificador "
+                                          "Unico de Central (IUC).\nImporte y acepte primero el formato CXH1 de esa "
+                                          "central; el cargue no se aceptó.")
+                               .arg(q.Value(2).toString())
+                               .arg(q.Value(0).toInt())
+                               .arg(q.Value(1).toString()));
 }
 
 void AsignarIUCTrafico(Conexion& con, const ContextoCargue& contexto, const Avance& avance)

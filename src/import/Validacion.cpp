@@ -52,8 +52,10 @@ QString TablaLog(const QString& tabla)
 
 QString CargueEnCurso(const QString& tabla)
 {
+    // "+" keeps SQLite from walking the whole load through the version index, a row
+    // look-up each, when reading the table in order is many times faster.
     const QString t = Identificador(tabla);
-    return QStringLiteral("%1.IdVersion = :version AND %1.Loaded = 1").arg(t);
+    return QStringLiteral("+%1.IdVersion = :version AND %1.Loaded = 1").arg(t);
 }
 
 void Estado(const Avance& avance, const QString& texto)

@@ -41,8 +41,8 @@ using Parametros = std::vector<std::pair<QString, QVariant>>;
 QString TablaImportada(const QString& nombre);
 // Its log table ("BuclesPrim" -> "BuclesPrimTmpLog").
 QString TablaLog(const QString& tabla);
-// The filter of the running load of `tabla` ("T.IdVersion = :version AND T.Loaded = 1");
-// binds :version.
+// The filter of the running load of `tabla` ("+T.IdVersion = :version AND T.Loaded = 1",
+// read in table order); binds :version.
 QString CargueEnCurso(const QString& tabla);
 
 // Runs one rule.
