@@ -25,14 +25,6 @@ double Ceil(double x);
 // A null or empty value read as a number is 0.
 double NuloACero(const QVariant& v);
 
-// A text read as a number written with `decimal` as its separator (optional sign and
-// exponent, blanks around it allowed, no thousands separator); false in *ok when it is
-// not one. Locale-free: the caller passes the program's separator.
-double TextoANumero(const QString& texto, QChar decimal, bool* ok);
-// General format: up to 15 significant digits, `decimal` as separator, "1E20" style
-// exponents for very large or very small values.
-QString NumeroATexto(double valor, QChar decimal);
-
 // Money: 64-bit integer of ten-thousandths, as the legacy currency type.
 class Currency {
 public:

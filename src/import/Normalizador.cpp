@@ -2,7 +2,7 @@
 
 #include "data/Conexion.h"
 #include "data/Consulta.h"
-#include "data/Numeros.h"
+#include "data/TextoNumero.h"
 #include "data/schema/Esquema.h"
 #include "import/ReglasImportacion.h"
 #include "reports/motor/Regional.h"

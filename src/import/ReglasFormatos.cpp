@@ -148,8 +148,8 @@ std::vector<Regla> reglasFormato(Conexion& con, const ContextoCargue& c, const Q
     std::vector<Regla> r;
     if (t == QLatin1String("CXH1"))
         return reglasConmutacion(t);
-    if (t != QLatin1String("GH1") && t != QLatin1String("GH2") && t != QLatin1String("GH3")
-        && t != QLatin1String("InH1") && t != QLatin1String("InH2") && t != QLatin1String("AOMIX"))
+    if (t == QLatin1String("BuclesPrim") || t == QLatin1String("BuclesDir") || t == QLatin1String("BuclesSec")
+        || t == QLatin1String("PEH4") || t == QLatin1String("PEH5") || t == QLatin1String("TRH1"))
         CentralesAceptadas(con, c);
     if (t == QLatin1String("BuclesPrim")) {
         r = {llave(t, {centralId, QStringLiteral("TipoElemento"), QStringLiteral("IdElemento")}), localidad(t),

@@ -1,7 +1,7 @@
 #include "Numerico.h"
 
 #include "data/Error.h"
-#include "data/Numeros.h"
+#include "data/TextoNumero.h"
 
 #include <cmath>
 

@@ -1,0 +1,18 @@
+#pragma once
+// Numbers written as text with a given decimal separator: the windows read and
+// write them with the program's separator, the import reads operators' files
+// with it. Locale-free: the caller passes the separator.
+
+#include <QChar>
+#include <QString>
+
+namespace peln {
+
+// A text read as a number (optional sign and exponent, blanks around it allowed, no
+// thousands separator); false in *ok when it is not one.
+double TextoANumero(const QString& texto, QChar decimal, bool* ok);
+// General format: up to 15 significant digits, `decimal` as separator, "1E20" style
+// exponents for very large or very small values.
+QString NumeroATexto(double valor, QChar decimal);
+
+} // namespace peln
