@@ -7,7 +7,11 @@ bash scripts/build.sh
 BUILD="${BUILD_DIR:-build}"
 programas=("$@")
 if [ ${#programas[@]} -eq 0 ]; then
-  programas=(bench_numeros bench_dataset bench_erlang bench_anillos bench_reporte bench_carga bench_red bench_reglas_importacion)
+  # Every measuring program that the build made; bench_libro runs below, beside openpyxl.
+  for f in "$BUILD"/bench/bench_*; do
+    n="$(basename "$f")"
+    [ -x "$f" ] && [ -f "$f" ] && [ "$n" != bench_libro ] && programas+=("$n")
+  done
 fi
 for p in "${programas[@]}"; do
   echo "== $p"

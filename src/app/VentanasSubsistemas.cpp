@@ -3,6 +3,8 @@
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
 #include "maintenance/windows/TfrmProyectos.h"
+#include "reports/windows/costosred/TRepCostosRed.h"
+#include "reports/windows/generico/TfrmGenerico.h"
 
 #include <QHash>
 
@@ -37,6 +39,14 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEscenarios(*x.kit, enlacesEscenarios(x)); }},
         {QStringLiteral("TfrmEscenarioModulos"),
             [](const ContextoVentanas& x) { return x.datos ? CrearTfrmEscenarioModulos(*x.kit, *x.datos) : nullptr; }},
+        {QStringLiteral("TRepCostosRedCompForm"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedCompForm(*x.kit); }},
+        {QStringLiteral("TRepCostosRedSubcForm"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedSubcForm(*x.kit); }},
+        {QStringLiteral("TfrmGenerico"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TfrmGenerico(*x.kit, x.registro); }},
+        {QStringLiteral("TRepCostosRedElemForm"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedElemForm(*x.kit); }},
     };
     return c;
 }
