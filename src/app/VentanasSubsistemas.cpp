@@ -1,7 +1,9 @@
 #include "VentanasSubsistemas.h"
 
+#include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
+#include "maintenance/windows/TfrmMaestros.h"
 #include "maintenance/windows/TfrmProyectos.h"
 
 #include <QHash>
@@ -27,6 +29,12 @@ EnlacesEscenarios enlacesEscenarios(const ContextoVentanas& c)
     return e;
 }
 
+// A window built with the kit alone.
+template <class T> Constructor soloKit()
+{
+    return [](const ContextoVentanas& x) -> QWidget* { return new T(*x.kit); };
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -37,6 +45,17 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEscenarios(*x.kit, enlacesEscenarios(x)); }},
         {QStringLiteral("TfrmEscenarioModulos"),
             [](const ContextoVentanas& x) { return x.datos ? CrearTfrmEscenarioModulos(*x.kit, *x.datos) : nullptr; }},
+        {TfrmLineasInsumos::Clase, soloKit<TfrmLineasInsumos>()},
+        {TfrmCapacidadElementos::Clase, soloKit<TfrmCapacidadElementos>()},
+        {TfrmProveedores::Clase, soloKit<TfrmProveedores>()},
+        {TfrmLocalidades::Clase, soloKit<TfrmLocalidades>()},
+        {TfrmImpuestos::Clase, soloKit<TfrmImpuestos>()},
+        {TfrmRelacCamaras::Clase, soloKit<TfrmRelacCamaras>()},
+        {TfrmItems::Clase, soloKit<TfrmItems>()},
+        {TfrmMedidas::Clase, soloKit<TfrmMedidas>()},
+        {TfrmOperadores::Clase, soloKit<TfrmOperadores>()},
+        {TfrmListaPrecios::Clase, soloKit<TfrmListaPrecios>()},
+        {TfrmLocalidadesAdjuntas::Clase, soloKit<TfrmLocalidadesAdjuntas>()},
     };
     return c;
 }
