@@ -8,6 +8,8 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
+#include <vector>
+
 namespace peln {
 
 namespace {
@@ -54,6 +56,36 @@ void RechazarClaveRepetida(DataSet& ds)
     if (n > 0)
         throw ErrorUsuario(QStringLiteral("Ya existe un registro con la clave %1 en la tabla %2. No se grabó.")
                                .arg(valores.join(QStringLiteral(" - ")), t->nombre));
+}
+
+// A code of the record that names a row of another table.
+struct Referencia {
+    const char* campo;
+    const char* tabla;
+    const char* columna;
+    const char* nombre; // what the user calls it
+};
+
+// A code typed that names no row is refused before the record is written.
+void ExigirReferencias(DataSet& ds, const std::vector<Referencia>& referencias)
+{
+    for (const Referencia& r : referencias) {
+        const QVariant v = actual(ds, QString::fromLatin1(r.campo));
+        if (v.isNull() || valores::ComoTexto(v).isEmpty())
+            continue;
+        const Tabla* t = Esquema::Buscar(QString::fromLatin1(r.tabla));
+        const Columna* c = t ? t->columna(QString::fromLatin1(r.columna)) : nullptr;
+        if (!c)
+            continue;
+        const int n = Consulta::Valor(ds.Connection(),
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :v")
+                .arg(Identificador(t->nombre), Identificador(c->nombre)),
+            {{QStringLiteral("v"), valores::ParaColumna(v, c->tipo)}})
+                          .toInt();
+        if (n == 0)
+            throw ErrorUsuario(QStringLiteral("%1 %2 no existe. No se grabó.")
+                                   .arg(QString::fromUtf8(r.nombre), valores::ComoTexto(v)));
+    }
 }
 
 void definir(DataSet& ds, const char* nombre, const char* sql)
@@ -185,6 +217,26 @@ DatosMaestros::DatosMaestros(TModulo& modulo)
              &qryItems, &qryMedidas, &qryListaPrec, &qryListaPrecDet, &qryLocalidadesAdjuntas, &db.qryLocalidades,
              &db.qryOperadores})
         ds->BeforePost = RechazarClaveRepetida;
+
+    // Codes that name rows of other tables must exist.
+    const auto referencias = [](DataSet& ds, std::initializer_list<Referencia> r) {
+        ds.BeforePost = [r = std::vector<Referencia>(r)](DataSet& d) {
+            ExigirReferencias(d, r);
+            RechazarClaveRepetida(d);
+        };
+    };
+    referencias(qryLineasInsumos, {{"IdLineaOrigen", "LineasInsumos", "IdLineaInsumo", "La línea de origen"}});
+    referencias(qryCapacidadElemento, {{"TipoElemento", "TiposElemento", "TipoElemento", "El tipo de elemento"}});
+    referencias(qryImpuestos, {{"CodCiudad", "Ciudades", "CodCiudad", "La localidad"}});
+    referencias(qryRelacCamaras, {{"idItem", "Items", "idItem", "El Item"}});
+    referencias(qryItems,
+        {{"idMedida", "Medidas", "IdMedida", "La medida"},
+            {"idLineaInsumo", "LineasInsumos", "IdLineaInsumo", "La línea"}});
+    referencias(qryListaPrecDet,
+        {{"idMoneda", "Monedas", "idMoneda", "La moneda"}, {"idLocalidad", "Ciudades", "CodCiudad", "La localidad"}});
+    referencias(qryLocalidadesAdjuntas,
+        {{"IdLocalidad", "Ciudades", "CodCiudad", "La localidad"},
+            {"IdLocalidadGestion", "Ciudades", "CodCiudad", "La localidad de gestión"}});
 
     // A new measure is numbered after the highest one.
     qryMedidas.OnNewRecord = [](DataSet& ds) {

@@ -342,3 +342,22 @@ TEST(Maestros, ReportesDeLasVentanasConSusEncabezadosYColumnas)
             EXPECT_TRUE(t.contains(QString(col).replace(u'\n', u' ')) || t.contains(col)) << col.toStdString();
     }
 }
+
+// A code that names no row is refused with a message; the record stays for the user to mend.
+TEST(Maestros, UnItemInexistenteNoSeGraba)
+{
+    EntornoMaestros e;
+    TfrmRelacCamaras w(e.kit);
+    Mostrar(w);
+    Teclear(w.dbeId, "6");
+    ASSERT_EQ(w.PanelEstado()->text(), "Nuevo");
+    QTest::keyClicks(w.dbeItem, "NOEXISTE");
+    w.bbSave->click();
+    EXPECT_EQ(e.ui.errores, QStringList{"El Item NOEXISTE no existe. No se grabó."});
+    EXPECT_EQ(e.datos().qryRelacCamaras.State(), EstadoDataSet::Insertando);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM RelacCamaras WHERE Escala = 6"), 0);
+    w.dbeItem->clear();
+    QTest::keyClicks(w.dbeItem, "cab");
+    w.bbSave->click();
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM RelacCamaras WHERE Escala = 6"), 1);
+}
