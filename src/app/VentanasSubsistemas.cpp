@@ -1,7 +1,9 @@
 #include "VentanasSubsistemas.h"
 
+#include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
+#include "maintenance/windows/TfrmMaestros.h"
 #include "maintenance/windows/TfrmProyectos.h"
 #include "reports/windows/costosred/TRepCostosRed.h"
 #include "reports/windows/generico/TfrmGenerico.h"
@@ -29,6 +31,12 @@ EnlacesEscenarios enlacesEscenarios(const ContextoVentanas& c)
     return e;
 }
 
+// A window built with the kit alone.
+template <class T> Constructor soloKit()
+{
+    return [](const ContextoVentanas& x) -> QWidget* { return new T(*x.kit); };
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -39,14 +47,22 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEscenarios(*x.kit, enlacesEscenarios(x)); }},
         {QStringLiteral("TfrmEscenarioModulos"),
             [](const ContextoVentanas& x) { return x.datos ? CrearTfrmEscenarioModulos(*x.kit, *x.datos) : nullptr; }},
-        {QStringLiteral("TRepCostosRedCompForm"),
-            [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedCompForm(*x.kit); }},
-        {QStringLiteral("TRepCostosRedSubcForm"),
-            [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedSubcForm(*x.kit); }},
+        {QStringLiteral("TRepCostosRedCompForm"), soloKit<TRepCostosRedCompForm>()},
+        {QStringLiteral("TRepCostosRedSubcForm"), soloKit<TRepCostosRedSubcForm>()},
+        {QStringLiteral("TRepCostosRedElemForm"), soloKit<TRepCostosRedElemForm>()},
         {QStringLiteral("TfrmGenerico"),
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmGenerico(*x.kit, x.registro); }},
-        {QStringLiteral("TRepCostosRedElemForm"),
-            [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedElemForm(*x.kit); }},
+        {TfrmLineasInsumos::Clase, soloKit<TfrmLineasInsumos>()},
+        {TfrmCapacidadElementos::Clase, soloKit<TfrmCapacidadElementos>()},
+        {TfrmProveedores::Clase, soloKit<TfrmProveedores>()},
+        {TfrmLocalidades::Clase, soloKit<TfrmLocalidades>()},
+        {TfrmImpuestos::Clase, soloKit<TfrmImpuestos>()},
+        {TfrmRelacCamaras::Clase, soloKit<TfrmRelacCamaras>()},
+        {TfrmItems::Clase, soloKit<TfrmItems>()},
+        {TfrmMedidas::Clase, soloKit<TfrmMedidas>()},
+        {TfrmOperadores::Clase, soloKit<TfrmOperadores>()},
+        {TfrmListaPrecios::Clase, soloKit<TfrmListaPrecios>()},
+        {TfrmLocalidadesAdjuntas::Clase, soloKit<TfrmLocalidadesAdjuntas>()},
     };
     return c;
 }

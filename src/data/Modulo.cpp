@@ -60,11 +60,13 @@ Referencias referenciasDe(const QString& entidad)
         const Referencias m = referenciasImportadas(QStringLiteral("IdVersion"));
         r.insert(r.end(), m.begin(), m.end());
     } else if (entidad == u"LOCALIDAD") {
-        r = {par("OperadorLocalidad", "IdLocalidad"), par("Escenarios", "IdLocalidad")};
+        r = {par("OperadorLocalidad", "IdLocalidad"), par("Escenarios", "IdLocalidad"),
+            par("LocalidadesAdjuntas", "IdLocalidad"), par("LocalidadesAdjuntas", "IdLocalidadGestion"),
+            par("ListaPrecDet", "IdLocalidad")};
         const Referencias m = referenciasImportadas(QStringLiteral("IdLocalidad"));
         r.insert(r.end(), m.begin(), m.end());
     } else if (entidad == u"ITEM") {
-        r = {par("ListaPrecDet", "IdItem"), par("EspecSDH", "IdItem")};
+        r = {par("ListaPrecDet", "IdItem"), par("EspecSDH", "IdItem"), par("RelacCamaras", "IdItem")};
     } else if (entidad == u"LINEAINSUMO") {
         r = {par("Items", "IdLineaInsumo")};
     } else if (entidad == u"MEDIDA") {
