@@ -9,8 +9,8 @@
 #include "reports/costosred/CostosRed.h"
 #include "reports/motor/Exportar.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
@@ -20,7 +20,10 @@ using namespace peln;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The PDF writer measures text with the fonts of a GUI application; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int i = args.indexOf(QStringLiteral("--factor"));
     const double factor = i >= 0 && i + 1 < args.size() ? args[i + 1].toDouble() : 25.0;
