@@ -3,6 +3,7 @@
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
 #include "maintenance/windows/TfrmProyectos.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QHash>
 
@@ -37,6 +38,7 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEscenarios(*x.kit, enlacesEscenarios(x)); }},
         {QStringLiteral("TfrmEscenarioModulos"),
             [](const ContextoVentanas& x) { return x.datos ? CrearTfrmEscenarioModulos(*x.kit, *x.datos) : nullptr; }},
+        {QStringLiteral("TfrmXlsViewer"), [](const ContextoVentanas&) -> QWidget* { return new TfrmXlsViewer; }},
     };
     return c;
 }
