@@ -6,7 +6,7 @@ set -euo pipefail
 PKGS=(
   build-essential cmake ninja-build ccache pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql
-  qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqscintilla2-qt6-dev
+  qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqscintilla2-qt6-dev qt6-translations-l10n
   libsodium-dev libfreexl-dev libzip-dev libshp-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql sqlite3

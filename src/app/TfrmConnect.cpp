@@ -108,7 +108,7 @@ void TfrmConnect::FormCreate()
         ajustes.setValue(ClaveUltima, QString());
         ajustes.sync();
         if (ajustes.status() != QSettings::NoError)
-            m_dialogos.Informar(MensajeRegistro);
+            m_dialogos.Error(MensajeRegistro);
     }
 }
 
@@ -179,7 +179,7 @@ void TfrmConnect::FormCloseQuery()
     ajustes.setValue(ClaveUltima, CadenaSinContrasena(TxtServer->currentText().trimmed()));
     ajustes.sync();
     if (ajustes.status() != QSettings::NoError)
-        m_dialogos.Informar(MensajeRegistro);
+        m_dialogos.Error(MensajeRegistro);
 }
 
 void TfrmConnect::closeEvent(QCloseEvent* e)

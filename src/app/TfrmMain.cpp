@@ -1,5 +1,7 @@
 #include "TfrmMain.h"
 
+#include "data/windows/Atajos.h"
+
 #include "BarraEstado.h"
 #include "Identificacion.h"
 #include "TfrmAboutBox.h"
@@ -11,6 +13,7 @@
 #include "data/Interaccion.h"
 #include "data/Modulo.h"
 #include "data/Seguridad.h"
+#include "data/windows/Atajos.h"
 #include "data/windows/Ayuda.h"
 #include "data/windows/RegistroVentanas.h"
 #include "data/windows/UntUtilities.h"
@@ -71,6 +74,7 @@ TfrmMain::TfrmMain(TDBdata& dbdata, TModulo& modulo, Seguridad& seguridad, Inter
 {
     m_contexto.kit = m_kit.get();
     m_contexto.registro = m_registro;
+    RegistroVentanas::FijarPrincipal(m_registro);
     m_contexto.panelPrincipal = [this](int i, const QString& texto) {
         if (QLabel* p = Panel(i))
             p->setText(texto);
@@ -81,6 +85,8 @@ TfrmMain::TfrmMain(TDBdata& dbdata, TModulo& modulo, Seguridad& seguridad, Inter
     m_area->setWhatsThis(QStringLiteral("Área de trabajo: aquí se abren las ventanas de la herramienta."));
     setCentralWidget(m_area);
     Ayuda::FijarTema(this, Ayuda::TemaPrincipal);
+    // The main window's keys act only where no child window or text field takes them.
+    ReservarTeclasEdicion(QCoreApplication::instance());
 
     crearPaneles();
     crearAcciones();
@@ -92,6 +98,8 @@ TfrmMain::TfrmMain(TDBdata& dbdata, TModulo& modulo, Seguridad& seguridad, Inter
     QAction* queEs = QWhatsThis::createAction(this);
     queEs->setObjectName(QStringLiteral("BtnContexthelp"));
     queEs->setText(QStringLiteral("Que es Esto?"));
+    // Shift+F1 belongs to the menu item "Que es esto?": one key, one action.
+    queEs->setShortcut(QKeySequence());
     barra->addAction(queEs);
     QAction* contenido = barra->addAction(style()->standardIcon(QStyle::SP_DialogHelpButton), QStringLiteral("Ayuda"),
         this, [this] { Ayuda::MostrarTema(Ayuda::TemaContenido, this); });
@@ -390,11 +398,8 @@ void TfrmMain::ejecutar(int privilegio, const std::function<void()>& efecto)
 
 bool TfrmMain::ExisteEscenario()
 {
-    const DataSet& e = m_dbdata.qryEscenarios;
-    if (e.Active() && !e.IsEmpty() && e.RecNo() >= 0)
-        return true;
-    m_dialogos.Informar(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
-    return false;
+    // The kit's check: a scenario row being inserted (no key yet) is no scenario.
+    return m_kit->ExisteEscenario();
 }
 
 void TfrmMain::abrirVentana(const QString& clase, bool guarda)
@@ -527,8 +532,17 @@ void TfrmMain::TimerTimer()
 {
     const DataSet& proyectos = m_dbdata.qryProyectos;
     const DataSet& escenarios = m_dbdata.qryEscenarios;
-    if (!proyectos.Active() || !escenarios.Active())
+    if (!proyectos.Active() || !escenarios.Active()) {
+        // The project panels wait for the data sets; the clock and the user always follow
+        // (after "Cambiar Usuario" too).
+        ValoresBarraEstado v;
+        v.ahora = QDateTime::currentDateTime();
+        v.usuario = m_modulo.UsuarioActual;
+        const QStringList textos = TextosBarraEstado(v);
+        m_paneles[0]->setText(textos.first());
+        m_paneles[textos.size() - 1]->setText(textos.last());
         return;
+    }
     ValoresBarraEstado v;
     v.ahora = QDateTime::currentDateTime();
     v.idProyecto = valorActual(proyectos, "IdProyecto");

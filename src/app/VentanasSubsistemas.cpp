@@ -7,6 +7,7 @@
 #include "maintenance/windows/TfrmProyectos.h"
 #include "reports/windows/costosred/TRepCostosRed.h"
 #include "reports/windows/generico/TfrmGenerico.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QHash>
 
@@ -63,6 +64,7 @@ const QHash<QString, Constructor>& constructores()
         {TfrmOperadores::Clase, soloKit<TfrmOperadores>()},
         {TfrmListaPrecios::Clase, soloKit<TfrmListaPrecios>()},
         {TfrmLocalidadesAdjuntas::Clase, soloKit<TfrmLocalidadesAdjuntas>()},
+        {QStringLiteral("TfrmXlsViewer"), [](const ContextoVentanas&) -> QWidget* { return new TfrmXlsViewer; }},
     };
     return c;
 }

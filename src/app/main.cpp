@@ -1,5 +1,6 @@
 #include "DialogosMensaje.h"
 #include "Identificacion.h"
+#include "IdiomaRegion.h"
 #include "TfrmAboutBox.h"
 #include "TfrmConnect.h"
 #include "TfrmMain.h"
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("PELN"));
     QApplication::setApplicationDisplayName(QStringLiteral("Pelnoraxia"));
     QApplication::setQuitOnLastWindowClosed(false);
+    AplicarIdiomaYRegion(app);
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 
     // 2. The one connection (opened by the connection dialog) and the four data modules, in order.

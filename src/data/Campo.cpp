@@ -5,6 +5,7 @@
 
 #include <QLocale>
 #include <cmath>
+#include <limits>
 
 namespace peln {
 
@@ -123,6 +124,32 @@ Tipo TipoDeMeta(QMetaType m)
     }
 }
 
+namespace {
+struct Rango {
+    double minimo, maximo;
+    QString textoMinimo, textoMaximo;
+};
+// What each numeric column holds on both engines (ids are 32-bit integers; money is the
+// 64-bit ten-thousandths of Currency). Values round half to even into integer columns,
+// so the upper bound itself is out (2147483647.5 would give 2147483648).
+Rango RangoDe(Tipo t)
+{
+    switch (t) {
+    case Tipo::Entero:
+    case Tipo::Autonumerico:
+        return {-2147483648.5, 2147483647.5, QStringLiteral("-2147483648"), QStringLiteral("2147483647")};
+    case Tipo::EnteroCorto:
+        return {-32768.5, 32767.5, QStringLiteral("-32768"), QStringLiteral("32767")};
+    case Tipo::Moneda:
+        return {-922337203685477.5, 922337203685477.5, QStringLiteral("-922337203685477"),
+            QStringLiteral("922337203685477")};
+    default:
+        return {
+            -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), QString(), QString()};
+    }
+}
+} // namespace
+
 QVariant ParaCampo(const DefinicionCampo& d, const QVariant& v)
 {
     if (v.isNull())
@@ -139,17 +166,26 @@ QVariant ParaCampo(const DefinicionCampo& d, const QVariant& v)
     case Tipo::Autonumerico:
     case Tipo::Real:
     case Tipo::Moneda: {
-        if (!esTexto)
-            return ParaColumna(v, d.tipo);
-        if (texto.isEmpty())
+        if (esTexto && texto.isEmpty())
             return {};
-        bool ok = false;
-        double x = texto.toDouble(&ok);
-        if (!ok)
-            x = QLocale().toDouble(texto, &ok);
+        bool ok = true;
+        double x = 0.0;
+        if (esTexto) {
+            x = texto.toDouble(&ok);
+            if (!ok)
+                x = QLocale().toDouble(texto, &ok);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::ULongLong) {
+            x = static_cast<double>(v.toLongLong());
+        } else {
+            x = v.toDouble(&ok);
+        }
         if (!ok || !std::isfinite(x))
             throw invalido();
-        return ParaColumna(QVariant(x), d.tipo);
+        // A number the column cannot hold is refused, never wrapped into another value.
+        if (const Rango r = RangoDe(d.tipo); x < r.minimo || x >= r.maximo)
+            throw ErrorUsuario(QStringLiteral("El valor \"%1\" está fuera del rango del campo \"%2\" (de %3 a %4).")
+                                   .arg(esTexto ? texto : v.toString(), d.Etiqueta(), r.textoMinimo, r.textoMaximo));
+        return ParaColumna(esTexto ? QVariant(x) : v, d.tipo);
     }
     case Tipo::Fecha:
     case Tipo::FechaHora: {

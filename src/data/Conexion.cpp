@@ -195,9 +195,11 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
     }
     try {
         ejecutarDirecto(QStringLiteral("PRAGMA busy_timeout = 5000"));
-        ejecutarDirecto(QStringLiteral("PRAGMA journal_mode = WAL"));
         ejecutarDirecto(QStringLiteral("PRAGMA foreign_keys = ON"));
+        // The schema check refuses another program's file before anything is written to it;
+        // WAL mode, which rewrites the file header, comes only once the file is known ours.
         Esquema::Preparar(*this);
+        ejecutarDirecto(QStringLiteral("PRAGMA journal_mode = WAL"));
     } catch (...) {
         Cerrar();
         if (!existia)

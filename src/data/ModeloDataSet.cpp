@@ -1,8 +1,10 @@
 #include "ModeloDataSet.h"
 
 #include "Error.h"
+#include "Regional.h"
 
 #include <QItemSelectionModel>
+#include <QLocale>
 
 namespace peln {
 
@@ -95,8 +97,12 @@ QVariant ModeloDataSet::data(const QModelIndex& index, int role) const
         const QVariant v = m_ds->Valor(index.row(), campo);
         if (v.isNull())
             return role == Qt::EditRole ? QVariant(QString()) : QVariant();
-        if (tipo == Tipo::Fecha)
-            return valores::ComoFecha(v);
+        if (tipo == Tipo::Fecha) {
+            // Shown in the program's date format; edited as a date.
+            const QDate f = valores::ComoFecha(v);
+            return role == Qt::DisplayRole && f.isValid() ? QVariant(QLocale().toString(f, FormatoFecha()))
+                                                          : QVariant(f);
+        }
         if (tipo == Tipo::Real || tipo == Tipo::Moneda)
             return v.toDouble();
         return v;

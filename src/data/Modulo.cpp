@@ -147,7 +147,10 @@ int TModulo::ConfirmarAccion(const QString& nombre)
         return v.isNull() ? -1 : static_cast<int>(RedondearEntero(v.toDouble()));
     if (v.isNull() || v.toInt() != 1)
         return 1;
-    const QString accion = n.startsWith(u"NEW") ? QStringLiteral("insertar") : QStringLiteral("eliminar");
+    // The verb comes from the first three letters; another name asks with an empty verb.
+    const QString accion = n.startsWith(u"DEL") ? QStringLiteral("eliminar")
+        : n.startsWith(u"NEW")                  ? QStringLiteral("insertar")
+                                                : QString();
     return m_interaccion.Preguntar(QStringLiteral("Desea ") + accion + QStringLiteral(" un registro?")) ? 1 : 0;
 }
 

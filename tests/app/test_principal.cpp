@@ -3,15 +3,24 @@
 #include "app/BarraEstado.h"
 #include "app/TfrmMain.h"
 #include "app/VentanasSubsistemas.h"
+#include "data/windows/Ayuda.h"
 #include "data/windows/RegistroVentanas.h"
+#include "data/windows/UntUtilities.h"
+#include "data/windows/VentanaMdi.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
+#include <QWhatsThis>
 #include <gtest/gtest.h>
 
 using namespace peln;
@@ -351,6 +360,14 @@ TEST_F(Principal, CambiarUsuarioPreguntaCierraLasVentanasYCambiaLasPreferencias)
     EXPECT_EQ(ventana->Registro().Abiertas(), 0);
     EXPECT_EQ(e.modulo.UsuarioActual, QStringLiteral("luis"));
     EXPECT_EQ(e.seguridad.UsuarioActual(), QStringLiteral("luis"));
+    EXPECT_EQ(panel(6), QStringLiteral("Usuario:luis"));
+    // With no scenario open (a user without projects) the clock and the user still follow.
+    e.dbdata.qryEscenarios.Close();
+    ventana->Panel(0)->clear();
+    ventana->Panel(6)->clear();
+    ventana->TimerTimer();
+    EXPECT_FALSE(panel(0).isEmpty());
+    EXPECT_EQ(panel(6), QStringLiteral("Usuario:luis"));
     EXPECT_EQ(e.modulo.QryPreferencias.Valor(0, "IdUsuario").toString(), QStringLiteral("luis"));
     EXPECT_EQ(e.modulo.ConfirmarAccion("LoadProyecto"), 8);
     EXPECT_EQ(e.dbdata.qryProyectos.Valor(0, "IdProyecto").toInt(), 8);
@@ -393,4 +410,86 @@ TEST_F(Principal, SalirPreguntaAntes)
     EXPECT_EQ(e.dialogos.preguntas.last(), QStringLiteral("Desea Salir de La Herramienta Computacional ?"));
     e.dialogos.Responder(true);
     EXPECT_TRUE(ventana->close());
+}
+
+namespace {
+QStringList g_avisosQt;
+void GuardarAvisoQt(QtMsgType, const QMessageLogContext&, const QString& texto)
+{
+    g_avisosQt << texto;
+}
+} // namespace
+
+// Each key acts in the window where it is pressed: the focused window's own keys and a
+// text field's edit keys first, the main window's where no child takes the key.
+TEST_F(Principal, CadaTeclaActuaEnSuVentana)
+{
+    e.Usuarios(rango(1, 51));
+    ASSERT_TRUE(iniciar("ana", "clave-de-ana"));
+    g_avisosQt.clear();
+    const QtMessageHandler anterior = qInstallMessageHandler(GuardarAvisoQt);
+    ventana->show();
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+
+    // Ctrl+X and Ctrl+C on selected text of a read-only field: nothing asks to quit, the text is copied.
+    auto* hija = new QWidget;
+    auto* campo = new QLineEdit(QStringLiteral("texto"), hija);
+    campo->setReadOnly(true);
+    ventana->Registro().Abrir(QStringLiteral("TfrmHija"), [hija] { return hija; });
+    campo->setFocus();
+    campo->selectAll();
+    QApplication::clipboard()->clear();
+    QTest::keyClick(campo, Qt::Key_X, ctrl);
+    EXPECT_TRUE(e.dialogos.preguntas.isEmpty()) << e.dialogos.preguntas.join(u'|').toStdString();
+    QTest::keyClick(campo, Qt::Key_C, ctrl);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("texto"));
+    // Ctrl+V in an editable field pastes; the versions window does not open.
+    campo->setReadOnly(false);
+    campo->clear();
+    QTest::keyClick(campo, Qt::Key_V, ctrl);
+    EXPECT_EQ(campo->text(), QStringLiteral("texto"));
+    EXPECT_EQ(ventana->Registro().Ventana(QStringLiteral("TfrmVersiones")), nullptr);
+
+    // F1 inside a child window opens that window's topic.
+    UntUtilities kit(e.modulo);
+    auto* mdi = new VentanaMdi(kit, QStringLiteral("Demo"), QStringLiteral("proyecto.chm::/kovi/versiones.htm"));
+    auto* campoMdi = new QLineEdit(mdi);
+    mdi->Contenido()->addWidget(campoMdi);
+    ventana->Registro().Abrir(QStringLiteral("TfrmDemo"), [mdi] { return mdi; });
+    campoMdi->setFocus();
+    QTest::keyClick(campoMdi, Qt::Key_F1);
+    ASSERT_NE(Ayuda::Ventana(), nullptr);
+    EXPECT_EQ(Ayuda::Ventana()->TemaActual(), QStringLiteral("kovi/versiones.htm"));
+    Ayuda::Ventana()->close();
+
+    // Ctrl+P in a viewer is the viewer's print, not "Proyecto".
+    auto* visor
+        = static_cast<TfrmXlsViewer*>(ventana->Registro().NuevoVisor([]() -> QWidget* { return new TfrmXlsViewer; }));
+    QObject::disconnect(visor->ActionPrint, &QAction::triggered, visor, nullptr);
+    int impresiones = 0;
+    QObject::connect(visor->ActionPrint, &QAction::triggered, [&] { ++impresiones; });
+    visor->Data->setFocus();
+    e.dialogos.avisos.clear();
+    QTest::keyClick(visor->Data, Qt::Key_P, ctrl);
+    EXPECT_EQ(impresiones, 1);
+    EXPECT_TRUE(e.dialogos.avisos.isEmpty()) << e.dialogos.avisos.join(u'|').toStdString();
+    EXPECT_EQ(ventana->Registro().Ventana(QStringLiteral("TfrmProyectos")), nullptr);
+
+    // Where no child window takes it, Ctrl+P is the main window's "Proyecto" (here refused: no versions).
+    ventana->Registro().CerrarTodas();
+    ventana->setFocus();
+    QTest::keyClick(ventana.get(), Qt::Key_P, ctrl);
+    EXPECT_EQ(
+        e.dialogos.avisos, QStringList{"No Existen Versiones Creadas, Debe crear al menos una para poder Continuar."});
+
+    // Shift+F1 has one action: "Que es esto?".
+    QTest::keyClick(ventana.get(), Qt::Key_F1, Qt::ShiftModifier);
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+
+    qInstallMessageHandler(anterior);
+    for (const QString& aviso : g_avisosQt)
+        EXPECT_FALSE(aviso.contains(QStringLiteral("Ambiguous"))) << aviso.toStdString();
 }

@@ -74,6 +74,11 @@ TEST(Conexion, EntradasMalasDanUnMensajeYNoEscribenNada)
     }
     QFile::setPermissions(soloLectura, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     const QStringList antes = archivos(carpeta);
+    const auto contenido = [](const QString& ruta) {
+        QFile f(ruta);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray ajenaAntes = contenido(ajena);
 
     struct Caso {
         QString cadena;
@@ -95,7 +100,8 @@ TEST(Conexion, EntradasMalasDanUnMensajeYNoEscribenNada)
         EXPECT_FALSE(c.Abierta());
     }
     EXPECT_EQ(archivos(carpeta), antes);
-    // The foreign database was not touched.
+    // The foreign database was not touched: not even its journal mode (the header) changed.
+    EXPECT_EQ(contenido(ajena), ajenaAntes);
     sqlite3* s = nullptr;
     ASSERT_EQ(sqlite3_open(ajena.toUtf8().constData(), &s), SQLITE_OK);
     sqlite3_stmt* st = nullptr;

@@ -124,6 +124,48 @@ TEST_F(DataSetTest, CamposObligatoriosYTextoLargoSeRechazanNombrandoElCampo)
     EXPECT_EQ(ds["Estado"].AsInteger(), 3);
 }
 
+// A number typed beyond what the column holds is refused, naming the field, never wrapped.
+TEST(ValoresDeCampo, NumerosFueraDelRangoDeLaColumnaSeRechazan)
+{
+    struct Caso {
+        const char* nombre;
+        Tipo tipo;
+        QVariant valor;
+        QVariant esperado; // null: refused
+    };
+    const Caso casos[] = {
+        {"20 dígitos en una clave", Tipo::Entero, QStringLiteral("12345678901234567890"), QVariant()},
+        {"el mayor entero", Tipo::Entero, QStringLiteral("2147483647"), QVariant(qlonglong(2147483647))},
+        {"uno más", Tipo::Entero, QStringLiteral("2147483648"), QVariant()},
+        {"redondea por encima", Tipo::Entero, QStringLiteral("2147483647.5"), QVariant()},
+        {"el menor entero", Tipo::Entero, QStringLiteral("-2147483648"), QVariant(qlonglong(-2147483648LL))},
+        {"entero de 64 bits desde el código", Tipo::Entero, QVariant(qlonglong(1) << 40), QVariant()},
+        {"autonumérico", Tipo::Autonumerico, QStringLiteral("99999999999"), QVariant()},
+        {"corto", Tipo::EnteroCorto, QStringLiteral("32767"), QVariant(qlonglong(32767))},
+        {"corto, uno más", Tipo::EnteroCorto, QStringLiteral("32768"), QVariant()},
+        {"moneda enorme", Tipo::Moneda, QStringLiteral("1e18"), QVariant()},
+        {"real enorme pero finito", Tipo::Real, QStringLiteral("1e300"), QVariant(1e300)},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        DefinicionCampo d;
+        d.nombre = QStringLiteral("IdProyecto");
+        d.etiqueta = QStringLiteral("Proyecto");
+        d.tipo = c.tipo;
+        if (c.esperado.isNull()) {
+            try {
+                valores::ParaCampo(d, c.valor);
+                ADD_FAILURE() << "debió rechazarse";
+            } catch (const ErrorUsuario& e) {
+                EXPECT_TRUE(e.mensaje().contains(QStringLiteral("\"Proyecto\""))) << e.mensaje().toStdString();
+                EXPECT_TRUE(e.mensaje().contains(QStringLiteral("fuera del rango"))) << e.mensaje().toStdString();
+            }
+        } else {
+            EXPECT_EQ(valores::ParaCampo(d, c.valor), c.esperado);
+        }
+    }
+}
+
 TEST_F(DataSetTest, EditarGrabarYCancelarEscribenPorClave)
 {
     operador(con, 1, QStringLiteral("Uno"));

@@ -2,6 +2,8 @@
 // Helpers of the workbook tests: a fixed locale, file contents, and
 // LibreOffice's headless conversion with a private profile.
 
+#include "data/Regional.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -13,12 +15,12 @@
 
 namespace peln::prueba {
 
-// The program's default regional setting: Spanish, decimal ",", list separator ";".
+// The program's regional setting (Spanish, decimal ",", list separator ";"), as it sets it at start.
 struct LocaleEspanol {
     LocaleEspanol()
         : m_anterior(QLocale())
     {
-        QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+        FijarConfiguracionRegional();
     }
     ~LocaleEspanol() { QLocale::setDefault(m_anterior); }
     QLocale m_anterior;

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -12,6 +13,21 @@
 #include <QVBoxLayout>
 
 namespace peln {
+
+namespace {
+// The captions the search dialog gives some columns, over the data set's own.
+class TitulosColumnas : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QHash<int, QString> titulos;
+    QVariant headerData(int seccion, Qt::Orientation o, int rol) const override
+    {
+        if (o == Qt::Horizontal && rol == Qt::DisplayRole && titulos.contains(seccion))
+            return titulos.value(seccion);
+        return QIdentityProxyModel::headerData(seccion, o, rol);
+    }
+};
+} // namespace
 
 namespace {
 
@@ -85,8 +101,27 @@ DialogoBusqueda::DialogoBusqueda(const OrigenBusqueda& origen, const QString& te
     , m_grilla(new QTableView(this))
     , m_modelo(new ModeloDataSet(origen.dataSet, this))
 {
-    setWindowTitle(QStringLiteral("Buscar"));
-    m_grilla->setModel(m_modelo);
+    setWindowTitle(origen.tituloDialogo.isEmpty() ? QStringLiteral("Buscar") : origen.tituloDialogo);
+    auto* titulos = new TitulosColumnas(this);
+    titulos->setSourceModel(m_modelo);
+    m_grilla->setModel(titulos);
+    if (!origen.columnasDialogo.isEmpty() && origen.dataSet) {
+        // Only the listed columns, in their order, under their captions.
+        QHeaderView* cabecera = m_grilla->horizontalHeader();
+        for (int c = 0; c < m_modelo->columnCount(); ++c)
+            m_grilla->setColumnHidden(c, true);
+        int destino = 0;
+        for (const auto& [campo, titulo] : origen.columnasDialogo)
+            for (int c = 0; c < m_modelo->columnCount(); ++c) {
+                const int i = m_modelo->CampoDeColumna(c);
+                if (i < 0 || origen.dataSet->Field(i).nombre.compare(campo, Qt::CaseInsensitive) != 0)
+                    continue;
+                m_grilla->setColumnHidden(c, false);
+                cabecera->moveSection(cabecera->visualIndex(c), destino++);
+                if (!titulo.isEmpty())
+                    titulos->titulos.insert(c, titulo);
+            }
+    }
     m_grilla->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grilla->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grilla->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -144,7 +179,15 @@ BusquedaDialogoDatos::BusquedaDialogoDatos(QWidget* parent)
 
 void BusquedaDialogoDatos::SetOrigen(DataSet* ds, const QString& campoClave, const QString& campoMostrado)
 {
-    m_origen = {ds, campoClave, campoMostrado};
+    m_origen.dataSet = ds;
+    m_origen.campoClave = campoClave;
+    m_origen.campoMostrado = campoMostrado;
+}
+
+void BusquedaDialogoDatos::SetDialogo(const QString& titulo, const QList<std::pair<QString, QString>>& columnas)
+{
+    m_origen.tituloDialogo = titulo;
+    m_origen.columnasDialogo = columnas;
 }
 
 void BusquedaDialogoDatos::AbrirDialogo()

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
+#include <utility>
 
 class QTableView;
 
@@ -23,6 +25,10 @@ struct OrigenBusqueda {
     QPointer<DataSet> dataSet;
     QString campoClave;
     QString campoMostrado; // the key itself when empty
+    // The search dialog: its caption ("Buscar" when empty) and its columns, each a field
+    // and its caption (the field's own caption when empty); every field when none is listed.
+    QString tituloDialogo;
+    QList<std::pair<QString, QString>> columnasDialogo;
 };
 
 class BusquedaDatos : public QComboBox, public ControlDatos {
@@ -74,6 +80,8 @@ public:
 
     void SetOrigen(DataSet* ds, const QString& campoClave, const QString& campoMostrado = QString());
     const OrigenBusqueda& Origen() const { return m_origen; }
+    // The search dialog's caption and columns (field, caption).
+    void SetDialogo(const QString& titulo, const QList<std::pair<QString, QString>>& columnas);
 
     // Opens the search dialog (the button, or Alt+Down); on OK the chosen key becomes the
     // text and, when bound, the field's value.

@@ -137,6 +137,9 @@ void UntUtilities::buscarOCrear(QObject* Sender, int& Key, DataSource* DataSourc
         Key = teclas::Esc;
         return;
     }
+    // A key the column cannot hold is refused, naming the field, before anything is asked.
+    if (const int campo = ds->IndiceCampo(KeyField); campo >= 0)
+        valores::ParaCampo(ds->Field(campo), texto);
     if (ConfirmarAccion(QStringLiteral("new") + Entity) != 1) {
         KeyControl->setFocus();
         return;

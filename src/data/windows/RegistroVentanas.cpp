@@ -8,6 +8,17 @@ namespace peln {
 
 namespace {
 const char PropiedadMinimizar[] = "pelnMinimizarAlCerrar";
+QPointer<RegistroVentanas> g_principal;
+} // namespace
+
+RegistroVentanas* RegistroVentanas::Principal()
+{
+    return g_principal;
+}
+
+void RegistroVentanas::FijarPrincipal(RegistroVentanas* registro)
+{
+    g_principal = registro;
 }
 
 RegistroVentanas::RegistroVentanas(QMdiArea* area, QObject* parent)
@@ -19,8 +30,20 @@ RegistroVentanas::RegistroVentanas(QMdiArea* area, QObject* parent)
 QMdiSubWindow* RegistroVentanas::agregar(QWidget* ventana)
 {
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    const bool conTamano = ventana->testAttribute(Qt::WA_Resized);
+    const QSize tamano = ventana->size();
     QMdiSubWindow* sub = m_area->addSubWindow(ventana);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // A window that gives itself a size opens at that size inside its frame (the frame
+    // would otherwise shrink it to its contents' hint), and within the area.
+    if (conTamano) {
+        const QSize hint = ventana->sizeHint();
+        const QSize marco = hint.isValid() ? sub->sizeHint() - hint : QSize(8, 30);
+        QSize total = tamano + marco;
+        if (m_area->isVisible())
+            total = total.boundedTo(m_area->viewport()->size());
+        sub->resize(total);
+    }
     return sub;
 }
 

@@ -47,6 +47,11 @@ public:
     QWidget* MostrarVisor(const Fabrica& fabrica);
     QWidget* Visor() const { return m_visor; }
 
+    // The main window's registry, where windows opened from anywhere (the viewer of every
+    // query export) go; null until the main window names it.
+    static RegistroVentanas* Principal();
+    static void FijarPrincipal(RegistroVentanas* registro);
+
     // Child windows open in the area, minimised ones included.
     int Abiertas() const;
     // Closes every child window, last opened first; windows that only minimise are

@@ -1,5 +1,6 @@
 #include "VentanaMdi.h"
 
+#include "Atajos.h"
 #include "Ayuda.h"
 #include "BusquedaDatos.h"
 #include "ControlDatos.h"
@@ -8,13 +9,15 @@
 #include "data/Interaccion.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QShortcut>
+#include <QMdiSubWindow>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace peln {
 
@@ -67,9 +70,13 @@ VentanaMdi::VentanaMdi(UntUtilities& kit, const QString& titulo, const QString& 
     m_barra->setSizeGripEnabled(false);
     m_panelEstado->setMinimumWidth(220);
     m_barra->addWidget(m_panelEstado);
-    auto* ayuda = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    ayuda->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(ayuda, &QShortcut::activated, this, &VentanaMdi::MostrarAyuda);
+    // F1 is the window's own key: inside it, it wins over the main window's F1.
+    auto* ayuda = new QAction(QStringLiteral("Ayuda"), this);
+    ayuda->setObjectName(QStringLiteral("actAyudaVentana"));
+    ayuda->setShortcut(QKeySequence(Qt::Key_F1));
+    addAction(ayuda);
+    connect(ayuda, &QAction::triggered, this, &VentanaMdi::MostrarAyuda);
+    TomarAtajos(this);
 }
 
 QString VentanaMdi::TemaAyuda() const
@@ -124,6 +131,11 @@ int VentanaMdi::Tecla(QObject* emisor, int codigo, Qt::KeyboardModifiers estado)
 
 bool VentanaMdi::eventFilter(QObject* objeto, QEvent* evento)
 {
+    if (objeto == m_marco && evento->type() == QEvent::Close) {
+        // The sub-window asks this window to close (its close button, Ctrl+F4, the registry).
+        m_cierreDelMarco = true;
+        return QWidget::eventFilter(objeto, evento);
+    }
     if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::ShortcutOverride)
         return QWidget::eventFilter(objeto, evento);
     auto* tecla = static_cast<QKeyEvent*>(evento);
@@ -162,6 +174,53 @@ void VentanaMdi::showEvent(QShowEvent* e)
         if (ControlDatos* c = ControlDatos::De(w); c && !c->AlError)
             c->AlError = [this](const QString& m) { MostrarError(m); };
     QWidget::showEvent(e);
+}
+
+bool VentanaMdi::event(QEvent* e)
+{
+    if (e->type() == QEvent::ParentChange)
+        seguirMarco();
+    if (e->type() != QEvent::Close)
+        return QWidget::event(e);
+    const bool delMarco = std::exchange(m_cierreDelMarco, false);
+    const bool resultado = QWidget::event(e); // the class's closeEvent: its questions
+    // Closed from inside (its "Cerrar", code): the sub-window closes too, or minimises when
+    // its class only minimises, without asking again (this window is already closing, so
+    // the sub-window's close of it passes at once).
+    if (e->isAccepted() && !delMarco && m_marco) {
+        const bool cerrado = m_marco->close();
+        m_cierreDelMarco = false;
+        if (!cerrado)
+            e->ignore();
+    }
+    return resultado;
+}
+
+void VentanaMdi::seguirMarco()
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub == m_marco)
+        return;
+    if (m_marco) {
+        m_marco->removeEventFilter(this);
+        disconnect(m_marco, nullptr, this, nullptr);
+    }
+    m_marco = sub;
+    if (!sub)
+        return;
+    sub->installEventFilter(this);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates antes, Qt::WindowStates ahora) {
+        if (ahora.testFlag(Qt::WindowActive) && !antes.testFlag(Qt::WindowActive))
+            Activada();
+    });
+}
+
+void VentanaMdi::Cerrar()
+{
+    if (m_marco)
+        m_marco->close();
+    else
+        close();
 }
 
 void VentanaMdi::closeEvent(QCloseEvent* e)

@@ -75,7 +75,17 @@ public:
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
+    // Closes the window through its MDI sub-window, so no empty frame stays behind;
+    // outside an MDI area it closes the window itself. The in-window "Cerrar" buttons
+    // call it; a plain close() of the window ends the same way.
+    void Cerrar();
+
 protected:
+    // The window's sub-window has become the active one of the MDI area (Qt sends no
+    // window activation inside an MDI area). Windows that show the current scenario
+    // re-read it here.
+    virtual void Activada() { }
+    bool event(QEvent* e) override;
     // Asks to save pending edits; a save that fails keeps the window open.
     void closeEvent(QCloseEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -87,8 +97,12 @@ private:
     QVBoxLayout* m_contenido;
     QStatusBar* m_barra;
     QLabel* m_panelEstado;
+    void seguirMarco();
+
     Protocolo m_protocolo;
     FiltroCtrlTab* m_filtroCtrlTab;
+    QPointer<QWidget> m_marco; // the MDI sub-window followed
+    bool m_cierreDelMarco = false; // the close comes through the sub-window
 };
 
 } // namespace peln

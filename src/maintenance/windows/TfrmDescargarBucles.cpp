@@ -95,9 +95,16 @@ void TfrmDescargarBucles::LeerLista()
     Query.SetParam(QStringLiteral("IdVersion"), c.IdVersion);
     Query.Open();
     lblEscenario->setText(QString::number(c.IdEscenario));
-    // The current scenario alone uses the loops: unloading it is unloading them.
-    const bool solo = Query.RecordCount() == 1;
-    bbunloadEscenario->setEnabled(!solo);
+    // The captions follow what the buttons do. Only while the current scenario alone uses
+    // the loops is unloading it the same as unloading them; once it has left the list, the
+    // rows left are other scenarios' and the button still unloads all of them.
+    bool actualEnLista = false;
+    for (int i = 0; i < Query.RecordCount() && !actualEnLista; ++i)
+        actualEnLista = Query.Valor(i, QStringLiteral("IdProyecto")).toInt() == c.IdProyecto
+            && Query.Valor(i, QStringLiteral("IdEscenario")).toInt() == c.IdEscenario;
+    const bool solo = actualEnLista && Query.RecordCount() == 1;
+    bbunloadEscenario->setEnabled(actualEnLista && !solo);
+    bbunloadAll->setEnabled(Query.RecordCount() > 0);
     bbunloadAll->setText(solo ? QStringLiteral("Descargar") : QStringLiteral("Descargar para Todos"));
 }
 

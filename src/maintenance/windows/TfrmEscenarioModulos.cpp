@@ -10,7 +10,6 @@
 #include "data/windows/Navegador.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -81,7 +80,7 @@ TfrmEscenarioModulos::TfrmEscenarioModulos(UntUtilities& kit, TDatos& datos, QWi
         BotonNavegador::Ultimo, BotonNavegador::Refrescar});
     bbCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
     bbCerrar->setObjectName(QStringLiteral("bbCerrar"));
-    connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(bbCerrar, &QPushButton::clicked, this, &VentanaMdi::Cerrar);
     auto* pie = new QHBoxLayout;
     pie->addWidget(dbNavegador);
     pie->addStretch();
@@ -136,10 +135,11 @@ void TfrmEscenarioModulos::LeerModulos()
         db.qryEscenarios.Refresh();
 }
 
-void TfrmEscenarioModulos::changeEvent(QEvent* e)
+void TfrmEscenarioModulos::Activada()
 {
-    VentanaMdi::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow() && !m_ocupado)
+    // Another scenario may have been picked while this window was behind: the grid
+    // follows the scenario that the header and the buttons use.
+    if (!m_ocupado)
         LeerModulos();
 }
 

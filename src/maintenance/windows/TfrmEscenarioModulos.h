@@ -40,7 +40,7 @@ public:
     Navegador* dbNavegador;
 
 protected:
-    void changeEvent(QEvent* e) override;
+    void Activada() override;
 
 private:
     void bbCargarClick();

@@ -73,6 +73,8 @@ void TfrmEscenarios::crearControles()
 
     dbeId = new BusquedaDialogoDatos(pnlDatos);
     ConfigurarClave(dbeId, &db.qryEscenarios, QStringLiteral("IdEscenario"), QStringLiteral("Nombre"));
+    dbeId->SetDialogo(QStringLiteral("Escenarios"),
+        {{QStringLiteral("IdEscenario"), QStringLiteral("Escenario")}, {QStringLiteral("Nombre"), QString()}});
     DBText1 = new EtiquetaDatos(pnlDatos);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     DBText1->SetDataField(QStringLiteral("IdEscenario"));
@@ -181,7 +183,7 @@ void TfrmEscenarios::crearControles()
             {bbHabilitar, &TfrmEscenarios::bbHabilitarClick}},
         [this](const QString& m) { MostrarError(m); });
     connect(bbHelp, &QPushButton::clicked, this, &VentanaMdi::MostrarAyuda);
-    connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(bbCerrar, &QPushButton::clicked, this, &VentanaMdi::Cerrar);
 
     Protocolo p;
     p.DataSource = Kit().modulo().DS(QStringLiteral("DSEscenarios"));

@@ -65,6 +65,9 @@ void TfrmProyectos::crearControles()
 
     dbeId = new BusquedaDialogoDatos(pnlDatos);
     ConfigurarClave(dbeId, &db.qryProyectos, QStringLiteral("IdProyecto"), QStringLiteral("Nombre"));
+    dbeId->SetDialogo(QStringLiteral("Proyectos"),
+        {{QStringLiteral("IdProyecto"), QStringLiteral("Proyecto")}, {QStringLiteral("Nombre"), QString()},
+            {QStringLiteral("IdUsuario"), QString()}});
     DBText1 = new EtiquetaDatos(pnlDatos);
     DBText1->setObjectName(QStringLiteral("DBText1"));
     DBText1->SetDataField(QStringLiteral("IdProyecto"));
@@ -172,7 +175,7 @@ void TfrmProyectos::crearControles()
             {bObservaciones, &TfrmProyectos::bObservacionesClick}},
         [this](const QString& m) { MostrarError(m); });
     connect(bbHelp, &QPushButton::clicked, this, &VentanaMdi::MostrarAyuda);
-    connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(bbCerrar, &QPushButton::clicked, this, &VentanaMdi::Cerrar);
 
     Protocolo p;
     p.DataSource = Kit().modulo().DS(QStringLiteral("DSProyectos"));

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLocale>
 #include <QPainter>
 #include <QStyleOptionProgressBar>
 #include <QTableView>
@@ -87,7 +88,7 @@ QVariant ModeloColumnas::data(const QModelIndex& index, int role) const
         case FormaColumna::Casilla:
             return {};
         case FormaColumna::Fecha:
-            return v.isNull() ? QVariant() : QVariant(valores::ComoFecha(v).toString(c.formatoFecha));
+            return v.isNull() ? QVariant() : QVariant(QLocale().toString(valores::ComoFecha(v), c.formatoFecha));
         case FormaColumna::Porcentaje:
             return v.isNull() ? 0 : v.toInt();
         case FormaColumna::Texto: {

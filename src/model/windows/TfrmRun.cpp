@@ -5,18 +5,22 @@
 #include "data/DBdata.h"
 #include "data/Interaccion.h"
 #include "data/Modulo.h"
+#include "data/Regional.h"
 #include "data/windows/RegistroVentanas.h"
 #include "reports/motor/Formatear.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
+#include <QTime>
 
 namespace peln {
 
@@ -113,8 +117,7 @@ TfrmRun::TfrmRun(UntUtilities& kit, TDatos& datos, const PasosCorrida& pasos, QW
     m_tareas = new ModeloColumnas(&esc,
         {{QStringLiteral("Estado"), QStringLiteral("OK"), FormaColumna::Casilla},
             {QStringLiteral("IdEscenario"), QStringLiteral("Escenario")},
-            {QStringLiteral("CalculadoEn"), QStringLiteral("Calculado En"), FormaColumna::Fecha,
-                QStringLiteral("M/d/yyyy")},
+            {QStringLiteral("CalculadoEn"), QStringLiteral("Calculado En"), FormaColumna::Fecha, FormatoFecha()},
             {QStringLiteral("Descripcion"), QStringLiteral("Observaciones")},
             {QStringLiteral("Progreso"), QStringLiteral("Progreso"), FormaColumna::Porcentaje}},
         this);
@@ -143,10 +146,12 @@ TfrmRun::TfrmRun(UntUtilities& kit, TDatos& datos, const PasosCorrida& pasos, QW
     botones->addWidget(Button3);
     botones->addWidget(bbCerrar);
     Contenido()->addLayout(botones);
-    setFixedSize(640, 520);
+    // Resizable, so long log lines can be read whole.
+    resize(640, 520);
+    lbLog->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     connect(Button3, &QPushButton::clicked, this, &TfrmRun::Button3Click);
-    connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
+    connect(bbCerrar, &QPushButton::clicked, this, &VentanaMdi::Cerrar);
 
     // The model writes its log lines here while this window exists.
     m_logAnterior = m_datos.LogActual();
@@ -210,15 +215,47 @@ ResultadoCorrida TfrmRun::correr(const std::function<ResultadoCorrida()>& corrid
                 w->ponerEnCurso(false);
             }
         } fin{this};
+        QElapsedTimer reloj;
+        reloj.start();
         r = corrida();
+        LineaFinal(r, reloj.elapsed());
         // The run wrote the scenario's state by key: the task list rereads it.
         DataSet& esc = escenarios(Kit());
         if (esc.Active() && !esc.Editing())
             esc.Refresh();
     }
     if (m_cerrarAlTerminar)
-        close();
+        Cerrar();
     return r;
+}
+
+QString TextoDuracion(qint64 milisegundos)
+{
+    const qint64 segundos = milisegundos / 1000;
+    if (segundos < 60)
+        return QLocale().toString(milisegundos / 1000.0, 'f', 1) + QStringLiteral(" s");
+    return QStringLiteral("%1 min %2 s").arg(segundos / 60).arg(segundos % 60, 2, 10, QLatin1Char('0'));
+}
+
+void TfrmRun::LineaFinal(ResultadoCorrida r, qint64 milisegundos)
+{
+    const QString hora = QLocale().toString(QTime::currentTime(), QStringLiteral("HH:mm:ss"));
+    const QString duracion = TextoDuracion(milisegundos);
+    switch (r) {
+    case ResultadoCorrida::Calculado:
+        Log(QStringLiteral("Corrida terminada a las %1 (duración %2).").arg(hora, duracion));
+        break;
+    case ResultadoCorrida::Detenido:
+        Log(QStringLiteral("Corrida detenida a las %1 (duración %2); los resultados anteriores se conservan.")
+                .arg(hora, duracion));
+        break;
+    case ResultadoCorrida::Fallido:
+        Log(QStringLiteral("Corrida fallida a las %1 (duración %2); los resultados anteriores se conservan.")
+                .arg(hora, duracion));
+        break;
+    default:
+        break; // nothing ran
+    }
 }
 
 ResultadoCorrida TfrmRun::RunOneEscenario()

@@ -25,6 +25,9 @@ class TDatos;
 // Binds the step methods of a run (the application gives RegistrarPasosModelo).
 using PasosCorrida = std::function<void(Corrida&)>;
 
+// "12,3 s" below a minute, "2 min 05 s" from there.
+QString TextoDuracion(qint64 milisegundos);
+
 class TfrmRun : public VentanaMdi, public ObservadorCorrida {
     Q_OBJECT
 public:
@@ -56,6 +59,8 @@ public:
     // ObservadorCorrida
     void Log(const QString& linea) override;
     void LimpiarLog() override;
+    // The log's last line of a run that ran: how it ended, when, and how long it took.
+    void LineaFinal(ResultadoCorrida r, qint64 milisegundos);
     void Progreso(int porcentaje) override;
     void ProcesarEventos() override;
 

@@ -23,11 +23,6 @@ TipoArchivo TipoPorExtension(const QString& archivo)
     return TipoArchivo::Libro;
 }
 
-QChar SeparadorLista()
-{
-    return QLocale().decimalPoint() == QStringLiteral(",") ? u';' : u',';
-}
-
 QString NombreXlsx(const QString& archivo)
 {
     return QFileInfo(archivo).suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 ? archivo + u'x'

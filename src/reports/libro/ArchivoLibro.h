@@ -5,6 +5,7 @@
 // target only once it is complete, so a failed write never loses the old file.
 
 #include "Libro.h"
+#include "data/Regional.h" // SeparadorLista, of the program's regional setting
 
 #include <QString>
 #include <functional>
@@ -15,8 +16,6 @@ enum class TipoArchivo { Libro, Csv, Txt };
 
 // By the extension, without regard to case: ".csv", ".txt", anything else a workbook.
 TipoArchivo TipoPorExtension(const QString& archivo);
-// The list separator of the locale: ";" where its decimal separator is ",", else ",".
-QChar SeparadorLista();
 // The name a workbook is written under: a ".xls" ending becomes ".xlsx".
 QString NombreXlsx(const QString& archivo);
 

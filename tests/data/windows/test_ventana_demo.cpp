@@ -870,3 +870,85 @@ TEST(VentanaDemo, LaBusquedaConDialogoEligeUnaClaveYLaGrillaSigueAlRegistro)
 }
 
 #include "test_ventana_demo.moc"
+
+// Closing from inside the window ("Cerrar", or code) closes its MDI frame too, asking
+// once; closing the frame asks once as well; reopening leaves one frame.
+TEST(VentanaDemo, CerrarDesdeLaVentanaCierraSuMarcoUnaVez)
+{
+    enum class Como { BotonCerrar, CloseDeLaVentana, MarcoDelArea };
+    for (Como como : {Como::BotonCerrar, Como::CloseDeLaVentana, Como::MarcoDelArea}) {
+        SCOPED_TRACE(static_cast<int>(como));
+        Entorno e;
+        QMdiArea area;
+        area.resize(900, 700);
+        RegistroVentanas registro(&area);
+        const auto abrir = [&] {
+            return VentanaMdi::Abrir<TfrmDemo>(registro, [&e] {
+                return new TfrmDemo(e.kit, QStringLiteral("Version"), e.modulo.DS(QStringLiteral("DSVersiones")));
+            });
+        };
+        QPointer<TfrmDemo> w = abrir();
+        area.show();
+        w->dblClave->setText(QStringLiteral("1"));
+        QTest::keyClick(w->dblClave, Qt::Key_Return);
+        QTest::keyClick(w->dblClave, Qt::Key_E, Ctrl);
+        QTest::keyClicks(w->dbeNombre, QStringLiteral("Y"));
+        e.ui.Responder(true);
+        if (como == Como::BotonCerrar)
+            w->Cerrar();
+        else if (como == Como::CloseDeLaVentana)
+            w->close();
+        else
+            area.subWindowList().first()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(registro.Abiertas(), 0);
+        EXPECT_EQ(e.ui.preguntas, QStringList{QStringLiteral("Desea guardar antes de Salir.?")});
+        EXPECT_EQ(
+            Consulta::Valor(e.bd.con(), QStringLiteral("SELECT Nombre FROM Versiones WHERE IdVersion = 1")).toString(),
+            QStringLiteral("V1Y"));
+
+        abrir();
+        EXPECT_EQ(registro.Abiertas(), 1);
+        EXPECT_EQ(area.subWindowList().first()->widget(), registro.Ventana(QStringLiteral("TfrmDemo")));
+    }
+}
+
+// A close the user refuses (the record cannot be saved) keeps the window in its frame.
+TEST(VentanaDemo, UnCierreRehusadoDejaVentanaYMarco)
+{
+    Entorno e;
+    QMdiArea area;
+    RegistroVentanas registro(&area);
+    QPointer<TfrmDemo> w = VentanaMdi::Abrir<TfrmDemo>(registro,
+        [&e] { return new TfrmDemo(e.kit, QStringLiteral("Version"), e.modulo.DS(QStringLiteral("DSVersiones"))); });
+    area.show();
+    w->dblClave->setText(QStringLiteral("1"));
+    QTest::keyClick(w->dblClave, Qt::Key_Return);
+    QTest::keyClick(w->dblClave, Qt::Key_E, Ctrl);
+    w->dbeNombre->selectAll();
+    QTest::keyClick(w->dbeNombre, Qt::Key_Delete); // Nombre is required
+    e.ui.Responder(true);
+    w->Cerrar();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(w.isNull());
+    EXPECT_EQ(registro.Abiertas(), 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(e.ui.errores.size(), 1);
+}
+
+// A key too long for its column is refused with the field's name; nothing is asked or inserted.
+TEST(VentanaDemo, UnaClaveFueraDeRangoSeRechazaSinInsertar)
+{
+    Entorno e;
+    TfrmDemo w(e.kit, QStringLiteral("Proyecto"), e.modulo.DS(QStringLiteral("DSProyectos")));
+    mostrar(w);
+    w.dblClave->setText(QStringLiteral("12345678901234567890"));
+    QTest::keyClick(w.dblClave, Qt::Key_Return);
+    ASSERT_EQ(e.ui.errores.size(), 1);
+    EXPECT_TRUE(e.ui.errores.first().contains(QStringLiteral("fuera del rango"))) << e.ui.errores.first().toStdString();
+    EXPECT_TRUE(e.ui.errores.first().contains(QStringLiteral("IdProyecto"))) << e.ui.errores.first().toStdString();
+    EXPECT_TRUE(e.ui.preguntas.isEmpty());
+    EXPECT_FALSE(e.db.qryProyectos.Editing());
+    EXPECT_EQ(Consulta::Valor(e.bd.con(), QStringLiteral("SELECT COUNT(*) FROM Proyectos")).toInt(), 3);
+}

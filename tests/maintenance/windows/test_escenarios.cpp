@@ -11,10 +11,12 @@
 #include "model/windows/TfrmRun.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTableView>
 
 using namespace peln;
 using namespace peln::prueba;
@@ -352,11 +354,21 @@ TEST(Escenarios, LaBusquedaSoloAdmiteDigitosYElDialogoBusca)
     QTest::keyClicks(w->dbeId, "2x-");
     EXPECT_EQ(w->dbeId->text(), "2");
     w->dbeId->clear();
-    w->dbeId->AlAbrirDialogo = [](DialogoBusqueda& d) {
+    QStringList columnas;
+    w->dbeId->AlAbrirDialogo = [&columnas](DialogoBusqueda& d) {
+        // The dialog's caption and its two columns, under their captions.
+        EXPECT_EQ(d.windowTitle(), "Escenarios");
+        const QHeaderView* cabecera = d.Grilla()->horizontalHeader();
+        for (int v = 0; v < cabecera->count(); ++v) {
+            const int c = cabecera->logicalIndex(v);
+            if (!d.Grilla()->isColumnHidden(c))
+                columnas << d.Grilla()->model()->headerData(c, Qt::Horizontal).toString();
+        }
         QTest::keyClicks(d.CampoBusqueda(), "alt");
         d.accept();
     };
     w->dbeId->AbrirDialogo();
+    EXPECT_EQ(columnas, (QStringList{"Escenario", "Nombre"}));
     EXPECT_EQ(Actual(e.db.qryEscenarios, "IdEscenario").toInt(), 2);
     EXPECT_EQ(w->PanelEstado()->text(), "Consulta");
 }

@@ -7,11 +7,14 @@
 #include "data/Modulo.h"
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/GrillaDatos.h"
+#include "data/windows/RegistroVentanas.h"
 #include "data/windows/UntUtilities.h"
 #include "maintenance/windows/TfrmDescargarBucles.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -107,6 +110,40 @@ TEST(VentanaModulos, ElDialogoDeBuclesConUnSoloEscenario)
     EXPECT_EQ(Contar(e.bd.con(), QStringLiteral("SELECT COUNT(*) FROM Bucles")), 0);
 }
 
+TEST(VentanaModulos, ElDialogoDeBuclesNombraLoQueHaceCadaBoton)
+{
+    EntornoVentana e;
+    CrearEscenarioModulos(e.bd.con(), 5, 2, QStringLiteral("Segundo"));
+    TfrmEscenarioModulos w(e.kit, e.datos);
+    w.show();
+    w.LeerModulos();
+    e.irA(QStringLiteral("PE"));
+    QTest::mouseClick(w.bbCargar, Qt::LeftButton);
+    ASSERT_TRUE(e.lista().contains(QStringLiteral("PE|111111")));
+    w.Modulos().FijarEscenario(5, 2);
+    ASSERT_TRUE(w.Modulos().Cargar(QStringLiteral("PE")));
+    ASSERT_TRUE(w.Modulos().FijarEscenario(4, 1));
+
+    TfrmDescargarBucles d(w.Modulos(), e.modulo, &w);
+    d.LeerLista();
+    ASSERT_EQ(d.Query.RecordCount(), 2);
+    EXPECT_TRUE(d.bbunloadEscenario->isEnabled());
+    EXPECT_EQ(d.bbunloadAll->text(), QStringLiteral("Descargar para Todos"));
+
+    // The row left is the other scenario's: the button still unloads everybody, and says so.
+    QTest::mouseClick(d.bbunloadEscenario, Qt::LeftButton);
+    ASSERT_EQ(d.Query.RecordCount(), 1);
+    EXPECT_EQ(d.Query[QStringLiteral("IdProyecto")].AsInteger(), 5);
+    EXPECT_FALSE(d.bbunloadEscenario->isEnabled());
+    EXPECT_EQ(d.bbunloadAll->text(), QStringLiteral("Descargar para Todos"));
+    EXPECT_EQ(Contar(e.bd.con(), QStringLiteral("SELECT COUNT(*) FROM Bucles")), 5);
+
+    QTest::mouseClick(d.bbunloadAll, Qt::LeftButton);
+    EXPECT_EQ(d.Query.RecordCount(), 0);
+    EXPECT_FALSE(d.bbunloadAll->isEnabled());
+    EXPECT_EQ(Contar(e.bd.con(), QStringLiteral("SELECT COUNT(*) FROM Bucles")), 0);
+}
+
 TEST(VentanaModulos, CargarEnUnEscenarioClonadoAvisa)
 {
     EntornoVentana e;
@@ -119,4 +156,50 @@ TEST(VentanaModulos, CargarEnUnEscenarioClonadoAvisa)
     QTest::mouseClick(w.bbCargar, Qt::LeftButton);
     EXPECT_EQ(
         e.ui.avisos, QStringList{"El Tipo de Origen del Escenario es Clonado.\r\nDebe Cargar Todos Los Modulos."});
+}
+
+// Another scenario picked while the window is behind another one: when the window becomes
+// the active MDI child again, its grid shows the new scenario's modules, as its header does.
+TEST(VentanaModulos, AlVolverALaVentanaLaGrillaSigueAlEscenario)
+{
+    EntornoVentana e;
+    CrearEscenarioModulos(e.bd.con(), 4, 2, QStringLiteral("Alterno"));
+    FijarEstado(e.bd.con(), 4, 2, QStringLiteral("CX"), 1);
+    e.db.qryEscenarios.Refresh();
+    QMdiArea area;
+    area.resize(900, 700);
+    RegistroVentanas registro(&area);
+    auto* w
+        = VentanaMdi::Abrir<TfrmEscenarioModulos>(registro, [&e] { return new TfrmEscenarioModulos(e.kit, e.datos); });
+    area.show();
+    w->LeerModulos();
+    ASSERT_TRUE(e.lista().contains(QStringLiteral("CX|0")));
+
+    registro.Abrir(QStringLiteral("TfrmOtra"), [] { return new QWidget; });
+    ASSERT_NE(area.activeSubWindow()->widget(), w);
+    ASSERT_TRUE(e.db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), 2));
+    EXPECT_TRUE(e.lista().contains(QStringLiteral("CX|0"))) << "the grid is re-read on activation only";
+
+    area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+    EXPECT_EQ(w->dbeEscenario->text(), QStringLiteral("Alterno"));
+    EXPECT_EQ(e.db.qryEscenarioModulos[QStringLiteral("IdEscenario")].AsInteger(), 2);
+    EXPECT_TRUE(e.lista().contains(QStringLiteral("CX|1")));
+}
+
+// "Cerrar" closes the window with its frame; opening it again gives one frame.
+TEST(VentanaModulos, CerrarNoDejaMarcoVacio)
+{
+    EntornoVentana e;
+    QMdiArea area;
+    RegistroVentanas registro(&area);
+    const auto abrir = [&] {
+        return VentanaMdi::Abrir<TfrmEscenarioModulos>(
+            registro, [&e] { return new TfrmEscenarioModulos(e.kit, e.datos); });
+    };
+    area.show();
+    QTest::mouseClick(abrir()->bbCerrar, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(registro.Abiertas(), 0);
+    abrir();
+    EXPECT_EQ(registro.Abiertas(), 1);
 }

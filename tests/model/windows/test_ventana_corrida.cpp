@@ -6,6 +6,7 @@
 #include "BaseDatosPrueba.h"
 #include "InteraccionGuionada.h"
 #include "ModulosPrueba.h"
+#include "RegionalPrograma.h"
 #include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/MainData.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -117,6 +119,7 @@ TEST(VentanaCorrida, TareasCaptionYFecha)
 
 TEST(VentanaCorrida, UnaCorridaMuestraProgresoYLineasDelLog)
 {
+    peln::prueba::RegionalPrograma regional;
     Entorno e;
     e.db.qryEscenarios.Locate("IdEscenario", 7);
     TfrmRun* w = nullptr;
@@ -158,11 +161,20 @@ TEST(VentanaCorrida, UnaCorridaMuestraProgresoYLineasDelLog)
     EXPECT_EQ(log[1], "   Iniciando Cargue Planta Externa...");
     EXPECT_EQ(log[2], "   Terminando Cargue Planta Externa.");
     EXPECT_TRUE(log.contains("Iniciando Calculos Conmutación:3 Escenario:7"));
-    EXPECT_EQ(log.last(), "   Iniciando Calculo Opex...");
+    EXPECT_EQ(log[log.size() - 2], "   Iniciando Calculo Opex...");
+    // A clean run says when it ended and how long it took.
+    EXPECT_TRUE(QRegularExpression("^Corrida terminada a las \\d\\d:\\d\\d:\\d\\d \\(duración \\d+,\\d s\\)\\.$")
+                    .match(log.last())
+                    .hasMatch())
+        << log.last().toStdString();
 
     // The task list shows the stored end state: checked, today, 100 %.
     EXPECT_EQ(celda(*w, 7, "OK", Qt::CheckStateRole).toInt(), Qt::Checked);
-    EXPECT_EQ(celda(*w, 7, "Calculado En").toString(), QDate::currentDate().toString("M/d/yyyy"));
+    // In the program's date format, as every other date (d/MMM/yyyy, Spanish months).
+    const QDate hoy = QDate::currentDate();
+    const char* meses[] = {"ene", "feb", "mar", "abr", "may", "jun", "jul", "ago", "sept", "oct", "nov", "dic"};
+    EXPECT_EQ(celda(*w, 7, "Calculado En").toString(),
+        QStringLiteral("%1/%2/%3").arg(hoy.day()).arg(QLatin1String(meses[hoy.month() - 1])).arg(hoy.year()));
     EXPECT_EQ(celda(*w, 7, "Progreso").toInt(), 100);
     EXPECT_EQ(celda(*w, 8, "OK", Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(e.db.qryEscenarios.FieldByName("IdEscenario").AsInteger(), 7) << "the current scenario stays";

@@ -4,16 +4,21 @@
 
 #include "../ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
+#include "RegionalPrograma.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/windows/RegistroVentanas.h"
 #include "reports/libro/ArchivoLibro.h"
 #include "reports/windows/visor/ExportarExcel.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -21,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -252,6 +258,82 @@ TEST_F(VisorTest, ImprimeLoElegidoTrasElPreliminar)
     EXPECT_EQ(v.libro().activa().escalaImpresion, 50);
 }
 
+// Copy, cut, paste and clear work on the selected cells, rows by lines and cells by tabs,
+// and the grid takes these keys before the main window's.
+TEST_F(VisorTest, ElPortapapelesTrabajaSobreLaSeleccion)
+{
+    TfrmXlsViewer v;
+    v.show();
+    v.AbrirArchivoXls(LibroDosHojas());
+    QAbstractItemModel* m = v.Data->model();
+    const auto texto = [m](int f, int c) { return m->data(m->index(f, c)).toString(); };
+    const auto elegir = [&](int f1, int c1, int f2, int c2) {
+        v.Data->selectionModel()->select(
+            QItemSelection(m->index(f1, c1), m->index(f2, c2)), QItemSelectionModel::ClearAndSelect);
+        v.Data->selectionModel()->setCurrentIndex(m->index(f1, c1), QItemSelectionModel::NoUpdate);
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    QClipboard* portapapeles = QApplication::clipboard();
+
+    elegir(0, 0, 1, 1);
+    QTest::keyClick(v.Data, Qt::Key_C, ctrl);
+    EXPECT_EQ(portapapeles->text(), QStringLiteral("0\t1\n10\t11\n"));
+
+    elegir(1, 1, 2, 2);
+    QTest::keyClick(v.Data, Qt::Key_X, ctrl);
+    EXPECT_EQ(portapapeles->text(), QStringLiteral("11\t12\n21\t22\n"));
+    for (const auto& [f, c] : {std::pair{1, 1}, {1, 2}, {2, 1}, {2, 2}})
+        EXPECT_TRUE(texto(f, c).isEmpty()) << f << "," << c;
+    EXPECT_EQ(texto(1, 0), QStringLiteral("10"));
+
+    // Pasted from the selection's top-left cell; what falls outside the sheet is dropped.
+    portapapeles->setText(QStringLiteral("7\tocho\r\n9,5\t\n"));
+    elegir(0, 1, 0, 1);
+    QTest::keyClick(v.Data, Qt::Key_V, ctrl);
+    EXPECT_EQ(texto(0, 1), QStringLiteral("7"));
+    EXPECT_EQ(texto(0, 2), QStringLiteral("ocho"));
+    EXPECT_EQ(texto(1, 1), QStringLiteral("9,5"));
+    EXPECT_TRUE(texto(1, 2).isEmpty());
+
+    elegir(0, 0, 0, 2);
+    QTest::keyClick(v.Data, Qt::Key_Delete);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE(texto(0, c).isEmpty()) << c;
+    EXPECT_EQ(texto(1, 0), QStringLiteral("10"));
+}
+
+// The viewer opens at its own size inside the main window's area.
+TEST_F(VisorTest, AbreConSuTamanoDentroDelArea)
+{
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    RegistroVentanas registro(&area);
+    QWidget* visor = registro.NuevoVisor([]() -> QWidget* { return new TfrmXlsViewer; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(visor->size(), QSize(696, 480));
+    EXPECT_GE(area.subWindowList().first()->width(), 696);
+}
+
+// A .csv is read with the program's regional setting (list separator ";", decimal ","),
+// whatever the machine's locale.
+TEST(VisorCsv, SeLeeConLaConfiguracionDelPrograma)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("datos.csv"));
+    Escribir(csv, "a;0,08;1.553.182,66\n");
+    prueba::RegionalPrograma regional;
+    TfrmXlsViewer v;
+    v.AbrirArchivoXls(csv);
+    const Hoja& h = v.libro().hojas[0];
+    EXPECT_EQ(h.celda(0, 0).texto, QStringLiteral("a"));
+    EXPECT_EQ(h.celda(0, 1).tipo, TipoCelda::Numero);
+    EXPECT_DOUBLE_EQ(h.celda(0, 1).numero, 0.08);
+    EXPECT_EQ(v.Data->model()->data(v.Data->model()->index(0, 1)).toString(), QStringLiteral("0,08"));
+    // A grouped number is kept as the text it is, never misread.
+    EXPECT_EQ(h.celda(0, 2).tipo, TipoCelda::Texto);
+}
+
 TEST_F(VisorTest, ElPreliminarTomaElZoomDeLaLista)
 {
     QPrinter impresora;
@@ -302,6 +384,28 @@ TEST_F(ExportarExcelTest, CadaExportacionAbreUnVisorNuevo)
     EXPECT_EQ(titulos, QStringList({QStringLiteral("Guardar"), QStringLiteral("Guardar")}));
     EXPECT_EQ(a->archivo(), respuesta);
     EXPECT_EQ(AbrirLibro(respuesta).hojas[0].filasUsadas(), 5 + 2) << "the second export replaced the file";
+}
+
+// Every export opens its viewer as a child window of the area, which then points at it.
+TEST_F(ExportarExcelTest, ElVisorDeLaExportacionEsUnaVentanaDelArea)
+{
+    CrearTabla(3);
+    respuesta = ruta(QStringLiteral("area.xlsx"));
+    QMdiArea area;
+    RegistroVentanas registro(&area);
+    TfrmXlsViewer* v = ExportarExcel(bd.con(), QStringLiteral("expvisor"), QStringLiteral("SELECT id FROM expvisor"),
+        QStringLiteral("Guardar"), {}, Dialogos(), nullptr, &registro);
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(registro.Visor(), v);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    EXPECT_EQ(area.subWindowList().first()->widget(), v);
+    // The main window's registry serves callers that name none.
+    RegistroVentanas::FijarPrincipal(&registro);
+    TfrmXlsViewer* w = ExportarExcel(bd.con(), QStringLiteral("expvisor"), QStringLiteral("SELECT id FROM expvisor"),
+        QStringLiteral("Guardar"), {}, Dialogos());
+    RegistroVentanas::FijarPrincipal(nullptr);
+    EXPECT_EQ(registro.Visor(), w);
+    EXPECT_EQ(area.subWindowList().size(), 2);
 }
 
 TEST_F(ExportarExcelTest, CancelarODemasiadasFilasNoEscribenNada)

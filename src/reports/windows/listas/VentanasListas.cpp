@@ -62,12 +62,9 @@ QWidget* AbrirHojaInformacion(RegistroVentanas& registro, TModulo& modulo, const
     if (!hoja)
         throw ErrorUsuario(QStringLiteral("No existe la hoja de información %1.").arg(tabla));
     if (const auto filtro = FiltroEscenarioActual(modulo.dbdata().qryEscenarios, modulo.interaccion())) {
-        // Holds the new viewer out of sight until the registry takes it into the area.
-        QWidget sosten;
-        TfrmXlsViewer* visor = ExportarExcel(modulo.dbdata().Connection, hoja->tabla, SentenciaHoja(*hoja, *filtro),
-            hoja->tabla, filtro->parametros, dialogos.guardarComo ? dialogos : DialogosEstandar(padre), &sosten);
-        if (visor)
-            registro.NuevoVisor([visor]() -> QWidget* { return visor; });
+        // The export opens its viewer in the main window's area.
+        ExportarExcel(modulo.dbdata().Connection, hoja->tabla, SentenciaHoja(*hoja, *filtro), hoja->tabla,
+            filtro->parametros, dialogos.guardarComo ? dialogos : DialogosEstandar(padre), padre, &registro);
     }
     return registro.MostrarVisor([]() -> QWidget* { return new TfrmXlsViewer; });
 }

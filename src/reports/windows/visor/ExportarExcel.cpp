@@ -27,7 +27,7 @@ DialogosExportacion DialogosEstandar(QWidget* padre)
 }
 
 TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString& SQL, const QString& Titulo,
-    const ParametrosConsulta& params, const DialogosExportacion& dialogos, QWidget* padre)
+    const ParametrosConsulta& params, const DialogosExportacion& dialogos, QWidget* padre, RegistroVentanas* registro)
 {
     const DialogosExportacion d = dialogos.guardarComo ? dialogos : DialogosEstandar(padre);
     // The limit applies to the rows the statement returns; a failing statement fails here, before any dialog.
@@ -54,7 +54,7 @@ TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString&
         }
         QApplication::restoreOverrideCursor();
     }
-    return AbrirEnVisor(escrito, padre);
+    return AbrirEnVisor(escrito, padre, registro);
 }
 
 } // namespace peln

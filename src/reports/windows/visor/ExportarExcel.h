@@ -13,6 +13,7 @@ class QWidget;
 namespace peln {
 
 class Conexion;
+class RegistroVentanas;
 class TfrmXlsViewer;
 
 // The dialogs of the export, replaceable by tests.
@@ -25,9 +26,11 @@ DialogosExportacion DialogosEstandar(QWidget* padre);
 
 // `Tabla` names the data set (title of the sheet and proposed file name), `SQL`
 // is a statement built by the program, `Titulo` the save dialog's title. Returns
-// the new viewer, or null when nothing was exported. Database and file errors
+// the new viewer, a child window in the area of `registro` (the main window's
+// by default), or null when nothing was exported. Database and file errors
 // throw ErrorUsuario; nothing is then written.
 TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString& SQL, const QString& Titulo,
-    const ParametrosConsulta& params = {}, const DialogosExportacion& dialogos = {}, QWidget* padre = nullptr);
+    const ParametrosConsulta& params = {}, const DialogosExportacion& dialogos = {}, QWidget* padre = nullptr,
+    RegistroVentanas* registro = nullptr);
 
 } // namespace peln

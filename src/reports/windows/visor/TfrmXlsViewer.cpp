@@ -3,14 +3,18 @@
 #include "ModeloHoja.h"
 #include "TfrmXlsPreview.h"
 #include "data/Error.h"
+#include "data/windows/Atajos.h"
+#include "data/windows/RegistroVentanas.h"
 #include "reports/libro/ArchivoLibro.h"
 #include "reports/libro/ImpresionHoja.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
@@ -47,6 +51,113 @@ void RejillaHoja::AplicarEdicion()
     }
 }
 
+RejillaHoja::Accion RejillaHoja::accionDe(const QKeyEvent& e) const
+{
+    if (state() == QAbstractItemView::EditingState || !model())
+        return nullptr;
+    if (e.matches(QKeySequence::Copy))
+        return &RejillaHoja::Copiar;
+    if (e.matches(QKeySequence::Cut))
+        return &RejillaHoja::Cortar;
+    if (e.matches(QKeySequence::Paste))
+        return &RejillaHoja::Pegar;
+    if (e.matches(QKeySequence::Delete))
+        return &RejillaHoja::Borrar;
+    return nullptr;
+}
+
+bool RejillaHoja::event(QEvent* e)
+{
+    // The grid's clipboard keys come before the main window's (Ctrl+X is not "Salir" here).
+    if (e->type() == QEvent::ShortcutOverride && accionDe(*static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QTableView::event(e);
+}
+
+void RejillaHoja::keyPressEvent(QKeyEvent* e)
+{
+    if (const auto accion = accionDe(*e)) {
+        (this->*accion)();
+        e->accept();
+        return;
+    }
+    QTableView::keyPressEvent(e);
+}
+
+namespace {
+// The rectangle that holds the selected cells (the current cell when nothing is selected).
+QRect RectanguloSeleccion(const QTableView& t)
+{
+    QRect r;
+    const QModelIndexList sel = t.selectionModel() ? t.selectionModel()->selectedIndexes() : QModelIndexList();
+    for (const QModelIndex& i : sel)
+        r |= QRect(i.column(), i.row(), 1, 1);
+    if (r.isNull() && t.currentIndex().isValid())
+        r = QRect(t.currentIndex().column(), t.currentIndex().row(), 1, 1);
+    return r;
+}
+} // namespace
+
+void RejillaHoja::Copiar()
+{
+    const QRect r = RectanguloSeleccion(*this);
+    if (r.isNull())
+        return;
+    const QItemSelectionModel* sel = selectionModel();
+    QStringList filas;
+    for (int f = r.top(); f <= r.bottom(); ++f) {
+        QStringList celdas;
+        for (int c = r.left(); c <= r.right(); ++c) {
+            const QModelIndex i = model()->index(f, c);
+            const bool elegida = !sel || !sel->hasSelection() || sel->isSelected(i);
+            celdas << (elegida ? model()->data(i, Qt::DisplayRole).toString() : QString());
+        }
+        filas << celdas.join(u'\t');
+    }
+    QApplication::clipboard()->setText(filas.join(u'\n') + u'\n');
+}
+
+void RejillaHoja::Cortar()
+{
+    Copiar();
+    Borrar();
+}
+
+void RejillaHoja::Borrar()
+{
+    QModelIndexList celdas = selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
+    if (celdas.isEmpty() && currentIndex().isValid())
+        celdas << currentIndex();
+    for (const QModelIndex& i : celdas)
+        if (i.flags() & Qt::ItemIsEditable)
+            model()->setData(i, QString(), Qt::EditRole);
+}
+
+void RejillaHoja::Pegar()
+{
+    const QRect r = RectanguloSeleccion(*this);
+    if (r.isNull())
+        return;
+    QString texto = QApplication::clipboard()->text();
+    texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (texto.endsWith(u'\n'))
+        texto.chop(1);
+    if (texto.isEmpty())
+        return;
+    // The block starts at the selection's top-left cell; what falls outside the sheet is dropped.
+    const QStringList filas = texto.split(u'\n');
+    for (int f = 0; f < filas.size() && r.top() + f < model()->rowCount(); ++f) {
+        const QStringList celdas = filas[f].split(u'\t');
+        for (int c = 0; c < celdas.size() && r.left() + c < model()->columnCount(); ++c) {
+            const QModelIndex i = model()->index(r.top() + f, r.left() + c);
+            if (i.flags() & Qt::ItemIsEditable)
+                model()->setData(i, celdas[c], Qt::EditRole);
+        }
+    }
+}
+
 TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     : QWidget(padre)
 {
@@ -61,8 +172,8 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     ActionPrint = barra->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Print"));
     ActionPrint->setToolTip(QStringLiteral("Prints the selected sheet"));
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
-    ActionPrint->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(ActionPrint);
+    TomarAtajos(this);
     TrackBarZoom = new QSlider(Qt::Horizontal, barra);
     TrackBarZoom->setRange(10, 400);
     TrackBarZoom->setValue(100);
@@ -381,13 +492,23 @@ void TfrmXlsViewer::MostrarError(const QString& texto)
     QMessageBox::critical(this, Titulo, texto);
 }
 
-TfrmXlsViewer* AbrirEnVisor(const QString& archivo, QWidget* padre)
+TfrmXlsViewer* AbrirEnVisor(const QString& archivo, QWidget* padre, RegistroVentanas* registro)
 {
-    auto* v = new TfrmXlsViewer(padre);
-    v->setAttribute(Qt::WA_DeleteOnClose);
-    v->show();
+    if (!registro)
+        registro = RegistroVentanas::Principal();
+    if (!registro) {
+        auto* v = new TfrmXlsViewer(padre);
+        v->setAttribute(Qt::WA_DeleteOnClose);
+        v->show();
+        v->AbrirArchivoXls(archivo);
+        return v;
+    }
+    // Read first: a file that cannot be read leaves no empty viewer behind.
+    auto v = std::make_unique<TfrmXlsViewer>();
     v->AbrirArchivoXls(archivo);
-    return v;
+    TfrmXlsViewer* visor = v.release();
+    registro->NuevoVisor([visor]() -> QWidget* { return visor; });
+    return visor;
 }
 
 } // namespace peln

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QPrintDialog;
 class QPrinter;
@@ -22,12 +23,28 @@ class QTabBar;
 namespace peln {
 
 class ModeloHoja;
+class RegistroVentanas;
 
-// The grid: a table view that can apply the edit in progress on request.
+// The grid: a table view that can apply the edit in progress on request, and whose
+// clipboard keys (copy, cut, paste, clear) work on the selected cells, as a
+// spreadsheet's do: rows by lines, cells by tabs.
 class RejillaHoja : public QTableView {
 public:
     using QTableView::QTableView;
     void AplicarEdicion();
+    void Copiar();
+    void Cortar();
+    void Pegar();
+    void Borrar();
+
+protected:
+    bool event(QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    using Accion = void (RejillaHoja::*)();
+    // The clipboard action of a key, or null.
+    Accion accionDe(const QKeyEvent& e) const;
 };
 
 class TfrmXlsViewer : public QWidget {
@@ -100,7 +117,9 @@ private:
     QPointer<TfrmXlsPreview> m_preliminar;
 };
 
-// A new viewer showing `archivo` (each call makes one; earlier viewers stay open).
-TfrmXlsViewer* AbrirEnVisor(const QString& archivo, QWidget* padre = nullptr);
+// A new viewer showing `archivo` (each call makes one; earlier viewers stay open): a child
+// window of the area of `registro` (the main window's by default), which then points at it;
+// without a main window (tests of the viewer alone) a window of its own, child of `padre`.
+TfrmXlsViewer* AbrirEnVisor(const QString& archivo, QWidget* padre = nullptr, RegistroVentanas* registro = nullptr);
 
 } // namespace peln

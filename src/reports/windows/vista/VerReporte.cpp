@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace peln::informe {
 
@@ -19,6 +20,10 @@ VistaPrevia* MostrarVista(Documento doc, const QString& titulo, QMdiArea* area, 
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->resize(area->size() * 0.9);
         sub->show();
+        // Inside the area, whatever place the frame's cascade gave it.
+        const QSize libre = area->viewport()->size() - sub->size();
+        sub->move(
+            std::clamp(sub->x(), 0, std::max(0, libre.width())), std::clamp(sub->y(), 0, std::max(0, libre.height())));
         return vista;
     }
     auto* dialogo = new QDialog(padre);

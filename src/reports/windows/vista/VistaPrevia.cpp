@@ -1,6 +1,7 @@
 #include "reports/windows/vista/VistaPrevia.h"
 
 #include "data/Error.h"
+#include "data/windows/Atajos.h"
 #include "reports/motor/Pintor.h"
 
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -44,6 +46,7 @@ VistaPrevia::VistaPrevia(Documento doc, QWidget* padre)
     const auto accion = [&](const QString& texto, auto metodo, const QKeySequence& tecla = {}) {
         QAction* a = barra->addAction(texto, this, metodo);
         a->setShortcut(tecla);
+        addAction(a);
         return a;
     };
     accion(
@@ -68,6 +71,8 @@ VistaPrevia::VistaPrevia(Documento doc, QWidget* padre)
     accion(QStringLiteral("Imprimir"), &VistaPrevia::ImprimirConDialogo, QKeySequence::Print);
     accion(QStringLiteral("Exportar"), &VistaPrevia::ExportarConDialogo, QKeySequence::SaveAs);
     accion(QStringLiteral("Cerrar"), &VistaPrevia::Cerrar);
+    // Its keys win over the main window's while the focus is inside the preview.
+    TomarAtajos(this);
 
     m_esquema = new QTreeWidget(this);
     m_esquema->setHeaderHidden(true);
@@ -96,8 +101,22 @@ VistaPrevia::VistaPrevia(Documento doc, QWidget* padre)
         const double y = it->data(0, kRolY).toDouble() / 25.4 * PuntosPorPulgada();
         m_area->verticalScrollBar()->setValue(static_cast<int>(y));
     });
+    // The fitting zooms follow the page area itself (the splitter or the frame may resize it).
+    m_area->viewport()->installEventFilter(this);
     ConstruirEsquema();
     Mostrar();
+}
+
+bool VistaPrevia::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == m_area->viewport() && evento->type() == QEvent::Resize && m_zoom <= 0) {
+        const QSize antes = static_cast<QResizeEvent*>(evento)->oldSize();
+        const QSize ahora = static_cast<QResizeEvent*>(evento)->size();
+        // The page's own size change (scroll bars coming and going) does not re-render again.
+        if (antes.width() != ahora.width() || m_zoom == AjustePagina)
+            Mostrar();
+    }
+    return QWidget::eventFilter(objeto, evento);
 }
 
 void VistaPrevia::ConstruirEsquema()
@@ -166,13 +185,6 @@ void VistaPrevia::Mostrar()
     m_hoja->resize(m_hoja->sizeHint());
     const QSignalBlocker b(m_numero);
     m_numero->setValue(m_pagina + 1);
-}
-
-void VistaPrevia::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    if (m_zoom <= 0)
-        Mostrar();
 }
 
 void VistaPrevia::keyPressEvent(QKeyEvent* e)
