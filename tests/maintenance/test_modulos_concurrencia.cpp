@@ -4,6 +4,7 @@
 
 #include "FixturaModulos.h"
 #include "data/BloqueoEscenario.h"
+#include "data/Error.h"
 #include "data/Transaccion.h"
 
 #include <QElapsedTimer>
@@ -97,4 +98,30 @@ TEST(ModulosConcurrencia, UnEscenarioOcupadoDaUnMensajeConElEscenarioYSuTitular)
     EXPECT_TRUE(b.modulos.Cargar("TR"));
     EXPECT_GT(e.contar(kTrafico), 0);
     EXPECT_EQ(e.modulos.EstadoCargue("TR"), 3);
+}
+
+// SQLite: a write that waited its 5 s for another session says so, and leaves nothing behind.
+TEST(ModulosConcurrencia, UnaEscrituraQueEsperaDemasiadoLoDiceYNoDejaNada)
+{
+    if (EnPostgres())
+        GTEST_SKIP() << "PostgreSQL espera al otro escritor";
+    EntornoModulos e;
+    OtraSesion b(e.bd.cadena());
+    {
+        Transaccion tx(e.con());
+        Consulta::Ejecutar(e.con(), QStringLiteral("UPDATE Escenarios SET Nombre = 'Otro' WHERE IdProyecto = 4"));
+        try {
+            Transaccion tb(b.con);
+            Consulta::Ejecutar(b.con, QStringLiteral("UPDATE Escenarios SET Nombre = 'Mio' WHERE IdProyecto = 4"));
+            tb.Commit();
+            ADD_FAILURE() << "escribió sin esperar";
+        } catch (const ErrorUsuario& err) {
+            EXPECT_TRUE(
+                err.mensaje().startsWith(QStringLiteral("No se pudo escribir en la base de datos: otra sesión")))
+                << err.texto().toStdString();
+            EXPECT_TRUE(err.mensaje().contains(QStringLiteral("no se cambió nada"))) << err.texto().toStdString();
+        }
+        tx.Commit();
+    }
+    EXPECT_EQ(e.filas("SELECT Nombre FROM Escenarios WHERE IdProyecto = 4"), QStringList{"Otro"});
 }

@@ -355,6 +355,8 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
             {{"_rels/.rels", rels}, {"xl/workbook.xml", libroUnaHoja}, {"xl/_rels/workbook.xml.rels", relsLibro}},
             bomba);
     }
+    // It crashes the .xls library: the reading process ends, the program does not.
+    QFile::copy(QStringLiteral(PELN_SEMILLAS "/fuzz_xls/cae_el_lector.xls"), ruta(QStringLiteral("cae.xls")));
     Escribir(ruta(QStringLiteral("comilla.csv")), "a;b\n\"sin cerrar;1\n2;3\n");
     Escribir(ruta(QStringLiteral("comilla.txt")), "a\tb\n1\t\"x\n");
 
@@ -370,6 +372,7 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
         {"repetida.xlsx", "se nombra más de una vez"},
         {"bomba.xlsx", "es demasiado grande para abrirlo"},
         {"texto.xls", "no es un libro de Excel (.xlsx o .xls)"},
+        {"cae.xls", "el lector de libros .xls se detuvo"},
         {"ole.xls", "no es un libro de Excel 97-2003"},
         {"comilla.csv", "la comilla abierta en la línea 2 no se cierra"},
         {"comilla.txt", "la comilla abierta en la línea 2 no se cierra"},
