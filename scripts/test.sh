@@ -12,7 +12,11 @@ git ls-files -z 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'b
   | xargs -0 -r clang-format --dry-run --Werror
 
 echo "== Pruebas en SQLite"
-(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)")
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -LE fuzz)
+
+# Each fuzz target once over its seeds and the crash files found so far (seconds).
+echo "== Semillas de fuzz"
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -L fuzz)
 
 echo "== Pruebas en PostgreSQL"
 bash scripts/pg.sh start "$ROOT/$BUILD/pg"

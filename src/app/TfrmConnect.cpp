@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -39,10 +40,15 @@ QString CadenaSinContrasena(const QString& texto)
 {
     try {
         const CadenaConexion c = CadenaConexion::Parse(texto);
-        // Only a string that carried a password is rewritten; others stay as typed.
-        return c.contrasena.isEmpty() ? texto : c.SinContrasena();
+        if (!c.contrasena.isEmpty())
+            return c.SinContrasena();
+        // A mistyped address reads as a file name; whatever sits between "user:" and "@" goes.
+        static const QRegularExpression clave(QStringLiteral("(://[^/@:?#]*):[^@/?#]*@"));
+        QString r = texto;
+        return r.replace(clave, QStringLiteral("\\1@"));
     } catch (const ErrorUsuario&) {
-        return texto;
+        // Nothing that does not parse is kept: it may hold a password in any shape.
+        return QString();
     }
 }
 
@@ -131,13 +137,15 @@ void TfrmConnect::ConectarBase()
     m_con.Cerrar();
     const QString texto = TxtServer->currentText().trimmed();
     const QString guardable = CadenaSinContrasena(texto);
-    QStringList lista;
-    for (int i = 0; i < TxtServer->count(); ++i)
-        lista << TxtServer->itemText(i);
-    AgregarConexionReciente(lista, guardable);
-    TxtServer->clear();
-    TxtServer->addItems(lista);
-    TxtServer->setCurrentIndex(0);
+    if (!guardable.isEmpty()) {
+        QStringList lista;
+        for (int i = 0; i < TxtServer->count(); ++i)
+            lista << TxtServer->itemText(i);
+        AgregarConexionReciente(lista, guardable);
+        TxtServer->clear();
+        TxtServer->addItems(lista);
+        TxtServer->setCurrentIndex(0);
+    }
     QApplication::processEvents();
     abrir(texto);
 }
@@ -175,8 +183,11 @@ void TfrmConnect::FormCloseQuery()
     if (m_guardado)
         return;
     m_guardado = true;
+    const QString guardable = CadenaSinContrasena(TxtServer->currentText().trimmed());
+    if (guardable.isEmpty())
+        return; // an empty or malformed string replaces nothing
     QSettings ajustes;
-    ajustes.setValue(ClaveUltima, CadenaSinContrasena(TxtServer->currentText().trimmed()));
+    ajustes.setValue(ClaveUltima, guardable);
     ajustes.sync();
     if (ajustes.status() != QSettings::NoError)
         m_dialogos.Error(MensajeRegistro);

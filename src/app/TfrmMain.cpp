@@ -524,7 +524,10 @@ bool TfrmMain::CargarEscenarioPredeterminado()
         escenarios.First();
         m_dialogos.Informar(QStringLiteral("El primer escenario de la lista ha sido cargado."));
     }
-    abrirVentana(QStringLiteral("TfrmEscenarios"), false);
+    // The user reaches it through the projects window: only with that action's privilege.
+    const AccionPrincipal* proyectos = AccionPorNombre(QStringLiteral("actProyectos"));
+    if (proyectos && m_seguridad.TienePrivilegio(proyectos->privilegio))
+        abrirVentana(QStringLiteral("TfrmEscenarios"), false);
     return false;
 }
 

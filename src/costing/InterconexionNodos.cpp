@@ -5,6 +5,7 @@
 
 #include "ApoyoCosteo.h"
 
+#include "data/BloqueoEscenario.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Transaccion.h"
@@ -142,6 +143,10 @@ void TDatos::CostearNodosIX(const ClaveEscenario& clave)
     }
 
     Transaccion tx(Connection());
+    // The routes of an operator and locality belong to one run: a second run of another
+    // scenario waits here, then replaces them, instead of adding its own beside them.
+    BloquearTabla(
+        Connection(), QStringLiteral("IXRutas"), QStringLiteral("%1/%2").arg(clave.IdOperador).arg(clave.IdLocalidad));
     Consulta::Ejecutar(Connection(), QStringLiteral("DELETE FROM IXRutas WHERE IdOperador = :o AND IdLocalidad = :l"),
         {{QStringLiteral("o"), clave.IdOperador}, {QStringLiteral("l"), clave.IdLocalidad}});
     BorrarPorIds(Connection(), QStringLiteral("IXNodos"), QStringLiteral("IdCentral"), idsNodos);

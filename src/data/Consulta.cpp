@@ -1,5 +1,6 @@
 #include "Consulta.h"
 
+#include "BloqueoEscenario.h"
 #include "Conexion.h"
 #include "Dialecto.h"
 #include "Error.h"
@@ -204,8 +205,11 @@ void Consulta::vincular()
 
 void Consulta::fallar() const
 {
-    throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."),
-        m_q.lastError().text() + QStringLiteral("\n") + Texto());
+    const QString detalle = m_q.lastError().text() + QStringLiteral("\n") + Texto();
+    // SQLite waits 5 s for another session's write, then gives up: nothing of this work stays.
+    if (m_q.lastError().text().contains(QStringLiteral("database is locked"), Qt::CaseInsensitive))
+        throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: ") + MensajeBaseOcupada(), detalle);
+    throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
 }
 
 int Consulta::ExecSQL()

@@ -65,6 +65,23 @@ void validarPrivilegios(const QSet<int>& privilegios)
 
 } // namespace
 
+bool CostoHashAceptable(const QByteArray& hash)
+{
+    // "$argon2id$v=19$m=<KiB>,t=<passes>,p=<lanes>$salt$hash"
+    const QList<QByteArray> partes = hash.split('$');
+    if (partes.size() != 6 || !partes[0].isEmpty() || partes[1] != "argon2id" || partes[2] != "v=19")
+        return false;
+    const QList<QByteArray> costos = partes[3].split(',');
+    if (costos.size() != 3 || !costos[0].startsWith("m=") || !costos[1].startsWith("t=") || !costos[2].startsWith("p="))
+        return false;
+    bool okM = false, okT = false, okP = false;
+    const qulonglong m = costos[0].mid(2).toULongLong(&okM);
+    const qulonglong t = costos[1].mid(2).toULongLong(&okT);
+    const qulonglong p = costos[2].mid(2).toULongLong(&okP);
+    return okM && okT && okP && m >= 1 && m <= crypto_pwhash_MEMLIMIT_INTERACTIVE / 1024 && t >= 1
+        && t <= crypto_pwhash_OPSLIMIT_INTERACTIVE && p == 1;
+}
+
 QByteArray HashContrasena(const QString& contrasena)
 {
     iniciarSodium();
@@ -80,7 +97,7 @@ QByteArray HashContrasena(const QString& contrasena)
 bool VerificarContrasena(const QByteArray& hash, const QString& contrasena)
 {
     iniciarSodium();
-    if (!hash.startsWith("$argon2id$"))
+    if (!CostoHashAceptable(hash))
         return false;
     const QByteArray clave = contrasena.toUtf8();
     return crypto_pwhash_str_verify(hash.constData(), clave.constData(), static_cast<unsigned long long>(clave.size()))
@@ -135,6 +152,11 @@ PlantillaSeguridad PlantillaSeguridad::Leer(const QByteArray& datos)
         }
         if (!u.hash.startsWith("$argon2id$") || p.Existe(u.nombre))
             plantillaDanada(QStringLiteral("La plantilla está dañada."));
+        // A crafted cost would make every logon hang.
+        if (!CostoHashAceptable(u.hash))
+            plantillaDanada(
+                QStringLiteral("La plantilla tiene contraseñas protegidas con un costo distinto del que usa "
+                               "este programa."));
         if (EsSupervisor(u.nombre))
             u.privilegios = todosLosPrivilegios();
         p.m_usuarios.push_back(std::move(u));
@@ -319,12 +341,22 @@ void Seguridad::Guardar(const PlantillaSeguridad& plantilla)
     const QByteArray datos = plantilla.Escribir();
     Transaccion t(m_con);
     const QVariant primera = Consulta::Valor(m_con, QStringLiteral("SELECT MIN(id) FROM Perfiles"));
-    if (primera.isNull())
-        Consulta::Ejecutar(
-            m_con, QStringLiteral("INSERT INTO Perfiles (id, Data) VALUES (1, :d)"), {{QStringLiteral("d"), datos}});
-    else
-        Consulta::Ejecutar(m_con, QStringLiteral("UPDATE Perfiles SET Data = :d WHERE id = :id"),
-            {{QStringLiteral("d"), datos}, {QStringLiteral("id"), primera}});
+    try {
+        if (primera.isNull())
+            Consulta::Ejecutar(m_con, QStringLiteral("INSERT INTO Perfiles (id, Data) VALUES (1, :d)"),
+                {{QStringLiteral("d"), datos}});
+        else
+            Consulta::Ejecutar(m_con, QStringLiteral("UPDATE Perfiles SET Data = :d WHERE id = :id"),
+                {{QStringLiteral("d"), datos}, {QStringLiteral("id"), primera}});
+    } catch (const ErrorUsuario& e) {
+        // PostgreSQL: only the administrator role writes the template.
+        if (e.detalle().contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)
+            || e.detalle().contains(QStringLiteral("permiso denegado"), Qt::CaseInsensitive))
+            throw ErrorUsuario(QStringLiteral("Solo el administrador de la base de datos (rol peln_administrador) "
+                                              "puede cambiar los usuarios y los privilegios."),
+                e.detalle());
+        throw;
+    }
     t.Commit();
 }
 

@@ -62,6 +62,8 @@ private:
 // Hash and check of one password (libsodium crypto_pwhash_str, Argon2id).
 QByteArray HashContrasena(const QString& contrasena);
 bool VerificarContrasena(const QByteArray& hash, const QString& contrasena);
+// Whether a stored hash is Argon2id with costs no higher than the ones HashContrasena uses.
+bool CostoHashAceptable(const QByteArray& hash);
 // Why a new password is refused, or an empty text when it is acceptable.
 QString ObjecionContrasenaNueva(const QString& nueva, const QString& anterior);
 

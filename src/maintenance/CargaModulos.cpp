@@ -5,6 +5,7 @@
 
 #include "ModulosEscenario.h"
 
+#include "data/BloqueoEscenario.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
@@ -178,7 +179,23 @@ void ModulosEscenario::avisarCambio() const
 
 void ModulosEscenario::exito(const QString& t)
 {
-    m_exitos << t;
+    m_pendientes.emplace_back(false, t);
+}
+
+void ModulosEscenario::avisar(const QString& t)
+{
+    if (m_profundidad > 0)
+        m_pendientes.emplace_back(false, t);
+    else
+        m_ui.Informar(t);
+}
+
+void ModulosEscenario::advertir(const QString& t)
+{
+    if (m_profundidad > 0)
+        m_pendientes.emplace_back(true, t);
+    else
+        m_ui.Advertir(t);
 }
 
 void ModulosEscenario::unidad(const std::function<void()>& trabajo)
@@ -187,22 +204,30 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
     ++m_profundidad;
     try {
         Transaccion tx(m_con);
+        if (externa)
+            BloquearEscenario(m_con,
+                {m_esc.clave.IdProyecto, m_esc.clave.IdEscenario, m_esc.Nombre,
+                    m_operacion.isEmpty() ? QStringLiteral("Cargar Modulos") : m_operacion, m_usuario});
         trabajo();
         tx.Commit();
     } catch (...) {
         --m_profundidad;
         if (externa)
-            m_exitos.clear();
+            m_pendientes.clear();
         esperar(false);
         throw;
     }
     --m_profundidad;
     if (!externa)
         return;
-    const QStringList textos = std::exchange(m_exitos, {});
+    const auto textos = std::exchange(m_pendientes, {});
     avisarCambio();
-    for (const QString& t : textos)
-        m_ui.Informar(t);
+    for (const auto& [advertencia, t] : textos) {
+        if (advertencia)
+            m_ui.Advertir(t);
+        else
+            m_ui.Informar(t);
+    }
 }
 
 bool ModulosEscenario::accion(const std::function<void()>& trabajo)
@@ -305,18 +330,26 @@ bool ModulosEscenario::ExistenDatosParaCargar(const QString& tabla, const QStrin
     return false;
 }
 
-void ModulosEscenario::ejecutarSubCarga(const SubCarga& s)
+bool ModulosEscenario::preguntarSubCarga(const SubCarga& s)
 {
     const QString modulo = texto(s.modulo);
     if (!sigue(s.prueba, s.argumento, EstadoCargue(modulo))) {
         if (s.rechazo)
             m_ui.Informar(texto(s.rechazo));
+        return false;
+    }
+    return ConfirmarCargue(texto(s.etiqueta)) && ExistenDatosParaCargar(texto(s.tabla), modulo);
+}
+
+void ModulosEscenario::ejecutarSubCarga(const SubCarga& s)
+{
+    const QString modulo = texto(s.modulo);
+    // Again under the scenario's lock: another session may have loaded it while the user answered.
+    if (!sigue(s.prueba, s.argumento, EstadoCargue(modulo))) {
+        if (s.rechazo)
+            avisar(texto(s.rechazo));
         return;
     }
-    if (!ConfirmarCargue(texto(s.etiqueta)))
-        return;
-    if (!ExistenDatosParaCargar(texto(s.tabla), modulo))
-        return;
     esperar(s.espera);
     copiar(texto(s.nombre));
     if (s.fija)
@@ -335,18 +368,22 @@ void ModulosEscenario::CargarModulo(const QString& IdModulo)
     if (!conocido)
         return;
     exigirVersion();
-    unidad([&] {
-        for (const SubCarga& s : kSubCargas)
-            if (IdModulo == texto(s.modulo))
-                ejecutarSubCarga(s);
-        if (IdModulo == u"PE") {
-            // They only recompute, so they run whatever the six sub-loads did.
+    // Every question first; then each chosen sub-load in its own transaction.
+    std::vector<const SubCarga*> elegidas;
+    for (const SubCarga& s : kSubCargas)
+        if (IdModulo == texto(s.modulo) && preguntarSubCarga(s))
+            elegidas.push_back(&s);
+    for (const SubCarga* s : elegidas)
+        unidad([&] { ejecutarSubCarga(*s); });
+    if (IdModulo == u"PE") {
+        // They only recompute, so they run whatever the six sub-loads did.
+        unidad([&] {
             ActualizarDistanciasBucles();
             esperar(true);
             m_datos.GenerarParesMetro(m_esc.clave);
             esperar(false);
-        }
-    });
+        });
+    }
 }
 
 bool ModulosEscenario::Cargar(const QString& IdModulo)
@@ -360,6 +397,7 @@ bool ModulosEscenario::Cargar(const QString& IdModulo)
     }
     if (tipo != u"I")
         return true;
+    m_operacion = QStringLiteral("Cargar Modulos");
     return accion([&] { CargarModulo(IdModulo); });
 }
 
@@ -370,6 +408,7 @@ bool ModulosEscenario::CargarTodos()
         m_ui.Informar(QStringLiteral("El Escenario Clonado no tiene Escenario Origen: no hay nada que Clonar."));
         return true;
     }
+    m_operacion = tipo == u"C" ? QStringLiteral("Clonar Modulos") : QStringLiteral("Cargar Modulos");
     return accion([&] {
         for (const QString& m : CodigosModulos()) {
             if (tipo == u"I")

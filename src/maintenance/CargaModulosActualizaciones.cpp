@@ -107,9 +107,9 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         q.Close();
     }
     if (!ceros.isEmpty()) {
-        m_ui.Advertir(QStringLiteral("No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad "
-                                     "del Calibre %1 es cero.")
-                          .arg(ceros.join(QStringLiteral(", "))));
+        advertir(QStringLiteral("No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad "
+                                "del Calibre %1 es cero.")
+                     .arg(ceros.join(QStringLiteral(", "))));
     } else {
         // Its failure is shown and the load goes on; the savepoint keeps the transaction usable.
         try {
@@ -122,7 +122,7 @@ void ModulosEscenario::ActualizarDistanciasBucles()
                 filtroVersion());
             sp.Commit();
         } catch (const ErrorUsuario& e) {
-            m_ui.Advertir(
+            advertir(
                 QStringLiteral("No se calcularon las Distancias de los Bucles.") + QStringLiteral("\r\n") + e.texto());
         }
     }

@@ -111,7 +111,7 @@ bool ModulosEscenario::ExistenDatosParaClonar(const QString& tabla, int IdProyec
         {{QStringLiteral("p"), IdProyectoOrigen}, {QStringLiteral("e"), IdEscenarioOrigen}})
                           .toInt();
     if (total < 1) {
-        m_ui.Informar(QStringLiteral("No Existen Datos para Clonar en ") + tabla + QStringLiteral("."));
+        avisar(QStringLiteral("No Existen Datos para Clonar en ") + tabla + QStringLiteral("."));
         return false;
     }
     return true;
@@ -156,26 +156,29 @@ void ModulosEscenario::ClonarModulo(const QString& IdModulo)
     exigirVersion();
     const int po = m_esc.IdProyectoOrigen.toInt();
     const int eo = m_esc.IdEscenarioOrigen.toInt();
-    unidad([&] {
-        if (m->tablas.empty()) {
+    if (m->tablas.empty()) {
+        unidad([&] {
             // Interconnection copies nothing: it is loaded when the origin's is.
             const QVariant origen = Consulta::Valor(m_con,
                 QStringLiteral("SELECT EstadoCargue FROM EscenarioModulos WHERE IdProyecto = :p AND IdEscenario = :e"
                                " AND IdModulo = :m"),
                 {{QStringLiteral("p"), po}, {QStringLiteral("e"), eo}, {QStringLiteral("m"), IdModulo}});
             if (origen.toInt() != m->completo) {
-                m_ui.Informar(QStringLiteral("El Modulo ") + IdModulo
+                avisar(QStringLiteral("El Modulo ") + IdModulo
                     + QStringLiteral(" del Escenario Origen no ha sido Cargado."));
                 return;
             }
             FijarEstadoCargue(IdModulo, m->completo);
             exito(QStringLiteral("El Modulo de Interconexión fué Satisfactoriamente Clonado."));
-            return;
-        }
-        // A table's state is written only while every earlier table of the module is there.
-        bool completo = true;
-        bool copiado = false;
-        for (const TablaClon& t : m->tablas) {
+        });
+        return;
+    }
+    // Each table (copy and state) in its own transaction. A table's state is
+    // written only while every earlier table of the module is there.
+    bool completo = true;
+    bool copiado = false;
+    for (const TablaClon& t : m->tablas) {
+        unidad([&] {
             const QString tabla = QString::fromLatin1(t.tabla);
             Clon r = Clon::Copiada;
             const int propias = Consulta::Valor(m_con,
@@ -202,16 +205,16 @@ void ModulosEscenario::ClonarModulo(const QString& IdModulo)
             }
             if (r == Clon::SinDatos) {
                 completo = false;
-                continue;
+                return;
             }
             if (completo)
                 FijarEstadoCargue(IdModulo, t.estado);
             if (r == Clon::Copiada)
                 exito(QString::fromUtf8(t.mensaje));
-        }
-        if (IdModulo == u"PE" && copiado)
-            m_datos.GenerarParesMetro(m_esc.clave);
-    });
+        });
+    }
+    if (IdModulo == u"PE" && copiado)
+        unidad([&] { m_datos.GenerarParesMetro(m_esc.clave); });
 }
 
 } // namespace peln

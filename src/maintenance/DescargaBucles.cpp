@@ -70,6 +70,7 @@ void ModulosEscenario::descargarPE(int IdVersion, int IdProyecto, int IdEscenari
 
 bool ModulosEscenario::UnloadPE()
 {
+    m_operacion = QStringLiteral("Descargar Bucles");
     return accion([&] {
         unidad([&] {
             esperar(true);
@@ -97,6 +98,7 @@ bool ModulosEscenario::UnloadAllPE()
             + QStringLiteral("."));
         return false;
     }
+    m_operacion = QStringLiteral("Descargar Bucles");
     return accion([&] {
         unidad([&] {
             esperar(true);

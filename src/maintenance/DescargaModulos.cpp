@@ -116,11 +116,13 @@ void ModulosEscenario::DescargarModulo(const QString& IdModulo)
 
 bool ModulosEscenario::Descargar(const QString& IdModulo)
 {
+    m_operacion = QStringLiteral("Descargar Modulos");
     return accion([&] { DescargarModulo(IdModulo); });
 }
 
 bool ModulosEscenario::DescargarTodos()
 {
+    m_operacion = QStringLiteral("Descargar Modulos");
     return accion([&] {
         for (const QString& m : CodigosModulos())
             DescargarModulo(m);

@@ -5,10 +5,13 @@
 // version, operator and locality share. Questions and notices go through
 // Interaccion; the scenario modules window only binds widgets and calls these.
 //
-// Every module load, module unload, module clone and loop unload runs in one
-// transaction: on a failure nothing of it stays, the user is shown the error,
-// and the success texts of that module are not shown (they are held back until
-// the commit).
+// A load or clone asks every question of the module first, with no transaction
+// open; then each sub-load (copy and state), each cloned table, each module
+// unload and the loop unload runs in a transaction of its own, which first takes
+// the scenario's lock and checks the state again under it. On a failure nothing
+// of that unit stays, the user is shown the error, and the notices of that unit
+// are not shown (they are held back until the commit, so no dialog waits while
+// a transaction is open). What the units before it did stays.
 
 #include "model/Datos.h"
 
@@ -110,6 +113,8 @@ public:
 private:
     friend struct CopiasCarga;
 
+    // Asks what the sub-load asks (no transaction open); true to run it.
+    bool preguntarSubCarga(const SubCarga& s);
     void ejecutarSubCarga(const SubCarga& s);
     void sumarEstado(const QString& IdModulo, int incremento);
     void rutasTrafico(); // the route traffic and its write-back into TRH1
@@ -121,6 +126,8 @@ private:
     void unidad(const std::function<void()>& trabajo);
     bool accion(const std::function<void()>& trabajo);
     void exito(const QString& texto); // held back until the unit commits
+    void avisar(const QString& texto); // a notice, held back while a unit is open
+    void advertir(const QString& texto); // a warning, held back while a unit is open
     void esperar(bool si) const;
     void avisarCambio() const;
     void exigirVersion() const;
@@ -132,7 +139,8 @@ private:
     Interaccion& m_ui;
     EscenarioModulos m_esc;
     QString m_usuario;
-    QStringList m_exitos;
+    QString m_operacion; // what the units do, for the scenario's lock
+    std::vector<std::pair<bool, QString>> m_pendientes; // (warning, text) shown after the commit
     int m_profundidad = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "Corrida.h"
 
+#include "data/BloqueoEscenario.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -445,6 +446,17 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     const ParametrosSql clavePar = {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}};
     Transaccion tx(m_con);
     try {
+        // To the commit no other session loads, unloads, clones or runs this scenario; one
+        // that ran it while this one checked leaves it computed.
+        BloquearEscenario(m_con, {idProyecto, idEscenario, QString(), QStringLiteral("Calcular"), QString()});
+        if (Consulta::Valor(m_con,
+                QStringLiteral("SELECT Estado FROM Escenarios WHERE IdProyecto = :p AND IdEscenario = :e"), clavePar)
+                .toBool()) {
+            tx.Rollback();
+            m_interaccion.Informar(
+                QStringLiteral("El Escenario :") + QString::number(idEscenario) + QStringLiteral(" ya Fue Calculado."));
+            return ResultadoCorrida::YaCalculado;
+        }
         Consulta::Ejecutar(m_con,
             QStringLiteral("UPDATE Escenarios SET Progreso = 0, CalculadoEn = :hoy "
                            "WHERE IdProyecto = :p AND IdEscenario = :e"),

@@ -85,6 +85,25 @@ TEST(ConexionesRecientes, NingunaContrasenaSeGuarda)
         CadenaSinContrasena("postgresql://ana@srv:5433/modelo"), QStringLiteral("postgresql://ana@srv:5433/modelo"));
     EXPECT_EQ(CadenaSinContrasena("/tmp/a.db"), QStringLiteral("/tmp/a.db"));
     EXPECT_EQ(CadenaSinContrasena(""), QString());
+    // Does not parse: nothing is kept. A mistyped scheme reads as a file name, without its password.
+    EXPECT_EQ(CadenaSinContrasena("postgresql://ana:secreto@/modelo"), QString());
+    EXPECT_EQ(CadenaSinContrasena("postgresq://ana:secreto@srv/modelo"), QStringLiteral("postgresq://ana@srv/modelo"));
+}
+
+TEST_F(Dialogo, UnaCadenaQueNoSeEntiendeNoSeGuarda)
+{
+    QSettings().setValue(TfrmConnect::ClaveUltima, archivo("anterior.db"));
+    {
+        TfrmConnect d(con, dialogos);
+        d.TxtServer->setEditText(QStringLiteral("postgresql://ana:secreto@/modelo"));
+        d.TxtServerClick();
+        EXPECT_EQ(dialogos.errores.size(), 1);
+        d.btnConectar->click();
+        for (const QString& t : items(d))
+            EXPECT_FALSE(t.contains("secreto")) << t.toStdString();
+        d.reject();
+    }
+    EXPECT_EQ(ultima().toString(), archivo("anterior.db"));
 }
 
 TEST_F(Dialogo, LaPrimeraVezOfreceLaBaseDelUsuarioYCreaLaClaveAlCerrar)

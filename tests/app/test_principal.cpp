@@ -333,6 +333,30 @@ TEST_F(Principal, ProyectoYEscenarioPredeterminadosAlMostrarse)
     }
 }
 
+// A missing default scenario opens the scenarios window only for a user who could open it himself.
+TEST_F(Principal, SinElPrivilegioDeProyectosNoSeAbreLaVentanaDeEscenarios)
+{
+    const struct {
+        const char* nombre;
+        QSet<int> privilegios;
+        int ventanas;
+    } casos[] = {{"con el privilegio", rango(1, 51), 1}, {"sin el privilegio", rango(2, 51), 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoApp entorno;
+        entorno.Usuarios(c.privilegios);
+        entorno.Proyecto(7, "ana");
+        entorno.Escenario(7, 2, "Primero", 1, 2, "05001");
+        entorno.Preferencias("ana", 7, 5);
+        entorno.credenciales.Dar("ana", "clave-de-ana");
+        TfrmMain v(entorno.dbdata, entorno.modulo, entorno.seguridad, entorno.dialogos, entorno.credenciales);
+        ASSERT_TRUE(v.Iniciar());
+        v.FormShow();
+        EXPECT_EQ(v.Area()->subWindowList().size(), c.ventanas);
+        EXPECT_TRUE(entorno.dialogos.errores.isEmpty());
+    }
+}
+
 TEST_F(Principal, CambiarUsuarioPreguntaCierraLasVentanasYCambiaLasPreferencias)
 {
     e.Usuarios(rango(1, 51), {1, 2});

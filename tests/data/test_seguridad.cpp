@@ -92,7 +92,18 @@ TEST(PlantillaSeguridad, UnaPlantillaDanadaOAjenaSeRechazaConElMensajeDeAcceso)
         {"usuario repetido",
             conUsuario(
                 "{\"nombre\":\"ana\",\"hash\":\"" + hash + "\"},{\"nombre\":\"ANA\",\"hash\":\"" + hash + "\"}")},
+        // Costs beyond the ones the program writes would make every logon hang.
+        {"memoria enorme",
+            conUsuario("{\"nombre\":\"ana\",\"hash\":\"" + QByteArray(hash).replace("m=65536", "m=4194304")
+                + "\",\"privilegios\":[]}")},
+        {"pasadas enormes",
+            conUsuario("{\"nombre\":\"ana\",\"hash\":\"" + QByteArray(hash).replace("t=2", "t=100000")
+                + "\",\"privilegios\":[]}")},
+        {"paralelismo",
+            conUsuario(
+                "{\"nombre\":\"ana\",\"hash\":\"" + QByteArray(hash).replace("p=1", "p=8") + "\",\"privilegios\":[]}")},
     };
+    ASSERT_TRUE(hash.contains("$m=65536,t=2,p=1$")) << hash.constData();
     for (const Caso& c : casos) {
         try {
             PlantillaSeguridad::Leer(c.datos);
@@ -281,6 +292,44 @@ TEST(Seguridad, GuardarReescribeLaPrimeraFila)
     p.AgregarUsuario("ana", "clave-de-ana", {7});
     s.Guardar(p);
     EXPECT_EQ(filasPerfiles(bd.con()), 1);
+    EXPECT_EQ(s.Cargar().Usuarios(), (QStringList{"sa", "ana"}));
+}
+
+// On PostgreSQL the ordinary role reads the template and writes the model's
+// tables; only the administrator role writes the template.
+TEST(Seguridad, EnPostgresSoloElAdministradorEscribeLaPlantilla)
+{
+    if (!prueba::EnPostgres())
+        GTEST_SKIP() << "solo en PostgreSQL";
+    prueba::BaseDatosPrueba bd;
+    Seguridad s(bd.con());
+    PlantillaSeguridad p = PlantillaSeguridad::ConSupervisor("inicial-sa");
+    s.Guardar(p);
+    struct Rol {
+        Conexion& con;
+        Rol(Conexion& c, const char* rol)
+            : con(c)
+        {
+            Consulta::Ejecutar(con, QStringLiteral("SET ROLE ") + QString::fromLatin1(rol));
+        }
+        ~Rol() { Consulta::Ejecutar(con, QStringLiteral("RESET ROLE")); }
+    };
+    p.AgregarUsuario("ana", "clave-de-ana", {7});
+    {
+        Rol r(bd.con(), "peln_usuario");
+        try {
+            s.Guardar(p);
+            ADD_FAILURE() << "el rol ordinario escribió la plantilla";
+        } catch (const ErrorUsuario& e) {
+            EXPECT_TRUE(e.mensaje().startsWith("Solo el administrador")) << e.texto().toStdString();
+        }
+        EXPECT_EQ(s.Cargar().Usuarios(), QStringList{"sa"});
+        Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE Escenarios SET Nombre = Nombre"));
+    }
+    {
+        Rol r(bd.con(), "peln_administrador");
+        s.Guardar(p);
+    }
     EXPECT_EQ(s.Cargar().Usuarios(), (QStringList{"sa", "ana"}));
 }
 

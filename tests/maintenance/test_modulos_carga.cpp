@@ -346,41 +346,45 @@ TEST(CargaModulos, UnaResistividadCeroNoDaDistanciasYSeAdvierte)
     EXPECT_EQ(e.modulos.EstadoCargue("PE"), 111111);
 }
 
-// Failures injected by the fixture: the module's load leaves nothing behind and the user sees the error.
-TEST(CargaModulos, UnaCargaQueFallaAMitadDejaTodoComoEstaba)
+// Failures injected by the fixture: the failing sub-load leaves nothing of itself and
+// the user sees the error; the sub-loads confirmed before it stay, those after it do not run.
+TEST(CargaModulos, UnaSubcargaQueFallaDejaLasAnterioresYNadaDeSi)
 {
     struct Caso {
         const char* nombre;
         const char* modulo;
         const char* inyectar;
-        QStringList tablas; // their rows must not change
+        QStringList intactas; // their rows must not change
+        QStringList cargadas; // loaded before the failure
+        int estado; // of the module afterwards
+        int exitos;
     } casos[] = {
         // The fourth sub-load meets a row with its key, after three loop copies.
         {"planta externa: costo inalámbrico duplicado", "PE",
             "INSERT INTO CostoInalam (IdVersion, IdProyecto, IdEscenario, CostoLineaInalambrica) VALUES (1, 4, 1, 1)",
-            {"Bucles", "CostoInalam", "TipifRed", "TipifCer"}},
+            {"CostoInalam", "TipifRed", "TipifCer"}, {"Bucles"}, 111, 3},
         {"capex: SIG duplicado tras la facturación", "CP",
             "INSERT INTO Sig (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad) VALUES (1, 4, 1, 1, "
             "'05001')",
-            {"Facturacion", "Sig", "SistemasGestion"}},
+            {"Sig", "SistemasGestion"}, {"Facturacion"}, 1, 1},
         // The state has nowhere to go after the route traffic, the TRH1 write-back and the copy.
         {"tráfico: sin fila de estado", "TR", "DELETE FROM EscenarioModulos WHERE IdModulo = 'TR'",
-            {"Trafico", "Enrutamiento", "TRH1", "TRH2"}},
+            {"Trafico", "Enrutamiento", "TRH1", "TRH2"}, {}, 0, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         EntornoModulos e;
         Consulta::Ejecutar(e.con(), QString::fromUtf8(c.inyectar));
         std::map<QString, QStringList> antes;
-        for (const QString& t : c.tablas)
+        for (const QString& t : c.intactas + c.cargadas)
             antes[t] = e.filas("SELECT * FROM " + t + " ORDER BY 1, 2, 3, 4, 5, 6");
-        const QStringList estados = Estados(e.con(), 4, 1);
         EXPECT_FALSE(e.modulos.Cargar(c.modulo));
         EXPECT_EQ(e.ui.errores.size(), 1);
-        for (const QString& t : c.tablas)
+        for (const QString& t : c.intactas)
             EXPECT_EQ(e.filas("SELECT * FROM " + t + " ORDER BY 1, 2, 3, 4, 5, 6"), antes[t]) << t.toStdString();
-        EXPECT_EQ(Estados(e.con(), 4, 1), estados);
-        for (const QString& a : e.ui.avisos)
-            EXPECT_FALSE(a.contains(QStringLiteral("Satisfactoriamente"))) << a.toStdString();
+        for (const QString& t : c.cargadas)
+            EXPECT_NE(e.filas("SELECT * FROM " + t + " ORDER BY 1, 2, 3, 4, 5, 6"), antes[t]) << t.toStdString();
+        EXPECT_EQ(e.modulos.EstadoCargue(c.modulo), c.estado);
+        EXPECT_EQ(e.ui.avisos.filter(QStringLiteral("Satisfactoriamente")).size(), c.exitos);
     }
 }

@@ -5,9 +5,13 @@
 #include "data/Error.h"
 #include "reports/libro/ArchivoLibro.h"
 
+#include "reports/libro/FlujoXls.h"
+
 #include <QDir>
 #include <QTemporaryDir>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <zip.h>
 
 namespace peln {
@@ -217,6 +221,82 @@ void ZipCon(const QString& archivo, const std::vector<std::pair<const char*, QBy
     ASSERT_EQ(zip_close(z), 0);
 }
 
+// A zip part of `bytes` spaces between `inicio` and `fin`, made as it is compressed.
+struct Relleno {
+    QByteArray inicio, fin;
+    zip_uint64_t bytes = 0;
+    zip_uint64_t dados = 0;
+    zip_uint64_t total() const { return inicio.size() + bytes + fin.size(); }
+
+    static zip_int64_t Leer(void* yo, void* datos, zip_uint64_t largo, zip_source_cmd_t orden)
+    {
+        auto* r = static_cast<Relleno*>(yo);
+        switch (orden) {
+        case ZIP_SOURCE_OPEN:
+            r->dados = 0;
+            return 0;
+        case ZIP_SOURCE_READ: {
+            char* d = static_cast<char*>(datos);
+            zip_uint64_t n = 0;
+            for (; n < largo && r->dados < r->total(); ++n, ++r->dados) {
+                const zip_uint64_t i = r->dados;
+                const zip_uint64_t finDesde = r->inicio.size() + r->bytes;
+                d[n] = i < zip_uint64_t(r->inicio.size()) ? r->inicio[qsizetype(i)]
+                    : i >= finDesde                       ? r->fin[qsizetype(i - finDesde)]
+                                                          : ' ';
+            }
+            return zip_int64_t(n);
+        }
+        case ZIP_SOURCE_STAT: {
+            auto* st = static_cast<zip_stat_t*>(datos);
+            zip_stat_init(st);
+            st->size = r->total();
+            st->valid |= ZIP_STAT_SIZE;
+            return sizeof(zip_stat_t);
+        }
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(
+                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(nullptr, datos, largo);
+        default:
+            return 0;
+        }
+    }
+};
+
+// The workbook of one sheet, its parts given; `grandes` are streamed parts of spaces.
+void ZipConRelleno(const QString& archivo, const std::vector<std::pair<const char*, QByteArray>>& partes,
+    std::vector<std::pair<const char*, Relleno>>& grandes)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(archivo).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [nombre, datos] : partes)
+        ASSERT_GE(zip_file_add(z, nombre, zip_source_buffer(z, datos.constData(), datos.size(), 0), 0), 0);
+    for (auto& [nombre, r] : grandes) {
+        const zip_int64_t i = zip_file_add(z, nombre, zip_source_function(z, &Relleno::Leer, &r), 0);
+        ASSERT_GE(i, 0);
+        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 1);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// Peak resident memory of the process so far, in MB.
+long PicoMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+const QByteArray RelsRaiz = "<Relationships><Relationship Id=\"rId1\" "
+                            "Type=\"http://x/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>";
+const QByteArray LibroUnaHoja
+    = "<workbook xmlns:r=\"r\"><sheets><sheet name=\"H\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const QByteArray RelsLibro = "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+                             "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
 TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
 {
     const QByteArray libroSinHojas = "<workbook xmlns=\"x\"><sheets/></workbook>";
@@ -247,6 +327,36 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
                 "<worksheet><sheetData><row r=\"1\"><c r=\"A1\" t=\"s\"><v>5</v></c></row></sheetData></worksheet>"}});
     Escribir(ruta(QStringLiteral("texto.xls")), "esto no es un libro\n");
     Escribir(ruta(QStringLiteral("ole.xls")), QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(600, '\0'));
+    // A relationship that climbs out of the package, for the workbook and for a sheet.
+    ZipCon(ruta(QStringLiteral("fuera.xlsx")),
+        {{"_rels/.rels",
+             "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/officeDocument\" "
+             "Target=\"../../xl/workbook.xml\"/></Relationships>"},
+            {"xl/workbook.xml", libroUnaHoja}});
+    ZipCon(ruta(QStringLiteral("hojafuera.xlsx")),
+        {{"_rels/.rels", rels}, {"xl/workbook.xml", libroUnaHoja},
+            {"xl/_rels/workbook.xml.rels",
+                "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+                "Target=\"../../../../sheet1.xml\"/></Relationships>"}});
+    // One sheet listed 200 times is read once, and refused.
+    QByteArray doscientas = "<workbook xmlns:r=\"r\"><sheets>";
+    for (int i = 1; i <= 200; ++i)
+        doscientas += "<sheet name=\"H" + QByteArray::number(i) + "\" sheetId=\"1\" r:id=\"rId1\"/>";
+    doscientas += "</sheets></workbook>";
+    ZipCon(ruta(QStringLiteral("repetida.xlsx")),
+        {{"_rels/.rels", rels}, {"xl/workbook.xml", doscientas}, {"xl/_rels/workbook.xml.rels", relsLibro},
+            {"xl/worksheets/sheet1.xml",
+                "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"}});
+    // A sheet of 300 MB of spaces in a small file.
+    {
+        std::vector<std::pair<const char*, Relleno>> bomba
+            = {{"xl/worksheets/sheet1.xml", {"<worksheet><sheetData>", "</sheetData></worksheet>", 300u << 20}}};
+        ZipConRelleno(ruta(QStringLiteral("bomba.xlsx")),
+            {{"_rels/.rels", rels}, {"xl/workbook.xml", libroUnaHoja}, {"xl/_rels/workbook.xml.rels", relsLibro}},
+            bomba);
+    }
+    // It crashes the .xls library: the reading process ends, the program does not.
+    QFile::copy(QStringLiteral(PELN_SEMILLAS "/fuzz_xls/cae_el_lector.xls"), ruta(QStringLiteral("cae.xls")));
     Escribir(ruta(QStringLiteral("comilla.csv")), "a;b\n\"sin cerrar;1\n2;3\n");
     Escribir(ruta(QStringLiteral("comilla.txt")), "a\tb\n1\t\"x\n");
 
@@ -257,7 +367,12 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
         {"hojacortada.xlsx", "está incompleta"},
         {"refmala.xlsx", "no es válida"},
         {"textoinexistente.xlsx", "nombra un texto que no existe"},
+        {"fuera.xlsx", "la ruta \"../../xl/workbook.xml\" sale del paquete"},
+        {"hojafuera.xlsx", "sale del paquete"},
+        {"repetida.xlsx", "se nombra más de una vez"},
+        {"bomba.xlsx", "es demasiado grande para abrirlo"},
         {"texto.xls", "no es un libro de Excel (.xlsx o .xls)"},
+        {"cae.xls", "el lector de libros .xls se detuvo"},
         {"ole.xls", "no es un libro de Excel 97-2003"},
         {"comilla.csv", "la comilla abierta en la línea 2 no se cierra"},
         {"comilla.txt", "la comilla abierta en la línea 2 no se cierra"},
@@ -265,6 +380,7 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
     };
     for (const auto& [nombre, motivo] : casos) {
         SCOPED_TRACE(nombre);
+        const long antes = PicoMb();
         try {
             AbrirLibro(ruta(QString::fromLatin1(nombre)));
             ADD_FAILURE() << "se leyó sin error";
@@ -272,7 +388,125 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
             EXPECT_TRUE(e.texto().contains(QString::fromUtf8(motivo))) << e.texto().toStdString();
             EXPECT_TRUE(e.texto().contains(QString::fromLatin1(nombre))) << e.texto().toStdString();
         }
+        EXPECT_LT(PicoMb() - antes, 64) << "memoria";
     }
+}
+
+// A sheet with one cell per row in the last column costs its cells, not full rows.
+TEST_F(LibroTest, UnaHojaDispersaOcupaSusCeldas)
+{
+    QByteArray hoja = "<worksheet><sheetData>";
+    constexpr int Filas = 3000;
+    for (int f = 1; f <= Filas; ++f)
+        hoja += "<row r=\"" + QByteArray::number(f) + "\"><c r=\"XFD" + QByteArray::number(f) + "\"><v>"
+            + QByteArray::number(f) + "</v></c></row>";
+    hoja += "</sheetData></worksheet>";
+    const QString archivo = ruta(QStringLiteral("dispersa.xlsx"));
+    ZipCon(archivo,
+        {{"_rels/.rels", RelsRaiz}, {"xl/workbook.xml", LibroUnaHoja}, {"xl/_rels/workbook.xml.rels", RelsLibro},
+            {"xl/worksheets/sheet1.xml", hoja}});
+    const long antes = PicoMb();
+    const Libro l = AbrirLibro(archivo);
+    EXPECT_LT(PicoMb() - antes, 64) << "memoria";
+    const Hoja& h = l.hojas.at(0);
+    EXPECT_EQ(h.filasUsadas(), Filas);
+    EXPECT_EQ(h.columnasUsadas(), 16384);
+    EXPECT_EQ(h.celdasGuardadas(), std::size_t(Filas));
+    EXPECT_EQ(h.celda(Filas - 1, 16383).numero, Filas);
+    EXPECT_TRUE(h.celda(Filas - 1, 16382).vacia());
+    // Written back and read again, it is the same.
+    const QString copia = GuardarLibro(l, ruta(QStringLiteral("copia.xlsx")));
+    EXPECT_EQ(AbrirLibro(copia).hojas.at(0).celda(41, 16383).numero, 42);
+}
+
+// The caps hold for the workbook as a whole: parts that each pass, cells of every sheet.
+TEST_F(LibroTest, LosLimitesSonDelLibroEntero)
+{
+    const QByteArray dosHojas = "<workbook xmlns:r=\"r\"><sheets><sheet name=\"A\" sheetId=\"1\" r:id=\"rId1\"/>"
+                                "<sheet name=\"B\" sheetId=\"2\" r:id=\"rId2\"/></sheets></workbook>";
+    const QByteArray relsDos = "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+                               "Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"rId2\" "
+                               "Type=\"http://x/worksheet\" Target=\"/xl/worksheets/sheet2.xml\"/></Relationships>";
+    auto hoja = [](int celdas) {
+        QByteArray x = "<worksheet><sheetData><row r=\"1\">";
+        for (int c = 0; c < celdas; ++c)
+            x += "<c><v>1</v></c>";
+        return x + "</row></sheetData></worksheet>";
+    };
+    const QString archivo = ruta(QStringLiteral("dos.xlsx"));
+    ZipCon(archivo,
+        {{"_rels/.rels", RelsRaiz}, {"xl/workbook.xml", dosHojas}, {"xl/_rels/workbook.xml.rels", relsDos},
+            {"xl/worksheets/sheet1.xml", hoja(60)}, {"xl/worksheets/sheet2.xml", hoja(60)}});
+    const qsizetype bytesHoja = hoja(60).size();
+    const struct {
+        const char* nombre;
+        LimitesLectura limites;
+        const char* motivo; // null: it is read
+    } casos[] = {
+        {"holgados", {}, nullptr},
+        {"bytes de las dos hojas", {std::uint64_t(2 * bytesHoja + 1000), 1000}, nullptr},
+        {"bytes de una hoja", {std::uint64_t(bytesHoja + 600), 1000}, "descomprimido ocupa más de"},
+        {"celdas de una hoja", {LimitesLectura().bytes, 100}, "tiene más de 100 celdas"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            const Libro l = LeerXlsx(archivo, c.limites);
+            EXPECT_EQ(c.motivo, nullptr);
+            EXPECT_EQ(l.hojas.size(), 2u);
+            EXPECT_EQ(l.hojas[1].celdasGuardadas(), 60u);
+        } catch (const ErrorUsuario& e) {
+            ASSERT_NE(c.motivo, nullptr) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
+        }
+    }
+}
+
+// The .xls reading process is not trusted: a crash, a hang, a broken or endless
+// stream each give an error naming the file, and the program goes on.
+TEST_F(LibroTest, UnLectorXlsQueFallaDaUnErrorYElProgramaSigue)
+{
+    const QString xls = ruta(QStringLiteral("hostil.xls"));
+    Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    auto programa = [&](const char* nombre, const QByteArray& cuerpo) {
+        const QString p = ruta(QString::fromLatin1(nombre));
+        Escribir(p, "#!/bin/sh\n" + cuerpo + "\n");
+        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return p;
+    };
+    const struct {
+        const char* nombre;
+        QByteArray cuerpo;
+        const char* motivo;
+    } casos[] = {
+        {"se cae.sh", "printf 'S\\001\\000\\000\\000A'; kill -SEGV $$", "se detuvo"},
+        {"se cuelga.sh", "exec sleep 30", "tardó más de 1 segundos"},
+        {"basura.sh", "printf 'S\\001\\000\\000\\000Aq'", "datos que no entiende"},
+        {"corta.sh", "printf 'S\\001\\000\\000\\000A'", "terminó antes de leerlo entero"},
+        {"texto enorme.sh", "printf 'S\\377\\377\\377\\377'", "texto demasiado largo"},
+        {"celda sin hoja.sh", "printf 't\\000\\000\\000\\000\\000\\000\\000\\000'", "fuera de una hoja"},
+        {"sin hojas.sh", "printf 'Z'", "no contiene hojas"},
+        {"de más.sh", "printf 'S\\001\\000\\000\\000AZZ'", "datos de más"},
+        {"error propio.sh", "printf 'E\\004\\000\\000\\000malo'", "malo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            LeerXlsCon(xls, programa(c.nombre, c.cuerpo), 1);
+            ADD_FAILURE() << "se leyó sin error";
+        } catch (const ErrorUsuario& e) {
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(xls)) << e.texto().toStdString();
+        }
+    }
+    // A stream of one cell.
+    const QString bueno = programa("bueno.sh",
+        "printf 'S\\001\\000\\000\\000An\\001\\000\\000\\000\\002\\000\\000\\000'; "
+        "printf '\\000\\000\\000\\000\\000\\000\\370\\077Z'");
+    const Libro l = LeerXlsCon(xls, bueno, 5);
+    ASSERT_EQ(l.hojas.size(), 1u);
+    EXPECT_EQ(l.hojas[0].nombre, QStringLiteral("A"));
+    EXPECT_EQ(l.hojas[0].celda(1, 2).numero, 1.5);
 }
 
 TEST_F(LibroTest, UnaEscrituraFallidaNoTocaElArchivoExistente)

@@ -94,8 +94,8 @@ TEST_F(Exportacion, HojaGuardaNumerosComoNumeros)
     const Libro libro = AbrirLibro(escritos.first());
     const Hoja& h = libro.activa();
     bool titulo = false, total = false;
-    for (const auto& fila : h.filas())
-        for (const Celda& c : fila) {
+    for (const FilaHoja& fila : h.filas())
+        for (const auto& [col, c] : fila.celdas) {
             titulo |= c.tipo == TipoCelda::Texto && c.texto == "Reporte de Versiones";
             total |= c.tipo == TipoCelda::Numero && c.numero == 1610;
         }

@@ -207,10 +207,42 @@ QStringList Esquema::Ddl(const Tabla& t, const Conexion& con)
     return r;
 }
 
+// PostgreSQL: the ordinary role may read and write every table but the security
+// template, which only the administrator role writes. A user without the right
+// to create roles leaves this to an administrator (README).
+void permisos(Conexion& con)
+{
+    if (!con.dialecto().esPostgres())
+        return;
+    Consulta::Ejecutar(con,
+        QStringLiteral(
+            "DO $p$ BEGIN"
+            "  BEGIN"
+            "    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'peln_usuario') THEN"
+            "      CREATE ROLE peln_usuario NOLOGIN; END IF;"
+            "    IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'peln_administrador') THEN"
+            "      CREATE ROLE peln_administrador NOLOGIN IN ROLE peln_usuario; END IF;"
+            "  EXCEPTION WHEN unique_violation OR duplicate_object THEN NULL;"
+            "  END;"
+            "  EXECUTE format('GRANT USAGE ON SCHEMA %I TO peln_usuario', current_schema());"
+            "  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO peln_usuario',"
+            "    current_schema());"
+            "  EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %I TO peln_usuario',"
+            "    current_schema());"
+            "  EXECUTE format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON %I.perfiles FROM peln_usuario, PUBLIC',"
+            "    current_schema());"
+            "  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.perfiles TO peln_administrador',"
+            "    current_schema());"
+            "EXCEPTION WHEN insufficient_privilege THEN"
+            "  RAISE WARNING 'Sin permiso para crear los roles del modelo: vea el README.';"
+            "END $p$"));
+}
+
 void Esquema::Crear(Conexion& con)
 {
     Transaccion tx(con);
     sincronizar(con);
+    permisos(con);
     escribirVersion(con, kVersion);
     tx.Commit();
 }
@@ -230,6 +262,7 @@ void Esquema::Migrar(Conexion& con)
         if (p.version > desde)
             p.aplicar(con);
     sincronizar(con);
+    permisos(con);
     escribirVersion(con, kVersion);
     tx.Commit();
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace peln {
 
@@ -29,7 +30,9 @@ QString NombreXlsx(const QString& archivo)
                                                                                                 : archivo;
 }
 
-Libro AbrirLibro(const QString& archivo)
+namespace {
+
+Libro AbrirPorTipo(const QString& archivo)
 {
     switch (TipoPorExtension(archivo)) {
     case TipoArchivo::Csv:
@@ -50,6 +53,23 @@ Libro AbrirLibro(const QString& archivo)
         return LeerXls(archivo);
     throw ErrorUsuario(
         QStringLiteral("No se pudo leer el libro \"%1\": no es un libro de Excel (.xlsx o .xls).").arg(archivo));
+}
+
+} // namespace
+
+Libro AbrirLibro(const QString& archivo)
+{
+    try {
+        return AbrirPorTipo(archivo);
+    } catch (const ErrorUsuario&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw ErrorUsuario(
+            QStringLiteral("No se pudo leer el libro \"%1\": no hay memoria suficiente para abrirlo.").arg(archivo));
+    } catch (const std::exception& e) {
+        throw ErrorUsuario(
+            QStringLiteral("No se pudo leer el libro \"%1\".").arg(archivo), QString::fromUtf8(e.what()));
+    }
 }
 
 QString GuardarLibro(const Libro& libro, const QString& archivo)

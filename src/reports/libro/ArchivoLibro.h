@@ -1,6 +1,6 @@
 #pragma once
 // Workbook files by kind: .xlsx (and any other name) as a workbook, .xls read
-// through freexl, .csv with the locale's list separator, .txt with tabs.
+// by a process of its own, .csv with the locale's list separator, .txt with tabs.
 // Every write goes to a temporary file in the target's folder that replaces the
 // target only once it is complete, so a failed write never loses the old file.
 
@@ -8,6 +8,8 @@
 #include "data/Regional.h" // SeparadorLista, of the program's regional setting
 
 #include <QString>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace peln {
@@ -21,15 +23,26 @@ QString NombreXlsx(const QString& archivo);
 
 // Reads a file by its extension. Workbooks are told apart by their content
 // (zip: .xlsx; OLE: .xls). Text files give a workbook of three sheets with the
-// text on the first. Throws ErrorUsuario with a Spanish message.
+// text on the first. Throws ErrorUsuario with a Spanish message naming the file
+// for every failure, lack of memory included; a workbook too large to hold
+// (uncompressed size, cells) is such a failure.
 Libro AbrirLibro(const QString& archivo);
 
 // Writes by the extension: .csv and .txt hold the active sheet, anything else
 // the whole workbook as .xlsx (".xls" written as ".xlsx"). Returns the path written.
 QString GuardarLibro(const Libro& libro, const QString& archivo);
 
+// What one read may hold: the uncompressed bytes of a workbook's parts, and its
+// cells, texts, formats, row heights and merges. A small hostile file must not
+// take gigabytes; past a cap the read fails with a message.
+struct LimitesLectura {
+    std::uint64_t bytes = std::uint64_t(256) << 20;
+    std::size_t elementos = 4'000'000;
+};
+
 // Readers and writers by kind.
 Libro LeerXlsx(const QString& archivo);
+Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites);
 Libro LeerXls(const QString& archivo);
 Libro LeerTexto(const QString& archivo, QChar separador);
 void GuardarXlsx(const Libro& libro, const QString& archivo);

@@ -761,10 +761,9 @@ void GuardarXlsx(const Libro& libro, const QString& archivo)
             w.AltoFila(fila, alto);
         for (const Rango& r : h.combinaciones)
             w.Combinar(r, id(h.celda(r.fila1, r.col1).formato));
-        const auto& filas = h.filas();
-        for (int f = 0; f < static_cast<int>(filas.size()); ++f)
-            for (int c = 0; c < static_cast<int>(filas[f].size()); ++c)
-                w.Escribir(f, c, filas[f][c], id(filas[f][c].formato));
+        for (const FilaHoja& f : h.filas())
+            for (const CeldaEnFila& c : f.celdas)
+                w.Escribir(f.fila, c.col, c.celda, id(c.celda.formato));
     }
     w.Activar(libro.hojaActiva);
     w.Cerrar();

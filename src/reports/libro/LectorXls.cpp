@@ -1,112 +1,214 @@
-// Excel 97-2003 workbooks through freexl: sheet names and cell values. freexl
-// gives no formats, merges or sizes; dates get a date format so they show as dates.
+// Excel 97-2003 workbooks: sheet names and cell values, read by a process of
+// their own (peln-lector-xls) that streams them back. The library it uses has
+// no defence against crafted files; here a crash or a hang is that process's
+// end and a clear error. No formats, merges or sizes: dates get a date format
+// so they show as dates.
 
 #include "ArchivoLibro.h"
+#include "FlujoXls.h"
+#include "FormatoFlujoXls.h"
 #include "data/Error.h"
 
-#include <QFile>
-#include <freexl.h>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <cstring>
 
 namespace peln {
 
 namespace {
 
-class ManejadorXls {
-public:
-    explicit ManejadorXls(const QString& archivo)
-    {
-        m_error = freexl_open(QFile::encodeName(archivo).constData(), &m_h);
-    }
-    ~ManejadorXls()
-    {
-        if (m_h)
-            freexl_close(m_h);
-    }
-    ManejadorXls(const ManejadorXls&) = delete;
-    ManejadorXls& operator=(const ManejadorXls&) = delete;
-    const void* h() const { return m_h; }
-    int error() const { return m_error; }
-
-private:
-    const void* m_h = nullptr;
-    int m_error = 0;
-};
+const std::size_t MaxElementos = LimitesLectura().elementos;
+constexpr std::uint32_t MaxFilas = 1048576;
+constexpr std::uint32_t MaxColumnas = 16384;
+constexpr int SegundosLectura = 60;
 
 } // namespace
 
-Libro LeerXls(const QString& archivo)
+QString ProgramaLectorXls()
 {
-    auto fallar = [&](const QString& motivo) {
-        throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(archivo, motivo));
-    };
-    ManejadorXls x(archivo);
-    if (x.error() != FREEXL_OK)
-        fallar(QStringLiteral("no es un libro de Excel 97-2003 (.xls) válido (código %1)").arg(x.error()));
-    unsigned int hojas = 0;
-    if (freexl_get_info(x.h(), FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK || hojas == 0)
-        fallar(QStringLiteral("no contiene hojas"));
+    const QString nombre = QStringLiteral("peln-lector-xls");
+    if (QCoreApplication::instance()) {
+        const QString junto = QDir(QCoreApplication::applicationDirPath()).filePath(nombre);
+        if (QFileInfo(junto).isExecutable())
+            return junto;
+    }
+    return QStringLiteral(PELN_LECTOR_XLS);
+}
 
-    Libro libro;
+LectorFlujoXls::LectorFlujoXls(QString archivo)
+    : m_archivo(std::move(archivo))
+{
     Formato ff, ffh, fh;
     ff.formatoNumero = QStringLiteral("dd/mm/yyyy");
     ffh.formatoNumero = QStringLiteral("dd/mm/yyyy hh:mm:ss");
     fh.formatoNumero = QStringLiteral("hh:mm:ss");
-    const std::uint32_t idFecha = libro.formato(ff), idFechaHora = libro.formato(ffh), idHora = libro.formato(fh);
-    for (unsigned short i = 0; i < hojas; ++i) {
-        const char* nombre = nullptr;
-        if (freexl_get_worksheet_name(x.h(), i, &nombre) != FREEXL_OK
-            || freexl_select_active_worksheet(x.h(), i) != FREEXL_OK)
-            fallar(QStringLiteral("la hoja %1 está dañada").arg(i + 1));
-        Hoja& h = libro.agregarHoja(nombre ? QString::fromUtf8(nombre) : QStringLiteral("Hoja%1").arg(i + 1));
-        unsigned int filas = 0;
-        unsigned short columnas = 0;
-        if (freexl_worksheet_dimensions(x.h(), &filas, &columnas) != FREEXL_OK)
-            fallar(QStringLiteral("la hoja \"%1\" está dañada").arg(h.nombre));
-        h.reservarFilas(static_cast<int>(filas));
-        for (unsigned int f = 0; f < filas; ++f) {
-            for (unsigned short c = 0; c < columnas; ++c) {
-                FreeXL_CellValue v;
-                if (freexl_get_cell_value(x.h(), f, c, &v) != FREEXL_OK)
-                    fallar(QStringLiteral("la celda %1 de la fila %2 de \"%3\" está dañada")
-                               .arg(c + 1)
-                               .arg(f + 1)
-                               .arg(h.nombre));
-                switch (v.type) {
-                case FREEXL_CELL_INT:
-                    h.poner(f, c, Celda::DeNumero(v.value.int_value));
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    h.poner(f, c, Celda::DeNumero(v.value.double_value));
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                    h.poner(f, c, Celda::DeTexto(QString::fromUtf8(v.value.text_value)));
-                    break;
-                case FREEXL_CELL_DATE:
-                    h.poner(f, c,
-                        Celda::DeFecha(QDateTime(QDate::fromString(QString::fromUtf8(v.value.text_value), Qt::ISODate),
-                                           QTime(0, 0)),
-                            idFecha));
-                    break;
-                case FREEXL_CELL_DATETIME:
-                    h.poner(f, c,
-                        Celda::DeFecha(QDateTime::fromString(QString::fromUtf8(v.value.text_value),
-                                           QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                            idFechaHora));
-                    break;
-                case FREEXL_CELL_TIME: {
-                    const QTime t
-                        = QTime::fromString(QString::fromUtf8(v.value.text_value), QStringLiteral("HH:mm:ss"));
-                    h.poner(f, c, {TipoCelda::Fecha, idHora, QTime(0, 0).msecsTo(t) / 86400000.0, {}});
-                    break;
-                }
-                default:
-                    break;
-                }
+    m_idFecha = m_libro.formato(ff);
+    m_idFechaHora = m_libro.formato(ffh);
+    m_idHora = m_libro.formato(fh);
+}
+
+void LectorFlujoXls::fallar(const QString& motivo) const
+{
+    throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(m_archivo, motivo));
+}
+
+void LectorFlujoXls::agregar(const QByteArray& datos)
+{
+    m_pendiente.append(datos);
+    while (!m_completo && registro()) { }
+    m_pendiente.remove(0, m_pos);
+    m_pos = 0;
+    if (m_completo && !m_pendiente.isEmpty())
+        fallar(QStringLiteral("el lector de libros .xls envió datos de más"));
+}
+
+bool LectorFlujoXls::registro()
+{
+    qsizetype p = m_pos;
+    auto hay = [&](qsizetype n) { return m_pendiente.size() - p >= n; };
+    auto entero = [&] {
+        std::uint32_t v;
+        std::memcpy(&v, m_pendiente.constData() + p, sizeof v);
+        p += sizeof v;
+        return v;
+    };
+    // A text: false when it is not all there yet.
+    auto texto = [&](QString& t) {
+        if (!hay(4))
+            return false;
+        const std::uint32_t n = entero();
+        if (n > flujoxls::MaxTexto)
+            fallar(QStringLiteral("el lector de libros .xls envió un texto demasiado largo"));
+        if (!hay(n))
+            return false;
+        t = QString::fromUtf8(m_pendiente.constData() + p, n);
+        p += n;
+        return true;
+    };
+    if (!hay(1))
+        return false;
+    const char etiqueta = m_pendiente[p++];
+    QString t;
+    switch (etiqueta) {
+    case flujoxls::Fin:
+        m_completo = true;
+        break;
+    case flujoxls::Error:
+        if (!texto(t))
+            return false;
+        fallar(t);
+    case flujoxls::Hoja:
+        if (!texto(t))
+            return false;
+        if (++m_elementos > MaxElementos)
+            fallar(QStringLiteral("tiene demasiadas hojas"));
+        m_libro.agregarHoja(t.isEmpty() ? QStringLiteral("Hoja%1").arg(m_libro.hojas.size() + 1) : t);
+        break;
+    case flujoxls::Numero:
+    case flujoxls::Texto:
+    case flujoxls::Fecha:
+    case flujoxls::FechaHora:
+    case flujoxls::Hora: {
+        if (!hay(8))
+            return false;
+        const std::uint32_t fila = entero(), col = entero();
+        if (m_libro.hojas.empty() || fila >= MaxFilas || col >= MaxColumnas)
+            fallar(QStringLiteral("el lector de libros .xls envió una celda fuera de una hoja"));
+        Celda c;
+        if (etiqueta == flujoxls::Numero) {
+            if (!hay(8))
+                return false;
+            double v;
+            std::memcpy(&v, m_pendiente.constData() + p, sizeof v);
+            p += sizeof v;
+            c = Celda::DeNumero(v);
+        } else {
+            if (!texto(t))
+                return false;
+            if (etiqueta == flujoxls::Texto)
+                c = Celda::DeTexto(t);
+            else if (etiqueta == flujoxls::Fecha)
+                c = Celda::DeFecha(QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0)), m_idFecha);
+            else if (etiqueta == flujoxls::FechaHora)
+                c = Celda::DeFecha(QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")), m_idFechaHora);
+            else
+                c = {TipoCelda::Fecha, m_idHora,
+                    QTime(0, 0).msecsTo(QTime::fromString(t, QStringLiteral("HH:mm:ss"))) / 86400000.0, {}};
+        }
+        Hoja& h = m_libro.hojas.back();
+        const std::size_t antes = h.celdasGuardadas();
+        h.poner(static_cast<int>(fila), static_cast<int>(col), std::move(c));
+        m_elementos += h.celdasGuardadas() - antes;
+        if (m_elementos > MaxElementos)
+            fallar(QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
+                       .arg(qulonglong(MaxElementos)));
+        break;
+    }
+    default:
+        fallar(QStringLiteral("el lector de libros .xls envió datos que no entiende"));
+    }
+    m_pos = p;
+    return true;
+}
+
+Libro LectorFlujoXls::libro() &&
+{
+    if (!m_completo)
+        fallar(QStringLiteral("el lector de libros .xls terminó antes de leerlo entero"));
+    if (m_libro.hojas.empty())
+        fallar(QStringLiteral("no contiene hojas"));
+    return std::move(m_libro);
+}
+
+Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos)
+{
+    auto fallar = [&](const QString& motivo) {
+        throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(archivo, motivo));
+    };
+    QProcess p;
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(programa, {QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath())});
+    if (!p.waitForStarted(10000))
+        fallar(
+            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)").arg(programa, p.errorString()));
+    // Whatever happens, the process does not outlive this read.
+    struct Terminar {
+        QProcess& p;
+        ~Terminar()
+        {
+            if (p.state() != QProcess::NotRunning) {
+                p.kill();
+                p.waitForFinished(5000);
             }
         }
+    } terminar{p};
+    LectorFlujoXls lector(archivo);
+    QElapsedTimer reloj;
+    reloj.start();
+    const qint64 limite = qint64(segundos) * 1000;
+    while (p.state() != QProcess::NotRunning) {
+        const qint64 resta = limite - reloj.elapsed();
+        if (resta <= 0)
+            fallar(QStringLiteral("su lectura tardó más de %1 segundos; el archivo está dañado o es demasiado grande")
+                       .arg(segundos));
+        if (p.waitForReadyRead(static_cast<int>(std::min<qint64>(resta, 1000))))
+            lector.agregar(p.readAllStandardOutput());
     }
-    return libro;
+    lector.agregar(p.readAllStandardOutput());
+    if (p.exitStatus() == QProcess::CrashExit || (!lector.completo() && p.exitCode() != 0))
+        fallar(
+            QStringLiteral("el lector de libros .xls se detuvo; el archivo está dañado o pasa los límites de memoria "
+                           "o de tiempo"));
+    return std::move(lector).libro();
+}
+
+Libro LeerXls(const QString& archivo)
+{
+    return LeerXlsCon(archivo, ProgramaLectorXls(), SegundosLectura);
 }
 
 } // namespace peln

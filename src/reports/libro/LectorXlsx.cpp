@@ -11,15 +11,17 @@
 #include <QXmlStreamReader>
 #include <zip.h>
 
+#include <QSet>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 namespace peln {
 
 namespace {
 
-constexpr zip_uint64_t MaxEntrada = zip_uint64_t(1) << 31; // guards against zip bombs
 constexpr int MaxFilas = 1048576;
 constexpr int MaxColumnas = 16384;
 
@@ -38,8 +40,9 @@ QString NombreColumna(int c)
 
 class Zip {
 public:
-    explicit Zip(const QString& archivo)
+    Zip(const QString& archivo, zip_uint64_t maximo)
         : m_archivo(archivo)
+        , m_maximo(maximo)
     {
         int error = 0;
         m_zip = zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error);
@@ -57,15 +60,23 @@ public:
 
     bool existe(const QString& nombre) const { return zip_name_locate(m_zip, nombre.toUtf8().constData(), 0) >= 0; }
 
-    QByteArray leer(const QString& nombre) const
+    // Each part once: a part named twice would cost its memory twice.
+    QByteArray leer(const QString& nombre)
     {
+        if (m_leidas.contains(nombre))
+            Fallar(m_archivo, QStringLiteral("la parte \"%1\" se nombra más de una vez").arg(nombre));
+        m_leidas.insert(nombre);
         const QByteArray n = nombre.toUtf8();
         zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat(m_zip, n.constData(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
             Fallar(m_archivo, QStringLiteral("falta la parte \"%1\"").arg(nombre));
-        if (st.size > MaxEntrada)
-            Fallar(m_archivo, QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
+        if (st.size > m_maximo - m_descomprimido)
+            Fallar(m_archivo,
+                QStringLiteral("descomprimido ocupa más de %L1 bytes (parte \"%2\"); es demasiado grande para abrirlo")
+                    .arg(qulonglong(m_maximo))
+                    .arg(nombre));
+        m_descomprimido += st.size;
         zip_file_t* f = zip_fopen(m_zip, n.constData(), 0);
         if (!f)
             Fallar(m_archivo, QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
@@ -80,29 +91,67 @@ public:
 private:
     QString m_archivo;
     zip_t* m_zip = nullptr;
+    zip_uint64_t m_maximo;
+    zip_uint64_t m_descomprimido = 0;
+    QSet<QString> m_leidas;
 };
 
-// "xl/worksheets/sheet1.xml" from a relationship target relative to `base` ("xl/").
-QString Resolver(const QString& base, const QString& destino)
+// What the workbook holds so far, against its cap.
+class Cupo {
+public:
+    Cupo(const QString& archivo, std::size_t maximo)
+        : m_archivo(archivo)
+        , m_maximo(maximo)
+    {
+    }
+    void sumar(std::size_t n = 1)
+    {
+        m_usados += n;
+        if (m_usados > m_maximo)
+            Fallar(m_archivo,
+                QStringLiteral("tiene más de %L1 celdas, textos y formatos; es demasiado grande para abrirlo")
+                    .arg(qulonglong(m_maximo)));
+    }
+
+private:
+    QString m_archivo;
+    std::size_t m_maximo;
+    std::size_t m_usados = 0;
+};
+
+// "xl/worksheets/sheet1.xml" from a relationship target relative to `base` ("xl/");
+// nothing when the target leaves the package.
+std::optional<QString> Resolver(const QString& base, const QString& destino)
 {
-    if (destino.startsWith(u'/'))
-        return destino.mid(1);
-    QStringList partes = (base + destino).split(u'/', Qt::SkipEmptyParts);
+    const QString ruta = destino.startsWith(u'/') ? destino.mid(1) : base + destino;
     QStringList salida;
-    for (const QString& p : partes) {
-        if (p == QStringLiteral(".."))
+    for (const QString& p : ruta.split(u'/', Qt::SkipEmptyParts)) {
+        if (p == QStringLiteral("..")) {
+            if (salida.isEmpty())
+                return std::nullopt;
             salida.removeLast();
-        else if (p != QStringLiteral("."))
+        } else if (p != QStringLiteral(".")) {
             salida << p;
+        }
     }
     return salida.join(u'/');
 }
 
 struct Relacion {
     QString tipo, destino;
+    QString original; // the target as written, for messages
+    bool fuera = false; // the target leaves the package
 };
 
-QHash<QString, Relacion> LeerRelaciones(const Zip& z, const QString& parte, const QString& base)
+// The part a relationship names; an error when it points outside the package.
+QString Destino(const Relacion& r, const QString& archivo)
+{
+    if (r.fuera)
+        Fallar(archivo, QStringLiteral("la ruta \"%1\" sale del paquete").arg(r.original));
+    return r.destino;
+}
+
+QHash<QString, Relacion> LeerRelaciones(Zip& z, const QString& parte, const QString& base)
 {
     QHash<QString, Relacion> r;
     if (!z.existe(parte))
@@ -112,9 +161,12 @@ QHash<QString, Relacion> LeerRelaciones(const Zip& z, const QString& parte, cons
         x.readNext();
         if (x.isStartElement() && x.name() == u"Relationship") {
             const auto a = x.attributes();
+            if (a.value(QLatin1String("TargetMode")) == u"External")
+                continue;
+            const QString destino = a.value(QLatin1String("Target")).toString();
+            const auto ruta = Resolver(base, destino);
             r.insert(a.value(QLatin1String("Id")).toString(),
-                {a.value(QLatin1String("Type")).toString(),
-                    Resolver(base, a.value(QLatin1String("Target")).toString())});
+                {a.value(QLatin1String("Type")).toString(), ruta.value_or(QString()), destino, !ruta});
         }
     }
     return r;
@@ -166,7 +218,7 @@ struct Estilos {
     std::vector<bool> fecha;
 };
 
-Estilos LeerEstilos(const QByteArray& xml, Libro& libro, const QString& archivo)
+Estilos LeerEstilos(const QByteArray& xml, Libro& libro, Cupo& cupo, const QString& archivo)
 {
     struct Fuente {
         bool negrita = false, cursiva = false;
@@ -198,6 +250,7 @@ Estilos LeerEstilos(const QByteArray& xml, Libro& libro, const QString& archivo)
         } else if (n == u"cellXfs") {
             enXfs = true;
         } else if (enFuentes && n == u"font") {
+            cupo.sumar();
             fuentes.emplace_back();
         } else if (enFuentes && !fuentes.empty() && n == u"b") {
             fuentes.back().negrita = verdadero(a.value(QLatin1String("val")));
@@ -206,6 +259,7 @@ Estilos LeerEstilos(const QByteArray& xml, Libro& libro, const QString& archivo)
         } else if (enFuentes && !fuentes.empty() && n == u"sz") {
             fuentes.back().tam = a.value(QLatin1String("val")).toDouble();
         } else if (enXfs && n == u"xf") {
+            cupo.sumar();
             Formato f;
             const int idNum = a.value(QLatin1String("numFmtId")).toInt();
             f.formatoNumero = codigos.contains(idNum) ? codigos.value(idNum) : CodigoIncorporado(idNum);
@@ -261,7 +315,7 @@ QString DecodificarEscapes(QString t)
 
 // Shared strings: <si><t>..</t></si>, or rich runs <si><r><t>..</t></r>..</si>;
 // phonetic hints (rPh) are not part of the text.
-std::vector<QString> LeerCadenas(const QByteArray& xml, const QString& archivo)
+std::vector<QString> LeerCadenas(const QByteArray& xml, Cupo& cupo, const QString& archivo)
 {
     std::vector<QString> cadenas;
     EscanerXml x(xml);
@@ -276,9 +330,10 @@ std::vector<QString> LeerCadenas(const QByteArray& xml, const QString& archivo)
             else if (x.nombre() == "t" && fonetica == 0)
                 actual += x.textoElemento();
         } else if (e == EscanerXml::Fin) {
-            if (x.nombre() == "si")
+            if (x.nombre() == "si") {
+                cupo.sumar();
                 cadenas.push_back(DecodificarEscapes(actual));
-            else if (x.nombre() == "rPh")
+            } else if (x.nombre() == "rPh")
                 --fonetica;
         }
     }
@@ -360,7 +415,7 @@ QString TextoEnLinea(EscanerXml& x)
 }
 
 void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cadenas, const Estilos& estilos,
-    double desfaseFechas, const QString& archivo)
+    double desfaseFechas, Cupo& cupo, const QString& archivo)
 {
     EscanerXml x(xml);
     int fila = -1;
@@ -429,7 +484,9 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
                         celda.numero += desfaseFechas;
                 }
             }
+            const std::size_t antes = hoja.celdasGuardadas();
             hoja.poner(f, c, std::move(celda));
+            cupo.sumar(hoja.celdasGuardadas() - antes);
         } else if (n == "row") {
             bool ok = false;
             const int r = Entero(x.atributo("r"), 0, &ok);
@@ -438,8 +495,10 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
             if (Verdadero(x.atributo("customHeight"))) {
                 bool okAlto = false;
                 const double alto = Real(x.atributo("ht"), &okAlto);
-                if (okAlto)
+                if (okAlto) {
+                    cupo.sumar();
                     hoja.altos[fila] = alto;
+                }
             }
         } else if (n == "col") {
             const int desde = Entero(x.atributo("min"), 0), hasta = Entero(x.atributo("max"), 0);
@@ -447,7 +506,7 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
             const double ancho = Real(x.atributo("width"), &ok);
             // Stored widths carry the cell padding; this gives back the characters set.
             const double caracteres = std::max(0.0, (std::round(ancho * 7) - 5) / 7);
-            if (ok && desde >= 1 && hasta >= desde && hasta - desde < 1024)
+            if (ok && desde >= 1 && hasta >= desde && hasta <= MaxColumnas)
                 for (int i = desde; i <= hasta; ++i)
                     hoja.anchos[i - 1] = caracteres;
         } else if (n == "pageSetup") {
@@ -459,8 +518,10 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
             const auto dos = ref.find(':');
             Rango rg;
             if (dos != std::string_view::npos && Referencia(ref.substr(0, dos), rg.fila1, rg.col1)
-                && Referencia(ref.substr(dos + 1), rg.fila2, rg.col2))
+                && Referencia(ref.substr(dos + 1), rg.fila2, rg.col2)) {
+                cupo.sumar();
                 hoja.combinaciones.push_back(rg);
+            }
         }
     }
     if (x.error())
@@ -471,11 +532,17 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
 
 Libro LeerXlsx(const QString& archivo)
 {
-    Zip z(archivo);
+    return LeerXlsx(archivo, LimitesLectura());
+}
+
+Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites)
+{
+    Zip z(archivo, limites.bytes);
+    Cupo cupo(archivo, limites.elementos);
     QString parteLibro = QStringLiteral("xl/workbook.xml");
     for (const Relacion& r : LeerRelaciones(z, QStringLiteral("_rels/.rels"), QString()))
         if (r.tipo.endsWith(QStringLiteral("/officeDocument")))
-            parteLibro = r.destino;
+            parteLibro = Destino(r, archivo);
     if (!z.existe(parteLibro))
         Fallar(archivo, QStringLiteral("no contiene un libro de Excel"));
     const QString base = parteLibro.contains(u'/') ? parteLibro.left(parteLibro.lastIndexOf(u'/') + 1) : QString();
@@ -501,7 +568,8 @@ Libro LeerXlsx(const QString& archivo)
                 for (const auto& at : a)
                     if (at.name() == u"id")
                         id = at.value().toString();
-                hojas.push_back({a.value(QLatin1String("name")).toString(), relaciones.value(id).destino});
+                cupo.sumar();
+                hojas.push_back({a.value(QLatin1String("name")).toString(), Destino(relaciones.value(id), archivo)});
             } else if (x.name() == u"workbookView") {
                 activa = a.value(QLatin1String("activeTab")).toInt();
             } else if (x.name() == u"workbookPr") {
@@ -518,15 +586,15 @@ Libro LeerXlsx(const QString& archivo)
     Estilos estilos;
     for (const Relacion& r : relaciones) {
         if (r.tipo.endsWith(QStringLiteral("/sharedStrings")))
-            cadenas = LeerCadenas(z.leer(r.destino), archivo);
+            cadenas = LeerCadenas(z.leer(Destino(r, archivo)), cupo, archivo);
         else if (r.tipo.endsWith(QStringLiteral("/styles")))
-            estilos = LeerEstilos(z.leer(r.destino), libro, archivo);
+            estilos = LeerEstilos(z.leer(Destino(r, archivo)), libro, cupo, archivo);
     }
     for (const Entrada& e : hojas) {
         if (e.parte.isEmpty() || !z.existe(e.parte))
             Fallar(archivo, QStringLiteral("falta la hoja \"%1\"").arg(e.nombre));
         Hoja& h = libro.agregarHoja(e.nombre);
-        LeerHoja(z.leer(e.parte), h, cadenas, estilos, desfase, archivo);
+        LeerHoja(z.leer(e.parte), h, cadenas, estilos, desfase, cupo, archivo);
     }
     libro.hojaActiva = activa >= 0 && activa < static_cast<int>(libro.hojas.size()) ? activa : 0;
     return libro;

@@ -1,6 +1,7 @@
 #include "Libro.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 namespace peln {
@@ -231,28 +232,49 @@ QVariant Celda::valor() const
 const Celda& Hoja::celda(int fila, int col) const
 {
     static const Celda vacia;
-    if (fila < 0 || col < 0 || fila >= static_cast<int>(m_filas.size()))
+    const auto f
+        = std::lower_bound(m_filas.begin(), m_filas.end(), fila, [](const FilaHoja& x, int n) { return x.fila < n; });
+    if (f == m_filas.end() || f->fila != fila)
         return vacia;
-    const auto& f = m_filas[fila];
-    return col < static_cast<int>(f.size()) ? f[col] : vacia;
+    const auto c = std::lower_bound(
+        f->celdas.begin(), f->celdas.end(), col, [](const CeldaEnFila& x, int n) { return x.col < n; });
+    return c != f->celdas.end() && c->col == col ? c->celda : vacia;
 }
 
 void Hoja::poner(int fila, int col, Celda c)
 {
     if (fila < 0 || col < 0)
         return;
-    if (fila >= static_cast<int>(m_filas.size())) {
-        if (c.vacia() && c.formato == 0)
+    const bool nada = c.vacia() && c.formato == 0;
+    // Readers and writers go in order: the last row and its last cell first.
+    auto f = m_filas.end();
+    if (m_filas.empty() || m_filas.back().fila < fila) {
+        if (nada)
             return;
-        m_filas.resize(fila + 1);
+        m_filas.push_back({fila, {}});
+        f = m_filas.end() - 1;
+    } else if (m_filas.back().fila == fila) {
+        f = m_filas.end() - 1;
+    } else {
+        f = std::lower_bound(m_filas.begin(), m_filas.end(), fila, [](const FilaHoja& x, int n) { return x.fila < n; });
+        if (f->fila != fila) {
+            if (nada)
+                return;
+            f = m_filas.insert(f, FilaHoja{fila, {}});
+        }
     }
-    auto& f = m_filas[fila];
-    if (col >= static_cast<int>(f.size())) {
-        if (c.vacia() && c.formato == 0)
-            return;
-        f.resize(col + 1);
+    auto& celdas = f->celdas;
+    auto p = celdas.end();
+    if (!celdas.empty() && celdas.back().col >= col)
+        p = std::lower_bound(celdas.begin(), celdas.end(), col, [](const CeldaEnFila& x, int n) { return x.col < n; });
+    if (p != celdas.end() && p->col == col) {
+        p->celda = std::move(c);
+        return;
     }
-    f[col] = std::move(c);
+    if (nada)
+        return;
+    celdas.insert(p, CeldaEnFila{col, std::move(c)});
+    ++m_celdas;
     m_columnas = std::max(m_columnas, col + 1);
 }
 

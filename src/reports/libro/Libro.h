@@ -63,6 +63,17 @@ struct Rango {
     bool operator==(const Rango&) const = default;
 };
 
+// A row holds only the cells put into it, by column; a sheet only its rows that
+// hold something, by row. A cell far out to the right costs one cell, not a row.
+struct CeldaEnFila {
+    int col = 0;
+    Celda celda;
+};
+struct FilaHoja {
+    int fila = 0;
+    std::vector<CeldaEnFila> celdas;
+};
+
 class Hoja {
 public:
     Hoja() = default;
@@ -83,13 +94,17 @@ public:
     // Room for this many rows, so readers do not reallocate.
     void reservarFilas(int n) { m_filas.reserve(n); }
     // Used range: rows and columns up to the last one that holds something.
-    int filasUsadas() const { return static_cast<int>(m_filas.size()); }
+    int filasUsadas() const { return m_filas.empty() ? 0 : m_filas.back().fila + 1; }
     int columnasUsadas() const { return m_columnas; }
-    const std::vector<std::vector<Celda>>& filas() const { return m_filas; }
+    // Cells stored (what the sheet costs in memory).
+    std::size_t celdasGuardadas() const { return m_celdas; }
+    // The rows that hold cells, in row order, each with its cells in column order.
+    const std::vector<FilaHoja>& filas() const { return m_filas; }
 
 private:
-    std::vector<std::vector<Celda>> m_filas;
+    std::vector<FilaHoja> m_filas;
     int m_columnas = 0;
+    std::size_t m_celdas = 0;
 };
 
 class Libro {

@@ -1,0 +1,156 @@
+// Reads an Excel 97-2003 workbook with freexl and writes its sheets and cells
+// to standard output (see FormatoFlujoXls.h). The program runs this apart, with
+// its own memory and time limits, so a hostile file that crashes or hangs the
+// library ends only this process.
+
+#include "reports/libro/FormatoFlujoXls.h"
+
+#include <freexl.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+using namespace peln::flujoxls;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PELN_SIN_LIMITE_MEMORIA 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PELN_SIN_LIMITE_MEMORIA 1
+#endif
+#endif
+
+constexpr rlim_t MaxMemoria = rlim_t(1) << 30;
+constexpr rlim_t MaxSegundos = 30;
+
+void Limitar(int recurso, rlim_t valor)
+{
+    const rlimit l{valor, valor};
+    setrlimit(recurso, &l);
+}
+
+void Entero(std::uint32_t v)
+{
+    std::fwrite(&v, sizeof v, 1, stdout);
+}
+
+void Cadena(const char* t)
+{
+    const std::size_t n = t ? std::strlen(t) : 0;
+    const std::uint32_t largo = n > MaxTexto ? MaxTexto : static_cast<std::uint32_t>(n);
+    Entero(largo);
+    if (largo)
+        std::fwrite(t, 1, largo, stdout);
+}
+
+void Marca(char e)
+{
+    std::fputc(e, stdout);
+}
+
+int Fallar(const std::string& motivo)
+{
+    Marca(Error);
+    Cadena(motivo.c_str());
+    std::fflush(stdout);
+    return 0;
+}
+
+class Manejador {
+public:
+    explicit Manejador(const char* archivo) { m_error = freexl_open(archivo, &m_h); }
+    ~Manejador()
+    {
+        if (m_h)
+            freexl_close(m_h);
+    }
+    Manejador(const Manejador&) = delete;
+    Manejador& operator=(const Manejador&) = delete;
+    const void* h() const { return m_h; }
+    int error() const { return m_error; }
+
+private:
+    const void* m_h = nullptr;
+    int m_error = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return 2;
+#ifndef PELN_SIN_LIMITE_MEMORIA
+    Limitar(RLIMIT_AS, MaxMemoria);
+#endif
+    Limitar(RLIMIT_CPU, MaxSegundos);
+    Limitar(RLIMIT_FSIZE, 0);
+    Limitar(RLIMIT_CORE, 0);
+    static char buffer[1 << 16];
+    std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+
+    Manejador x(argv[1]);
+    if (x.error() != FREEXL_OK)
+        return Fallar("no es un libro de Excel 97-2003 (.xls) válido (código " + std::to_string(x.error()) + ")");
+    unsigned int hojas = 0;
+    if (freexl_get_info(x.h(), FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK || hojas == 0)
+        return Fallar("no contiene hojas");
+    for (unsigned int i = 0; i < hojas && i <= 0xFFFF; ++i) {
+        const auto n = static_cast<unsigned short>(i);
+        const char* nombre = nullptr;
+        if (freexl_get_worksheet_name(x.h(), n, &nombre) != FREEXL_OK
+            || freexl_select_active_worksheet(x.h(), n) != FREEXL_OK)
+            return Fallar("la hoja " + std::to_string(i + 1) + " está dañada");
+        Marca(Hoja);
+        Cadena(nombre);
+        unsigned int filas = 0;
+        unsigned short columnas = 0;
+        if (freexl_worksheet_dimensions(x.h(), &filas, &columnas) != FREEXL_OK)
+            return Fallar("la hoja " + std::to_string(i + 1) + " está dañada");
+        for (unsigned int f = 0; f < filas; ++f) {
+            for (unsigned short c = 0; c < columnas; ++c) {
+                FreeXL_CellValue v;
+                if (freexl_get_cell_value(x.h(), f, c, &v) != FREEXL_OK)
+                    return Fallar("la celda " + std::to_string(c + 1) + " de la fila " + std::to_string(f + 1)
+                        + " de la hoja " + std::to_string(i + 1) + " está dañada");
+                char e = 0;
+                switch (v.type) {
+                case FREEXL_CELL_INT:
+                case FREEXL_CELL_DOUBLE: {
+                    const double d = v.type == FREEXL_CELL_INT ? v.value.int_value : v.value.double_value;
+                    Marca(Numero);
+                    Entero(f);
+                    Entero(c);
+                    std::fwrite(&d, sizeof d, 1, stdout);
+                    continue;
+                }
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    e = Texto;
+                    break;
+                case FREEXL_CELL_DATE:
+                    e = Fecha;
+                    break;
+                case FREEXL_CELL_DATETIME:
+                    e = FechaHora;
+                    break;
+                case FREEXL_CELL_TIME:
+                    e = Hora;
+                    break;
+                default:
+                    continue;
+                }
+                Marca(e);
+                Entero(f);
+                Entero(c);
+                Cadena(v.value.text_value);
+            }
+        }
+    }
+    Marca(Fin);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
