@@ -1,5 +1,6 @@
 #include "VentanasSubsistemas.h"
 
+#include "distribution/windows/VentanaDistribucion.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
 #include "maintenance/windows/TfrmProyectos.h"
@@ -27,6 +28,15 @@ EnlacesEscenarios enlacesEscenarios(const ContextoVentanas& c)
     return e;
 }
 
+// The distribution windows run the model through the run window and export to the viewer.
+EnlacesDistribucion enlacesDistribucion(const ContextoVentanas& c)
+{
+    EnlacesDistribucion e;
+    e.corrida = AccesoCorrida{c.registro, c.datos, c.pasos};
+    e.registro = c.registro;
+    return e;
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -37,6 +47,12 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEscenarios(*x.kit, enlacesEscenarios(x)); }},
         {QStringLiteral("TfrmEscenarioModulos"),
             [](const ContextoVentanas& x) { return x.datos ? CrearTfrmEscenarioModulos(*x.kit, *x.datos) : nullptr; }},
+        {QStringLiteral("TfrmIncrementales"),
+            [](const ContextoVentanas& x) -> QWidget* {
+                return new TfrmIncrementales(*x.kit, enlacesDistribucion(x));
+            }},
+        {QStringLiteral("TfrmPonderados"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TfrmPonderados(*x.kit, enlacesDistribucion(x)); }},
     };
     return c;
 }
