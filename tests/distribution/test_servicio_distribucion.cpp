@@ -127,6 +127,8 @@ protected:
 
 TEST_F(ServicioDistribucionTest, DosCorridasYResultadosQueSeRepiten)
 {
+    // A demand row lost from the table is put back.
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DELETE FROM InfoCXDistr WHERE Variable = 'Enlaces'"));
     const ResultadoDistribucion r = Distribuir(TipoDistribucion::Incremental);
     ASSERT_TRUE(r.hecho) << r.mensaje.toStdString();
     EXPECT_EQ(modos, (QList<int>{1, 2}));
@@ -167,6 +169,10 @@ TEST_F(ServicioDistribucionTest, DosCorridasYResultadosQueSeRepiten)
     EXPECT_DOUBLE_EQ(
         Valor(QStringLiteral("SELECT SBSA FROM InfoCXDistr WHERE Variable = 'Contribución tráfico'")), 100);
     EXPECT_EQ(r.demanda.Usuarios, std::int64_t(usuarios));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT SBSA FROM InfoCXDistr WHERE Variable = 'Enlaces'")),
+        double(r.demanda.EnlacesTotal));
+    EXPECT_EQ(r.demanda.EnlacesTotal, r.demanda.EnlacesSB + r.demanda.EnlacesSA);
+    EXPECT_GT(r.demanda.EnlacesSB, 0);
     EXPECT_GT(r.demanda.MinutosSA, 0);
 
     // One result row per hierarchy row, one total, the twelve and the three items.
