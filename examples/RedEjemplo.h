@@ -68,5 +68,11 @@ struct Calculo {
 // every question. The observer, when given, also receives the log lines.
 Calculo Calcular(Conexion& con, int idProyecto, int idEscenario, ObservadorCorrida* observador = nullptr);
 
+// The rows a user keeps for the cost distribution: one input and hierarchy row per capital
+// line and operating account that the scenario's last run costed, the flags of a plain
+// split (interconnection subcomponents and accounts exclusive to SA, the subscriber plant
+// to SB, switching and transmission joint) and a traffic weight per component.
+void SembrarDistribucion(Conexion& con, int idProyecto, int idEscenario);
+
 } // namespace ejemplo
 } // namespace peln

@@ -1,5 +1,6 @@
 #include "VentanasSubsistemas.h"
 
+#include "distribution/windows/VentanaDistribucion.h"
 #include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
@@ -38,6 +39,15 @@ template <class T> Constructor soloKit()
     return [](const ContextoVentanas& x) -> QWidget* { return new T(*x.kit); };
 }
 
+// The distribution windows run the model through the run window and export to the viewer.
+EnlacesDistribucion enlacesDistribucion(const ContextoVentanas& c)
+{
+    EnlacesDistribucion e;
+    e.corrida = AccesoCorrida{c.registro, c.datos, c.pasos};
+    e.registro = c.registro;
+    return e;
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -65,6 +75,12 @@ const QHash<QString, Constructor>& constructores()
         {TfrmListaPrecios::Clase, soloKit<TfrmListaPrecios>()},
         {TfrmLocalidadesAdjuntas::Clase, soloKit<TfrmLocalidadesAdjuntas>()},
         {QStringLiteral("TfrmXlsViewer"), [](const ContextoVentanas&) -> QWidget* { return new TfrmXlsViewer; }},
+        {QStringLiteral("TfrmIncrementales"),
+            [](const ContextoVentanas& x) -> QWidget* {
+                return new TfrmIncrementales(*x.kit, enlacesDistribucion(x));
+            }},
+        {QStringLiteral("TfrmPonderados"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TfrmPonderados(*x.kit, enlacesDistribucion(x)); }},
     };
     return c;
 }

@@ -1,0 +1,557 @@
+#include "ServicioDistribucion.h"
+
+#include "data/Consulta.h"
+#include "data/Error.h"
+#include "data/Numeros.h"
+#include "data/Transaccion.h"
+#include "model/Datos.h"
+
+#include <QHash>
+#include <map>
+
+namespace peln::distribucion {
+
+namespace {
+
+using Parametros = std::vector<std::pair<QString, QVariant>>;
+
+const QString kSinInterconexion = QStringLiteral("Costeando Escenario Sin Interconexión");
+const QString kConInterconexion = QStringLiteral("Costeando Escenario Con Interconexión");
+
+// Codes are compared as the database compares them: without case, surrounding blanks ignored.
+QString Clave(const QVariant& v)
+{
+    return v.toString().trimmed().toCaseFolded();
+}
+QString Clave3(const QVariant& a, const QVariant& b, const QVariant& c)
+{
+    return Clave(a) + QChar(0x1f) + Clave(b) + QChar(0x1f) + Clave(c);
+}
+
+Parametros ClaveSql(const ClaveEscenario& c)
+{
+    return {
+        {QStringLiteral("v"), c.IdVersion}, {QStringLiteral("p"), c.IdProyecto}, {QStringLiteral("e"), c.IdEscenario}};
+}
+
+// Money as the currency columns keep it: four decimals.
+QVariant Moneda(double v)
+{
+    return RoundHalfEven(v, 4);
+}
+
+bool Bandera(const QVariant& v)
+{
+    return !v.isNull() && v.toBool();
+}
+
+// The statement's rows, each as a list of values; read whole so that updates can follow.
+std::vector<std::vector<QVariant>> Leer(Conexion& con, const QString& sql, const Parametros& p = {})
+{
+    Consulta q(con);
+    q.Add(sql);
+    for (const auto& [n, v] : p)
+        q.Bind(n, v);
+    q.Open();
+    std::vector<std::vector<QVariant>> filas;
+    const int columnas = q.Record().count();
+    while (q.Next()) {
+        std::vector<QVariant> f;
+        f.reserve(std::size_t(columnas));
+        for (int i = 0; i < columnas; ++i)
+            f.push_back(q.Value(i));
+        filas.push_back(std::move(f));
+    }
+    return filas;
+}
+
+} // namespace
+
+// ---- CorredorModelo
+
+bool CorredorModelo::Diferida::Preguntar(const QString& texto, const QString& titulo)
+{
+    // Inside the distribution's transaction a question is the check's again: it was answered Yes.
+    return directa ? directa->Preguntar(texto, titulo) : true;
+}
+
+void CorredorModelo::Diferida::Informar(const QString& texto)
+{
+    if (directa)
+        directa->Informar(texto);
+    else
+        mensajes << texto;
+}
+
+void CorredorModelo::Diferida::Error(const QString& texto)
+{
+    if (directa)
+        directa->Error(texto);
+    else
+        mensajes << texto;
+}
+
+CorredorModelo::CorredorModelo(Conexion& con, TDatos& datos, Interaccion& interaccion,
+    const std::function<void(Corrida&)>& pasos, ObservadorCorrida* observador)
+    : m_interaccion(interaccion)
+    , m_corrida(con, datos, m_diferida, observador)
+{
+    if (pasos)
+        pasos(m_corrida);
+}
+
+bool CorredorModelo::VerificarModulos(int idProyecto, int idEscenario)
+{
+    m_diferida.directa = &m_interaccion;
+    struct Fin {
+        Diferida& d;
+        ~Fin() { d.directa = nullptr; }
+    } fin{m_diferida};
+    return m_corrida.CheckModulosCargados(idProyecto, idEscenario);
+}
+
+ResultadoCorrida CorredorModelo::Correr(int idProyecto, int idEscenario, const QString&)
+{
+    m_diferida.mensajes.clear();
+    return m_corrida.RunOneEscenario(idProyecto, idEscenario);
+}
+
+// ---- ServicioDistribucion
+
+ServicioDistribucion::ServicioDistribucion(Conexion& con, TipoDistribucion tipo)
+    : m_con(con)
+    , m_tipo(tipo)
+{
+}
+
+namespace {
+ResultadoDistribucion& ultimo(TipoDistribucion tipo)
+{
+    static ResultadoDistribucion incremental, ponderada;
+    return tipo == TipoDistribucion::Incremental ? incremental : ponderada;
+}
+} // namespace
+
+const ResultadoDistribucion& ServicioDistribucion::Ultimo(TipoDistribucion tipo)
+{
+    return ultimo(tipo);
+}
+
+ResultadoDistribucion ServicioDistribucion::Calcular(
+    int idProyecto, int idEscenario, CorredorEscenario& corredor, const std::function<void(int)>& progreso)
+{
+    auto avance = [&](int p) {
+        if (progreso)
+            progreso(p);
+    };
+    ResultadoDistribucion r;
+    const auto esc = Leer(m_con,
+        QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad FROM Escenarios WHERE IdProyecto = :p AND "
+                       "IdEscenario = :e"),
+        {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}});
+    if (esc.empty()) {
+        r.mensaje = QStringLiteral("No existe el Escenario %1 en el Proyecto %2.").arg(idEscenario).arg(idProyecto);
+        return r;
+    }
+    const ClaveEscenario clave{esc[0][0].toInt(), idProyecto, idEscenario, esc[0][1].toInt(), esc[0][2].toString()};
+
+    // Nothing is zeroed for a scenario the run would refuse.
+    if (!corredor.VerificarModulos(idProyecto, idEscenario)) {
+        r.mensaje = QStringLiteral("Se deben Cargar TODOS los Modulos antes de Calcular.\nNo se realizó la "
+                                   "distribución de costos; se conservan los resultados anteriores.");
+        return r;
+    }
+    avance(0);
+
+    Transaccion tx(m_con);
+    ponerEnCeroEntradas(clave);
+
+    prepararCorrida(clave, 1);
+    const ResultadoCorrida primera = corredor.Correr(idProyecto, idEscenario, kSinInterconexion);
+    if (primera != ResultadoCorrida::Calculado) {
+        tx.Rollback();
+        r.mensaje = corredor.MensajeCorrida();
+        return r;
+    }
+    avance(40);
+    if (m_tipo == TipoDistribucion::Incremental)
+        copiarCostos(clave, QStringLiteral("CostosinIX"));
+    Demanda demanda = demandaPrimeraCorrida(clave);
+
+    prepararCorrida(clave, 2);
+    const ResultadoCorrida segunda = corredor.Correr(idProyecto, idEscenario, kConInterconexion);
+    if (segunda != ResultadoCorrida::Calculado) {
+        tx.Rollback();
+        r.mensaje = corredor.MensajeCorrida();
+        return r;
+    }
+    avance(80);
+    copiarCostos(clave, QStringLiteral("CostoconIX"));
+    escribirDemanda(demanda);
+
+    // The later steps read the demand as stored; SA and total links keep the first run's counts.
+    const Demanda leida = LeerDemanda(m_con);
+    demanda.Usuarios = leida.Usuarios;
+    demanda.EnlacesSB = leida.EnlacesSB;
+    demanda.MinutosSB = leida.MinutosSB;
+    demanda.MinutosSA = leida.MinutosSA;
+    demanda.MinutosTotal = leida.MinutosTotal;
+
+    std::vector<Ponderador> ponderadores;
+    if (m_tipo == TipoDistribucion::Ponderada) {
+        ponderadores = CargarPonderadores(m_con);
+        CalcularPonderadores(ponderadores, demanda);
+        const QString invalido = ValidarPonderadores(ponderadores, demanda);
+        if (!invalido.isEmpty()) {
+            tx.Rollback();
+            r.mensaje = invalido;
+            return r;
+        }
+        GuardarPonderadores(m_con, ponderadores);
+    }
+
+    r.calculo = Distribuir(CargarFilas(), demanda, m_tipo, ponderadores);
+    r.avisos = CuentasSinAsignar(r.calculo.filas);
+    guardarResultados(r.calculo);
+    guardarResumen(r.calculo);
+    tx.Commit();
+    avance(100);
+
+    r.hecho = true;
+    r.demanda = demanda;
+    r.ponderadores = std::move(ponderadores);
+    ultimo(m_tipo) = r;
+    return r;
+}
+
+void ServicioDistribucion::ponerEnCeroEntradas(const ClaveEscenario& clave)
+{
+    Consulta::Ejecutar(m_con, QStringLiteral("UPDATE InfoCADistr SET CostoconIX = 0, CostosinIX = 0"));
+    Consulta::Ejecutar(m_con, QStringLiteral("UPDATE InfoOPEXDistr SET CostoconIX = 0, CostosinIX = 0"));
+    Consulta::Ejecutar(m_con, QStringLiteral("UPDATE InfoCXDistr SET SA = 0, SB = 0, SBSA = 0"));
+    const QString porEscenario = QStringLiteral(" WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e");
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("UPDATE InfoCA SET CostoTotal = 0, PagoAnual = 0, CostoPorLinea = 0") + porEscenario,
+        ClaveSql(clave));
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("UPDATE InfoOPEX SET Base = 0, ValorAnual = 0, CostoPorLinea = 0") + porEscenario,
+        ClaveSql(clave));
+}
+
+void ServicioDistribucion::prepararCorrida(const ClaveEscenario& clave, int modoTrafico)
+{
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("UPDATE Escenarios SET Estado = :estado, Progreso = 0 WHERE IdProyecto = :p AND "
+                       "IdEscenario = :e"),
+        {{QStringLiteral("estado"), false}, {QStringLiteral("p"), clave.IdProyecto},
+            {QStringLiteral("e"), clave.IdEscenario}});
+    Parametros p = ClaveSql(clave);
+    p.push_back({QStringLiteral("modo"), modoTrafico});
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("UPDATE Parametros SET ModoTrafico = :modo WHERE IdVersion = :v AND IdProyecto = :p AND "
+                       "IdEscenario = :e"),
+        p);
+}
+
+void ServicioDistribucion::copiarCostos(const ClaveEscenario& clave, const QString& columna)
+{
+    // `columna` is one of the two cost columns, never a value.
+    Q_ASSERT(columna == u"CostoconIX" || columna == u"CostosinIX");
+
+    // The annual payment of each capital line of the scenario; in key order, the last equal code wins.
+    QHash<QString, double> capital;
+    for (const auto& f : Leer(m_con,
+             QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo, PagoAnual FROM InfoCA "
+                            "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
+                            "ORDER BY IdOperador, IdLocalidad, idComponente, idSubcomponente, idLineaInsumo"),
+             ClaveSql(clave)))
+        capital.insert(Clave3(f[0], f[1], f[2]), NuloACero(f[3]));
+    Consulta upd(m_con);
+    upd.Add(QStringLiteral("UPDATE InfoCADistr SET ") + columna
+        + QStringLiteral(" = :valor WHERE idComponente = :c AND idSubcomponente = :s AND idLineaInsumo = :l"));
+    upd.Prepare();
+    for (const auto& f : Leer(m_con,
+             QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo FROM "
+                            "InfoCADistr ORDER BY idComponente, idSubcomponente, "
+                            "idLineaInsumo"))) {
+        const auto it = capital.constFind(Clave3(f[0], f[1], f[2]));
+        if (it == capital.constEnd())
+            continue; // a line the run did not cost keeps 0
+        upd.Bind(QStringLiteral("valor"), Moneda(*it))
+            .Bind(QStringLiteral("c"), f[0])
+            .Bind(QStringLiteral("s"), f[1])
+            .Bind(QStringLiteral("l"), f[2]);
+        upd.Exec();
+    }
+
+    QHash<QString, double> operacion;
+    for (const auto& f : Leer(m_con,
+             QStringLiteral("SELECT idClase, Codigo, ValorAnual FROM InfoOPEX "
+                            "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
+                            "ORDER BY IdOperador, IdLocalidad, Codigo"),
+             ClaveSql(clave)))
+        operacion.insert(Clave3(f[0], f[1], QString()), NuloACero(f[2]));
+    Consulta updOp(m_con);
+    updOp.Add(QStringLiteral("UPDATE InfoOPEXDistr SET ") + columna
+        + QStringLiteral(" = :valor WHERE ClaseCosto = :c AND Codigo = :k"));
+    updOp.Prepare();
+    for (const auto& f :
+        Leer(m_con, QStringLiteral("SELECT ClaseCosto, Codigo FROM InfoOPEXDistr ORDER BY ClaseCosto, Codigo"))) {
+        const auto it = operacion.constFind(Clave3(f[0], f[1], QString()));
+        if (it == operacion.constEnd())
+            continue;
+        updOp.Bind(QStringLiteral("valor"), Moneda(*it))
+            .Bind(QStringLiteral("c"), f[0])
+            .Bind(QStringLiteral("k"), f[1]);
+        updOp.Exec();
+    }
+}
+
+Demanda ServicioDistribucion::demandaPrimeraCorrida(const ClaveEscenario& clave)
+{
+    Demanda d;
+    double minutos = 0;
+    {
+        Consulta q(m_con);
+        q.Add(QStringLiteral("SELECT CantAbonadosEnServicio, E1TotalesEtapaTroncal, TrafLocal, TrafSaliente "
+                             "FROM InfoCX WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
+                             "ORDER BY IdOperador, IdLocalidad, IdCentral"));
+        for (const auto& [n, v] : ClaveSql(clave))
+            q.Bind(n, v);
+        q.Open();
+        while (q.Next()) {
+            d.Usuarios += std::int64_t(NuloACero(q.Value(0)));
+            d.EnlacesSB += std::int64_t(NuloACero(q.Value(1)));
+            minutos += NuloACero(q.Value(2));
+            minutos += NuloACero(q.Value(3));
+        }
+    }
+    // Busy-hour Erlangs to minutes a year.
+    d.MinutosSB = RoundHalfEven(minutos * 85680.0);
+
+    // Interconnection minutes between different operators, of accepted imported rows only.
+    QStringList columnas;
+    for (int mes = 1; mes <= 12; ++mes) {
+        const QString m = QStringLiteral("%1").arg(mes, 2, 10, QChar(u'0'));
+        columnas << QStringLiteral("Trafmin") + m + QStringLiteral("in")
+                 << QStringLiteral("Trafmin") + m + QStringLiteral("out");
+    }
+    {
+        Consulta q(m_con);
+        q.Add(QStringLiteral("SELECT ") + columnas.join(QStringLiteral(", ")) + QStringLiteral(" FROM TRH2"));
+        q.Add(QStringLiteral("WHERE IdOperador = :o AND IdLocalidad = :l AND IdVersion = :v"));
+        q.Add(QStringLiteral("AND IdOperadorOrigen <> IdOperadorDestino AND Loaded = 0"));
+        q.Add(QStringLiteral("ORDER BY IdLocalidadOrigen, IdOperadorOrigen, IdCentralOrigen, IdLocalidadDestino, "
+                             "IdOperadorDestino, IdCentralDestino"));
+        q.Bind(QStringLiteral("o"), clave.IdOperador)
+            .Bind(QStringLiteral("l"), clave.IdLocalidad)
+            .Bind(QStringLiteral("v"), clave.IdVersion);
+        q.Open();
+        while (q.Next())
+            for (int i = 0; i < columnas.size(); ++i)
+                d.MinutosSA += NuloACero(q.Value(i));
+    }
+    d.MinutosTotal = d.MinutosSB + d.MinutosSA;
+
+    // Routes of the operator and locality, whichever scenario wrote them.
+    for (const auto& f :
+        Leer(m_con, QStringLiteral("SELECT E1 FROM IXRutas WHERE IdOperador = :o AND IdLocalidad = :l"),
+            {{QStringLiteral("o"), clave.IdOperador}, {QStringLiteral("l"), clave.IdLocalidad}}))
+        d.EnlacesSA += RedondearEntero(NuloACero(f[0]));
+    d.EnlacesTotal = d.EnlacesSB + d.EnlacesSA;
+    return d;
+}
+
+void ServicioDistribucion::escribirDemanda(const Demanda& d)
+{
+    for (const FilaDemanda& f : FilasDemanda(d)) {
+        const Parametros p = {{QStringLiteral("variable"), f.Variable}, {QStringLiteral("sb"), f.SB},
+            {QStringLiteral("sa"), f.SA}, {QStringLiteral("sbsa"), f.SBSA}};
+        // A missing demand row is put back rather than lost.
+        if (Consulta::Ejecutar(m_con,
+                QStringLiteral("UPDATE InfoCXDistr SET SB = :sb, SA = :sa, SBSA = :sbsa WHERE Variable = :variable"), p)
+            == 0)
+            Consulta::Ejecutar(m_con,
+                QStringLiteral("INSERT INTO InfoCXDistr (Variable, SB, SA, SBSA) VALUES (:variable, :sb, :sa, :sbsa)"),
+                p);
+    }
+}
+
+Demanda ServicioDistribucion::LeerDemanda(Conexion& con)
+{
+    std::map<QString, std::vector<double>> filas;
+    for (const auto& f : Leer(con, QStringLiteral("SELECT Variable, SB, SA, SBSA FROM InfoCXDistr")))
+        filas[f[0].toString()] = {NuloACero(f[1]), NuloACero(f[2]), NuloACero(f[3])};
+    auto valor = [&](const char* variable, int columna) {
+        const auto it = filas.find(QString::fromUtf8(variable));
+        return it == filas.end() ? 0.0 : it->second[std::size_t(columna)];
+    };
+    Demanda d;
+    d.Usuarios = RedondearEntero(valor("Usuarios", 2));
+    d.EnlacesSB = RedondearEntero(valor("Enlaces", 0));
+    d.EnlacesSA = RedondearEntero(valor("Enlaces", 1));
+    d.EnlacesTotal = RedondearEntero(valor("Enlaces", 2));
+    d.MinutosSB = valor("Tráfico minutos año", 0);
+    d.MinutosSA = valor("Tráfico minutos año", 1);
+    d.MinutosTotal = valor("Tráfico minutos año", 2);
+    return d;
+}
+
+std::vector<FilaReparto> ServicioDistribucion::CargarFilas() const
+{
+    std::vector<FilaReparto> filas;
+    // Ties of equal codes keep one order on every engine: by the names too.
+    for (const auto& f : Leer(m_con,
+             QStringLiteral("SELECT idComponente, nombreComponente, idSubcomponente, nombreSubcomponente, "
+                            "idLineaInsumo, nombreLineaInsumo, ExclusivoServicioBasico, ConjuntoServicioAdicional, "
+                            "ExclusivoServicioAdicional FROM JerarquiaCostosInvDistr "
+                            "ORDER BY idComponente, idSubcomponente, idLineaInsumo, nombreLineaInsumo, CodigoTotal"))) {
+        FilaReparto r;
+        r.idComponente = f[0].toString();
+        r.nombreComponente = f[1].toString();
+        r.idSubcomponente = f[2].toString();
+        r.nombreSubcomponente = f[3].toString();
+        r.idLineaInsumo = f[4].toString();
+        r.nombreLineaInsumo = f[5].toString();
+        r.ExclusivoServicioBasico = Bandera(f[6]);
+        r.ConjuntoServicioAdicional = Bandera(f[7]);
+        r.ExclusivoServicioAdicional = Bandera(f[8]);
+        filas.push_back(r);
+    }
+    const std::size_t inversion = filas.size();
+    for (const auto& f : Leer(m_con,
+             QStringLiteral("SELECT idComponenteAsociado, ClaseCosto, DescripcionClase, Codigo, Descripcion, "
+                            "ExclusivoServicioBasico, ConjuntoServicioAdicional, ExclusivoServicioAdicional "
+                            "FROM JerarquiaCostosAOMDistr ORDER BY ClaseCosto, Codigo, Descripcion"))) {
+        FilaReparto r;
+        r.idComponente = QStringLiteral("OP");
+        r.nombreComponente = f[0].toString();
+        r.idSubcomponente = f[1].toString();
+        r.nombreSubcomponente = f[2].toString();
+        r.idLineaInsumo = f[3].toString();
+        r.nombreLineaInsumo = f[4].toString();
+        r.ExclusivoServicioBasico = Bandera(f[5]);
+        r.ConjuntoServicioAdicional = Bandera(f[6]);
+        r.ExclusivoServicioAdicional = Bandera(f[7]);
+        filas.push_back(r);
+    }
+
+    // Costs as whole currency units, halves to even; the weighted method takes only the one with interconnection.
+    const bool ambos = m_tipo == TipoDistribucion::Incremental;
+    QHash<QString, std::vector<std::size_t>> porLinea, porCuenta;
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        const FilaReparto& r = filas[i];
+        if (i < inversion)
+            porLinea[Clave3(r.idComponente, r.idSubcomponente, r.idLineaInsumo)].push_back(i);
+        else
+            porCuenta[Clave3(r.idSubcomponente, r.idLineaInsumo, QString())].push_back(i);
+    }
+    auto asignar = [&](const std::vector<std::size_t>& indices, const QVariant& con, const QVariant& sin) {
+        for (std::size_t i : indices) {
+            filas[i].CostoconIX = RedondearEntero(NuloACero(con));
+            filas[i].CostosinIX = ambos ? RedondearEntero(NuloACero(sin)) : 0;
+        }
+    };
+    for (const auto& f : Leer(m_con,
+             QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo, CostoconIX, CostosinIX FROM "
+                            "InfoCADistr ORDER BY idComponente, idSubcomponente, idLineaInsumo")))
+        asignar(porLinea.value(Clave3(f[0], f[1], f[2])), f[3], f[4]);
+    for (const auto& f : Leer(m_con,
+             QStringLiteral("SELECT ClaseCosto, Codigo, CostoconIX, CostosinIX FROM InfoOPEXDistr "
+                            "ORDER BY ClaseCosto, Codigo")))
+        asignar(porCuenta.value(Clave3(f[0], f[1], QString())), f[2], f[3]);
+    return filas;
+}
+
+std::vector<Ponderador> ServicioDistribucion::CargarPonderadores(Conexion& con)
+{
+    std::vector<Ponderador> p;
+    for (const auto& f : Leer(con,
+             QStringLiteral("SELECT idComponente, nombreComponente, MaximoPonderadorTrafico, "
+                            "PonderadorServicioAdicional, TraficoServicioBasicoPonderado, TraficoServicioAdPonderado, "
+                            "ContribucionTraficoAdPonderado FROM PonderadoresDistr "
+                            "ORDER BY idComponente, nombreComponente"))) {
+        Ponderador x;
+        x.idComponente = f[0].toString();
+        x.nombreComponente = f[1].toString();
+        x.MaximoPonderadorTrafico = NuloACero(f[2]);
+        x.PonderadorServicioAdicional = NuloACero(f[3]);
+        x.TraficoServicioBasicoPonderado = NuloACero(f[4]);
+        x.TraficoServicioAdPonderado = NuloACero(f[5]);
+        x.ContribucionTraficoAdPonderado = NuloACero(f[6]);
+        p.push_back(x);
+    }
+    return p;
+}
+
+void ServicioDistribucion::GuardarPonderadores(Conexion& con, const std::vector<Ponderador>& ponderadores)
+{
+    Transaccion tx(con);
+    Consulta::Ejecutar(con, QStringLiteral("DELETE FROM PonderadoresDistr"));
+    std::vector<std::vector<QVariant>> filas;
+    for (const Ponderador& p : ponderadores)
+        if (!p.idComponente.isEmpty())
+            filas.push_back(
+                {p.idComponente, p.nombreComponente, p.MaximoPonderadorTrafico, p.PonderadorServicioAdicional,
+                    p.TraficoServicioBasicoPonderado, p.TraficoServicioAdPonderado, p.ContribucionTraficoAdPonderado});
+    Consulta::InsertarFilas(con, QStringLiteral("PonderadoresDistr"),
+        {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"), QStringLiteral("MaximoPonderadorTrafico"),
+            QStringLiteral("PonderadorServicioAdicional"), QStringLiteral("TraficoServicioBasicoPonderado"),
+            QStringLiteral("TraficoServicioAdPonderado"), QStringLiteral("ContribucionTraficoAdPonderado")},
+        filas);
+    tx.Commit();
+}
+
+void ServicioDistribucion::guardarResultados(const Distribucion& d)
+{
+    const int tipo = int(m_tipo);
+    QStringList columnas = {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
+        QStringLiteral("idSubcomponente"), QStringLiteral("nombreSubcomponente"), QStringLiteral("idLineaInsumo"),
+        QStringLiteral("nombreLineaInsumo"), QStringLiteral("TipoDistribucion")};
+    for (const CampoResultado& c : CamposResultado())
+        columnas << QString::fromLatin1(c.nombre);
+    auto fila = [&](const FilaReparto& f) {
+        std::vector<QVariant> v = {f.idComponente, f.nombreComponente, f.idSubcomponente, f.nombreSubcomponente,
+            f.idLineaInsumo, f.nombreLineaInsumo, tipo};
+        for (const CampoResultado& c : CamposResultado())
+            v.push_back(c.entero ? QVariant(qlonglong(f.*c.entero)) : Moneda(f.*c.real));
+        return v;
+    };
+    auto escribir = [&](const QString& tabla, const std::vector<FilaReparto>& filas, bool todas) {
+        Consulta::Ejecutar(m_con,
+            QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE TipoDistribucion = :t"),
+            {{QStringLiteral("t"), tipo}});
+        std::vector<std::vector<QVariant>> valores;
+        for (const FilaReparto& f : filas)
+            if (todas || !f.idComponente.isEmpty())
+                valores.push_back(fila(f));
+        Consulta::InsertarFilas(m_con, tabla, columnas, valores);
+    };
+    escribir(QStringLiteral("ResultadosDistr"), d.filas, false);
+    escribir(QStringLiteral("ResultadosDistrSubComp"), d.subcomponentes, false);
+    escribir(QStringLiteral("ResultadosDistrComp"), d.componentes, false);
+    // The grand total is always one row, with empty texts.
+    escribir(QStringLiteral("ResultadosDistrTotales"), {d.general}, true);
+}
+
+void ServicioDistribucion::guardarResumen(const Distribucion& d)
+{
+    const int tipo = int(m_tipo);
+    const QStringList columnas
+        = {QStringLiteral("TipoDistribucion"), QStringLiteral("Item"), QStringLiteral("Anualidad"),
+            QStringLiteral("xUsuarioAnho"), QStringLiteral("xMinuto"), QStringLiteral("xEnlaceAnho")};
+    auto escribir = [&](const QString& tabla, const std::vector<ItemResumen>& items) {
+        Consulta::Ejecutar(m_con,
+            QStringLiteral("DELETE FROM ") + tabla + QStringLiteral(" WHERE TipoDistribucion = :t"),
+            {{QStringLiteral("t"), tipo}});
+        std::vector<std::vector<QVariant>> valores;
+        for (const ItemResumen& i : items)
+            valores.push_back(
+                {tipo, i.Item, Moneda(i.Anualidad), Moneda(i.xUsuarioAnho), Moneda(i.xMinuto), Moneda(i.xEnlaceAnho)});
+        Consulta::InsertarFilas(m_con, tabla, columnas, valores);
+    };
+    escribir(QStringLiteral("ResumenDistr"), d.resumen);
+    escribir(QStringLiteral("ResumenDistrRedAb"), d.resumenRedAb);
+}
+
+} // namespace peln::distribucion

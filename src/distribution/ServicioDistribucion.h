@@ -1,0 +1,109 @@
+#pragma once
+// "Calcular" of the two distribution windows, without a window: the module check,
+// the two runs of the scenario (basic traffic only, then basic plus interconnection
+// traffic), the costs and the demand collected into the distribution's input tables,
+// the split, the totals and the summaries written under the window's type. From the
+// first write on everything is one transaction, the runs nested in it: a refused or
+// failed run, a refused weight or any error rolls all of it back, so the scenario's
+// amounts and the earlier results stay as they were.
+//
+//   CorredorModelo corredor(con, datos, interaccion, RegistrarPasosModelo);
+//   ServicioDistribucion s(con, TipoDistribucion::Incremental);
+//   const ResultadoDistribucion r = s.Calcular(idProyecto, idEscenario, corredor);
+
+#include "Totales.h"
+#include "data/Interaccion.h"
+#include "model/Corrida.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace peln {
+
+class Conexion;
+class TDatos;
+
+namespace distribucion {
+
+// How the distribution runs the model for a scenario.
+class CorredorEscenario {
+public:
+    virtual ~CorredorEscenario() = default;
+    // The module load check with its questions, before anything is written.
+    virtual bool VerificarModulos(int idProyecto, int idEscenario) = 0;
+    // One run inside the caller's open transaction; `titulo` is the run window's caption.
+    virtual ResultadoCorrida Correr(int idProyecto, int idEscenario, const QString& titulo) = 0;
+    // What the last run had to say (its failure), to be shown once the transaction is closed.
+    virtual QString MensajeCorrida() const = 0;
+};
+
+// The model's own run (Corrida) with every step method bound. The check asks the user;
+// the runs, which happen inside the distribution's transaction, keep their messages for
+// later and take the check's answers, so no dialog waits while the transaction is open.
+class CorredorModelo : public CorredorEscenario {
+public:
+    CorredorModelo(Conexion& con, TDatos& datos, Interaccion& interaccion, const std::function<void(Corrida&)>& pasos,
+        ObservadorCorrida* observador = nullptr);
+
+    bool VerificarModulos(int idProyecto, int idEscenario) override;
+    ResultadoCorrida Correr(int idProyecto, int idEscenario, const QString& titulo) override;
+    QString MensajeCorrida() const override { return m_diferida.mensajes.join(QStringLiteral("\n")); }
+
+    Corrida& corrida() { return m_corrida; }
+
+private:
+    struct Diferida : Interaccion {
+        Interaccion* directa = nullptr; // while set, everything goes straight to the user
+        QStringList mensajes;
+        bool Preguntar(const QString& texto, const QString& titulo) override;
+        void Informar(const QString& texto) override;
+        void Error(const QString& texto) override;
+    };
+    Interaccion& m_interaccion;
+    Diferida m_diferida;
+    Corrida m_corrida;
+};
+
+struct ResultadoDistribucion {
+    bool hecho = false;
+    QString mensaje; // why it stopped; empty when the user was already told
+    QStringList avisos; // operating accounts allocated to no line
+    Distribucion calculo;
+    Demanda demanda;
+    std::vector<Ponderador> ponderadores;
+};
+
+class ServicioDistribucion {
+public:
+    ServicioDistribucion(Conexion& con, TipoDistribucion tipo);
+
+    // The whole "Calcular" for the scenario. `progreso` receives 0 to 100.
+    ResultadoDistribucion Calcular(
+        int idProyecto, int idEscenario, CorredorEscenario& corredor, const std::function<void(int)>& progreso = {});
+
+    // The demand figures as InfoCXDistr holds them (SA and total links come from the run).
+    static Demanda LeerDemanda(Conexion& con);
+    static std::vector<Ponderador> CargarPonderadores(Conexion& con);
+    static void GuardarPonderadores(Conexion& con, const std::vector<Ponderador>& ponderadores);
+    // The working rows of both hierarchies, with the costs of the input tables.
+    std::vector<FilaReparto> CargarFilas() const;
+
+    // The last successful "Calcular" of each type in this program (kept after the window closes).
+    static const ResultadoDistribucion& Ultimo(TipoDistribucion tipo);
+
+private:
+    void ponerEnCeroEntradas(const ClaveEscenario& clave);
+    void prepararCorrida(const ClaveEscenario& clave, int modoTrafico);
+    void copiarCostos(const ClaveEscenario& clave, const QString& columna);
+    Demanda demandaPrimeraCorrida(const ClaveEscenario& clave);
+    void escribirDemanda(const Demanda& d);
+    void guardarResultados(const Distribucion& d);
+    void guardarResumen(const Distribucion& d);
+
+    Conexion& m_con;
+    TipoDistribucion m_tipo;
+};
+
+} // namespace distribucion
+} // namespace peln

@@ -1,0 +1,502 @@
+#include "VentanaDistribucion.h"
+
+#include "data/DBdata.h"
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+#include "data/Error.h"
+#include "data/Modulo.h"
+#include "data/windows/GrillaDatos.h"
+#include "data/windows/Navegador.h"
+#include "model/windows/CursorEspera.h"
+#include "reports/motor/Regional.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace peln {
+
+using namespace distribucion;
+
+const QString TfrmIncrementales::Clase = QStringLiteral("TfrmIncrementales");
+const QString TfrmPonderados::Clase = QStringLiteral("TfrmPonderados");
+
+namespace {
+
+const QString kDebeGrabar = QStringLiteral("Debe Grabar el Escenario, Antes de Continuar con esta Operación");
+
+// While the distribution runs the program repaints, but input reaches only the dialogs.
+class SinEntrada : public QObject {
+public:
+    SinEntrada() { qApp->installEventFilter(this); }
+    ~SinEntrada() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* objeto, QEvent* evento) override
+    {
+        switch (evento->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            break;
+        default:
+            return false;
+        }
+        auto* w = qobject_cast<QWidget*>(objeto);
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!w || (modal && w->window() == modal))
+            return false;
+        evento->ignore();
+        return true;
+    }
+};
+
+// The model's run shown in the run window, with the caption of each of the two runs.
+class CorredorVentana : public CorredorModelo {
+public:
+    CorredorVentana(Conexion& con, const AccesoCorrida& acceso, Interaccion& interaccion, TfrmRun* ventana)
+        : CorredorModelo(con, *acceso.datos, interaccion, acceso.pasos, ventana)
+        , m_ventana(ventana)
+    {
+    }
+    ResultadoCorrida Correr(int p, int e, const QString& titulo) override
+    {
+        m_ventana->setWindowTitle(titulo);
+        m_ventana->LimpiarLog();
+        return CorredorModelo::Correr(p, e, titulo);
+    }
+
+private:
+    TfrmRun* m_ventana;
+};
+
+QString Columnas(const QStringList& c)
+{
+    return c.join(QStringLiteral(", "));
+}
+
+// Every column of the data set but `editables` is shown only.
+void SoloLectura(DataSet* ds, const QStringList& columnas, const QStringList& editables = {})
+{
+    for (const QString& c : columnas)
+        if (!editables.contains(c))
+            ds->DefinirCampo(c).soloLectura = true;
+}
+
+// Closed through its sub-window when it sits in the MDI area.
+void Cerrar(QWidget* w)
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+}
+
+// The twelve and the three summary items have no key: they are shown in their own order.
+QString OrdenItems(const QString& prefijo)
+{
+    QStringList casos;
+    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        casos << QStringLiteral("WHEN :%1%2 THEN %2").arg(prefijo).arg(i + 1);
+    return QStringLiteral(" ORDER BY CASE Item ") + casos.join(u' ') + QStringLiteral(" ELSE 99 END");
+}
+
+ParametrosConsulta ParametrosItems(const QString& prefijo)
+{
+    ParametrosConsulta p;
+    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        p.push_back({prefijo + QString::number(i + 1), items[i].Item});
+    return p;
+}
+
+} // namespace
+
+VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistribucion& enlaces, TipoDistribucion tipo,
+    const QString& titulo, const QString& temaAyuda, QWidget* parent)
+    : VentanaMdi(kit, titulo, temaAyuda, parent)
+    , m_enlaces(enlaces)
+    , m_tipo(tipo)
+{
+    const bool incremental = tipo == TipoDistribucion::Incremental;
+    PageControl1 = new QTabWidget(this);
+    auto pagina = [&](const QString& texto) {
+        auto* w = new QWidget;
+        new QVBoxLayout(w);
+        PageControl1->addTab(w, texto);
+        return w;
+    };
+    auto etiqueta = [](QWidget* p, const QString& texto) { p->layout()->addWidget(new QLabel(texto, p)); };
+    auto navegador = [](QWidget* p, DataSource* fuente) {
+        auto* n = new Navegador(p);
+        n->SetDataSource(fuente);
+        p->layout()->addWidget(n);
+        return n;
+    };
+    auto boton = [this](QWidget* p, const QString& texto, const QString& tabla) {
+        auto* b = new QPushButton(texto, p);
+        p->layout()->addWidget(b);
+        connect(b, &QPushButton::clicked, this,
+            [this, tabla] { ExportarYMostrar(tabla, SentenciaExportar(tabla), tabla); });
+        return b;
+    };
+
+    QStringList inversion = {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
+        QStringLiteral("idSubcomponente"), QStringLiteral("nombreSubComponente"), QStringLiteral("idLineaInsumo"),
+        QStringLiteral("nombreLineaInsumo"), QStringLiteral("CostoconIX")};
+    QStringList operacion
+        = {QStringLiteral("idComponenteAsociado"), QStringLiteral("ClaseCosto"), QStringLiteral("DescripcionClase"),
+            QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("CostoconIX")};
+    if (incremental) {
+        inversion << QStringLiteral("CostosinIX");
+        operacion << QStringLiteral("CostosinIX");
+    }
+    qryInversionDistr = dataSet(QString(),
+        QStringLiteral("SELECT ") + Columnas(inversion)
+            + QStringLiteral(" FROM InfoCADistr ORDER BY idComponente, idSubcomponente, idLineaInsumo"));
+    qryOperacionDistr = dataSet(QString(),
+        QStringLiteral("SELECT ") + Columnas(operacion)
+            + QStringLiteral(" FROM InfoOPEXDistr ORDER BY ClaseCosto, Codigo"));
+    SoloLectura(qryInversionDistr, inversion);
+    SoloLectura(qryOperacionDistr, operacion);
+    qryDemandaDistr = dataSet(QString(),
+        QStringLiteral("SELECT Variable, SB, SA, SBSA FROM InfoCXDistr ORDER BY CASE Variable WHEN 'Usuarios' THEN 1 "
+                       "WHEN 'Enlaces' THEN 2 WHEN 'Tráfico minutos año' THEN 3 WHEN 'Tráfico por usuario mes "
+                       "(minutos)' THEN 4 WHEN 'Contribución tráfico' THEN 5 ELSE 6 END, Variable"));
+
+    // Only the flags of the hierarchies are the user's to change here.
+    qryJerarquiaINV2 = dataSet(QStringLiteral("JerarquiaCostosInvDistr"),
+        QStringLiteral("SELECT CodigoTotal, idComponente, nombreComponente, idSubcomponente, nombreSubcomponente, "
+                       "idLineaInsumo, nombreLineaInsumo, ExclusivoServicioBasico, ExclusivoServicioAdicional FROM "
+                       "JerarquiaCostosInvDistr ORDER BY idComponente, idSubcomponente, idLineaInsumo"),
+        {QStringLiteral("idComponente"), QStringLiteral("idSubcomponente"), QStringLiteral("idLineaInsumo")});
+    qryJerarquiaAOM2 = dataSet(QStringLiteral("JerarquiaCostosAOMDistr"),
+        QStringLiteral("SELECT idComponenteAsociado, ClaseCosto, DescripcionClase, Codigo, Descripcion, "
+                       "ExclusivoServicioBasico, ExclusivoServicioAdicional FROM JerarquiaCostosAOMDistr "
+                       "ORDER BY ClaseCosto, Codigo"),
+        {QStringLiteral("ClaseCosto"), QStringLiteral("Codigo")});
+    SoloLectura(qryJerarquiaINV2,
+        {QStringLiteral("CodigoTotal"), QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
+            QStringLiteral("idSubcomponente"), QStringLiteral("nombreSubcomponente"), QStringLiteral("idLineaInsumo"),
+            QStringLiteral("nombreLineaInsumo")});
+    SoloLectura(qryJerarquiaAOM2,
+        {QStringLiteral("idComponenteAsociado"), QStringLiteral("ClaseCosto"), QStringLiteral("DescripcionClase"),
+            QStringLiteral("Codigo"), QStringLiteral("Descripcion")});
+
+    QStringList resultados = {QStringLiteral("idComponente"), QStringLiteral("idSubcomponente"),
+        QStringLiteral("idLineaInsumo"), QStringLiteral("TipoDistribucion")};
+    for (const CampoResultado& c : CamposResultado())
+        resultados << QString::fromLatin1(c.nombre);
+    qryResultadosDistr = dataSet(QString(),
+        QStringLiteral("SELECT ") + Columnas(resultados)
+            + QStringLiteral(" FROM ResultadosDistr WHERE TipoDistribucion = :TipoDistribucion "
+                             "ORDER BY idComponente, idSubcomponente, idLineaInsumo"));
+    const QString resumen = QStringLiteral("SELECT Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho FROM ");
+    qryResumenDistr = dataSet(QString(),
+        resumen + QStringLiteral("ResumenDistr WHERE TipoDistribucion = :TipoDistribucion")
+            + OrdenItems(QStringLiteral("i")));
+    qryResumenDistrRedAb = dataSet(QString(),
+        resumen + QStringLiteral("ResumenDistrRedAb WHERE TipoDistribucion = :TipoDistribucion")
+            + OrdenItems(QStringLiteral("i")));
+    SoloLectura(qryDemandaDistr,
+        {QStringLiteral("Variable"), QStringLiteral("SB"), QStringLiteral("SA"), QStringLiteral("SBSA")});
+    SoloLectura(qryResultadosDistr, resultados);
+    for (DataSet* ds : {qryResumenDistr, qryResumenDistrRedAb})
+        SoloLectura(ds,
+            {QStringLiteral("Item"), QStringLiteral("Anualidad"), QStringLiteral("xUsuarioAnho"),
+                QStringLiteral("xMinuto"), QStringLiteral("xEnlaceAnho")});
+    for (DataSet* ds : {qryResultadosDistr, qryResumenDistr, qryResumenDistrRedAb})
+        ds->SetParam(QStringLiteral("TipoDistribucion"), int(tipo));
+    for (DataSet* ds : {qryResumenDistr, qryResumenDistrRedAb})
+        for (const auto& [n, v] : ParametrosItems(QStringLiteral("i")))
+            ds->SetParam(n, v);
+
+    qryPonderadores = nullptr;
+    if (!incremental) {
+        qryPonderadores = dataSet(QStringLiteral("PonderadoresDistr"),
+            QStringLiteral(
+                "SELECT idComponente, nombreComponente, MaximoPonderadorTrafico, PonderadorServicioAdicional, "
+                "TraficoServicioBasicoPonderado, TraficoServicioAdPonderado, "
+                "ContribucionTraficoAdPonderado FROM PonderadoresDistr ORDER BY idComponente, "
+                "nombreComponente"),
+            {QStringLiteral("idComponente")});
+        SoloLectura(qryPonderadores,
+            {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
+                QStringLiteral("MaximoPonderadorTrafico"), QStringLiteral("TraficoServicioBasicoPonderado"),
+                QStringLiteral("TraficoServicioAdPonderado"), QStringLiteral("ContribucionTraficoAdPonderado")});
+    }
+
+    tsInversion = pagina(QStringLiteral("Datos Inversión"));
+    grdInversion = grilla(tsInversion, qryInversionDistr);
+    tsOperacion = pagina(QStringLiteral("Datos Operación"));
+    grdOperacion = grilla(tsOperacion, qryOperacionDistr);
+    tsDemanda = pagina(QStringLiteral("Demanda"));
+    grdDemanda = grilla(tsDemanda, qryDemandaDistr);
+
+    tsPonderadores = nullptr;
+    grdPonderadores = nullptr;
+    navPonderadores = nullptr;
+    if (qryPonderadores) {
+        tsPonderadores = pagina(QStringLiteral("Ponderadores"));
+        etiqueta(tsPonderadores, QStringLiteral("Ponderadores de tráfico para distribuir costos conjuntos"));
+        grdPonderadores = grilla(tsPonderadores, qryPonderadores);
+        navPonderadores = navegador(tsPonderadores, grdPonderadores->dataSource());
+    }
+
+    tsJerarquia = pagina(QStringLiteral("Jerarquía"));
+    etiqueta(tsJerarquia, QStringLiteral("Costos de Inversión o de Capital"));
+    grdJerarquiaINV = grilla(tsJerarquia, qryJerarquiaINV2);
+    navJerarquiaINV = navegador(tsJerarquia, grdJerarquiaINV->dataSource());
+    etiqueta(tsJerarquia, QStringLiteral("Costos de Administración, Operación y Mantenimiento"));
+    grdJerarquiaAOM = grilla(tsJerarquia, qryJerarquiaAOM2);
+    navJerarquiaAOM = navegador(tsJerarquia, grdJerarquiaAOM->dataSource());
+
+    tsResultados = pagina(QStringLiteral("Resultados"));
+    etiqueta(tsResultados, QStringLiteral("Cálculo de costos Incrementales por Elemento"));
+    grdResultados = grilla(tsResultados, qryResultadosDistr);
+    bExportarResultados = boton(tsResultados, QStringLiteral("Exportar"), QStringLiteral("ResultadosDistr"));
+
+    tsResumen = pagina(QStringLiteral("Resumen"));
+    auto* filaMarkup = new QHBoxLayout;
+    filaMarkup->addWidget(new QLabel(QStringLiteral("Mark-up Calculado"), tsResumen));
+    edMarkup = new QLineEdit(tsResumen);
+    edMarkup->setReadOnly(true);
+    filaMarkup->addWidget(edMarkup);
+    filaMarkup->addStretch();
+    static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(filaMarkup);
+    etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios"));
+    grdResumen = grilla(tsResumen, qryResumenDistr);
+    bExportarResumen = boton(tsResumen, QStringLiteral("Exportar"), QStringLiteral("ResumenDistr"));
+    etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios Red Abonado"));
+    grdResumenRedAb = grilla(tsResumen, qryResumenDistrRedAb);
+    bExportarResumenRedAb = boton(tsResumen, QStringLiteral("Exportar"), QStringLiteral("ResumenDistrRedAb"));
+
+    Contenido()->addWidget(PageControl1);
+    pbProgreso = new QProgressBar(this);
+    pbProgreso->setRange(0, 100);
+    pbProgreso->setVisible(false);
+    Contenido()->addWidget(pbProgreso);
+    auto* pie = new QHBoxLayout;
+    bAyuda = new QPushButton(QStringLiteral("&Ayuda"), this);
+    bCalcular = new QPushButton(QStringLiteral("Calcular"), this);
+    bCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    pie->addStretch();
+    for (QPushButton* b : {bAyuda, bCalcular, bCerrar})
+        pie->addWidget(b);
+    Contenido()->addLayout(pie);
+    connect(bAyuda, &QPushButton::clicked, this, [this] { MostrarAyuda(); });
+    connect(bCalcular, &QPushButton::clicked, this, [this] { bCalcularClick(); });
+    connect(bCerrar, &QPushButton::clicked, this, [this] { close(); });
+
+    PageControl1->setCurrentWidget(incremental ? tsResumen : tsDemanda);
+    try {
+        abrir(true);
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+    mostrarMarkup();
+}
+
+VentanaDistribucion::~VentanaDistribucion() = default;
+
+DataSet* VentanaDistribucion::dataSet(const QString& tabla, const QString& sql, const QStringList& clave)
+{
+    auto* ds = new DataSet(Kit().modulo().dbdata().Connection, tabla, this);
+    ds->SetSQL(sql);
+    if (!clave.isEmpty())
+        ds->SetClave(clave);
+    m_dataSets.push_back(ds);
+    return ds;
+}
+
+GrillaDatos* VentanaDistribucion::grilla(QWidget* pagina, DataSet* ds)
+{
+    auto* g = new GrillaDatos(pagina);
+    g->SetDataSource(new DataSource(ds, g));
+    pagina->layout()->addWidget(g);
+    return g;
+}
+
+void VentanaDistribucion::abrir(bool abiertos)
+{
+    for (DataSet* ds : m_dataSets) {
+        ds->Close();
+        if (abiertos)
+            ds->Open();
+    }
+}
+
+void VentanaDistribucion::mostrarMarkup()
+{
+    const ResultadoDistribucion& r = ServicioDistribucion::Ultimo(m_tipo);
+    if (!r.hecho) {
+        edMarkup->clear();
+        return;
+    }
+    QString t = QString::number(r.calculo.markup, 'g', 15);
+    t.replace(u'.', Regional::Actual().decimal);
+    edMarkup->setText(t);
+}
+
+QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
+{
+    const QString tipo = QString::number(int(m_tipo));
+    if (Tabla == u"ResultadosDistr")
+        return QStringLiteral("select * from ResultadosDistr where TipoDistribucion=") + tipo
+            + QStringLiteral(" order by TipoDistribucion, idSubComponente, idComponente, idLineaInsumo");
+    if (Tabla == u"ResumenDistr" || Tabla == u"ResumenDistrRedAb")
+        return QStringLiteral("select * from ") + Tabla + QStringLiteral(" where TipoDistribucion=") + tipo
+            + OrdenItems(QStringLiteral("i"));
+    throw ErrorUsuario(QStringLiteral("No se puede exportar la tabla %1.").arg(Tabla));
+}
+
+void VentanaDistribucion::ExportarYMostrar(const QString& Tabla, const QString& SQL, const QString& Titulo)
+{
+    try {
+        const ParametrosConsulta params
+            = SQL.contains(QLatin1String(":i1")) ? ParametrosItems(QStringLiteral("i")) : ParametrosConsulta{};
+        // Holds the new viewer out of sight until the registry takes it into the area.
+        QWidget sosten;
+        TfrmXlsViewer* visor = ExportarExcel(Kit().modulo().dbdata().Connection, Tabla, SQL, Titulo, params,
+            m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), &sosten);
+        if (!m_enlaces.registro) {
+            delete visor;
+            return;
+        }
+        if (visor)
+            m_enlaces.registro->NuevoVisor([visor]() -> QWidget* { return visor; });
+        m_enlaces.registro->MostrarVisor([]() -> QWidget* { return new TfrmXlsViewer; });
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+}
+
+void VentanaDistribucion::bCalcularClick()
+{
+    if (m_calculando)
+        return;
+    try {
+        calcular();
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    } catch (const std::exception& e) {
+        MostrarError(QString::fromUtf8(e.what()));
+    }
+}
+
+void VentanaDistribucion::calcular()
+{
+    if (!Kit().ExisteEscenario())
+        return;
+    DataSet& esc = Kit().modulo().dbdata().qryEscenarios;
+    if (esc.Editing()) {
+        Kit().interaccion().Informar(kDebeGrabar);
+        return;
+    }
+    // Flags and weights typed into the grids count once posted.
+    for (DataSet* ds : {qryJerarquiaINV2, qryJerarquiaAOM2, qryPonderadores})
+        if (ds)
+            ds->CheckBrowseMode();
+    const AccesoCorrida& acceso = m_enlaces.corrida;
+    if (!acceso.datos) {
+        MostrarError(QStringLiteral("El programa no tiene un modelo para calcular el escenario."));
+        return;
+    }
+    TfrmRun* existente = acceso.Existente();
+    if (existente && existente->EnCurso()) {
+        Kit().interaccion().Informar(
+            QStringLiteral("Ya hay un cálculo en curso. Espere a que termine para calcular otro escenario."));
+        return;
+    }
+    const int proyecto = esc.Valor(esc.IndiceCampo(QStringLiteral("IdProyecto"))).toInt();
+    const int escenario = esc.Valor(esc.IndiceCampo(QStringLiteral("IdEscenario"))).toInt();
+
+    ResultadoDistribucion r;
+    {
+        TfrmRun* ventana = acceso.Mostrar(Kit());
+        if (!ventana)
+            return;
+        m_calculando = true;
+        bCalcular->setEnabled(false);
+        pbProgreso->setValue(0);
+        pbProgreso->setVisible(true);
+        struct Fin {
+            VentanaDistribucion* w;
+            ~Fin()
+            {
+                w->m_calculando = false;
+                w->bCalcular->setEnabled(true);
+                w->pbProgreso->setVisible(false);
+            }
+        } fin{this};
+        CursorEspera espera;
+        abrir(false);
+        // The run window is closed once input is let through again (its close is input too).
+        struct CerrarCorrida {
+            VentanaDistribucion* w;
+            TfrmRun* ventana;
+            ~CerrarCorrida()
+            {
+                Cerrar(ventana);
+                try {
+                    w->abrir(true);
+                } catch (const ErrorUsuario& e) {
+                    w->MostrarError(e.texto());
+                }
+            }
+        } cerrar{this, ventana};
+        SinEntrada bloqueo;
+        CorredorVentana corredor(Kit().modulo().dbdata().Connection, acceso, Kit().interaccion(), ventana);
+        ServicioDistribucion servicio(Kit().modulo().dbdata().Connection, m_tipo);
+        r = servicio.Calcular(proyecto, escenario, corredor, [this](int v) {
+            pbProgreso->setValue(v);
+            QCoreApplication::processEvents();
+        });
+    }
+    if (esc.Active() && !esc.Editing())
+        esc.Refresh();
+    mostrarMarkup();
+    if (!r.hecho && !r.mensaje.isEmpty())
+        MostrarError(r.mensaje);
+    else if (!r.avisos.isEmpty())
+        Kit().interaccion().Advertir(r.avisos.join(QStringLiteral("\n")));
+}
+
+void VentanaDistribucion::closeEvent(QCloseEvent* e)
+{
+    if (m_calculando) {
+        e->ignore();
+        return;
+    }
+    VentanaMdi::closeEvent(e);
+}
+
+TfrmIncrementales::TfrmIncrementales(UntUtilities& kit, const EnlacesDistribucion& enlaces, QWidget* parent)
+    : VentanaDistribucion(kit, enlaces, TipoDistribucion::Incremental,
+        QStringLiteral("Distribución de Costos Incrementales"),
+        QStringLiteral("proyecto.chm::/kovi/menu_distribucion.htm"), parent)
+{
+}
+
+TfrmPonderados::TfrmPonderados(UntUtilities& kit, const EnlacesDistribucion& enlaces, QWidget* parent)
+    : VentanaDistribucion(kit, enlaces, TipoDistribucion::Ponderada,
+        QStringLiteral("Distribución de Costos Ponderados"), QStringLiteral("proyecto.chm::/kovi/distr_cost_ponde.htm"),
+        parent)
+{
+}
+
+} // namespace peln

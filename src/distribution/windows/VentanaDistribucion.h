@@ -1,0 +1,98 @@
+#pragma once
+// The two cost distribution windows ("Distribución de Costos Incrementales" and
+// "Distribución de Costos Ponderados"): the input tables of the last distribution,
+// the demand, the weights (weighted window), the two cost hierarchies with their
+// flags, the results and the summaries of the window's type, "Calcular" and the
+// exports to the spreadsheet viewer. The work is ServicioDistribucion's; the window
+// binds, asks and shows. While "Calcular" runs the program repaints but takes no input.
+
+#include "data/windows/VentanaMdi.h"
+#include "distribution/ServicioDistribucion.h"
+#include "model/windows/TfrmRun.h"
+#include "reports/windows/visor/ExportarExcel.h"
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+
+namespace peln {
+
+class DataSet;
+class DataSource;
+class GrillaDatos;
+class Navegador;
+
+// What the distribution windows reach outside themselves.
+struct EnlacesDistribucion {
+    AccesoCorrida corrida; // the run window and the model it runs
+    RegistroVentanas* registro = nullptr; // the spreadsheet viewer
+    DialogosExportacion dialogos; // empty: the standard dialogs
+};
+
+class VentanaDistribucion : public VentanaMdi {
+    Q_OBJECT
+public:
+    ~VentanaDistribucion() override;
+
+    distribucion::TipoDistribucion Tipo() const { return m_tipo; }
+
+    // "Calcular": the whole distribution of the current scenario.
+    void bCalcularClick();
+    // The "Exportar" buttons: the table's rows of this window's type into a new viewer.
+    void ExportarYMostrar(const QString& Tabla, const QString& SQL, const QString& Titulo);
+    // The statement the "Exportar" button of a table runs (ResultadosDistr, ResumenDistr, ResumenDistrRedAb).
+    QString SentenciaExportar(const QString& Tabla) const;
+    bool Calculando() const { return m_calculando; }
+
+    QTabWidget* PageControl1;
+    QWidget *tsInversion, *tsOperacion, *tsDemanda, *tsPonderadores, *tsJerarquia, *tsResultados, *tsResumen;
+    GrillaDatos *grdInversion, *grdOperacion, *grdDemanda, *grdPonderadores, *grdJerarquiaINV, *grdJerarquiaAOM,
+        *grdResultados, *grdResumen, *grdResumenRedAb;
+    Navegador *navPonderadores, *navJerarquiaINV, *navJerarquiaAOM;
+    QLineEdit* edMarkup;
+    QPushButton *bExportarResultados, *bExportarResumen, *bExportarResumenRedAb;
+    QPushButton *bAyuda, *bCalcular, *bCerrar;
+    QProgressBar* pbProgreso;
+
+    DataSet *qryInversionDistr, *qryOperacionDistr, *qryDemandaDistr, *qryJerarquiaINV2, *qryJerarquiaAOM2,
+        *qryResultadosDistr, *qryResumenDistr, *qryResumenDistrRedAb, *qryPonderadores;
+
+protected:
+    VentanaDistribucion(UntUtilities& kit, const EnlacesDistribucion& enlaces, distribucion::TipoDistribucion tipo,
+        const QString& titulo, const QString& temaAyuda, QWidget* parent);
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    DataSet* dataSet(const QString& tabla, const QString& sql, const QStringList& clave = {});
+    GrillaDatos* grilla(QWidget* pagina, DataSet* ds);
+    // Closes the data sets, and opens them again when asked.
+    void abrir(bool abiertos);
+    void mostrarMarkup();
+    void calcular();
+
+    EnlacesDistribucion m_enlaces;
+    distribucion::TipoDistribucion m_tipo;
+    std::vector<DataSet*> m_dataSets;
+    bool m_calculando = false;
+};
+
+class TfrmIncrementales : public VentanaDistribucion {
+    Q_OBJECT
+public:
+    static const QString Clase;
+    TfrmIncrementales(UntUtilities& kit, const EnlacesDistribucion& enlaces, QWidget* parent = nullptr);
+};
+
+class TfrmPonderados : public VentanaDistribucion {
+    Q_OBJECT
+public:
+    static const QString Clase;
+    TfrmPonderados(UntUtilities& kit, const EnlacesDistribucion& enlaces, QWidget* parent = nullptr);
+};
+
+} // namespace peln

@@ -1,0 +1,179 @@
+// The two distribution windows on the sample network: their tabs, what the user may
+// edit, "Calcular" through the run window, the mark-up shown, the weights kept, and the
+// exports read back from the written workbook.
+
+#include "ModulosPrueba.h"
+#include "RedEjemplo.h"
+#include "costing/PasosModelo.h"
+#include "data/Consulta.h"
+#include "data/DataSet.h"
+#include "data/windows/GrillaDatos.h"
+#include "data/windows/RegistroVentanas.h"
+#include "distribution/windows/VentanaDistribucion.h"
+#include "model/Datos.h"
+#include "reports/libro/ArchivoLibro.h"
+#include "reports/motor/Regional.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace peln::prueba {
+namespace {
+
+using namespace peln::distribucion;
+
+struct Entorno : ModulosPrueba {
+    UntUtilities kit{modulo};
+    TDatos datos{bd.con()};
+    QMdiArea area;
+    RegistroVentanas registro{&area};
+    QStringList exportados;
+
+    Entorno()
+    {
+        ejemplo::ConstruirRedEjemplo(con);
+        ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
+        EXPECT_TRUE(ejemplo::Calcular(con, ejemplo::kProyecto, ejemplo::kEscenario).calculado);
+        ejemplo::SembrarDistribucion(con, ejemplo::kProyecto, ejemplo::kEscenario);
+        modulo.UsuarioActual = QStringLiteral("sa");
+        modulo.AbrirPreferencias();
+        db.qryProyectos.SetParam(QStringLiteral("IdUsuario"), modulo.UsuarioActual);
+        db.qryProyectos.Open();
+        modulo.LoadEscenarios();
+        db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenario);
+    }
+
+    EnlacesDistribucion enlaces()
+    {
+        EnlacesDistribucion e;
+        e.corrida = AccesoCorrida{&registro, &datos, [](Corrida& c) { RegistrarPasosModelo(c); }};
+        e.registro = &registro;
+        e.dialogos.guardarComo = [this](const QString&, const QString& propuesto) {
+            exportados << bd.carpeta() + QStringLiteral("/") + QFileInfo(propuesto).completeBaseName()
+                    + QStringLiteral(".xlsx");
+            return exportados.last();
+        };
+        e.dialogos.informar = [this](const QString& t) { ui.avisos << t; };
+        return e;
+    }
+};
+
+// The columns of a grid the user may change.
+QStringList Editables(const GrillaDatos* g)
+{
+    QStringList r;
+    const QAbstractItemModel* m = g->model();
+    if (m->rowCount() == 0)
+        return {QStringLiteral("(sin filas)")};
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->flags(m->index(0, c)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+            r << m->headerData(c, Qt::Horizontal).toString();
+    return r;
+}
+
+TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
+{
+    Entorno e;
+    TfrmIncrementales w(e.kit, e.enlaces());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Distribución de Costos Incrementales"));
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.tsResumen);
+    QStringList tabs;
+    for (int i = 0; i < w.PageControl1->count(); ++i)
+        tabs << w.PageControl1->tabText(i);
+    EXPECT_EQ(
+        tabs, (QStringList{"Datos Inversión", "Datos Operación", "Demanda", "Jerarquía", "Resultados", "Resumen"}));
+    EXPECT_EQ(Editables(w.grdJerarquiaINV), (QStringList{"ExclusivoServicioBasico", "ExclusivoServicioAdicional"}));
+    EXPECT_EQ(Editables(w.grdJerarquiaAOM), (QStringList{"ExclusivoServicioBasico", "ExclusivoServicioAdicional"}));
+    EXPECT_TRUE(Editables(w.grdInversion).isEmpty());
+    EXPECT_TRUE(w.edMarkup->isReadOnly());
+
+    w.bCalcular->click();
+    EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(w.bCalcular->isEnabled());
+    EXPECT_FALSE(w.pbProgreso->isVisible());
+    // The run window was closed after the second run.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(e.registro.Abiertas(), 0);
+    const int filas
+        = Consulta::Valor(e.con, QStringLiteral("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = 1"))
+              .toInt();
+    EXPECT_GT(filas, 0);
+    EXPECT_EQ(w.grdResultados->model()->rowCount(), filas);
+    EXPECT_EQ(w.grdResumen->model()->rowCount(), 12);
+    EXPECT_EQ(w.grdResumenRedAb->model()->rowCount(), 3);
+    EXPECT_EQ(w.grdResumen->model()->index(0, 0).data().toString(),
+        QStringLiteral("Costos anuales servicio básico + servicio adicional"));
+    const double markup = ServicioDistribucion::Ultimo(TipoDistribucion::Incremental).calculo.markup;
+    EXPECT_GT(markup, 0);
+    EXPECT_EQ(w.edMarkup->text(), QString::number(markup, 'g', 15).replace(u'.', Regional::Actual().decimal));
+
+    // "Exportar" of the summary: the workbook holds the twelve items as the grid shows them.
+    w.bExportarResumen->click();
+    ASSERT_EQ(e.exportados.size(), 1);
+    EXPECT_TRUE(e.exportados[0].endsWith(QStringLiteral("ResumenDistr.xlsx")));
+    const Libro libro = LeerXlsx(e.exportados[0]);
+    const Hoja& hoja = libro.hojas.at(0);
+    // Below the title and the statement: the column names, then the twelve items.
+    int cabecera = -1, colItem = -1, colAnualidad = -1;
+    for (int f = 0; f < hoja.filasUsadas() && cabecera < 0; ++f)
+        for (int c = 0; c < hoja.columnasUsadas(); ++c) {
+            if (hoja.celda(f, c).texto.compare(QStringLiteral("Item"), Qt::CaseInsensitive) == 0) {
+                cabecera = f;
+                colItem = c;
+            }
+            if (hoja.celda(f, c).texto.compare(QStringLiteral("Anualidad"), Qt::CaseInsensitive) == 0)
+                colAnualidad = c;
+        }
+    ASSERT_GE(cabecera, 0);
+    ASSERT_GE(colAnualidad, 0);
+    ASSERT_EQ(hoja.filasUsadas(), cabecera + 13);
+    const QAbstractItemModel* m = w.grdResumen->model();
+    for (int f = 0; f < 12; ++f) {
+        EXPECT_EQ(hoja.celda(cabecera + 1 + f, colItem).texto, m->index(f, 0).data().toString());
+        EXPECT_DOUBLE_EQ(hoja.celda(cabecera + 1 + f, colAnualidad).numero,
+            w.qryResumenDistr->Valor(f, QStringLiteral("Anualidad")).toDouble());
+    }
+    // The exported workbook is shown in the viewer.
+    EXPECT_NE(e.registro.Visor(), nullptr);
+}
+
+TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
+{
+    Entorno e;
+    TfrmPonderados w(e.kit, e.enlaces());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Distribución de Costos Ponderados"));
+    EXPECT_EQ(w.PageControl1->currentWidget(), w.tsDemanda);
+    EXPECT_EQ(w.PageControl1->tabText(3), QStringLiteral("Ponderadores"));
+    EXPECT_EQ(Editables(w.grdPonderadores), (QStringList{"PonderadorServicioAdicional"}));
+    // The weighted window shows no cost without interconnection.
+    EXPECT_EQ(w.qryInversionDistr->IndiceCampo(QStringLiteral("CostosinIX")), -1);
+
+    // A weight typed and posted counts in the next "Calcular" and is kept.
+    DataSet& p = *w.qryPonderadores;
+    ASSERT_TRUE(p.Locate(QStringLiteral("idComponente"), QStringLiteral("03")));
+    p.Edit();
+    p.FieldByName(QStringLiteral("PonderadorServicioAdicional")).SetValue(0.5);
+    p.Post();
+    w.bCalcular->click();
+    EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_EQ(
+        Consulta::Valor(e.con, QStringLiteral("SELECT COUNT(*) FROM ResumenDistr WHERE TipoDistribucion = 2")).toInt(),
+        12);
+    ASSERT_TRUE(p.Locate(QStringLiteral("idComponente"), QStringLiteral("03")));
+    EXPECT_DOUBLE_EQ(p.FieldByName(QStringLiteral("PonderadorServicioAdicional")).AsFloat(), 0.5);
+    const Demanda d = ServicioDistribucion::Ultimo(TipoDistribucion::Ponderada).demanda;
+    ASSERT_GT(d.MinutosTotal, 0);
+    EXPECT_NEAR(p.FieldByName(QStringLiteral("ContribucionTraficoAdPonderado")).AsFloat(),
+        0.5 * d.MinutosSA / d.MinutosTotal, 1e-12);
+    EXPECT_FALSE(w.edMarkup->text().isEmpty());
+}
+
+} // namespace
+} // namespace peln::prueba
