@@ -96,15 +96,6 @@ void SoloLectura(DataSet* ds, const QStringList& columnas, const QStringList& ed
             ds->DefinirCampo(c).soloLectura = true;
 }
 
-// Closed through its sub-window when it sits in the MDI area.
-void Cerrar(QWidget* w)
-{
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
-        sub->close();
-    else
-        w->close();
-}
-
 // The twelve and the three summary items have no key: they are shown in their own order.
 QString OrdenItems(const QString& prefijo)
 {
@@ -451,7 +442,7 @@ void VentanaDistribucion::calcular()
             TfrmRun* ventana;
             ~CerrarCorrida()
             {
-                Cerrar(ventana);
+                ventana->Cerrar(); // through its sub-window when it sits in the MDI area
                 try {
                     w->abrir(true);
                 } catch (const ErrorUsuario& e) {

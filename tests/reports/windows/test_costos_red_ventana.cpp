@@ -61,8 +61,9 @@ TEST_F(VentanaCostosRedTest, PrimeraActivacionPreguntaUnaVez)
         EXPECT_EQ(w.PrintBtn->isEnabled(), c.construido);
         EXPECT_EQ(Porciones(w), c.construido ? 2 : 0);
         EXPECT_EQ(m.ui.advertencias.size(), c.advertencias);
-        if (c.advertencias)
+        if (c.advertencias) {
             EXPECT_EQ(m.ui.advertencias.first(), QStringLiteral("El Escenario 4 No ha sido Calculado"));
+        }
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }

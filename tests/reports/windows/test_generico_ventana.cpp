@@ -80,12 +80,14 @@ TEST_F(VentanaGenericoTest, TextoEscritoOElegido)
             w->txtTable->setText(QString::fromUtf8(c.texto));
         else
             w->LstTables->setCurrentItem(w->LstTables->topLevelItem(w->LstTables->topLevelItemCount() - 1));
-        if (!c.texto)
+        if (!c.texto) {
             EXPECT_TRUE(w->txtTable->text().isEmpty());
+        }
         QTest::keyClick(w->txtTable, Qt::Key_Return); // Enter runs "&Consultar"
         EXPECT_EQ(propuestos.size(), c.exporta ? 1 : 0);
-        if (c.exporta)
+        if (c.exporta) {
             EXPECT_EQ(propuestos.first(), QStringLiteral("medidas.xlsx")); // the name as typed
+        }
     }
 }
 
