@@ -49,6 +49,10 @@ int main(int argc, char** argv)
                 const ejemplo::Calculo c = ejemplo::Calcular(con, ejemplo::kProyecto, e);
                 for (const QString& m : c.mensajes)
                     std::fprintf(stderr, "%s\n", qPrintable(m));
+                // Reference data the sample lacks at this size are worth seeing.
+                for (const QString& l : c.log)
+                    if (l.contains(QStringLiteral("Advertencia")) || l.contains(QStringLiteral("advertencia")))
+                        std::fprintf(stderr, "Escenario %d: %s\n", e, qPrintable(l.trimmed()));
                 if (!c.calculado)
                     throw ErrorUsuario(QStringLiteral("El Escenario %1 no se pudo calcular.").arg(e));
             }
