@@ -324,9 +324,12 @@ void PasarACoordenadasPlanas(Conexion& con, int idProyecto, int idEscenario, dou
     tx.Commit();
 }
 
-TamanoRed PrepararEjemplo(Conexion& con, double factor)
+TamanoRed PrepararEjemplo(Conexion& con, double factor, const QString& tecnologiaTX)
 {
     const TamanoRed t = ConstruirRedEjemplo(con, factor);
+    if (!tecnologiaTX.isEmpty())
+        Consulta::Ejecutar(con, QStringLiteral("UPDATE ParametrosOrg SET TipoTecnologiaTX = :t"),
+            {{QStringLiteral("t"), tecnologiaTX}});
     CargarModulos(con, kProyecto, kEscenario);
     CargarModulos(con, kProyecto, kEscenarioPlano);
     PasarACoordenadasPlanas(con, kProyecto, kEscenarioPlano, factor);
