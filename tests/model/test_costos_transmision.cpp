@@ -172,6 +172,9 @@ TEST_F(CostosTX, RutasPDHSinSincronizacion)
         "IdCentralOrigen, IdOperadorDestino, IdCentralDestino, TipoRuta, idRuta, idProveedor, E1ruta, "
         "LongitudEnrutamiento, CostoPorE1PorKm) VALUES (1, 1, 1, 1, '11001', 1, 11, 1, 5, 'T', 5, 1, 3, 0, 7), "
         "(1, 1, 1, 1, '11001', 1, 12, 1, 5, 'T', 6, 2, 1, 0, NULL)");
+    // Two rows of one capacity, equipment and item: the one with the lower count and factor comes
+    // first on both engines, whatever order they were written in.
+    Equipo("EspecPDH", 1, 4, "MUX", 50, 2);
     Equipo("EspecPDH", 1, 4, "MUX", 0);
     Precio("MUX", 400);
     InfoRED(5000);
