@@ -23,9 +23,12 @@ int main(int argc, char** argv)
     QCommandLineOption sinCargar(QStringLiteral("sin-cargar"),
         QStringLiteral("No carga los módulos de los escenarios (sólo los datos importados)."));
     QCommandLineOption calcular(QStringLiteral("calcular"), QStringLiteral("Calcula también los escenarios."));
+    QCommandLineOption pdh(
+        QStringLiteral("pdh"), QStringLiteral("Transmisión PDH (rutas) en lugar de SDH (anillos) en los escenarios."));
     p.addOption(factor);
     p.addOption(sinCargar);
     p.addOption(calcular);
+    p.addOption(pdh);
     p.addPositionalArgument(QStringLiteral("destino"), QStringLiteral("Archivo SQLite nuevo o cadena de conexión."));
     p.process(app);
     if (p.positionalArguments().size() != 1)
@@ -42,13 +45,18 @@ int main(int argc, char** argv)
         Conexion con;
         con.Abrir(destino);
         const double f = p.value(factor).toDouble();
-        const ejemplo::TamanoRed t
-            = p.isSet(sinCargar) ? ejemplo::ConstruirRedEjemplo(con, f) : ejemplo::PrepararEjemplo(con, f);
+        const ejemplo::TamanoRed t = p.isSet(sinCargar)
+            ? ejemplo::ConstruirRedEjemplo(con, f)
+            : ejemplo::PrepararEjemplo(con, f, p.isSet(pdh) ? QStringLiteral("PDH") : QString());
         if (p.isSet(calcular) && !p.isSet(sinCargar))
             for (int e : {ejemplo::kEscenario, ejemplo::kEscenarioPlano}) {
                 const ejemplo::Calculo c = ejemplo::Calcular(con, ejemplo::kProyecto, e);
                 for (const QString& m : c.mensajes)
                     std::fprintf(stderr, "%s\n", qPrintable(m));
+                // Reference data the sample lacks at this size are worth seeing.
+                for (const QString& l : c.log)
+                    if (l.contains(QStringLiteral("Advertencia")) || l.contains(QStringLiteral("advertencia")))
+                        std::fprintf(stderr, "Escenario %d: %s\n", e, qPrintable(l.trimmed()));
                 if (!c.calculado)
                     throw ErrorUsuario(QStringLiteral("El Escenario %1 no se pudo calcular.").arg(e));
             }

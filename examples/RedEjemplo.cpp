@@ -121,12 +121,11 @@ void InsertarCsv(TDatos& d, const QString& tabla, const Csv& csv, bool reemplaza
 // catalogos/equipos/ under the rest of their name.
 const QStringList& Catalogos()
 {
-    static const QStringList c
-        = {"Medidas", "Monedas", "Proveedores", "Subcomponentes", "LineasInsumos", "Tipificaciones", "TamArmarios",
-            "Resistividades", "TiposElemento", "CapacidadElemento", "Equivalencias", "NivelesCer", "Bastidores",
-            "RelacDuctos", "RelacRepav", "RelacCamaras", "RedAerea", "RedAereaDet", "CentralEquiv", "EspecABO",
-            "EspecTRONC", "EspecSELEC", "EspecPROC", "EspecCNTRL", "EspecSENAL", "EspecCentrales", "Rectificadores",
-            "EspecTX", "EspecSDH", "EspecPDH", "TamanosEmpr", "TipifSincro", "EspecGESTION", "EspecSOPORTE"};
+    static const QStringList c = {"Medidas", "Monedas", "Proveedores", "LineasInsumos", "Tipificaciones", "TamArmarios",
+        "Resistividades", "TiposElemento", "CapacidadElemento", "Equivalencias", "NivelesCer", "Bastidores",
+        "RelacDuctos", "RelacRepav", "RelacCamaras", "RedAerea", "RedAereaDet", "CentralEquiv", "EspecABO",
+        "EspecTRONC", "EspecSELEC", "EspecPROC", "EspecCNTRL", "EspecSENAL", "EspecCentrales", "Rectificadores",
+        "EspecTX", "EspecSDH", "EspecPDH", "TamanosEmpr", "TipifSincro", "EspecGESTION", "EspecSOPORTE"};
     return c;
 }
 
@@ -325,9 +324,12 @@ void PasarACoordenadasPlanas(Conexion& con, int idProyecto, int idEscenario, dou
     tx.Commit();
 }
 
-TamanoRed PrepararEjemplo(Conexion& con, double factor)
+TamanoRed PrepararEjemplo(Conexion& con, double factor, const QString& tecnologiaTX)
 {
     const TamanoRed t = ConstruirRedEjemplo(con, factor);
+    if (!tecnologiaTX.isEmpty())
+        Consulta::Ejecutar(con, QStringLiteral("UPDATE ParametrosOrg SET TipoTecnologiaTX = :t"),
+            {{QStringLiteral("t"), tecnologiaTX}});
     CargarModulos(con, kProyecto, kEscenario);
     CargarModulos(con, kProyecto, kEscenarioPlano);
     PasarACoordenadasPlanas(con, kProyecto, kEscenarioPlano, factor);

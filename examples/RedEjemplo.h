@@ -54,8 +54,8 @@ void CargarModulos(Conexion& con, int idProyecto, int idEscenario);
 void PasarACoordenadasPlanas(Conexion& con, int idProyecto, int idEscenario, double factor = 1.0);
 
 // The sample as a new user opens it: built, both scenarios loaded, scenario 2 in plane
-// coordinates.
-TamanoRed PrepararEjemplo(Conexion& con, double factor = 1.0);
+// coordinates. A transmission technology given ("PDH") replaces the sample's SDH.
+TamanoRed PrepararEjemplo(Conexion& con, double factor = 1.0, const QString& tecnologiaTX = QString());
 
 // What a run of a sample scenario said.
 struct Calculo {

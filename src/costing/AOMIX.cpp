@@ -112,13 +112,20 @@ void TDatos::CalcularAOMIX(const ClaveEscenario& c)
     for (std::size_t i = 0; i < v.MontosAOMIX.size(); ++i)
         v.MontosAOMIX[i] = v.ValoresCuentasAOM[i] * parte;
 
-    // The operator's own costs cap the amounts; only accepted rows count, the first in a fixed order.
-    const FilasMemoria aomix = CargarFilas(QStringLiteral("SELECT MOCXIX, NominaAIX, NominaOIX, MOGestionIX FROM AOMIX "
-                                                          "WHERE IdVersion = :v AND IdOperador = :o "
-                                                          "AND IdLocalidad = :l AND Loaded = 0 "
-                                                          "ORDER BY MOCXIX, NominaAIX, NominaOIX, MOGestionIX"),
-        {{QStringLiteral("v"), c.IdVersion}, {QStringLiteral("o"), c.IdOperador},
-            {QStringLiteral("l"), c.IdLocalidad}});
+    // The operator's own costs cap the amounts; only accepted rows count. The table has no key: the
+    // first row is the least by the four costs in turn, an empty cost after every stated one, so
+    // both engines read the same caps (rows equal in all four give the same figures).
+    const FilasMemoria aomix
+        = CargarFilas(QStringLiteral("SELECT MOCXIX, NominaAIX, NominaOIX, MOGestionIX FROM AOMIX "
+                                     "WHERE IdVersion = :v AND IdOperador = :o "
+                                     "AND IdLocalidad = :l AND COALESCE(Loaded, 0) = 0 "
+                                     "ORDER BY CASE WHEN MOCXIX IS NULL THEN 1 ELSE 0 END, MOCXIX, "
+                                     "CASE WHEN NominaAIX IS NULL THEN 1 ELSE 0 END, NominaAIX, "
+                                     "CASE WHEN NominaOIX IS NULL THEN 1 ELSE 0 END, NominaOIX, "
+                                     "CASE WHEN MOGestionIX IS NULL THEN 1 ELSE 0 END, "
+                                     "MOGestionIX LIMIT 1"),
+            {{QStringLiteral("v"), c.IdVersion}, {QStringLiteral("o"), c.IdOperador},
+                {QStringLiteral("l"), c.IdLocalidad}});
     if (aomix.Vacia())
         return;
     std::array<double, 4> topes{};

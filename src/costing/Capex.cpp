@@ -37,23 +37,37 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
             "ORDER BY i.idComponente, i.idSubcomponente, it.idLineaInsumo, l.Nivel, i.idOperador, i.idLocalidad"),
         ClaveSql(c));
 
-    // Lines that cannot reach InfoCA are left out, as stated, but the run log says so.
-    const QVariant sueltas = Consulta::Valor(m_con,
-        QStringLiteral("SELECT COUNT(*) FROM InfoINSUMOS i "
+    // Lines that cannot reach InfoCA are left out, as stated, but the run log names each item and
+    // the catalogue row it lacks.
+    const FilasMemoria sueltas = CargarFilas(
+        QStringLiteral("SELECT i.idComponente, i.idSubcomponente, i.idItem, "
+                       "CASE WHEN co.IdComponente IS NULL THEN 1 WHEN su.IdSubComponente IS NULL THEN 2 "
+                       "WHEN it.idItem IS NULL THEN 3 ELSE 4 END, COUNT(*) "
+                       "FROM InfoINSUMOS i "
                        "LEFT JOIN Items it ON it.idItem = i.idItem "
                        "LEFT JOIN LineasInsumos l ON l.IdLineaInsumo = it.idLineaInsumo "
                        "LEFT JOIN Componentes co ON co.IdComponente = i.idComponente "
                        "LEFT JOIN Subcomponentes su ON su.IdComponente = i.idComponente "
                        "AND su.IdSubComponente = i.idSubcomponente "
                        "WHERE i.idVersion = :v AND i.idProyecto = :p AND i.idEscenario = :e "
-                       "AND (l.IdLineaInsumo IS NULL OR co.IdComponente IS NULL OR su.IdSubComponente IS NULL)"),
+                       "AND (l.IdLineaInsumo IS NULL OR co.IdComponente IS NULL OR su.IdSubComponente IS NULL) "
+                       "GROUP BY i.idComponente, i.idSubcomponente, i.idItem, co.IdComponente, su.IdSubComponente, "
+                       "it.idItem ORDER BY i.idComponente, i.idSubcomponente, i.idItem"),
         ClaveSql(c));
-    if (sueltas.toInt() > 0)
-        Advertir(QStringLiteral("%1 línea(s) de costo del Escenario %2 no llegan a InfoCA: su item no está en "
-                                "Items o no tiene línea de insumo, o su componente o subcomponente no está en el "
-                                "catálogo.")
-                     .arg(sueltas.toInt())
-                     .arg(c.IdEscenario));
+    for (const auto& f : sueltas) {
+        const QString comp = Txt(f[0]), sub = Txt(f[1]), item = Txt(f[2]);
+        const int causa = f[3].toInt();
+        const QString falta = causa == 1 ? QStringLiteral("el componente %1 no está en Componentes").arg(comp)
+            : causa == 2 ? QStringLiteral("el subcomponente %1/%2 no está en Subcomponentes").arg(comp, sub)
+            : causa == 3 ? QStringLiteral("el item no está en Items")
+                         : QStringLiteral("el item no tiene línea de insumo (LineasInsumos)");
+        Advertir(QStringLiteral("%1 línea(s) de costo del item %2 (componente %3, subcomponente %4) del Escenario %5 "
+                                "no llegan a InfoCA: %6.")
+                     .arg(f[4].toInt())
+                     .arg(item, comp, sub)
+                     .arg(c.IdEscenario)
+                     .arg(falta));
+    }
 
     const TasasLocalidad tasas = LeerImpuestos(*this, c.IdLocalidad);
     static const QStringList columnas = {"IdVersion", "IdProyecto", "IdEscenario", "IdOperador", "IdLocalidad",

@@ -27,6 +27,12 @@ std::vector<LineaCosto> AlgoritmoUsoEspectro(TDatos& d, const FilasMemoria& band
         if (!factoresZ.contains(localidad.toLower()))
             factoresZ.insert(localidad.toLower(), d.FactorZDeLocalidad(localidad));
         const double z = factoresZ.value(localidad.toLower());
+        if (z == 0.0)
+            d.Advertir(QStringLiteral("La localidad %1 no tiene factor z (Ciudades): su banda de %2 a %3 paga 0 por el "
+                                      "uso del espectro.")
+                           .arg(localidad)
+                           .arg(F1)
+                           .arg(F2));
         LineaCosto l;
         l.idComponente = QStringLiteral("01");
         l.idSubcomponente = QStringLiteral("04");

@@ -175,9 +175,13 @@ void TDatos::DimensionarConmutacion(const ClaveEscenario& clave)
                 if (c >= 0) {
                     v[QStringLiteral("idItemSoftware")] = cntrl.Valor(c, QStringLiteral("idItemSoftware"));
                     v[QStringLiteral("idItemDispositivoES")] = cntrl.Valor(c, QStringLiteral("idItemDispositivoES"));
+                } else {
+                    faltaCatalogo("EspecCNTRL");
                 }
 
                 const int s = senal.Fila(e);
+                if (s < 0)
+                    faltaCatalogo("EspecSENAL");
                 v[QStringLiteral("idItemTerminalesSenalizacion")]
                     = s >= 0 ? senal.Valor(s, QStringLiteral("idItemTerminal")) : QVariant();
                 v[QStringLiteral("CantTerminalesSenalizacion")] = Entero(num("E1Senalizacion"));
@@ -187,6 +191,8 @@ void TDatos::DimensionarConmutacion(const ClaveEscenario& clave)
 
             // Power, air conditioning, frame, land and building, for every class.
             const int k = especPorEquipo.Buscar({e});
+            if (k < 0)
+                faltaCatalogo("EspecCentrales");
             const auto especV
                 = [&](const char* c) { return k < 0 ? QVariant() : espec.Valor(k, QString::fromUtf8(c)); };
             const QVariant porAbonado = especV("ConsumoPotenciaAirePorAbonado");
@@ -204,6 +210,11 @@ void TDatos::DimensionarConmutacion(const ClaveEscenario& clave)
 
             const auto rect = rectificadores.lower_bound(static_cast<qlonglong>(Trunc(S)));
             const bool hayRect = rect != rectificadores.end();
+            if (!hayRect)
+                Advertir(QStringLiteral("Rectificadores no tiene escala para %1 abonados: la central %2 queda sin "
+                                        "rectificadores ni baterías.")
+                             .arg(Trunc(S))
+                             .arg(central));
             v[QStringLiteral("idItemFUERZA")] = hayRect ? TxtONulo(rect->second.idItemRectificadores) : QVariant();
             v[QStringLiteral("idItemBaterias")] = hayRect ? TxtONulo(rect->second.idItemBaterias) : QVariant();
             const double cantRect

@@ -135,7 +135,14 @@ void TDatos::CargarInfoCX(const ClaveEscenario& clave)
     std::vector<FilaCX> filas;
     QHash<QString, std::size_t> porCentral; // scenario key + exchange -> row
     for (int i = 0; i < centrales.Cantidad(); ++i) {
-        const int e = equivPorProveedor.Buscar({centrales.Valor(i, QStringLiteral("IdProveedor"))});
+        // An empty supplier matches nothing, not an equivalence whose supplier is empty too.
+        const QVariant proveedor = centrales.Valor(i, QStringLiteral("IdProveedor"));
+        if (Vacio(proveedor)) {
+            Advertir(QStringLiteral("La central %1 no tiene proveedor; queda sin conmutación.")
+                         .arg(Txt(centrales.Valor(i, QStringLiteral("IdCentral")))));
+            continue;
+        }
+        const int e = equivPorProveedor.Buscar({proveedor});
         if (e < 0) {
             Advertir(QStringLiteral("El proveedor %1 de la central %2 no tiene equipo equivalente (CentralEquiv); la "
                                     "central queda sin conmutación.")

@@ -110,10 +110,18 @@ void TDatos::CargarGestionCXTX(const ClaveEscenario& c, bool UnicaCentral)
             g = {f[0], f[1], f[2], Txt(f[3]), 0};
         ++g.cantidad;
     }
+    const auto items = [&](int proveedor, const char* sufijo) {
+        const ItemsGestion i = catalogo.Items(proveedor, QString::fromLatin1(sufijo));
+        if (i.sistema.isEmpty() && i.estacion.isEmpty() && i.software.isEmpty())
+            Advertir(QStringLiteral("El proveedor %1 no tiene items de gestión %2 en EspecGESTION: su gestión queda "
+                                    "sin costo.")
+                         .arg(proveedor)
+                         .arg(QString::fromLatin1(sufijo)));
+        return i;
+    };
     for (const auto& [k, g] : grupos) {
         const int s = g.proveedor.isNull() ? 0 : g.proveedor.toInt();
-        filas.push_back(
-            filaGrupo(c, g.operador, g.localidad, s, g.equipo, g.cantidad, catalogo.Items(s, QStringLiteral("CX"))));
+        filas.push_back(filaGrupo(c, g.operador, g.localidad, s, g.equipo, g.cantidad, items(s, "CX")));
     }
 
     // Transmission: the equipment of the PDH routes, then of the SDH rings, per supplier.
@@ -129,8 +137,7 @@ void TDatos::CargarGestionCXTX(const ClaveEscenario& c, bool UnicaCentral)
             if (cantidad <= 0)
                 continue;
             const int s = f[2].isNull() ? 0 : f[2].toInt();
-            filas.push_back(filaGrupo(
-                c, f[0], f[1], f[2], QStringLiteral("TX"), cantidad, catalogo.Items(s, QStringLiteral("TX"))));
+            filas.push_back(filaGrupo(c, f[0], f[1], f[2], QStringLiteral("TX"), cantidad, items(s, "TX")));
         }
     }
     AgregarFilas(QStringLiteral("InfoGestionCXTX"), columnasGrupo(), filas);
@@ -175,10 +182,12 @@ void TDatos::CargarEnlacesGestion(const ClaveEscenario& c, bool UnicaCentral)
         return;
     FijarClave(c);
     const ParametrosEscenario par = ParametrosDe(*this, c);
-    // EspecTX has no key: the lowest items come first.
+    // EspecTX has no key: the lowest items come first, an empty one before any code, as the
+    // transmission costing reads its first row.
     const FilasMemoria espec = CargarFilas(QStringLiteral("SELECT idItemInsumo, idItemInstalacion FROM EspecTX "
                                                           "WHERE idComponente = :c AND idSubcomponente = :s "
-                                                          "ORDER BY idItemInsumo, idItemInstalacion"),
+                                                          "ORDER BY COALESCE(idItemInsumo, ''), "
+                                                          "COALESCE(idItemInstalacion, '')"),
         {{QStringLiteral("c"), kGestion}, {QStringLiteral("s"), QStringLiteral("31")}});
     const QString fibra = espec.Vacia() ? QString() : Txt(espec.Valor(0, 0)).trimmed();
     const QString instalacion = espec.Vacia() ? QString() : Txt(espec.Valor(0, 1)).trimmed();
@@ -215,6 +224,10 @@ void TDatos::CargarEnlacesGestion(const ClaveEscenario& c, bool UnicaCentral)
             TxtONulo(lonC), TxtONulo(uniC), TxtONulo(lat), TxtONulo(lon), TxtONulo(uni), recta, factorLE,
             recta * factorLE, ++ruta, TxtONulo(fibra), TxtONulo(instalacion)});
     }
+    if (espec.Vacia() && !filas.empty())
+        Advertir(QStringLiteral("EspecTX no tiene la fila del componente %1 y subcomponente 31: los enlaces de gestión "
+                                "quedan sin fibra ni su instalación.")
+                     .arg(kGestion));
     AgregarFilas(QStringLiteral("InfoGestionEnlac"), columnas, filas);
 }
 

@@ -88,8 +88,14 @@ void TDatos::CostearNodosIX(const ClaveEscenario& clave)
         c.CantTerminalesSenalizacion = 0;
         const QVariant id = IdNumerico(c.IdCentral);
         const int k = id.isNull() ? -1 : cxPorCentral.Buscar({id});
-        if (k < 0)
-            continue; // no switching row: the node keeps no equipment and gets no cost line
+        if (k < 0) {
+            // No switching row: the node keeps no equipment and gets no cost line.
+            if (c.E1 > 0 || c.E1S > 0)
+                Advertir(QStringLiteral("El nodo de interconexión %1 no tiene fila de conmutación (InfoCX): sus E1 "
+                                        "quedan sin equipo ni costo.")
+                             .arg(c.IdCentral));
+            continue;
+        }
         const QString e = Txt(cx.Valor(k, QStringLiteral("idEquipo")));
         if (!e.trimmed().isEmpty()) {
             const int t = troncPorEquipo.Buscar({e});
@@ -103,7 +109,12 @@ void TDatos::CostearNodosIX(const ClaveEscenario& clave)
             c.idItemTerminalesSenalizacion = s < 0 ? QString() : Txt(senal.Valor(s, QStringLiteral("idItemTerminal")));
             c.CantTerminalesSenalizacion = static_cast<int>(Trunc(c.E1S));
         }
-        const auto linea = [&](const char* sub, const char* item, double cantidad, const QString& priced) {
+        const auto linea = [&](const char* sub, const char* item, double cantidad, const QString& priced, double e1,
+                               const char* catalogo) {
+            if (e1 > 0 && priced.trimmed().isEmpty())
+                Advertir(QStringLiteral("El nodo de interconexión %1 (equipo %2) no tiene item en %3: la línea %4 se "
+                                        "costea en 0.")
+                             .arg(c.IdCentral, e, QString::fromUtf8(catalogo), QString::fromUtf8(item)));
             LineaCosto l;
             l.idComponente = QStringLiteral("02");
             l.idSubcomponente = QString::fromUtf8(sub);
@@ -114,8 +125,8 @@ void TDatos::CostearNodosIX(const ClaveEscenario& clave)
             l.CostoTotal = l.CostoUnit * cantidad;
             lineas.push_back(std::move(l));
         };
-        linea("50", "CXTROIX", static_cast<double>(c.CantModulosTroncalesBasicos), c.idItemTRONC);
-        linea("51", "CXSENTERIX", c.CantTerminalesSenalizacion, c.idItemTerminalesSenalizacion);
+        linea("50", "CXTROIX", static_cast<double>(c.CantModulosTroncalesBasicos), c.idItemTRONC, c.E1, "EspecTRONC");
+        linea("51", "CXSENTERIX", c.CantTerminalesSenalizacion, c.idItemTerminalesSenalizacion, c.E1S, "EspecSENAL");
     }
 
     std::vector<std::vector<QVariant>> rutas, contrapartes, nodos;

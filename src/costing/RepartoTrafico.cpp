@@ -20,8 +20,8 @@ using namespace costeo;
 namespace {
 
 const QString kBasico = QStringLiteral("TPBCL");
-// An empty service is the basic service.
-const QString kEsBasico = QStringLiteral("(Servicio = :basico OR Servicio IS NULL OR Servicio = '')");
+// An empty service is the basic service; services are compared trimmed, as the model steps do.
+const QString kEsBasico = QStringLiteral("UPPER(COALESCE(TRIM(Servicio), '')) IN (:basico, '')");
 
 struct Pasada {
     const char* servicio; // source rows
@@ -55,7 +55,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
         q.Close();
     }
     const auto servicio = [](const QVariant& s) {
-        const QString t = Txt(s).toUpper();
+        const QString t = Txt(s).trimmed().toUpper();
         return t.isEmpty() ? kBasico : t;
     };
 

@@ -4,6 +4,7 @@
 
 #include "ApoyoCapexOpex.h"
 
+#include "data/Consulta.h"
 #include "data/Transaccion.h"
 
 #include <array>
@@ -56,6 +57,8 @@ QString TDatos::TamanoEmpresa(double CantAbonados)
     const QVariant t = buscarPorEscala(
         QStringLiteral("TamanosEmpr"), QStringLiteral("Tamano"), QStringLiteral("CantAbonados"), {}, CantAbonados);
     const QString tamano = t.isValid() ? Txt(t).trimmed().toUpper() : QString();
+    if (!t.isValid() && Consulta::Valor(m_con, QStringLiteral("SELECT COUNT(*) FROM TamanosEmpr")).toInt() == 0)
+        Advertir(QStringLiteral("TamanosEmpr está vacía: la empresa se toma como grande (GRA)."));
     return tamano.isEmpty() ? QStringLiteral("GRA") : tamano;
 }
 
@@ -132,6 +135,10 @@ void TDatos::CargarSoporte(const ClaveEscenario& c)
             valores[a] = {espec.Valor(i, 1), porc, costo, true};
         }
     }
+    for (std::size_t a = 0; a < activos().size(); ++a)
+        if (!valores[a].fijado)
+            Advertir(QStringLiteral("EspecSOPORTE no tiene fila para el activo %1 (%2): queda sin costo.")
+                         .arg(QString::fromUtf8(activos()[a].codigo), QString::fromUtf8(activos()[a].grupo)));
     if (hayFila) {
         QStringList columnas = {"IdVersion", "IdProyecto", "IdEscenario", "IdOperador", "IdLocalidad", "Tamano",
             "InversionTotalRed", "InversionEdificiosCX"};
@@ -165,8 +172,14 @@ void TDatos::CostearSoporte(const ClaveEscenario& c)
         for (const Activo& a : activos()) {
             const QString g = QString::fromUtf8(a.grupo);
             const QString item = Txt(soporte.Valor(0, QStringLiteral("idItem") + g)).trimmed();
-            if (item.isEmpty())
+            const QVariant costo = soporte.Valor(0, QStringLiteral("Costo") + g);
+            if (item.isEmpty()) {
+                if (!costo.isNull() && Currency::FromVariant(costo) != Currency())
+                    Advertir(QStringLiteral("El activo de soporte %1 no tiene item en EspecSOPORTE: su costo no se "
+                                            "carga.")
+                                 .arg(QString::fromUtf8(a.codigo)));
                 continue;
+            }
             LineaCosto l;
             l.idComponente = QStringLiteral("05");
             l.idSubcomponente = QString::fromUtf8(a.subcomponente);

@@ -126,6 +126,22 @@ void ModulosEscenario::ActualizarDistanciasBucles()
                 QStringLiteral("No se calcularon las Distancias de los Bucles.") + QStringLiteral("\r\n") + e.texto());
         }
     }
+    // A gauge without a resistivity leaves its loops without distance, and so without pairs-metre.
+    {
+        Consulta q(m_con);
+        q.Add(QStringLiteral("SELECT DISTINCT Calibre FROM Bucles WHERE %1 AND (Distancia IS NULL OR Distancia = 0) "
+                             "AND NOT EXISTS (SELECT 1 FROM Resistividades r WHERE r.calibre = Bucles.Calibre) "
+                             "ORDER BY Calibre")
+                  .arg(bucles));
+        for (const auto& [n, v] : filtroVersion())
+            q.Bind(n, v);
+        q.Open();
+        while (q.Next())
+            m_ui.Advertir(QStringLiteral("El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia "
+                                         "quedan sin Pares Metro.")
+                              .arg(q.Value(0).isNull() ? QStringLiteral("vacío") : q.Value(0).toString()));
+        q.Close();
+    }
     Consulta::Ejecutar(m_con,
         QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1").arg(bucles), filtroVersion());
     esperar(false);

@@ -9,6 +9,7 @@
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
+#include "data/Interaccion.h"
 #include "data/schema/Esquema.h"
 
 namespace peln {
@@ -35,16 +36,17 @@ struct Red {
     const char* destino; // TipoElementoDest
     const char* secundaria; // CapacidadSecundaria
     const char* noNulos; // key columns a loop cannot lack
+    const char* claveOrigen; // what, besides the exchange, makes the loop's origin element
 };
 
 // The three outside-plant networks into the shared loops.
 const Red kRedes[] = {
     {"CargarBuclesPrim", "BuclesPrim", "P", "'X', CAST(CodCentral AS VARCHAR(20))", "'A'",
-        "CAST(redondear(CapacidadSecundaria, 0) AS INTEGER)", "IdElemento IS NOT NULL"},
+        "CAST(redondear(CapacidadSecundaria, 0) AS INTEGER)", "IdElemento IS NOT NULL", ""},
     {"CargarBuclesDir", "BuclesDir", "D", "'X', CAST(CodCentral AS VARCHAR(20))", "TipoElemento", "0",
-        "IdElemento IS NOT NULL"},
+        "IdElemento IS NOT NULL", ""},
     {"CargarBuclesSec", "BuclesSec", "S", "'A', IdDistrito", "TipoElemento", "0",
-        "IdElemento IS NOT NULL AND IdDistrito IS NOT NULL"},
+        "IdElemento IS NOT NULL AND IdDistrito IS NOT NULL", ", IdDistrito"},
 };
 
 QString columnasParametros()
@@ -75,12 +77,31 @@ void ModulosEscenario::copiar(const QString& subCarga)
     for (const Red& red : kRedes) {
         if (subCarga != QLatin1String(red.subCarga))
             continue;
+        // Two accepted rows that make one loop: only the first is copied, and the user is told.
+        q.Add(QStringLiteral("SELECT CodCentral, IdElemento, COUNT(*) FROM %1 %2 AND CodCentral IS NOT NULL AND %3 "
+                             "GROUP BY CodCentral%4, IdElemento HAVING COUNT(*) > 1 ORDER BY CodCentral, IdElemento")
+                  .arg(Identificador(QString::fromLatin1(red.tabla)), kFiltro, QString::fromLatin1(red.noNulos),
+                      QString::fromLatin1(red.claveOrigen)));
+        q.Bind(QStringLiteral("v"), m_esc.clave.IdVersion)
+            .Bind(QStringLiteral("o"), m_esc.clave.IdOperador)
+            .Bind(QStringLiteral("l"), m_esc.clave.IdLocalidad);
+        q.Open();
+        while (q.Next())
+            m_ui.Advertir(QStringLiteral("%1 tiene %2 filas para un mismo Bucle (central %3, elemento %4): solo se "
+                                         "copia la primera.")
+                              .arg(QString::fromLatin1(red.tabla))
+                              .arg(q.Value(2).toInt())
+                              .arg(q.Value(0).toString(), q.Value(1).toString()));
+        q.Close();
+        q.Clear();
         // Loops already present (another scenario of the same version, operator and locality
         // copied them) are kept; only the missing ones are added.
         const QString select
-            = QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
-                             "Calibre, %4, %5, ValorBucle, Distancia FROM %6 s %7 AND CodCentral IS NOT NULL AND %8 "
-                             "ORDER BY s.CodCentral, s.IdElemento, s.TipoElemento, s.Calibre")
+            = QStringLiteral(
+                "SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
+                "Calibre, %4, %5, ValorBucle, Distancia FROM %6 s %7 AND CodCentral IS NOT NULL AND %8 "
+                "ORDER BY s.CodCentral, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
+                "COALESCE(s.ValorBucle, 0), COALESCE(s.Distancia, 0)")
                   .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
                       QString::fromLatin1(red.destino), entero(QStringLiteral("Capacidad")),
                       QString::fromLatin1(red.secundaria), Identificador(QString::fromLatin1(red.tabla)), kFiltro,

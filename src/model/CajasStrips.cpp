@@ -54,6 +54,10 @@ std::vector<FilaCaja> ArmarCajas(TDatos& d, const ClaveEscenario& c)
                 continue;
             const int eq = porTipo.Buscar({r[4]});
             const int p = pePorCentral.Buscar({r[2]});
+            if (eq < 0 && p >= 0)
+                d.Advertir(QStringLiteral("El tipo de elemento %1 no está en Equivalencias: las cajas de la central %2 "
+                                          "(red %3, capacidad %4) quedan sin costear.")
+                               .arg(r[4].toString(), r[2].toString(), r[3].toString(), r[5].toString()));
             if (eq < 0 || p < 0)
                 continue;
             FilaCaja f{r[0], r[1], r[2], r[3], r[4], r[5], equivalencias[eq][1], r[6]};

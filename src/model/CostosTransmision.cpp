@@ -99,9 +99,11 @@ public:
     {
         Currency total;
         const double d = Currency::FromDouble(m_d.LimitarDistancia(distancia)).toDouble();
+        bool hayFila = false;
         for (const FilaEspecTX& f : Espec(componente)) {
             if (f.subcomponente.compare(subcomponente, Qt::CaseInsensitive) != 0)
                 continue;
+            hayFila = true;
             if (!f.insumo.isEmpty()) {
                 const Currency p = Precio(f.insumo, f.escala);
                 const double q = f.cantidad * d * f.porcentaje / 100.0;
@@ -115,6 +117,10 @@ public:
             }
             total += r * factor;
         }
+        if (!hayFila && d > 0)
+            m_d.Advertir(QStringLiteral("EspecTX no tiene filas del componente %1 y subcomponente %2: esa canalización "
+                                        "queda sin costo.")
+                             .arg(componente, subcomponente));
         return total;
     }
 
@@ -166,7 +172,7 @@ bool esSDH(const ParametrosEscenario& par)
 }
 
 // The equipment of a supplier for a need of E1s: the least capacity not below it, the
-// first of equal capacities by equipment and item.
+// first of equal capacities by equipment, item and the other columns read.
 class CatalogoEquipos {
 public:
     CatalogoEquipos(TDatos& d, const char* tabla)
@@ -175,7 +181,7 @@ public:
             QStringLiteral("SELECT idProveedor, Capacidad, idItem, idEquipo, Cantidad, CapacidadMax, "
                            "FactorInversionesAdic FROM %1 WHERE idProveedor IS NOT NULL AND Capacidad IS NOT NULL "
                            "ORDER BY idProveedor, Capacidad, COALESCE(idEquipo, ''), COALESCE(idItem, ''), "
-                           "COALESCE(CapacidadMax, 0)")
+                           "COALESCE(CapacidadMax, 0), COALESCE(Cantidad, 0), COALESCE(FactorInversionesAdic, 0)")
                 .arg(Identificador(QString::fromUtf8(tabla))));
         for (const auto& r : f)
             m_filas.push_back({r[0].toInt(), r[1].toDouble(),
@@ -554,8 +560,11 @@ void TDatos::CostearSincronizacion(const ClaveEscenario& clave)
     const QVariant tamano = Consulta::Valor(m_con,
         QStringLiteral("SELECT Tamano FROM TamanosEmpr WHERE CantAbonados >= :a ORDER BY CantAbonados LIMIT 1"),
         {{QStringLiteral("a"), peln::NuloACero(abonados)}});
-    if (!tamano.isValid())
+    if (!tamano.isValid()) {
+        Advertir(QStringLiteral("TamanosEmpr no tiene tamaño para %1 abonados: la sincronización queda sin costo.")
+                     .arg(peln::NuloACero(abonados)));
         return;
+    }
     const FilasMemoria items = CargarFilas(
         QStringLiteral("SELECT idItem, Cantidad, AplicaSegunMultiplexores FROM TipifSincro WHERE Tamano = :t "
                        "AND idItem IS NOT NULL AND TRIM(idItem) <> '' ORDER BY idItem"),

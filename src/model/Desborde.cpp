@@ -96,6 +96,16 @@ void DesbordarAltoUso(TDatos& d, std::vector<FilaRuta>& rutas, double pTandem, d
             }
         // A group larger than the total needs no extra circuits.
         rutas[destino].CantCircuitosDesborde = std::max(0, nTotal - nEquivalente);
+        // Only a tandem route's E1 count takes the overflow circuits; on a direct or high-usage
+        // route they are recorded but not carried, which the run log says.
+        if (rutas[destino].CantCircuitosDesborde > 0 && !trafico::EsTexto(rutas[destino].TipoRuta, "T"))
+            d.Advertir(QStringLiteral("La central %1 no tiene ruta tándem hacia su superior: los %2 circuitos de "
+                                      "desborde de sus rutas de alto uso quedan en la ruta %3 hacia la central %4 sin "
+                                      "contar en sus E1.")
+                           .arg(central)
+                           .arg(rutas[destino].CantCircuitosDesborde)
+                           .arg(rutas[destino].TipoRuta.toString())
+                           .arg(rutas[destino].IdCentralDestino));
     }
 }
 

@@ -204,6 +204,13 @@ inline QString OrdenConNulos(const QStringList& columnas)
     return partes.join(QStringLiteral(", "));
 }
 
+// The basic-service rows of Trafico: "TPBCL", empty or null, compared trimmed and without regard to
+// case. The one rule of every step that reads the traffic matrix.
+inline QString FiltroServicioBasico()
+{
+    return QStringLiteral("UPPER(COALESCE(TRIM(Servicio), '')) IN ('TPBCL', '')");
+}
+
 // Key of one exchange of the scenario: operator, locality (without regard to case) and exchange.
 inline QString ClaveCentral(int idOperador, const QString& idLocalidad, int idCentral)
 {

@@ -172,7 +172,7 @@ Currency TDatos::precioEnEtapa(
     q.Add(QStringLiteral("AND Escala = (SELECT MIN(Escala) FROM ListaPrecDet WHERE idVersion = 1"));
     q.Add(QStringLiteral("  AND idItem = :i2 AND idMoneda = :m2 AND Escala >= :e")
         + (idLocalidad ? QStringLiteral(" AND idLocalidad = :l2") : QString()) + QStringLiteral(")"));
-    // Among several localities at the least scale: the caller's own first, then the lowest code.
+    // Among several localities at the least scale: the scenario's own first, then the lowest code.
     q.Add(QStringLiteral("ORDER BY CASE WHEN idLocalidad = :propia THEN 0 ELSE 1 END, idLocalidad LIMIT 1"));
     q.Bind(QStringLiteral("i"), idItem).Bind(QStringLiteral("i2"), idItem);
     q.Bind(QStringLiteral("m"), moneda).Bind(QStringLiteral("m2"), moneda);
@@ -205,11 +205,14 @@ Currency TDatos::PrecioDeItem(int /*IdVersion: prices are always read from versi
                     .arg(IdItem));
         return precio * m_parametros.Moneda(QStringLiteral("TasaCambio")).toDouble();
     };
+    // Ties between localities go to the scenario's own locality, whatever locality the caller
+    // passes (the frame passes none); outside a run, to the caller's.
+    const QString& propia = m_contexto.IdLocalidad.isEmpty() ? IdLocalidad : m_contexto.IdLocalidad;
     bool hallado = false;
-    Currency p = precioEnEtapa(IdItem, 1, nullptr, IdLocalidad, Escala, hallado);
+    Currency p = precioEnEtapa(IdItem, 1, nullptr, propia, Escala, hallado);
     if (hallado)
         return p;
-    p = precioEnEtapa(IdItem, 2, nullptr, IdLocalidad, Escala, hallado);
+    p = precioEnEtapa(IdItem, 2, nullptr, propia, Escala, hallado);
     if (hallado)
         return convertir(p);
     p = precioEnEtapa(IdItem, 1, &IdLocalidad, IdLocalidad, Escala, hallado);

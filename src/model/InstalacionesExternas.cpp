@@ -67,7 +67,14 @@ std::vector<FilaABO> ArmarABO(TDatos& d, const ClaveEscenario& c)
             if (abonados.isNull() || abonados.toDouble() <= 0 || tipo.isNull())
                 continue;
             const int red = porRed.Buscar({tipo});
-            for (auto [it, fin] = detallePorTipo.equal_range(tipo.toString().toLower()); it != fin; ++it) {
+            const auto [desde, hasta] = detallePorTipo.equal_range(tipo.toString().toLower());
+            if (desde == hasta)
+                d.Advertir(
+                    QStringLiteral("La instalación %1 no tiene items (RedAereaDet): los abonados de la central %2 "
+                                   "(red %3) quedan sin instalación externa.")
+                        .arg(tipo.toString(), pe.Valor(i, QStringLiteral("IdCentral")).toString(),
+                            QString::fromLatin1(ins.tipoRed)));
+            for (auto it = desde; it != hasta; ++it) {
                 const auto& r = detalle[it->second];
                 const int central = pe.Valor(i, QStringLiteral("IdCentral")).toInt();
                 if (!vistas.insert({central, TextoClave(r[1]), TextoClave(r[2])}).second)

@@ -42,6 +42,14 @@ void TDatos::agregarLineas(const QString& tabla, const std::vector<LineaCosto>& 
     filas.reserve(lineas.size());
     const ContextoCorrida& c = m_contexto;
     for (const LineaCosto& l : lineas) {
+        // A line whose catalogue gave no item costs nothing: said in the run log.
+        if (l.idItem.trimmed().isEmpty() && l.CostoTotal == Currency()) {
+            const auto txt = [](const QVariant& v) { return v.isNull() ? QStringLiteral("-") : v.toString(); };
+            Advertir(QStringLiteral("Línea de costo sin item en %1 (origen %2, componente %3, subcomponente %4, "
+                                    "central %5, anillo %6, ruta %7): se costea en 0.")
+                         .arg(tabla, c.Origen, l.idComponente, l.idSubcomponente, txt(l.idCentral), txt(l.idAnillo),
+                             txt(l.idRuta)));
+        }
         std::vector<QVariant> f = {c.IdVersion, c.IdProyecto, c.IdEscenario, c.IdOperador, c.IdLocalidad, c.Origen,
             l.idComponente, l.idSubcomponente};
         if (conUbicacion) {

@@ -102,12 +102,22 @@ public:
             const int x = indiceCentrales.Buscar(clave);
             const int pe = m_indicePE.Buscar(clave);
             const int red = m_indiceRed.Buscar({g[5]});
-            if (x < 0 || pe < 0 || red < 0 || g[5].isNull())
+            if (x < 0 || pe < 0 || g[5].isNull())
                 continue;
             const QVariant porcCan = centrales[x][3];
             const Opcional aereos = g[4].isNull() || porcCan.isNull()
                 ? Opcional()
                 : Opcional(g[4].toDouble() * (100 - porcCan.toDouble()) / 100);
+            const Opcional porcAplic = Valor(m_pe.Valor(pe, QString::fromLatin1(ins.porcAplic)));
+            // Missing reference rows are told only where they lose a cost: aerial pairs on a share above 0.
+            const bool costea = aereos && *aereos > 0 && porcAplic && *porcAplic > 0;
+            if (red < 0) {
+                if (costea)
+                    m_d.Advertir(QStringLiteral("La red aérea %1 no está en RedAerea: la central %2 (calibre %3) "
+                                                "queda sin su red aérea.")
+                                     .arg(g[5].toString(), g[2].toString(), g[3].toString()));
+                continue;
+            }
             const Opcional unidad = Valor(m_redAerea[red][1]);
             Opcional factor;
             if (aereos && unidad) {
@@ -117,8 +127,12 @@ public:
                 else
                     factor = *aereos / *unidad;
             }
-            const Opcional porcAplic = Valor(m_pe.Valor(pe, QString::fromLatin1(ins.porcAplic)));
-            for (auto [it, fin] = m_detalle.equal_range(ClaveTipo(g[5], g[3])); it != fin; ++it) {
+            const auto [desde, hasta] = m_detalle.equal_range(ClaveTipo(g[5], g[3]));
+            if (desde == hasta && costea)
+                m_d.Advertir(QStringLiteral("La red aérea %1 no tiene items para el calibre %2 (RedAereaDet): la "
+                                            "central %3 queda sin ese costo aéreo.")
+                                 .arg(g[5].toString(), g[3].toString(), g[2].toString()));
+            for (auto it = desde; it != hasta; ++it) {
                 FilaAerea f;
                 f.idOperador = g[0];
                 f.idLocalidad = g[1];

@@ -3,6 +3,7 @@
 // origin's ring and the destination's, and each ring's circuits and E1s.
 
 #include "Datos.h"
+#include "FilasTrafico.h"
 
 #include <QHash>
 #include <map>
@@ -158,24 +159,24 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
             anilloDe.insert(central, anillo);
     }
 
-    const int modo = Parametros().Entero(QStringLiteral("ModoTrafico"), 1);
-    const int metodo = Parametros().Entero(QStringLiteral("MetodoImportacionTR"), 0);
     // Basic-service rows; an empty service is the basic one.
     const FilasMemoria trafico = CargarFilas(
         QStringLiteral("SELECT IdOperador, IdLocalidad, IdCentralOrigen, IdCentralDestino, CantTrafico, "
                        "CantTraficoIX, CantTraficoISP, Servicio FROM Trafico "
-                       "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
-                       "AND UPPER(COALESCE(TRIM(Servicio), '')) IN ('TPBCL', '') "
-                       "ORDER BY idOperadorOrigen, IdCentralOrigen, idOperadorDestino, IdCentralDestino, CantTrafico"),
+                       "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e AND %1 "
+                       "ORDER BY idOperadorOrigen, IdCentralOrigen, idOperadorDestino, IdCentralDestino, CantTrafico")
+            .arg(peln::trafico::FiltroServicioBasico()),
         pc);
     std::vector<double> traficoAnillo(static_cast<std::size_t>(anillos.Cantidad()), 0.0);
     std::map<std::pair<int, int>, std::vector<int>> caminos;
     std::pair<int, int> ultimaBusqueda{0, 0};
     bool huboBusqueda = false;
-    for (const auto& t : trafico) {
+    for (int i = 0; i < trafico.Cantidad(); ++i) {
+        const auto& t = trafico[i];
         if (t[2].isNull() || (!t[3].isNull() && t[2].toInt() == t[3].toInt()))
             continue;
-        const double a = TraficoSegunModo(t[4], t[5], t[6], t[7], modo, metodo).Total;
+        // An empty traffic mode stops the step, as in the traffic step.
+        const double a = TraficoSegunModo(trafico, i).Total;
         const int desde = anilloDe.value(t[2].toInt(), 0);
         const int hasta = t[3].isNull() ? 0 : anilloDe.value(t[3].toInt(), 0);
         std::vector<int> camino;

@@ -64,7 +64,7 @@ TDatos::TraficoModo TDatos::TraficoSegunModo(const QVariant& CantTrafico, const 
 {
     double base = peln::NuloACero(CantTrafico);
     if (MetodoImportacionTR != 0) {
-        const QString servicio = Servicio.isNull() ? QStringLiteral("TPBCL") : Servicio.toString().toUpper();
+        const QString servicio = Servicio.isNull() ? QStringLiteral("TPBCL") : Servicio.toString().trimmed().toUpper();
         if (servicio == QLatin1String("IX") || servicio == QLatin1String("ISP"))
             base = 0.0;
     }
@@ -116,23 +116,19 @@ FilasMemoria TDatos::CargarTrafico(const ClaveEscenario& clave)
 {
     // Basic-service rows; an empty service is the basic one. A fixed order, so the row a route finds
     // first is the same on both engines: by route, an explicit "TPBCL" row before an empty one.
-    ParametrosSql valores = trafico::ValoresEscenario(clave);
-    valores.emplace_back(QStringLiteral("vacio"), QString(QLatin1String("")));
-    valores.emplace_back(QStringLiteral("basico"), QStringLiteral("TPBCL"));
-    valores.emplace_back(QStringLiteral("basico2"), QStringLiteral("TPBCL"));
     return CargarFilas(
         QStringLiteral("SELECT IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, idOperadorOrigen, "
                        "IdCentralOrigen, idOperadorDestino, IdCentralDestino, Servicio, CantTrafico, CantTraficoIX, "
-                       "CantTraficoISP FROM Trafico WHERE %1 "
-                       "AND (Servicio IS NULL OR Servicio = :vacio OR Servicio = :basico) ORDER BY %2, "
-                       "CASE WHEN Servicio = :basico2 THEN 0 WHEN Servicio IS NULL THEN 2 ELSE 1 END, %3")
+                       "CantTraficoISP FROM Trafico WHERE %1 AND %4 ORDER BY %2, "
+                       "CASE WHEN UPPER(TRIM(Servicio)) = 'TPBCL' THEN 0 WHEN Servicio IS NULL THEN 2 ELSE 1 END, %3")
             .arg(trafico::FiltroEscenario(),
                 trafico::OrdenConNulos({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
                     QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"),
                     QStringLiteral("idOperadorDestino"), QStringLiteral("IdCentralDestino")}),
-                trafico::OrdenConNulos({QStringLiteral("CantTrafico"), QStringLiteral("CantTraficoIX"),
-                    QStringLiteral("CantTraficoISP")})),
-        valores);
+                trafico::OrdenConNulos(
+                    {QStringLiteral("CantTrafico"), QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")}),
+                trafico::FiltroServicioBasico()),
+        trafico::ValoresEscenario(clave));
 }
 
 std::shared_ptr<const FilasMemoria> TDatos::TraficoDelPaso(const ClaveEscenario& clave)

@@ -186,6 +186,26 @@ TEST_P(TopeAOMIX, CostosDelOperador)
 INSTANTIATE_TEST_SUITE_P(
     Casos, TopeAOMIX, ::testing::ValuesIn(kTopes), [](const auto& info) { return std::string(info.param.nombre); });
 
+// Several accepted rows: the first is the least by the four costs in turn, an empty cost after any
+// stated one, and a row with an empty Loaded flag is accepted; the same caps on both engines.
+TEST_F(AOMIX, VariasFilasSeTomaLaPrimeraEnOrdenTotal)
+{
+    interconexion(a, 30, 3570); // share 0.1: MANT_CX 100,000, MANT_GE 10,000
+    const Valores clave = {{"IdVersion", 1}, {"IdOperador", 1}, {"IdLocalidad", "11001"}};
+    const auto fila = [&](const Valores& v) {
+        Valores todo = clave;
+        todo.insert(todo.end(), v.begin(), v.end());
+        Insertar(con(), "AOMIX", todo);
+    };
+    fila({{"Loaded", 0}, {"MOCXIX", QVariant()}, {"MOGestionIX", 1000}});
+    fila({{"Loaded", 0}, {"MOCXIX", 60000}, {"MOGestionIX", QVariant()}});
+    fila({{"Loaded", QVariant()}, {"MOCXIX", 60000}, {"MOGestionIX", 5000}});
+    datos.CalcularAOMIX(a);
+    // The last row: 60,000 ties with the second, whose empty MOGestionIX goes after 5,000.
+    EXPECT_NEAR(monto(a, CuentaAOM::MANT_CX), 60000, 1e-6);
+    EXPECT_NEAR(monto(a, CuentaAOM::MANT_GE), 5000, 1e-6);
+}
+
 TEST_F(AOMIX, UnaRutaConServiciosIXeISPCuentaSusMinutosUnaVez)
 {
     abonados(a, 500); // PEQ: the minute ratio alone

@@ -93,9 +93,14 @@ protected:
         linea("02", "11", "CXE", 50000);
         linea("02", "50", "CXTROIX", 5000);
         linea("03", "21", "TXE", 20000);
+        // The subcomponents the lines use are among the fixed rows of every database.
         for (const auto& [comp, sub] : std::vector<std::pair<const char*, const char*>>{{"01", "02"}, {"02", "11"},
                  {"02", "50"}, {"03", "21"}, {"04", "31"}, {"04", "32"}, {"04", "33"}, {"05", "41"}, {"05", "42"}})
-            Insertar(con(), "Subcomponentes", {{"IdComponente", comp}, {"IdSubComponente", sub}});
+            EXPECT_EQ(Consulta::Valor(con(),
+                          "SELECT COUNT(*) FROM Subcomponentes WHERE IdComponente = :c AND IdSubComponente = :s",
+                          {{"c", comp}, {"s", sub}})
+                          .toInt(),
+                1);
         // Input lines: depreciable over 10 years, support over 20.
         for (const auto& [lineaInsumo, vida] : std::vector<std::pair<const char*, int>>{
                  {"L-PE", 10}, {"L-CX", 10}, {"L-TX", 10}, {"L-GE", 10}, {"L-SO", 20}})

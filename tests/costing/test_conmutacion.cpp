@@ -76,6 +76,22 @@ TEST_F(Conmutacion, CargaUnaFilaPorCentralConSusE1DeEtapa)
     EXPECT_EQ(CX(con(), 102, "E1TotalesEtapaAbonado").toInt(), 1);
 }
 
+// An exchange with no supplier matches no equivalence, not even one whose supplier is empty too.
+TEST_F(Conmutacion, ProveedorVacioNoTomaEquipo)
+{
+    Insertar(con(), "CentralEquiv", {{"idProveedor", QVariant()}, {"idProveedorEquiv", 1}, {"idEquipo", "SW1"}});
+    Insertar(con(), "Centrales",
+        ConClave(clave,
+            {{"IdCentral", 104}, {"Descripcion", "Central 104"}, {"IdProveedor", QVariant()}, {"ClaseCentral", "LS"},
+                {"CantAbonadosEnServicio", 300}}));
+    QStringList log;
+    datos.FijarLog([&](const QString& l) { log << l; });
+    datos.CargarInfoCX(clave);
+    EXPECT_EQ(FilasCX(con()), 2);
+    EXPECT_TRUE(CX(con(), 104, "idEquipo").isNull());
+    EXPECT_EQ(log.filter("104").size(), 1) << log.join("\n").toStdString();
+}
+
 TEST_F(Conmutacion, RutasTandemSoloConTecnologiaYDeTipoT)
 {
     struct Caso {

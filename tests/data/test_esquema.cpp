@@ -146,6 +146,28 @@ TEST(Esquema, FilasFijasPresentes)
     EXPECT_GT(Consulta::Valor(bd.con(), QStringLiteral("SELECT COUNT(*) FROM TipoOrigen")).toInt(), 0);
     EXPECT_EQ(Consulta::Valor(bd.con(), QStringLiteral("SELECT COUNT(*) FROM ModosTrafico")).toInt(), 7);
     EXPECT_EQ(Esquema::VersionEnBase(bd.con()), Esquema::Version());
+    // Every subcomponent a step writes cost lines under, so a new database's lines reach InfoCA.
+    const char* subcomponentes[][2] = {{"01", "01"}, {"01", "02"}, {"01", "03"}, {"01", "04"}, {"02", "11"},
+        {"02", "12"}, {"02", "13"}, {"02", "14"}, {"02", "15"}, {"02", "16"}, {"02", "17"}, {"02", "19"}, {"02", "20"},
+        {"02", "50"}, {"02", "51"}, {"03", "21"}, {"03", "22"}, {"03", "23"}, {"03", "24"}, {"03", "25"}, {"03", "27"},
+        {"04", "30"}, {"04", "31"}, {"04", "32"}, {"04", "33"}, {"04", "34"}, {"04", "35"}, {"04", "36"}, {"04", "37"},
+        {"05", "41"}, {"05", "42"}};
+    for (const auto& [c, s] : subcomponentes)
+        EXPECT_EQ(Consulta::Valor(bd.con(),
+                      QStringLiteral("SELECT COUNT(*) FROM Subcomponentes WHERE IdComponente = :c AND "
+                                     "IdSubComponente = :s AND Nombre IS NOT NULL"),
+                      {{QStringLiteral("c"), QString::fromLatin1(c)}, {QStringLiteral("s"), QString::fromLatin1(s)}})
+                      .toInt(),
+            1)
+            << c << "/" << s;
+    // The accounts the steps write have their class.
+    for (const auto& [codigo, clase] : {std::pair{"NOM_ADM", "A"}, std::pair{"NOM_OPE", "O"},
+             std::pair{"NOM_ADM_IX", "A"}, std::pair{"MANT_CX", "O"}, std::pair{"MANT_GE_IX", "O"}})
+        EXPECT_EQ(Consulta::Valor(bd.con(), QStringLiteral("SELECT idClase FROM Cuentas WHERE Codigo = :k"),
+                      {{QStringLiteral("k"), QString::fromLatin1(codigo)}})
+                      .toString(),
+            QString::fromLatin1(clase))
+            << codigo;
 }
 
 TEST(Esquema, LosCodigosSeComparanSinDistinguirMayusculas)
@@ -174,6 +196,9 @@ TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
     Consulta::Ejecutar(bd.con(), QStringLiteral("DROP TABLE InfoRED"));
     Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Preferencias DROP COLUMN LocalidadesAdjuntas"));
     Consulta::Ejecutar(bd.con(), QStringLiteral("DELETE FROM ModosTrafico"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DELETE FROM Subcomponentes WHERE IdComponente = '04'"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE Cuentas SET idClase = NULL WHERE Codigo = 'NOM_ADM'"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE Cuentas SET idClase = 'A' WHERE Codigo = 'NOM_OPE'"));
     Consulta::Ejecutar(
         bd.con(), QStringLiteral("INSERT INTO Operadores (IdOperador, Nombre) VALUES (5, 'Teléfonos Sur')"));
     Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 0"));
@@ -184,6 +209,14 @@ TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM InfoRED")).toInt(), 0);
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(LocalidadesAdjuntas) FROM Preferencias")).toInt(), 0);
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM ModosTrafico")).toInt(), 7);
+    EXPECT_EQ(
+        Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM Subcomponentes WHERE IdComponente = '04'")).toInt(),
+        8);
+    // An account without class gets it; one the user classed keeps its class.
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT idClase FROM Cuentas WHERE Codigo = 'NOM_ADM'")).toString(),
+        QStringLiteral("A"));
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT idClase FROM Cuentas WHERE Codigo = 'NOM_OPE'")).toString(),
+        QStringLiteral("A"));
     // Data kept.
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT Nombre FROM Operadores WHERE IdOperador = 5")).toString(),
         QStringLiteral("Teléfonos Sur"));

@@ -172,18 +172,14 @@ TEST_F(RedEjemplo, LaCorridaEscribeTodasLasTablasYSubcomponentes)
     for (int e : {kEscenario, kEscenarioPlano}) {
         for (const TablaCorrida& t : TablasCorrida()) {
             const QString tabla = QString::fromUtf8(t.tabla);
-            if (!Registrado(QString::fromUtf8(t.metodo))) {
-                std::printf("[ pendiente ] %s: su paso %s aún no está en la corrida\n", t.tabla, t.metodo);
-                continue;
-            }
+            EXPECT_TRUE(Registrado(QString::fromUtf8(t.metodo)))
+                << t.tabla << ": su paso " << t.metodo << " no está en la corrida";
             EXPECT_GT(volcados[e][tabla].size(), 1) << "sin filas: " << t.tabla << ", escenario " << e;
         }
         for (const Subcomponente& s : SubcomponentesCorrida()) {
-            if (!Registrado(QString::fromUtf8(s.metodo))) {
-                std::printf("[ pendiente ] %s %s/%s: su paso %s aún no está en la corrida\n", s.tabla, s.componente,
-                    s.subcomponente, s.metodo);
-                continue;
-            }
+            EXPECT_TRUE(Registrado(QString::fromUtf8(s.metodo)))
+                << s.tabla << " " << s.componente << "/" << s.subcomponente << ": su paso " << s.metodo
+                << " no está en la corrida";
             EXPECT_GT(Contar(bd.con(),
                           QString("SELECT COUNT(*) FROM %1 WHERE IdProyecto = :p AND IdEscenario = :e AND "
                                   "idComponente = :c AND idSubcomponente = :s")
@@ -192,6 +188,20 @@ TEST_F(RedEjemplo, LaCorridaEscribeTodasLasTablasYSubcomponentes)
                 0)
                 << s.tabla << " " << s.componente << "/" << s.subcomponente << ", escenario " << e;
         }
+    }
+}
+
+// The sample's database is made by the program's schema, which seeds the subcomponents and account
+// classes (the sample brings no subcomponent of its own): every cost line reaches InfoCA.
+TEST_F(RedEjemplo, InfoCAReuneTodasLasLineasDeCosto)
+{
+    CargarYCalcular();
+    for (int e : {kEscenario, kEscenarioPlano}) {
+        const ParametrosSql p = {{"e", e}};
+        const auto suma = [&](const char* sql) { return Consulta::Valor(bd.con(), sql, p).toDouble(); };
+        const double lineas = suma("SELECT SUM(CostoTotal) FROM InfoINSUMOS WHERE idEscenario = :e");
+        EXPECT_GT(lineas, 0.0);
+        EXPECT_NEAR(suma("SELECT SUM(CostoTotal) FROM InfoCA WHERE IdEscenario = :e"), lineas, 0.5) << e;
     }
 }
 
@@ -282,6 +292,33 @@ TEST_F(RedEjemplo, CalcularDeNuevoConOtroModoDeTraficoDaLasMismasCifras)
     Habilitar(kEscenario);
     ASSERT_TRUE(Calcular(bd.con(), kProyecto, kEscenario).calculado);
     EXPECT_EQ(Diferencias(primera.at(kEscenario), VolcarTodo(kEscenario)), "");
+}
+
+// The sample with PDH transmission: the routes are equipped and costed end to end (their lines carry
+// no ring), without warnings, and there is no synchronisation.
+TEST_F(RedEjemplo, ConTransmisionPDHCosteaLasRutas)
+{
+    Consulta::Ejecutar(bd.con(), "UPDATE ParametrosOrg SET TipoTecnologiaTX = 'PDH'");
+    CargarYCalcular();
+    Conexion& con = bd.con();
+    for (int e : {kEscenario, kEscenarioPlano}) {
+        SCOPED_TRACE(e);
+        const ParametrosSql p = {{"e", e}};
+        EXPECT_GT(Contar(con, "SELECT COUNT(*) FROM InfoRUTA WHERE IdEscenario = :e AND idItem IS NOT NULL", p), 0);
+        EXPECT_GT(Contar(con,
+                      "SELECT COUNT(*) FROM InfoINSUMOS WHERE idEscenario = :e AND idComponente = '03' "
+                      "AND idSubcomponente = '21' AND COALESCE(idAnillo, 0) = 0 AND CostoTotal > 0",
+                      p),
+            0);
+        EXPECT_GT(Contar(con,
+                      "SELECT COUNT(*) FROM InfoINSUMOS WHERE idEscenario = :e AND idComponente = '03' "
+                      "AND idSubcomponente IN ('22', '23') AND COALESCE(idAnillo, 0) = 0 AND CostoTotal > 0",
+                      p),
+            0);
+        EXPECT_EQ(Contar(con, "SELECT COUNT(*) FROM InfoINSUMOS WHERE idEscenario = :e AND idOrigen = 'TXSIN'", p), 0);
+        // The PDH equipment reaches the management step as a transmission group.
+        EXPECT_GT(Contar(con, "SELECT COUNT(*) FROM InfoGestionCXTX WHERE IdEscenario = :e AND IdEquipo = 'TX'", p), 0);
+    }
 }
 
 // Figures of the sample checked by hand against the stated formulas; the arithmetic is in the comments.

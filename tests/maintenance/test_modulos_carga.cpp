@@ -338,11 +338,33 @@ TEST(CargaModulos, UnaResistividadCeroNoDaDistanciasYSeAdvierte)
     EntornoModulos e;
     Consulta::Ejecutar(e.con(), "UPDATE Resistividades SET Resistividad = 0");
     ASSERT_TRUE(e.modulos.Cargar("PE"));
+    // The gauge 0.5 of A2 has no resistivity row at all: its loop is named too.
     EXPECT_EQ(e.ui.advertencias,
-        QStringList{"No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad del Calibre 0.4 es "
-                    "cero."});
+        (QStringList{"No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad del Calibre 0.4 es "
+                     "cero.",
+            "El Calibre 0.5 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro."}));
     EXPECT_EQ(e.filas("SELECT IdElementoDest, Distancia, ParesMetro FROM Bucles ORDER BY IdElementoDest"),
         (QStringList{"A1|0|0", "A2|-|-", "K1|250|2500", "K2|0|0", "K3|40|1200"}));
+    EXPECT_EQ(e.modulos.EstadoCargue("PE"), 111111);
+}
+
+// A gauge without resistivity leaves its loop without distance; two accepted rows of one loop keep the
+// first. Each is one warning naming the table and the key, and the load goes on.
+TEST(CargaModulos, DatosQueNoLleganABuclesSeAdvierten)
+{
+    EntornoModulos e;
+    Consulta::Ejecutar(e.con(),
+        "INSERT INTO BuclesSec (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, IdDistrito, "
+        "TipoElemento, IdElemento, Calibre, Capacidad, ValorBucle, Distancia) "
+        "SELECT IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, IdDistrito, TipoElemento, "
+        "IdElemento, Calibre, 99, ValorBucle, Distancia FROM BuclesSec WHERE IdElemento = 'K3'");
+    ASSERT_TRUE(e.modulos.Cargar("PE"));
+    EXPECT_EQ(e.ui.advertencias,
+        (QStringList{
+            "BuclesSec tiene 2 filas para un mismo Bucle (central 101, elemento K3): solo se copia la primera.",
+            "El Calibre 0.5 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro."}));
+    EXPECT_EQ(
+        e.filas("SELECT IdElementoDest, Capacidad FROM Bucles WHERE IdElementoDest = 'K3'"), QStringList{"K3|30"});
     EXPECT_EQ(e.modulos.EstadoCargue("PE"), 111111);
 }
 

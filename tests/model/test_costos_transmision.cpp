@@ -2,6 +2,7 @@
 // that touch carrying traffic between them, and the signalling links.
 
 #include "FixturaTransmision.h"
+#include "data/Error.h"
 
 using namespace peln;
 
@@ -133,6 +134,34 @@ TEST_F(CostosTX, AnillosSDHYSincronizacion)
     EsperarLinea(sin, 1, "27", "RELOJ", 3, 100, 300);
 }
 
+// A cable utilisation of 0: k is 0 for every segment (the cable line costs 0), never a value left
+// by another segment; the costs per E1 carry only the canalization T = 1 x 4 = 4 a kilometre.
+TEST_F(CostosTX, FactorDeCableCeroDaKCeroEnCadaSegmento)
+{
+    Parametro("FactorUtilizacionCableTX", 0);
+    Anillo(1, "RSU", 24, 2, 3, 3);
+    Segmento(1, 1, 3, 3, 10);
+    Segmento(1, 2, 4, 4, 5);
+    Equipo("EspecSDH", 1, 63, "ADM", 10);
+    Precio("ADM", 6300);
+    Precio("CAB", 2);
+    Precio("INS", 3);
+    Precio("DUCTO", 5);
+    Precio("ZANJA", 4);
+    EspecTX("23", "CAB", "INS", QVariant(), QVariant());
+    EspecTX("22", "DUCTO", "ZANJA", 1, 50);
+    Datos().CostearSistemasTransmision(clave);
+
+    // 4 / (63 x 24/63) = 0.1667 per E1 and km; x 10 km = 1.667, x 5 km = 0.8335.
+    const FilasMemoria s = Filas("SELECT CostoPorE1PorKm, CostoPorE1Segmento FROM InfoAnillosDet "
+                                 "WHERE IdAnillo = 1 ORDER BY Segmento");
+    ASSERT_EQ(s.Cantidad(), 2);
+    EXPECT_EQ(Currency::FromVariant(s.Valor(0, 0)), Currency::FromDouble(0.1667));
+    EXPECT_EQ(Currency::FromVariant(s.Valor(0, 1)), Currency::FromDouble(1.667));
+    EXPECT_EQ(Currency::FromVariant(s.Valor(1, 0)), Currency::FromDouble(0.1667));
+    EXPECT_EQ(Currency::FromVariant(s.Valor(1, 1)), Currency::FromDouble(0.8335));
+}
+
 TEST_F(CostosTX, RutasPDHSinSincronizacion)
 {
     Parametro("TipoTecnologiaTX", "PDH");
@@ -143,6 +172,9 @@ TEST_F(CostosTX, RutasPDHSinSincronizacion)
         "IdCentralOrigen, IdOperadorDestino, IdCentralDestino, TipoRuta, idRuta, idProveedor, E1ruta, "
         "LongitudEnrutamiento, CostoPorE1PorKm) VALUES (1, 1, 1, 1, '11001', 1, 11, 1, 5, 'T', 5, 1, 3, 0, 7), "
         "(1, 1, 1, 1, '11001', 1, 12, 1, 5, 'T', 6, 2, 1, 0, NULL)");
+    // Two rows of one capacity, equipment and item: the one with the lower count and factor comes
+    // first on both engines, whatever order they were written in.
+    Equipo("EspecPDH", 1, 4, "MUX", 50, 2);
     Equipo("EspecPDH", 1, 4, "MUX", 0);
     Precio("MUX", 400);
     InfoRED(5000);
@@ -186,8 +218,10 @@ TEST_F(CostosTX, DosAnillosQueSeTocanConTraficoEntreEllos)
     Relacion(11, 5);
     Relacion(12, 5);
     Parametro("idProveedorTX", 1);
+    Parametro("ModoTrafico", 1);
+    // A service is compared trimmed and without regard to case: " tpbcl " is basic traffic.
     const char* trafico[][4] = {{"11", "6", "15", "TPBCL"}, {"11", "12", "3.5", "TPBCL"}, {"12", "11", "0.5", ""},
-        {"12", "3", "2", "TPBCL"}, {"6", "5", "1", "TPBCL"}, {"5", "5", "50", "TPBCL"}, {"11", "6", "100", "ISP"}};
+        {"12", "3", "2", "TPBCL"}, {"6", "5", "1", " tpbcl "}, {"5", "5", "50", "TPBCL"}, {"11", "6", "100", "ISP"}};
     for (const auto& t : trafico)
         Consulta::Ejecutar(bd.con(),
             "INSERT INTO Trafico (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, idOperadorOrigen, "
@@ -205,7 +239,16 @@ TEST_F(CostosTX, DosAnillosQueSeTocanConTraficoEntreEllos)
     d.DisenarAnillos(clave, "RSU", "", contador);
     d.DisenarAnillos(clave, "LS", "TLS", contador);
     d.DisenarAnillos(clave, "TS", "", contador);
-    d.ProcesarRelacionSDH(clave);
+    // Without a traffic mode the ring traffic stops the step, as the traffic step does.
+    Parametro("ModoTrafico", QVariant());
+    try {
+        Datos().ProcesarRelacionSDH(clave);
+        ADD_FAILURE() << "sin ModoTrafico el paso debe detenerse";
+    } catch (const ErrorUsuario& e) {
+        EXPECT_TRUE(e.mensaje().contains("ModoTrafico")) << e.mensaje().toStdString();
+    }
+    Parametro("ModoTrafico", 1);
+    Datos().ProcesarRelacionSDH(clave);
     d.CostearSistemasTransmision(clave);
 
     // Ring 1: RSUs under 5; ring 2: LS under 3; ring 3: TS 3 alone. 1 hangs on 2 at 5, 2 on 3 at 3.
@@ -239,6 +282,29 @@ TEST_F(CostosTX, DosAnillosQueSeTocanConTraficoEntreEllos)
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 5; ++c)
             EXPECT_NEAR(l.Valor(i, c).toDouble(), lineas[i][c], 1e-4) << i << "," << c;
+}
+
+// A maximum signalling load of 0 reads as an empty one: links without E1s, and a warning in the log.
+TEST_F(CostosTX, CargaMaximaDeSenalizacionCeroNoDivide)
+{
+    Central(1, "TS", "0", "0");
+    Central(2, "TLS", "3", "1");
+    Relacion(1, QVariant());
+    Relacion(2, 1);
+    Consulta::Ejecutar(bd.con(),
+        "INSERT INTO InfoTR (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, IdCentral, "
+        "TrafSenalizacion) VALUES (1, 1, 1, 1, '11001', 2, 4.2)");
+    for (const QVariant& carga : {QVariant(0), QVariant()}) {
+        Parametro("CargaTraficoMaximaSenalizacion", carga);
+        Consulta::Ejecutar(bd.con(), "DELETE FROM InfoSENAL");
+        QStringList log;
+        Datos().FijarLog([&](const QString& l) { log << l; });
+        datos.ReiniciarAdvertencias();
+        datos.CalcularDistancias(clave);
+        datos.CalcularEnlacesSenalizacion(clave);
+        EXPECT_EQ(Contar("SELECT COUNT(*) FROM InfoSENAL WHERE E1Senalizacion = 0"), 1) << carga.isNull();
+        EXPECT_EQ(log.filter("CargaTraficoMaximaSenalizacion").size(), carga.isNull() ? 0 : 1) << carga.isNull();
+    }
 }
 
 TEST_F(CostosTX, EnlacesDeSenalizacionYSuCosto)

@@ -94,6 +94,15 @@ TEST_F(PrecioDeItem, CadaEtapaEnProyectoDeMoneda1)
     EXPECT_EQ(datos.Advertencias(), 2); // "NADA" and the scale above the largest
 }
 
+TEST_F(PrecioDeItem, EnUnaCorridaElEmpateEsDeLaLocalidadDelEscenario)
+{
+    preparar(1, 2.5);
+    datos.FijarClave({1, 3, 7, 1, "11001"});
+    // Whatever locality the step passes, none included, the scenario's own price wins the tie.
+    for (const char* localidad : {"", "05001", "76001"})
+        EXPECT_EQ(datos.PrecioDeItem(1, "CABLE-1", localidad, 1).toString(), "12.0000") << localidad;
+}
+
 TEST_F(PrecioDeItem, ProyectoEnMoneda2NoConvierte)
 {
     preparar(2, 2.5);

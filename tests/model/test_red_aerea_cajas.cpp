@@ -78,7 +78,9 @@ TEST_F(RedAerea, UnidadesDeRedAereaPorPosteYMuro)
     EXPECT_EQ(Lineas("03"),
         (std::vector<Linea>{{"SEAER", "03", 2, "CABLE-AER", -1, 2, "100.0000", "200.0000"},
             {"SEAER", "03", 2, "TENSOR", -1, 4, "7.3333", "29.3332"}}));
-    EXPECT_EQ(datos.Advertencias(), 1);
+    // Warned: the wall type of 3 whose unit is 0 pairs-metre, and the type of 4 that RedAerea does not
+    // hold; not the wall type of 2 without items for gauge 0.5, whose share is 0.
+    EXPECT_EQ(datos.Advertencias(), 2);
 }
 
 using CajasStrips = RedesPE;

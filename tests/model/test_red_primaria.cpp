@@ -134,6 +134,21 @@ TEST_F(RedPrimaria, CentralCalculadaAMano)
     EXPECT_EQ(Dinero(PE(101), "CostoCableCan_RP_RD"), "2992.5000");
 }
 
+// The frame is priced with no locality: a tie with another locality's price at the same scale
+// still goes to the scenario's own (1000 / 2048 a slot, 1000 in all, as in the case above).
+TEST_F(RedPrimaria, BastidorEmpatadoTomaElPrecioDeLaLocalidadDelEscenario)
+{
+    for (const char* otra : {"05001", "99001"})
+        Agregar(bd.con(), "ListaPrecDet",
+            {{"idVersion", 1}, {"idItem", "BASTIDOR"}, {"idMoneda", 1}, {"idLocalidad", otra}, {"Escala", 4096},
+                {"Precio", 10000}});
+    Central101();
+    Algoritmos({11});
+    Correr();
+    EXPECT_EQ(Lineas("01").front(), (Linea{"PDI", "01", 101, "BASTIDOR", -1, 2048, "0.4883", "1000.0000"}));
+    EXPECT_EQ(Dinero(PE(101), "CostoBastidor"), "1000.0000");
+}
+
 // Edge cases of algorithm 11, one exchange each (no subscribers, no direct network).
 TEST_F(RedPrimaria, CasosDelAlgoritmo11)
 {

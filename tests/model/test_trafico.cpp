@@ -93,6 +93,22 @@ TEST_F(PasoTrafico, ElModoVieneDeLosParametrosYVacioDetieneElPaso)
     EXPECT_DOUBLE_EQ(Num(FilasInfoTR(bd.con(), esc).at(0), "TrafEstatico"), 0.0);
 }
 
+// The steps that read the traffic matrix take the basic service trimmed and without regard to case.
+TEST_F(PasoTrafico, ServicioBasicoSinEspaciosNiMayusculas)
+{
+    const QVariant servicios[] = {"TPBCL", " tpbcl ", "", QVariant(), "IX", "ISP", "TPBC"};
+    int destino = 1;
+    for (const QVariant& s : servicios)
+        AgregarTrafico(bd.con(), esc, {.origen = 1, .destino = ++destino, .servicio = s, .cantidad = 1.0});
+    FijarParametros(bd.con(), esc, {{"ModoTrafico", 1}});
+    Preparar(datos, esc);
+    const FilasMemoria filas = datos.CargarTrafico(esc.clave());
+    QList<int> destinos;
+    for (int i = 0; i < filas.Cantidad(); ++i)
+        destinos << filas.Valor(i, "IdCentralDestino").toInt();
+    EXPECT_EQ(destinos, (QList<int>{2, 3, 4, 5}));
+}
+
 // ---- algorithms 31 and 32 from the exchange's subscribers
 
 struct CasoAbonados {

@@ -51,6 +51,8 @@ inline void Catalogos(Conexion& con)
         " ('L1', 'Cable primario', 2, 1, 1, 1, 10.5, 20, 0.16),"
         " ('L2', 'Ductos', 2, 1, 0, 1, 0, 30, 0.16),"
         " ('L3', 'Equipos de conmutación', 2, 1, 1, 1, 0, 10, 0.16)");
+    // The fixture's own names in place of the fixed rows of the same codes.
+    Sql(con, "DELETE FROM Subcomponentes WHERE IdComponente = '01' AND IdSubComponente IN ('01', '02')");
     Sql(con,
         "INSERT INTO Subcomponentes (IdComponente, IdSubComponente, Nombre) VALUES"
         " ('01', '01', 'Red Primaria'), ('01', '02', 'Red Secundaria'), ('02', '01', 'Equipos')");

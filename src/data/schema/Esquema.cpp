@@ -21,13 +21,30 @@ struct Paso {
     std::function<void(Conexion&)> aplicar;
 };
 
+QSet<QString> tablasExistentes(Conexion& con);
+
 const std::vector<Paso>& Pasos()
 {
-    static const std::vector<Paso> pasos = {};
+    static const std::vector<Paso> pasos = {
+        // The fixed accounts got their classes: an account left without one gets it; one the
+        // user classed keeps its class. The missing subcomponents come with the fixed rows.
+        {2,
+            [](Conexion& con) {
+                if (!tablasExistentes(con).contains(QStringLiteral("cuentas")))
+                    return;
+                for (const auto& [codigo, clase] : {std::pair{"MANT_CX", "O"}, std::pair{"MANT_GE", "O"},
+                         std::pair{"NOM_ADM", "A"}, std::pair{"NOM_OPE", "O"}})
+                    Consulta::Ejecutar(con,
+                        QStringLiteral("UPDATE Cuentas SET idClase = :c WHERE Codigo = :k AND "
+                                       "(idClase IS NULL OR TRIM(idClase) = '')"),
+                        {{QStringLiteral("c"), QString::fromLatin1(clase)},
+                            {QStringLiteral("k"), QString::fromLatin1(codigo)}});
+            }},
+    };
     return pasos;
 }
 
-constexpr int kVersion = 1;
+constexpr int kVersion = 2;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {
@@ -88,14 +105,26 @@ void insertarFilasFijas(Conexion& con)
             cols << Identificador(f.columnas[i]);
             marcas << QStringLiteral(":v%1").arg(i);
         }
+        // A row is present when a row of the same key is (the first column for a keyless table).
+        QList<int> enClave;
+        for (int i = 0; i < f.columnas.size(); ++i)
+            if (t->clave.contains(f.columnas[i], Qt::CaseInsensitive))
+                enClave << i;
+        if (enClave.isEmpty())
+            enClave << 0;
+        QStringList clave;
+        for (int i : enClave)
+            clave << QStringLiteral("%1 = :v%2").arg(cols[i]).arg(i);
         Consulta existe(con);
-        existe.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :v0").arg(Identificador(t->nombre), cols[0]));
+        existe.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+                       .arg(Identificador(t->nombre), clave.join(QStringLiteral(" AND "))));
         Consulta ins(con);
         ins.Add(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                     .arg(Identificador(t->nombre), cols.join(u','), marcas.join(u',')));
         ins.Prepare();
         for (const auto& fila : f.filas) {
-            existe.Bind(QStringLiteral("v0"), fila.at(0));
+            for (int i : enClave)
+                existe.Bind(QStringLiteral("v%1").arg(i), fila.at(std::size_t(i)));
             if (existe.Escalar().toInt() > 0)
                 continue;
             for (int i = 0; i < int(fila.size()); ++i)
