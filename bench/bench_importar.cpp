@@ -1,0 +1,135 @@
+// The import of a loop file: 1,000,000 rows of 7 columns read, normalised and
+// posted into the primary-loop table, side by side with `sqlite3 .import` of the
+// same file into a plain table; then the same rows as .xlsx. Prints the times,
+// their ratios and the peak memory of the process.
+//
+// Usage: bench_importar [rows]
+
+#include "data/Conexion.h"
+#include "import/FuenteFilas.h"
+#include "import/MapeoColumnas.h"
+#include "import/PosteoFilas.h"
+#include "import/ReglasImportacion.h"
+#include "reports/libro/EscritorXlsx.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace peln;
+using namespace peln::importar;
+
+namespace {
+
+const char* const kColumnas[]
+    = {"IDOPERADOR", "IDLOCALIDAD", "IDCENTRAL", "TIPOELEMENTO", "IDELEMENTO", "CALIBRE", "CAPACIDAD"};
+
+QByteArray Fila(int i)
+{
+    static const char* calibres[] = {"0.4", "0.5", "0.6"};
+    return "1,11001,C" + QByteArray::number(i % 500) + ",A,E" + QByteArray::number(i) + "," + calibres[i % 3] + ","
+        + QByteArray::number(i % 2400) + "\n";
+}
+
+double Segundos(std::chrono::steady_clock::time_point desde)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
+}
+
+long PicoMemoriaMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+double Importar(const QString& base, const QString& archivo, TipoFuente tipo)
+{
+    QFile::remove(base);
+    Conexion con;
+    con.Abrir(base);
+    const auto inicio = std::chrono::steady_clock::now();
+    OpcionesLectura o;
+    o.tipo = tipo;
+    o.separadorDecimal = u'.';
+    auto fuente = AbrirFuente(archivo, o);
+    const ContextoCargue c{QStringLiteral("BuclesPrim"), 1, 0};
+    Normalizador normalizador(con, c);
+    ControlPosteo control;
+    control.separadorDecimal = u'.';
+    const ResultadoPosteo r
+        = PostearFilas(con, c, *fuente, MapeoAutomatico(c.tabla, fuente->columnas()), normalizador, control);
+    const double s = Segundos(inicio);
+    std::printf("  %lld filas leídas, %lld guardadas, %lld en el log\n", static_cast<long long>(r.leidas),
+        static_cast<long long>(r.posteadas), static_cast<long long>(r.errores));
+    con.Cerrar();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("bucles.csv"));
+    {
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        QByteArray cab;
+        for (const char* c : kColumnas)
+            cab += QByteArray(c) + ",";
+        cab.chop(1);
+        f.write(cab + "\n");
+        for (int i = 0; i < filas; ++i)
+            f.write(Fila(i));
+    }
+
+    // The engine's own import, into a table of the same columns.
+    const QString crudo = dir.filePath(QStringLiteral("crudo.db"));
+    const QString crear = QStringLiteral("CREATE TABLE bucles (IdOperador INTEGER, IdLocalidad TEXT, IdCentral TEXT, "
+                                         "TipoElemento TEXT, IdElemento TEXT, Calibre REAL, Capacidad REAL);");
+    const QString orden
+        = QStringLiteral("sqlite3 '%1' \"%2\" \".import --csv --skip 1 '%3' bucles\"").arg(crudo, crear, csv);
+    auto inicio = std::chrono::steady_clock::now();
+    if (std::system(orden.toLocal8Bit().constData()) != 0) {
+        std::fprintf(stderr, "sqlite3 .import falló\n");
+        return 1;
+    }
+    const double sqlite = Segundos(inicio);
+    std::printf("sqlite3 .import, %d filas: %.2f s\n", filas, sqlite);
+
+    const double nuestro = Importar(dir.filePath(QStringLiteral("csv.db")), csv, TipoFuente::Texto);
+    std::printf("importación CSV: %.2f s (%.2f veces sqlite3 .import), memoria pico %ld MB\n", nuestro,
+        nuestro / sqlite, PicoMemoriaMb());
+
+    const QString xlsx = dir.filePath(QStringLiteral("bucles.xlsx"));
+    {
+        EscritorXlsx w(xlsx, true);
+        w.AgregarHoja(QStringLiteral("Hoja1"));
+        for (int c = 0; c < 7; ++c)
+            w.Escribir(0, c, Celda::DeTexto(QString::fromLatin1(kColumnas[c])), 0);
+        static const double calibres[] = {0.4, 0.5, 0.6};
+        for (int i = 0; i < filas; ++i) {
+            w.Escribir(i + 1, 0, Celda::DeNumero(1), 0);
+            w.Escribir(i + 1, 1, Celda::DeTexto(QStringLiteral("11001")), 0);
+            w.Escribir(i + 1, 2, Celda::DeTexto(QStringLiteral("C%1").arg(i % 500)), 0);
+            w.Escribir(i + 1, 3, Celda::DeTexto(QStringLiteral("A")), 0);
+            w.Escribir(i + 1, 4, Celda::DeTexto(QStringLiteral("E%1").arg(i)), 0);
+            w.Escribir(i + 1, 5, Celda::DeNumero(calibres[i % 3]), 0);
+            w.Escribir(i + 1, 6, Celda::DeNumero(i % 2400), 0);
+        }
+        w.Cerrar();
+    }
+    const double libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx);
+    std::printf("importación XLSX: %.2f s (%.2f veces sqlite3 .import), memoria pico %ld MB\n", libro, libro / sqlite,
+        PicoMemoriaMb());
+    return 0;
+}
