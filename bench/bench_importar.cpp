@@ -3,7 +3,11 @@
 // same file into a plain table; then the same rows as .xlsx. Prints the times,
 // their ratios and the peak memory of the process.
 //
-// Usage: bench_importar [rows]
+// Usage: bench_importar [rows] [csv]   ("csv": leave the .xlsx out)
+//
+// Times are given both as wall time and as processor time (user + system, of
+// this process or of the sqlite3 child), since a shared machine stretches the
+// first.
 
 #include "data/Conexion.h"
 #include "import/FuenteFilas.h"
@@ -42,6 +46,17 @@ double Segundos(std::chrono::steady_clock::time_point desde)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
 }
 
+double Cpu(int quien)
+{
+    rusage u{};
+    getrusage(quien, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+struct Tiempo {
+    double pared, cpu;
+};
+
 long PicoMemoriaMb()
 {
     rusage u{};
@@ -49,12 +64,13 @@ long PicoMemoriaMb()
     return u.ru_maxrss / 1024;
 }
 
-double Importar(const QString& base, const QString& archivo, TipoFuente tipo)
+Tiempo Importar(const QString& base, const QString& archivo, TipoFuente tipo)
 {
     QFile::remove(base);
     Conexion con;
     con.Abrir(base);
     const auto inicio = std::chrono::steady_clock::now();
+    const double cpu = Cpu(RUSAGE_SELF);
     OpcionesLectura o;
     o.tipo = tipo;
     o.separadorDecimal = u'.';
@@ -65,11 +81,11 @@ double Importar(const QString& base, const QString& archivo, TipoFuente tipo)
     control.separadorDecimal = u'.';
     const ResultadoPosteo r
         = PostearFilas(con, c, *fuente, MapeoAutomatico(c.tabla, fuente->columnas()), normalizador, control);
-    const double s = Segundos(inicio);
+    const Tiempo t{Segundos(inicio), Cpu(RUSAGE_SELF) - cpu};
     std::printf("  %lld filas leídas, %lld guardadas, %lld en el log\n", static_cast<long long>(r.leidas),
         static_cast<long long>(r.posteadas), static_cast<long long>(r.errores));
     con.Cerrar();
-    return s;
+    return t;
 }
 
 } // namespace
@@ -103,13 +119,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sqlite3 .import falló\n");
         return 1;
     }
-    const double sqlite = Segundos(inicio);
-    std::printf("sqlite3 .import, %d filas: %.2f s\n", filas, sqlite);
+    const Tiempo sqlite{Segundos(inicio), Cpu(RUSAGE_CHILDREN)};
+    std::printf("sqlite3 .import, %d filas: %.2f s (procesador %.2f s)\n", filas, sqlite.pared, sqlite.cpu);
 
-    const double nuestro = Importar(dir.filePath(QStringLiteral("csv.db")), csv, TipoFuente::Texto);
-    std::printf("importación CSV: %.2f s (%.2f veces sqlite3 .import), memoria pico %ld MB\n", nuestro,
-        nuestro / sqlite, PicoMemoriaMb());
+    const Tiempo nuestro = Importar(dir.filePath(QStringLiteral("csv.db")), csv, TipoFuente::Texto);
+    std::printf("importación CSV: %.2f s (%.2f veces), procesador %.2f s (%.2f veces), memoria pico %ld MB\n",
+        nuestro.pared, nuestro.pared / sqlite.pared, nuestro.cpu, nuestro.cpu / sqlite.cpu, PicoMemoriaMb());
 
+    if (argc > 2 && QByteArray(argv[2]) == "csv")
+        return 0;
     const QString xlsx = dir.filePath(QStringLiteral("bucles.xlsx"));
     {
         EscritorXlsx w(xlsx, true);
@@ -128,8 +146,8 @@ int main(int argc, char** argv)
         }
         w.Cerrar();
     }
-    const double libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx);
-    std::printf("importación XLSX: %.2f s (%.2f veces sqlite3 .import), memoria pico %ld MB\n", libro, libro / sqlite,
-        PicoMemoriaMb());
+    const Tiempo libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx);
+    std::printf("importación XLSX: %.2f s (%.2f veces), procesador %.2f s (%.2f veces), memoria pico %ld MB\n",
+        libro.pared, libro.pared / sqlite.pared, libro.cpu, libro.cpu / sqlite.cpu, PicoMemoriaMb());
     return 0;
 }

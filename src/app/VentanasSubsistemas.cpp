@@ -1,8 +1,14 @@
 #include "VentanasSubsistemas.h"
 
+#include "data/DBdata.h"
+#include "data/Modulo.h"
+#include "import/windows/TfrmImportar.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
 #include "maintenance/windows/TfrmProyectos.h"
+
+#include "reports/windows/visor/ExportarExcel.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QHash>
 
@@ -27,6 +33,23 @@ EnlacesEscenarios enlacesEscenarios(const ContextoVentanas& c)
     return e;
 }
 
+// The import window's spreadsheets open in a viewer of their own, as every export does.
+QWidget* CrearTfrmImportar(const ContextoVentanas& x)
+{
+    auto* w = new TfrmImportar(*x.kit);
+    RegistroVentanas* registro = x.registro;
+    TModulo* modulo = &x.kit->modulo();
+    w->Exportar = [w, registro, modulo](const importar::ExportacionCargue& e) {
+        // Holds the new viewer out of sight until the registry takes it into the area.
+        QWidget sosten;
+        TfrmXlsViewer* visor = ExportarExcel(
+            modulo->dbdata().Connection, e.tabla, e.sql, e.titulo, e.parametros, DialogosEstandar(w), &sosten);
+        if (visor && registro)
+            registro->NuevoVisor([visor]() -> QWidget* { return visor; });
+    };
+    return w;
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -37,6 +60,7 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEscenarios(*x.kit, enlacesEscenarios(x)); }},
         {QStringLiteral("TfrmEscenarioModulos"),
             [](const ContextoVentanas& x) { return x.datos ? CrearTfrmEscenarioModulos(*x.kit, *x.datos) : nullptr; }},
+        {QStringLiteral("TfrmImportar"), CrearTfrmImportar},
     };
     return c;
 }

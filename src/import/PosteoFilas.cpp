@@ -1,6 +1,7 @@
 #include "PosteoFilas.h"
 
 #include "FuenteFilas.h"
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/Numeros.h"
@@ -192,6 +193,40 @@ private:
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
+// While a load runs on SQLite, a page cache large enough for the table's indexes
+// (with the default one, each row of a large file sends index pages to disk and
+// back), and the journal of each batch's savepoint in memory instead of a file.
+class CacheCargue {
+public:
+    explicit CacheCargue(Conexion& con)
+        : m_con(con)
+    {
+        if (con.dialecto().esPostgres())
+            return;
+        m_anterior = Consulta::Valor(con, QStringLiteral("PRAGMA cache_size"));
+        m_temporal = Consulta::Valor(con, QStringLiteral("PRAGMA temp_store"));
+        Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -131072"));
+        Consulta::Ejecutar(con, QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
+    ~CacheCargue()
+    {
+        if (!m_anterior.isValid())
+            return;
+        try {
+            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior.toLongLong()));
+            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA temp_store = %1").arg(m_temporal.toInt()));
+        } catch (const ErrorUsuario&) {
+            // The setting only affects speed.
+        }
+    }
+    CacheCargue(const CacheCargue&) = delete;
+    CacheCargue& operator=(const CacheCargue&) = delete;
+
+private:
+    Conexion& m_con;
+    QVariant m_anterior, m_temporal;
+};
+
 } // namespace
 
 QString TablaLog(const QString& tabla)
@@ -203,6 +238,7 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     Normalizador& normalizador, const ControlPosteo& control)
 {
     ResultadoPosteo r;
+    CacheCargue cache(con);
     Transaccion t(con);
     Posteo posteo(con, contexto, mapeo, control.separadorDecimal);
 
