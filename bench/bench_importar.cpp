@@ -108,23 +108,35 @@ int main(int argc, char** argv)
             f.write(Fila(i));
     }
 
-    // The engine's own import, into a table of the same columns.
-    const QString crudo = dir.filePath(QStringLiteral("crudo.db"));
-    const QString crear = QStringLiteral("CREATE TABLE bucles (IdOperador INTEGER, IdLocalidad TEXT, IdCentral TEXT, "
-                                         "TipoElemento TEXT, IdElemento TEXT, Calibre REAL, Capacidad REAL);");
-    const QString orden
-        = QStringLiteral("sqlite3 '%1' \"%2\" \".import --csv --skip 1 '%3' bucles\"").arg(crudo, crear, csv);
-    auto inicio = std::chrono::steady_clock::now();
-    if (std::system(orden.toLocal8Bit().constData()) != 0) {
-        std::fprintf(stderr, "sqlite3 .import falló\n");
-        return 1;
+    // The engine's own import, into a plain table of the same columns, and into one
+    // that also carries the staging table's key index (the index costs most of a load).
+    const QString tablaPlana = QStringLiteral("CREATE TABLE bucles (IdOperador INTEGER, IdLocalidad TEXT COLLATE "
+                                              "NOCASE, IdCentral TEXT COLLATE NOCASE, TipoElemento TEXT COLLATE "
+                                              "NOCASE, IdElemento TEXT COLLATE NOCASE, Calibre REAL, Capacidad REAL);");
+    const QString indice = QStringLiteral("PRAGMA cache_size = -131072; CREATE INDEX i ON bucles (IdOperador, "
+                                          "IdLocalidad, IdCentral, TipoElemento, IdElemento);");
+    Tiempo sqlite{}, sqliteIndice{};
+    for (const bool conIndice : {false, true}) {
+        const QString crudo = dir.filePath(conIndice ? QStringLiteral("indice.db") : QStringLiteral("plano.db"));
+        const QString orden = QStringLiteral("sqlite3 '%1' \"%2\" \".import --csv --skip 1 '%3' bucles\"")
+                                  .arg(crudo, tablaPlana + (conIndice ? indice : QString()), csv);
+        const double cpuAntes = Cpu(RUSAGE_CHILDREN);
+        const auto inicio = std::chrono::steady_clock::now();
+        if (std::system(orden.toLocal8Bit().constData()) != 0) {
+            std::fprintf(stderr, "sqlite3 .import falló\n");
+            return 1;
+        }
+        const Tiempo t{Segundos(inicio), Cpu(RUSAGE_CHILDREN) - cpuAntes};
+        (conIndice ? sqliteIndice : sqlite) = t;
+        std::printf("sqlite3 .import%s, %d filas: %.2f s (procesador %.2f s)\n",
+            conIndice ? " con el índice de la tabla" : "", filas, t.pared, t.cpu);
     }
-    const Tiempo sqlite{Segundos(inicio), Cpu(RUSAGE_CHILDREN)};
-    std::printf("sqlite3 .import, %d filas: %.2f s (procesador %.2f s)\n", filas, sqlite.pared, sqlite.cpu);
 
     const Tiempo nuestro = Importar(dir.filePath(QStringLiteral("csv.db")), csv, TipoFuente::Texto);
-    std::printf("importación CSV: %.2f s (%.2f veces), procesador %.2f s (%.2f veces), memoria pico %ld MB\n",
-        nuestro.pared, nuestro.pared / sqlite.pared, nuestro.cpu, nuestro.cpu / sqlite.cpu, PicoMemoriaMb());
+    std::printf("importación CSV: %.2f s (%.2f veces), procesador %.2f s (%.2f veces; %.2f veces con índice), "
+                "memoria pico %ld MB\n",
+        nuestro.pared, nuestro.pared / sqlite.pared, nuestro.cpu, nuestro.cpu / sqlite.cpu,
+        nuestro.cpu / sqliteIndice.cpu, PicoMemoriaMb());
 
     if (argc > 2 && QByteArray(argv[2]) == "csv")
         return 0;
@@ -147,7 +159,9 @@ int main(int argc, char** argv)
         w.Cerrar();
     }
     const Tiempo libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx);
-    std::printf("importación XLSX: %.2f s (%.2f veces), procesador %.2f s (%.2f veces), memoria pico %ld MB\n",
-        libro.pared, libro.pared / sqlite.pared, libro.cpu, libro.cpu / sqlite.cpu, PicoMemoriaMb());
+    std::printf("importación XLSX: %.2f s (%.2f veces), procesador %.2f s (%.2f veces; %.2f veces con índice), "
+                "memoria pico %ld MB\n",
+        libro.pared, libro.pared / sqlite.pared, libro.cpu, libro.cpu / sqlite.cpu, libro.cpu / sqliteIndice.cpu,
+        PicoMemoriaMb());
     return 0;
 }

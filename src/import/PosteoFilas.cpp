@@ -9,7 +9,9 @@
 #include "data/schema/Esquema.h"
 
 #include <QLocale>
+#include <QSqlDriver>
 #include <limits>
+#include <sqlite3.h>
 
 namespace peln::importar {
 
@@ -76,6 +78,69 @@ QString TextoError(const ErrorUsuario& e)
     return d.isEmpty() ? e.mensaje() : d;
 }
 
+// On SQLite each row goes through the engine's own prepared statement: a row it
+// refuses is undone alone, so no savepoint is needed around the others, and
+// binding through Qt would cost more than the insert itself.
+class InsercionSqlite {
+public:
+    static sqlite3* Manejador(Conexion& con)
+    {
+        const QVariant h = con.db().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            return *static_cast<sqlite3* const*>(h.data());
+        return nullptr;
+    }
+
+    InsercionSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas)
+        : m_db(db)
+    {
+        QStringList nombres, marcas;
+        for (const QString& c : columnas) {
+            nombres << Identificador(c);
+            marcas << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(Identificador(tabla), nombres.join(u','), marcas.join(u','));
+        if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK) {
+            const QString detalle = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(m_st);
+            throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+        }
+    }
+    ~InsercionSqlite() { sqlite3_finalize(m_st); }
+    InsercionSqlite(const InsercionSqlite&) = delete;
+    InsercionSqlite& operator=(const InsercionSqlite&) = delete;
+
+    // False with the engine's text when the row is refused.
+    bool Insertar(const std::vector<QVariant>& fila, QString& error)
+    {
+        for (std::size_t i = 0; i < fila.size(); ++i) {
+            const QVariant& v = fila[i];
+            const int p = static_cast<int>(i) + 1;
+            if (v.isNull())
+                sqlite3_bind_null(m_st, p);
+            else if (v.typeId() == QMetaType::Int)
+                sqlite3_bind_int(m_st, p, v.toInt());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(m_st, p, v.toDouble());
+            else {
+                const QString& t = *static_cast<const QString*>(v.constData());
+                sqlite3_bind_text16(m_st, p, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_STATIC);
+            }
+        }
+        const int r = sqlite3_step(m_st);
+        sqlite3_reset(m_st);
+        if (r == SQLITE_DONE)
+            return true;
+        error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
 class Posteo {
 public:
     Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, QChar separador)
@@ -99,6 +164,8 @@ public:
             m_columnas << c->nombre;
         }
         m_columnasLog = QStringList{QStringLiteral("Error")} + m_columnas;
+        if (sqlite3* db = InsercionSqlite::Manejador(con))
+            m_sqlite = std::make_unique<InsercionSqlite>(db, m_tabla, m_columnas);
     }
 
     // The row after the normaliser: values by the mapping's columns, converted.
@@ -119,14 +186,21 @@ public:
             registrarError(fila, error);
             return;
         }
+        if (m_sqlite) {
+            if (m_sqlite->Insertar(valores, error))
+                ++m_posteadas;
+            else
+                registrarError(fila, error);
+            return;
+        }
         m_lote.push_back(std::move(valores));
         m_filasLote.push_back(fila);
         if (m_lote.size() >= FilasPorLote)
             Vaciar();
     }
 
-    // Stores the pending batch; when the engine refuses it, row by row, each
-    // refused row going to the log with the engine's text.
+    // Stores the pending batch (PostgreSQL); when the server refuses it, row by
+    // row, each refused row going to the log with the server's text.
     void Vaciar()
     {
         if (m_lote.empty())
@@ -190,6 +264,7 @@ private:
     QStringList m_columnas, m_columnasLog;
     std::vector<std::vector<QVariant>> m_lote;
     std::vector<FilaImportada> m_filasLote;
+    std::unique_ptr<InsercionSqlite> m_sqlite;
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
