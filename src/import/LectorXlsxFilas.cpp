@@ -5,11 +5,14 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
+#include "reports/libro/EscanerXml.h"
 
 #include <QFile>
 #include <QHash>
 #include <QXmlStreamReader>
 #include <zip.h>
+
+#include <deque>
 
 namespace peln::importar {
 
@@ -30,7 +33,7 @@ public:
         , m_sepDecimal(o.separadorDecimal)
     {
         int error = 0;
-        m_zip = zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error);
+        m_zip.reset(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error));
         if (!m_zip)
             FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
         const QString hoja = primeraHoja();
@@ -41,13 +44,6 @@ public:
         if (!fila(nombres))
             FallarArchivo(QStringLiteral("la hoja está vacía"));
         FijarColumnas(nombres);
-    }
-    ~LectorXlsx() override
-    {
-        if (m_parte)
-            zip_fclose(m_parte);
-        if (m_zip)
-            zip_discard(m_zip);
     }
 
     bool Siguiente(QStringList& valores) override
@@ -72,7 +68,7 @@ private:
     {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat(m_zip, nombre.toUtf8().constData(), 0, &st) != 0) {
+        if (zip_stat(m_zip.get(), nombre.toUtf8().constData(), 0, &st) != 0) {
             if (requerida)
                 FallarArchivo(QStringLiteral("falta la parte \"%1\"").arg(nombre));
             return 0;
@@ -92,7 +88,7 @@ private:
         const zip_uint64_t tam = revisarParte(nombre, true);
         if (tam > (zip_uint64_t(1) << 26))
             FallarArchivo(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
-        zip_file_t* f = zip_fopen(m_zip, nombre.toUtf8().constData(), 0);
+        zip_file_t* f = zip_fopen(m_zip.get(), nombre.toUtf8().constData(), 0);
         if (!f)
             FallarArchivo(QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
         QByteArray d(static_cast<qsizetype>(tam), Qt::Uninitialized);
@@ -105,11 +101,10 @@ private:
 
     void abrirParte(const QString& nombre)
     {
-        if (m_parte)
-            zip_fclose(m_parte);
+        m_parte.reset();
         m_tamano = revisarParte(nombre, true);
         m_leidos = 0;
-        m_parte = zip_fopen(m_zip, nombre.toUtf8().constData(), 0);
+        m_parte.reset(zip_fopen(m_zip.get(), nombre.toUtf8().constData(), 0));
         if (!m_parte)
             FallarArchivo(QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
         m_xml.clear();
@@ -119,23 +114,31 @@ private:
     // Feeds the next block of the open part; false at its end.
     bool alimentar()
     {
-        if (!m_parte)
+        const QByteArray b = bloque();
+        if (b.isEmpty())
             return false;
+        m_xml.addData(b);
+        return true;
+    }
+
+    // The next inflated block of the open part; empty at its end.
+    QByteArray bloque()
+    {
+        if (!m_parte)
+            return QByteArray();
         QByteArray b(BloqueZip, Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(m_parte, b.data(), BloqueZip);
+        const zip_int64_t n = zip_fread(m_parte.get(), b.data(), BloqueZip);
         if (n < 0)
             Fallar(QStringLiteral("la parte \"%1\" está dañada").arg(m_parteActual));
         if (n == 0) {
-            zip_fclose(m_parte);
-            m_parte = nullptr;
-            return false;
+            m_parte.reset();
+            return QByteArray();
         }
         m_leidos += zip_uint64_t(n);
         if (m_leidos > m_tamano)
             Fallar(QStringLiteral("la parte \"%1\" es más larga de lo que declara").arg(m_parteActual));
         b.resize(n);
-        m_xml.addData(b);
-        return true;
+        return b;
     }
 
     // The next token of the open part, fed as needed; false at the end of the part.
@@ -272,68 +275,101 @@ private:
         return i == 0 ? -2 : c - 1;
     }
 
-    // The next row of the sheet, cells by their column.
+    // The next row of the sheet, cells by their column. The sheet is inflated in
+    // blocks; the complete rows of what has arrived are scanned at once over the
+    // raw bytes, and what follows the last complete row waits for the next block.
     bool fila(QStringList& celdas)
     {
-        celdas.clear();
-        while (siguienteToken()) {
-            if (!m_xml.isStartElement() || m_xml.name() != u"row")
+        while (m_listas.empty()) {
+            if (m_finHoja)
+                return false;
+            const QByteArray b = bloque();
+            if (b.isEmpty()) {
+                m_finHoja = true;
+                escanear(m_pendiente);
+                m_pendiente.clear();
+                if (m_abiertos != 0)
+                    Fallar(QStringLiteral("la hoja termina antes de tiempo"));
                 continue;
-            ++m_filasHoja;
-            const qint64 numero = m_xml.attributes().value(QLatin1String("r")).toLongLong();
-            if (m_filasHoja > MaxFilaHoja || numero > MaxFilaHoja)
-                Fallar(QStringLiteral("la hoja pasa de %1 filas").arg(MaxFilaHoja));
-            int siguienteColumna = 0;
-            int nivel = 1;
-            while (nivel > 0 && siguienteToken()) {
-                if (m_xml.isEndElement()) {
-                    --nivel;
-                    continue;
-                }
-                if (!m_xml.isStartElement())
-                    continue;
-                if (m_xml.name() != u"c") {
-                    ++nivel;
-                    continue;
-                }
-                const auto a = m_xml.attributes();
-                int col = siguienteColumna;
-                if (a.hasAttribute(QLatin1String("r"))) {
-                    col = ColumnaDeReferencia(a.value(QLatin1String("r")));
-                    if (col == -1)
-                        Fallar(
-                            QStringLiteral("una celda está fuera de las %1 columnas de una hoja").arg(MaxColumnaHoja));
-                    if (col < 0)
-                        col = siguienteColumna;
-                }
-                siguienteColumna = col + 1;
-                const QString tipo = a.value(QLatin1String("t")).toString();
-                QString valor;
-                // Children of the cell: <v>, <is><t>, <f>.
-                int nivelCelda = 1;
-                while (nivelCelda > 0 && siguienteToken()) {
-                    if (m_xml.isEndElement()) {
-                        --nivelCelda;
-                    } else if (m_xml.isStartElement()) {
-                        if (m_xml.name() == u"v" || m_xml.name() == u"t")
-                            valor += textoElemento();
-                        else
-                            ++nivelCelda;
-                    }
-                }
-                valor = valorCelda(tipo, valor);
-                if (col >= MaxColumnasFuente)
-                    continue;
-                while (celdas.size() < col)
-                    celdas << QString();
-                if (celdas.size() == col)
-                    celdas << valor;
-                else
-                    celdas[col] = valor;
             }
-            return true;
+            m_pendiente += b;
+            const qsizetype fin = m_pendiente.lastIndexOf("</row>");
+            if (fin < 0) {
+                if (m_pendiente.size() > 4 * MaxLargoFila)
+                    Fallar(QStringLiteral("una fila pasa de %1 caracteres").arg(4 * MaxLargoFila));
+                continue;
+            }
+            const qsizetype corte = fin + 6;
+            escanear(QByteArray::fromRawData(m_pendiente.constData(), corte));
+            m_pendiente.remove(0, corte);
         }
-        return false;
+        celdas = std::move(m_listas.front());
+        m_listas.pop_front();
+        return true;
+    }
+
+    void escanear(const QByteArray& datos)
+    {
+        if (datos.isEmpty())
+            return;
+        EscanerXml x(datos);
+        for (;;) {
+            const EscanerXml::Evento ev = x.siguiente();
+            if (x.error())
+                Fallar(QStringLiteral("la hoja no es XML válido"));
+            if (ev == EscanerXml::FinDocumento)
+                return;
+            if (ev == EscanerXml::Inicio) {
+                const std::string_view n = x.nombre();
+                if (n == "row") {
+                    ++m_abiertos;
+                    ++m_filasHoja;
+                    const QByteArray r(x.atributo("r").data(), qsizetype(x.atributo("r").size()));
+                    if (m_filasHoja > MaxFilaHoja || r.toLongLong() > MaxFilaHoja)
+                        Fallar(QStringLiteral("la hoja pasa de %1 filas").arg(MaxFilaHoja));
+                    m_filaEnCurso.clear();
+                    m_siguienteColumna = 0;
+                } else if (n == "c") {
+                    bool hay = false;
+                    const std::string_view r = x.atributo("r", &hay);
+                    int col = m_siguienteColumna;
+                    if (hay) {
+                        col = ColumnaDeReferencia(QString::fromLatin1(r.data(), qsizetype(r.size())));
+                        if (col == -1)
+                            Fallar(QStringLiteral("una celda está fuera de las %1 columnas de una hoja")
+                                       .arg(MaxColumnaHoja));
+                        if (col < 0)
+                            col = m_siguienteColumna;
+                    }
+                    m_siguienteColumna = col + 1;
+                    m_columnaCelda = col;
+                    m_tipoCelda = QString::fromLatin1(x.atributo("t").data(), qsizetype(x.atributo("t").size()));
+                    m_valorCelda.clear();
+                } else if (n == "v" || n == "t") {
+                    m_valorCelda += x.textoElemento();
+                    if (m_valorCelda.size() > MaxLargoFila)
+                        Fallar(QStringLiteral("una celda pasa de %1 caracteres").arg(MaxLargoFila));
+                }
+            } else if (ev == EscanerXml::Fin) {
+                const std::string_view n = x.nombre();
+                if (n == "c") {
+                    const int col = m_columnaCelda;
+                    if (col < MaxColumnasFuente) {
+                        const QString valor = valorCelda(m_tipoCelda, m_valorCelda);
+                        while (m_filaEnCurso.size() < col)
+                            m_filaEnCurso << QString();
+                        if (m_filaEnCurso.size() == col)
+                            m_filaEnCurso << valor;
+                        else
+                            m_filaEnCurso[col] = valor;
+                    }
+                } else if (n == "row") {
+                    --m_abiertos;
+                    m_listas.push_back(std::move(m_filaEnCurso));
+                    m_filaEnCurso = QStringList();
+                }
+            }
+        }
     }
 
     QString valorCelda(const QString& tipo, const QString& v)
@@ -357,13 +393,25 @@ private:
     }
 
     QChar m_sepDecimal;
-    zip_t* m_zip = nullptr;
-    zip_file_t* m_parte = nullptr;
+    // Members, so that a constructor that throws still closes them.
+    struct CerrarZip {
+        void operator()(zip_t* z) const { zip_discard(z); }
+        void operator()(zip_file_t* f) const { zip_fclose(f); }
+    };
+    std::unique_ptr<zip_t, CerrarZip> m_zip;
+    std::unique_ptr<zip_file_t, CerrarZip> m_parte;
     QString m_parteActual, m_hoja;
     zip_uint64_t m_tamano = 0, m_leidos = 0;
     QXmlStreamReader m_xml;
     std::vector<QString> m_textos;
     qint64 m_filasHoja = 0;
+    // The sheet's scan: bytes after the last complete row, rows read and not yet given.
+    QByteArray m_pendiente;
+    std::deque<QStringList> m_listas;
+    QStringList m_filaEnCurso;
+    QString m_tipoCelda, m_valorCelda;
+    int m_siguienteColumna = 0, m_columnaCelda = 0, m_abiertos = 0;
+    bool m_finHoja = false;
 };
 
 } // namespace

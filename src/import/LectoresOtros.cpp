@@ -115,26 +115,21 @@ public:
             FallarArchivo(QStringLiteral("el encabezado declara %1 registros pero el archivo solo contiene %2")
                               .arg(registros)
                               .arg(caben));
-        m_dbf = DBFOpenLL(ruta.constData(), "rb", &m_hooks);
+        m_dbf.reset(DBFOpenLL(ruta.constData(), "rb", &m_hooks));
         if (!m_dbf)
             FallarArchivo(QStringLiteral("no es un archivo DBF válido%1").arg(detalle()));
-        m_registros = DBFGetRecordCount(m_dbf);
-        const int campos = DBFGetFieldCount(m_dbf);
+        m_registros = DBFGetRecordCount(m_dbf.get());
+        const int campos = DBFGetFieldCount(m_dbf.get());
         if (campos <= 0)
             FallarArchivo(QStringLiteral("no tiene campos"));
         QStringList nombres;
         for (int i = 0; i < std::min(campos, MaxColumnasFuente); ++i) {
             char nombre[XBASE_FLDNAME_LEN_READ + 1] = {};
             int ancho = 0, decimales = 0;
-            m_tipos.push_back(DBFGetFieldInfo(m_dbf, i, nombre, &ancho, &decimales));
+            m_tipos.push_back(DBFGetFieldInfo(m_dbf.get(), i, nombre, &ancho, &decimales));
             nombres << decodificar(nombre, qstrnlen(nombre, sizeof nombre));
         }
         FijarColumnas(nombres);
-    }
-    ~LectorDbf() override
-    {
-        if (m_dbf)
-            DBFClose(m_dbf);
     }
 
     bool Siguiente(QStringList& valores) override
@@ -144,12 +139,12 @@ public:
                 return false;
             const int r = m_registro++;
             m_fila = r + 1;
-            if (DBFIsRecordDeleted(m_dbf, r))
+            if (DBFIsRecordDeleted(m_dbf.get(), r))
                 continue;
             valores.clear();
             for (qsizetype c = 0; c < m_columnas.size(); ++c) {
                 g_errorDbf.clear();
-                const char* v = DBFReadStringAttribute(m_dbf, r, static_cast<int>(c));
+                const char* v = DBFReadStringAttribute(m_dbf.get(), r, static_cast<int>(c));
                 if (!v) {
                     if (!g_errorDbf.isEmpty())
                         Fallar(QStringLiteral("registro ilegible%1").arg(detalle()));
@@ -198,7 +193,11 @@ private:
     QChar m_sepDecimal;
     bool m_utf8;
     SAHooks m_hooks{};
-    DBFHandle m_dbf = nullptr;
+    // A member, so that a constructor that throws still closes the file.
+    struct CerrarDbf {
+        void operator()(DBFInfo* h) const { DBFClose(h); }
+    };
+    std::unique_ptr<DBFInfo, CerrarDbf> m_dbf;
     int m_registros = 0;
     int m_registro = 0;
     std::vector<DBFFieldType> m_tipos;

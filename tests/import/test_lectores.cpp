@@ -3,6 +3,7 @@
 
 #include "data/Error.h"
 #include "import/FuenteFilas.h"
+#include "reports/libro/EscritorXlsx.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -52,7 +53,7 @@ void EscribirZip(const QString& ruta, const std::map<std::string, QByteArray>& p
 }
 
 // The parts of a one-sheet workbook around a given sheet.
-std::map<std::string, QByteArray> Libro(const QByteArray& hoja)
+std::map<std::string, QByteArray> LibroDeUnaHoja(const QByteArray& hoja)
 {
     return {
         {"xl/workbook.xml",
@@ -157,15 +158,32 @@ TEST(LectoresImportacion, UnArchivoGrandeSeLeeEnBloquesSinPerderFilas)
     for (int i = 1; i <= 20000; ++i)
         datos += QByteArray::number(i) + ",\"FILA " + QByteArray::number(i) + "\"\n";
     Escribir(ruta, datos);
-    auto f = AbrirFuente(ruta, {});
-    QStringList v;
-    int n = 0;
-    while (f->Siguiente(v)) {
-        ++n;
-        ASSERT_EQ(v[0], QString::number(n));
-        ASSERT_EQ(v[1], QStringLiteral("FILA %1").arg(n));
+    const QString libro = dir.filePath("grande.xlsx");
+    {
+        EscritorXlsx w(libro, true);
+        w.AgregarHoja("Hoja1");
+        w.Escribir(0, 0, Celda::DeTexto("N"), 0);
+        w.Escribir(0, 1, Celda::DeTexto("TEXTO"), 0);
+        for (int i = 1; i <= 20000; ++i) {
+            w.Escribir(i, 0, Celda::DeNumero(i), 0);
+            w.Escribir(i, 1, Celda::DeTexto(QStringLiteral("FILA %1").arg(i)), 0);
+        }
+        w.Cerrar();
     }
-    EXPECT_EQ(n, 20000);
+    for (const QString& archivo : {ruta, libro}) {
+        SCOPED_TRACE(archivo.toStdString());
+        OpcionesLectura o;
+        o.tipo = TipoPorExtension(archivo);
+        auto f = AbrirFuente(archivo, o);
+        QStringList v;
+        int n = 0;
+        while (f->Siguiente(v)) {
+            ++n;
+            ASSERT_EQ(v[0], QString::number(n));
+            ASSERT_EQ(v[1], QStringLiteral("FILA %1").arg(n));
+        }
+        EXPECT_EQ(n, 20000);
+    }
 }
 
 TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchivo)
@@ -207,16 +225,19 @@ TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchi
         {"xml anidado sin fin", "k.xml", TipoFuente::Xml, anidado, {}, "anidamiento"},
         {"xml que no es xml", "l.xml", TipoFuente::Xml, "A,B\n1,2", {}, "XML"},
         {"bomba zip", "m.xlsx", TipoFuente::Xlsx, {},
-            Libro("<worksheet><sheetData>" + QByteArray(64 << 20, ' ') + "</sheetData></worksheet>"), "hostil"},
+            LibroDeUnaHoja("<worksheet><sheetData>" + QByteArray(64 << 20, ' ') + "</sheetData></worksheet>"),
+            "hostil"},
         {"hoja declarada enorme", "n.xlsx", TipoFuente::Xlsx, {},
-            Libro(
+            LibroDeUnaHoja(
                 R"(<worksheet><dimension ref="A1:XFD1048576"/><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c></row><row r="1048577"><c r="A1048577"><v>1</v></c></row></sheetData></worksheet>)"),
             "1048576 filas"},
         {"celda más allá de la última columna", "o.xlsx", TipoFuente::Xlsx, {},
-            Libro(R"(<worksheet><sheetData><row r="1"><c r="AAAA1"><v>1</v></c></row></sheetData></worksheet>)"),
+            LibroDeUnaHoja(
+                R"(<worksheet><sheetData><row r="1"><c r="AAAA1"><v>1</v></c></row></sheetData></worksheet>)"),
             "columnas"},
         {"texto compartido inexistente", "p.xlsx", TipoFuente::Xlsx, {},
-            Libro(R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>7</v></c></row></sheetData></worksheet>)"),
+            LibroDeUnaHoja(
+                R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>7</v></c></row></sheetData></worksheet>)"),
             "texto compartido"},
     };
     for (const auto& c : casos) {
