@@ -2,8 +2,10 @@
 
 #include "PosteoFilas.h"
 #include "data/Campo.h"
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
+#include "data/Error.h"
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
 
@@ -36,6 +38,50 @@ public:
 
 private:
     std::function<void(bool)> m_espera;
+};
+
+// On a shared PostgreSQL database, one load of a format into a version at a time:
+// Limpiar, accept and discard of one user must not meet another user's load.
+// The lock belongs to the session and lasts the whole load, questions included.
+class BloqueoCargue {
+public:
+    BloqueoCargue(Conexion& con, const QString& tabla, int idVersion)
+        : m_con(con)
+    {
+        if (!con.dialecto().esPostgres())
+            return;
+        // "PELN" in the high half, the table's place among the formats and the version below.
+        qint64 formato = 99;
+        const auto& f = FormatosImportacion();
+        for (std::size_t i = 0; i < f.size(); ++i)
+            if (f[i].tabla.compare(tabla, Qt::CaseInsensitive) == 0)
+                formato = qint64(i);
+        m_clave = (qint64(0x50454C4E) << 32) | (formato << 24) | (qint64(idVersion) & 0xFFFFFF);
+        if (!Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_lock(:k)"), {{QStringLiteral(":k"), m_clave}})
+                 .toBool())
+            throw ErrorUsuario(QStringLiteral("Otro usuario está importando %1 en la versión %2. Intente de nuevo "
+                                              "cuando termine.")
+                                   .arg(tabla.toUpper())
+                                   .arg(idVersion));
+        m_tomado = true;
+    }
+    ~BloqueoCargue()
+    {
+        if (!m_tomado)
+            return;
+        try {
+            Consulta::Valor(m_con, QStringLiteral("SELECT pg_advisory_unlock(:k)"), {{QStringLiteral(":k"), m_clave}});
+        } catch (const ErrorUsuario&) {
+            // The server frees it with the session.
+        }
+    }
+    BloqueoCargue(const BloqueoCargue&) = delete;
+    BloqueoCargue& operator=(const BloqueoCargue&) = delete;
+
+private:
+    Conexion& m_con;
+    qint64 m_clave = 0;
+    bool m_tomado = false;
 };
 
 } // namespace
@@ -172,6 +218,7 @@ void CicloCargue::Ejecutar(const FormatoImportacion& formato, const Preferencias
     if (!ShowVersion(tablaActual, preferencias))
         return;
     const ContextoCargue contexto{formato.tabla, preferencias.idVersion.toInt(), preferencias.localidadesAdjuntas};
+    BloqueoCargue bloqueo(m_con, formato.tabla, contexto.idVersion);
     static const QStringList conEspera
         = {QStringLiteral("BUCLESSEC"), QStringLiteral("PEH4"), QStringLiteral("PEH5"), QStringLiteral("AOMIX")};
     CursorEspera cursor(Espera, conEspera.contains(tablaActual));

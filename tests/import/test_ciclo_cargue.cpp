@@ -4,6 +4,7 @@
 
 #include "BaseDatosPrueba.h"
 #include "InteraccionGuionada.h"
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "import/CicloCargue.h"
@@ -349,4 +350,32 @@ TEST(CicloCargue, UnMapeoGuardadoYCargadoEsElMismo)
     // A mapping of another table, or a file that is no mapping, is refused.
     EXPECT_THROW(CargarMapeo(ruta, "GH1", columnas), ErrorUsuario);
     EXPECT_THROW(CargarMapeo(e.archivo("x.map", "{\"a\": 1"), "CXH1", columnas), ErrorUsuario);
+}
+
+TEST(CicloCargue, EnElServidorUnaSolaCargaDeUnFormatoYVersionALaVez)
+{
+    Entorno e;
+    Conexion otra;
+    otra.Abrir(e.bd.cadena());
+    InteraccionGuionada ui2;
+    ui2.porDefecto = true;
+    CicloCargue ciclo2(otra, ui2);
+    const auto cancelar = [](const ContextoCargue&) { return false; };
+    QString rechazo;
+    e.ui.Responder(true);
+    // A second user starts the same format and version while the first one's wizard is open.
+    e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, [&](const ContextoCargue&) {
+        try {
+            ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar);
+        } catch (const ErrorUsuario& x) {
+            rechazo = x.mensaje();
+        }
+        return false;
+    });
+    if (EnPostgres())
+        EXPECT_EQ(rechazo, "Otro usuario está importando GH1 en la versión 7. Intente de nuevo cuando termine.");
+    else
+        EXPECT_TRUE(rechazo.isEmpty()); // one user per embedded database
+    // Once the first load has ended, the second may start.
+    EXPECT_NO_THROW(ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar));
 }
