@@ -1,6 +1,9 @@
 #include "VentanasSubsistemas.h"
 
+#include "data/DBdata.h"
+#include "data/Modulo.h"
 #include "distribution/windows/VentanaDistribucion.h"
+#include "import/windows/TfrmImportar.h"
 #include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
@@ -8,6 +11,9 @@
 #include "maintenance/windows/TfrmProyectos.h"
 #include "reports/windows/costosred/TRepCostosRed.h"
 #include "reports/windows/generico/TfrmGenerico.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
+
+#include "reports/windows/visor/ExportarExcel.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QHash>
@@ -48,6 +54,23 @@ EnlacesDistribucion enlacesDistribucion(const ContextoVentanas& c)
     return e;
 }
 
+// The import window's spreadsheets open in a viewer of their own, as every export does.
+QWidget* CrearTfrmImportar(const ContextoVentanas& x)
+{
+    auto* w = new TfrmImportar(*x.kit);
+    RegistroVentanas* registro = x.registro;
+    TModulo* modulo = &x.kit->modulo();
+    w->Exportar = [w, registro, modulo](const importar::ExportacionCargue& e) {
+        // Holds the new viewer out of sight until the registry takes it into the area.
+        QWidget sosten;
+        TfrmXlsViewer* visor = ExportarExcel(
+            modulo->dbdata().Connection, e.tabla, e.sql, e.titulo, e.parametros, DialogosEstandar(w), &sosten);
+        if (visor && registro)
+            registro->NuevoVisor([visor]() -> QWidget* { return visor; });
+    };
+    return w;
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -81,6 +104,7 @@ const QHash<QString, Constructor>& constructores()
             }},
         {QStringLiteral("TfrmPonderados"),
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmPonderados(*x.kit, enlacesDistribucion(x)); }},
+        {QStringLiteral("TfrmImportar"), CrearTfrmImportar},
     };
     return c;
 }

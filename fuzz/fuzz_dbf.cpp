@@ -1,0 +1,11 @@
+// The .dbf reader against arbitrary bytes.
+
+#include "LectorFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t n)
+{
+    peln::importar::OpcionesLectura o;
+    o.tipo = peln::importar::TipoFuente::Dbf;
+    o.codificacion = peln::importar::Codificacion::Windows1252;
+    return peln::fuzz::LeerArchivo(datos, n, o, ".dbf");
+}

@@ -1,0 +1,302 @@
+#include "CicloCargue.h"
+
+#include "PosteoFilas.h"
+#include "data/Campo.h"
+#include "data/Conexion.h"
+#include "data/Consulta.h"
+#include "data/Dialecto.h"
+#include "data/Error.h"
+#include "data/Interaccion.h"
+#include "data/Transaccion.h"
+
+namespace peln::importar {
+
+namespace {
+
+QString FechaCorta(const QVariant& v)
+{
+    const QDate d = valores::ComoFecha(v);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+}
+
+// The cursor of the long formats comes back however the load ends.
+class CursorEspera {
+public:
+    CursorEspera(const std::function<void(bool)>& espera, bool activo)
+        : m_espera(activo ? espera : std::function<void(bool)>())
+    {
+        if (m_espera)
+            m_espera(true);
+    }
+    ~CursorEspera()
+    {
+        if (m_espera)
+            m_espera(false);
+    }
+    CursorEspera(const CursorEspera&) = delete;
+    CursorEspera& operator=(const CursorEspera&) = delete;
+
+private:
+    std::function<void(bool)> m_espera;
+};
+
+// On a shared PostgreSQL database, one load of a format into a version at a time:
+// Limpiar, accept and discard of one user must not meet another user's load.
+// The lock belongs to the session and lasts the whole load, questions included.
+class BloqueoCargue {
+public:
+    BloqueoCargue(Conexion& con, const QString& tabla, int idVersion)
+        : m_con(con)
+    {
+        if (!con.dialecto().esPostgres())
+            return;
+        // "PELN" in the high half, the table's place among the formats and the version below.
+        qint64 formato = 99;
+        const auto& f = FormatosImportacion();
+        for (std::size_t i = 0; i < f.size(); ++i)
+            if (f[i].tabla.compare(tabla, Qt::CaseInsensitive) == 0)
+                formato = qint64(i);
+        m_clave = (qint64(0x50454C4E) << 32) | (formato << 24) | (qint64(idVersion) & 0xFFFFFF);
+        if (!Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_lock(:k)"), {{QStringLiteral(":k"), m_clave}})
+                 .toBool())
+            throw ErrorUsuario(QStringLiteral("Otro usuario está importando %1 en la versión %2. Intente de nuevo "
+                                              "cuando termine.")
+                                   .arg(tabla.toUpper())
+                                   .arg(idVersion));
+        m_tomado = true;
+    }
+    ~BloqueoCargue()
+    {
+        if (!m_tomado)
+            return;
+        try {
+            Consulta::Valor(m_con, QStringLiteral("SELECT pg_advisory_unlock(:k)"), {{QStringLiteral(":k"), m_clave}});
+        } catch (const ErrorUsuario&) {
+            // The server frees it with the session.
+        }
+    }
+    BloqueoCargue(const BloqueoCargue&) = delete;
+    BloqueoCargue& operator=(const BloqueoCargue&) = delete;
+
+private:
+    Conexion& m_con;
+    qint64 m_clave = 0;
+    bool m_tomado = false;
+};
+
+} // namespace
+
+const std::vector<FormatoImportacion>& FormatosImportacion()
+{
+    static const std::vector<FormatoImportacion> f = {
+        {QStringLiteral("CXH1"), QStringLiteral("Conmutación"), QStringLiteral("(CX-h1)"), QStringLiteral("CXH1")},
+        {QStringLiteral("bbImportPrim"), QStringLiteral("Red &Primaria"), QStringLiteral("(PE-h1)"),
+            QStringLiteral("BuclesPrim")},
+        {QStringLiteral("bbImportarDir"), QStringLiteral("Red &Directa"), QStringLiteral("(PE-h2)"),
+            QStringLiteral("BuclesDir")},
+        {QStringLiteral("bbImportarSec"), QStringLiteral("Red &Secundaria"), QStringLiteral("(PE-h3)"),
+            QStringLiteral("BuclesSec")},
+        {QStringLiteral("bbTipifRedDirecta"), QStringLiteral("Tipif. Red Directa"), QStringLiteral("(PE-h4)"),
+            QStringLiteral("PEH4")},
+        {QStringLiteral("bbTipifRedSecundaria"), QStringLiteral("Tipif. Red Secundaria"), QStringLiteral("(PE-h5)"),
+            QStringLiteral("PeH5")},
+        {QStringLiteral("bbCostoLineaInAlambrica"), QStringLiteral("Costo Línea InAlambrica"),
+            QStringLiteral("(In-h1)"), QStringLiteral("InH1")},
+        {QStringLiteral("TXh1"), QStringLiteral("Relación Centrales"), QStringLiteral("(TX-h1)"),
+            QStringLiteral("TXh1")},
+        {QStringLiteral("bbFacturacion"), QStringLiteral("Facturación"), QStringLiteral("(G-h1)"),
+            QStringLiteral("GH1")},
+        {QStringLiteral("bbSig"), QStringLiteral("Sig"), QStringLiteral("(G-h2)"), QStringLiteral("GH2")},
+        {QStringLiteral("bbPlataformasGestion"), QStringLiteral("Plataformas de Gestión"), QStringLiteral("(G-h3)"),
+            QStringLiteral("GH3")},
+        {QStringLiteral("bbFrecuencias"), QStringLiteral("Frecuencias"), QStringLiteral("(In-h2)"),
+            QStringLiteral("InH2")},
+        {QStringLiteral("bbTrafico"), QStringLiteral("Tráfico"), QStringLiteral("(TR-h1)"), QStringLiteral("TRH1")},
+        {QStringLiteral("bbEnrutamiento"), QStringLiteral("Enrutamiento"), QStringLiteral("(TR-h2)"),
+            QStringLiteral("TRH2")},
+        {QStringLiteral("bbAOMIX"), QStringLiteral("AOM Interconexión"), QStringLiteral("(AOMIX)"),
+            QStringLiteral("AOMIX")},
+    };
+    return f;
+}
+
+CicloCargue::CicloCargue(Conexion& con, Interaccion& interaccion)
+    : m_con(con)
+    , m_interaccion(interaccion)
+{
+}
+
+void CicloCargue::estado(const QString& texto)
+{
+    if (avance.estado)
+        avance.estado(texto);
+}
+
+QString CicloCargue::AvisoFormato(const QString& t)
+{
+    static const QStringList conCentrales
+        = {QStringLiteral("BUCLESPRIM"), QStringLiteral("BUCLESDIR"), QStringLiteral("BUCLESSEC"),
+            QStringLiteral("PEH4"), QStringLiteral("PEH5"), QStringLiteral("TRH1"), QStringLiteral("TXH1")};
+    const bool rutas = t == u"TRH2";
+    if (!rutas && !conCentrales.contains(t))
+        return QString();
+    QString s = QStringLiteral("Asegurese de Haber Importado el Formato CXH1 del Operador Correspondiente, antes de "
+                               "Importar este Formato.\r\nDe no hacerlo, Podria perder información Relacionada con "
+                               "las Centrales.\r\n\r\nVerifique este Procedimiento, si considerea que el(los) "
+                               "siguiente(s) mensaje(s) de error, no deberia(n) Presentarse: \r\n");
+    // Messages 33 to 36 of the validation messages.
+    s += QStringLiteral("'Central Inexistente en CXH1'\r\n'Central Origen Inexistente en CXH1'\r\n"
+                        "'Central Destino Inexistente en CXH1'\r\n'Central Superior Inexistente en CXH1'\r\n\r\n");
+    if (rutas)
+        s += QStringLiteral("Importante: Debera Tener Cargado, el formato TXH1, Con el fin de Validar las Rutas T y "
+                            "D.\r\nDe no ser así, Podra PERDER Informacíon Referente a Dichas Rutas.\r\n");
+    s += QStringLiteral("Sí No Esta seguro, Verifique la Opción Datos Cargados, en el formulario de Versiones.");
+    return s;
+}
+
+bool CicloCargue::ShowVersion(QString& tabla, const PreferenciasCargue& p)
+{
+    tabla = tabla.toUpper();
+    const QString aviso = AvisoFormato(tabla);
+    if (!aviso.isEmpty())
+        m_interaccion.Informar(aviso);
+    if (p.idVersion.isNull() || !p.idVersion.isValid()) {
+        m_interaccion.Informar(QStringLiteral("Debe Predeterminar una Versión, para poder realizar la Importación."));
+        return false;
+    }
+    Consulta q(m_con);
+    q.Add(QStringLiteral("SELECT Nombre, VigenciaDesde, VigenciaHasta FROM Versiones WHERE IdVersion = :v"));
+    q.Bind(QStringLiteral(":v"), p.idVersion.toInt());
+    q.Open();
+    if (!q.Next()) {
+        m_interaccion.Informar(
+            QStringLiteral("Debe Predeterminar una Versión Existente, para poder realizar la Importación."));
+        return false;
+    }
+    const QString texto = QStringLiteral("La versión predeterminado es ") + QString::number(p.idVersion.toInt())
+        + QStringLiteral(".\r\n") + QStringLiteral("Nombre:   ") + q.Value(0).toString() + QStringLiteral("\r\n")
+        + QStringLiteral("Vigencia: ") + FechaCorta(q.Value(1)) + QStringLiteral("-") + FechaCorta(q.Value(2))
+        + QStringLiteral("\r\n") + QStringLiteral("Desea Realizar cargue sobre esta versión.?");
+    q.Close();
+    if (!m_interaccion.Preguntar(texto))
+        return false;
+    if (!p.localidadesAdjuntas.isNull() && p.localidadesAdjuntas.toInt() == 1)
+        return m_interaccion.Preguntar(QStringLiteral("Ha Seleccionado Localidades Adjuntas para el metodo de "
+                                                      "Importación.\n\rDesea Importar bajo esta Condición. ?"));
+    return true;
+}
+
+void CicloCargue::Limpiar(const QString& tabla, int idVersion)
+{
+    if (MostrarLog)
+        MostrarLog(false);
+    Transaccion t(m_con);
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("DELETE FROM %1 WHERE (IdVersion = :v AND (Loaded = 1 OR Loaded IS NULL)) "
+                       "OR IdVersion = -1 OR IdVersion IS NULL")
+            .arg(Identificador(tabla)),
+        {{QStringLiteral(":v"), idVersion}});
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("DELETE FROM %1 WHERE IdVersion = :v OR IdVersion = -1 OR IdVersion IS NULL")
+            .arg(Identificador(TablaLog(tabla))),
+        {{QStringLiteral(":v"), idVersion}});
+    t.Commit();
+}
+
+qint64 CicloCargue::FilasLog(const QString& tabla, int idVersion)
+{
+    return Consulta::Valor(m_con,
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdVersion = :v").arg(Identificador(TablaLog(tabla))),
+        {{QStringLiteral(":v"), idVersion}})
+        .toLongLong();
+}
+
+void CicloCargue::Ejecutar(const FormatoImportacion& formato, const PreferenciasCargue& preferencias,
+    const std::function<bool(const ContextoCargue&)>& asistente)
+{
+    QString tablaActual = formato.tabla;
+    if (!ShowVersion(tablaActual, preferencias))
+        return;
+    const ContextoCargue contexto{formato.tabla, preferencias.idVersion.toInt(), preferencias.localidadesAdjuntas};
+    BloqueoCargue bloqueo(m_con, formato.tabla, contexto.idVersion);
+    static const QStringList conEspera
+        = {QStringLiteral("BUCLESSEC"), QStringLiteral("PEH4"), QStringLiteral("PEH5"), QStringLiteral("AOMIX")};
+    CursorEspera cursor(Espera, conEspera.contains(tablaActual));
+    Limpiar(tablaActual, contexto.idVersion);
+    const bool secundaria = tablaActual == u"BUCLESSEC";
+    if (secundaria)
+        estado(QStringLiteral("Iniciando Importacion"));
+    const bool importado = asistente && asistente(contexto);
+    if (secundaria)
+        estado(QStringLiteral("Terminando Importacion"));
+    // The route format still asks its questions when nothing was imported.
+    if (!importado && tablaActual != u"TRH2")
+        return;
+    if (importado) {
+        Transaccion t(m_con);
+        ValidarCargue(m_con, contexto, m_interaccion, avance);
+        t.Commit();
+    }
+    const QString nombre = tablaActual == u"INH2" ? QStringLiteral("InH2") : tablaActual;
+    EndLoad(nombre, contexto);
+}
+
+void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto)
+{
+    estado(QString());
+    const qint64 errores = FilasLog(contexto.tabla, contexto.idVersion);
+    if (errores > 0 && MostrarLog)
+        MostrarLog(true);
+    const bool dejar = m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?"));
+    if (Repintar)
+        Repintar();
+    if (dejar) {
+        if (errores > 0) {
+            if (m_interaccion.Preguntar(QStringLiteral("Existe(n) ") + QString::number(errores)
+                    + QStringLiteral(" Error(es) ") + QStringLiteral(" En el proceso de Importación.\r\n")
+                    + QStringLiteral(" Desea dejar esta información disponible para Cargue.?")))
+                FinalizarCargue(nombre, contexto);
+            else
+                DescartarCargue(contexto.tabla, contexto.idVersion);
+        } else {
+            FinalizarCargue(nombre, contexto);
+        }
+    } else {
+        DescartarCargue(contexto.tabla, contexto.idVersion);
+    }
+    if (errores > 0 && Exportar) {
+        const QString log = nombre + QStringLiteral("TmpLog");
+        Exportar({log, QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :v").arg(Identificador(log)),
+            {{QStringLiteral(":v"), contexto.idVersion}}, QStringLiteral("Log de Errores de ") + nombre});
+    }
+}
+
+void CicloCargue::FinalizarCargue(const QString& nombre, const ContextoCargue& contexto)
+{
+    if (Repintar)
+        Repintar();
+    {
+        Transaccion t(m_con);
+        AsignarIdentificadores(m_con, contexto, avance);
+        Consulta::Ejecutar(m_con,
+            QStringLiteral("UPDATE %1 SET Loaded = 0 WHERE IdVersion = :v AND (Loaded = 1 OR Loaded IS NULL)")
+                .arg(Identificador(contexto.tabla)),
+            {{QStringLiteral(":v"), contexto.idVersion}});
+        t.Commit();
+    }
+    if (m_interaccion.Preguntar(QStringLiteral("Desea guardar los datos importados?")) && Exportar)
+        Exportar({nombre,
+            QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :v AND Loaded = 0").arg(Identificador(contexto.tabla)),
+            {{QStringLiteral(":v"), contexto.idVersion}}, QStringLiteral("Datos Importados de ") + nombre});
+}
+
+void CicloCargue::DescartarCargue(const QString& tabla, int idVersion)
+{
+    Transaccion t(m_con);
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("DELETE FROM %1 WHERE IdVersion = :v AND Loaded = 1").arg(Identificador(tabla)),
+        {{QStringLiteral(":v"), idVersion}});
+    t.Commit();
+}
+
+} // namespace peln::importar

@@ -1,0 +1,93 @@
+#pragma once
+// The life cycle of a load, the same for every format button: the version and
+// adjoining-locality questions, clearing what an unfinished load left, the
+// wizard run, the format's validations, the accept-or-discard questions, and
+// accepting (identifiers, Loaded = 0) or discarding the load, each in one
+// transaction. Only the running load is touched: its version, Loaded = 1, and
+// rows without a version.
+
+#include "import/ReglasImportacion.h"
+#include "reports/libro/ExportarConsulta.h"
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+namespace peln {
+
+class Conexion;
+class Interaccion;
+
+namespace importar {
+
+// One format button of the import window.
+struct FormatoImportacion {
+    QString boton; // object name
+    QString titulo; // caption
+    QString pista; // hint: the format code
+    QString tabla; // TablaActual, as the button sets it
+};
+// The fifteen formats, in the order of the window's buttons.
+const std::vector<FormatoImportacion>& FormatosImportacion();
+
+// What the load reads from the user's preferences row.
+struct PreferenciasCargue {
+    QVariant idVersion; // null: no default version
+    QVariant localidadesAdjuntas;
+};
+
+// A spreadsheet the load offers: the data set's name, its statement (built here,
+// values bound) and the title of the save dialog.
+struct ExportacionCargue {
+    QString tabla;
+    QString sql;
+    ParametrosConsulta parametros;
+    QString titulo;
+};
+
+class CicloCargue {
+public:
+    CicloCargue(Conexion& con, Interaccion& interaccion);
+
+    // What the window supplies; any may be empty.
+    std::function<void(const ExportacionCargue&)> Exportar; // ExportarExcel
+    std::function<void(bool)> MostrarLog; // binds (true) or unbinds the log grid
+    std::function<void()> Repintar;
+    std::function<void(bool)> Espera; // the SQL-wait cursor on, then off
+    Avance avance; // status panel and progress bar
+
+    // The whole button: steps 1 to 11. `asistente` runs the wizard for the load and
+    // returns true when it has imported (Importado). Errors reach the caller as
+    // ErrorUsuario after their transaction has been rolled back.
+    void Ejecutar(const FormatoImportacion& formato, const PreferenciasCargue& preferencias,
+        const std::function<bool(const ContextoCargue&)>& asistente);
+
+    // Preconditions and confirmations; `tabla` comes back upper-cased.
+    bool ShowVersion(QString& tabla, const PreferenciasCargue& preferencias);
+    // Removes what an unfinished load of the table left in that version (Loaded 1 or
+    // null), rows without a version or of version -1, and the version's log rows.
+    void Limpiar(const QString& tabla, int idVersion);
+    // Rows of the load's log.
+    qint64 FilasLog(const QString& tabla, int idVersion);
+    // The accept-or-discard questions and the log export. `nombre` is the name the
+    // titles carry; the statements run on contexto.tabla.
+    void EndLoad(const QString& nombre, const ContextoCargue& contexto);
+    // Identifiers and Loaded = 0 for the running load, in one transaction; then the
+    // offer to save the imported rows.
+    void FinalizarCargue(const QString& nombre, const ContextoCargue& contexto);
+    // Deletes the running load, in one transaction; the log stays.
+    void DescartarCargue(const QString& tabla, int idVersion);
+
+    // The warning before the formats that need the switching format first ("" for the others).
+    static QString AvisoFormato(const QString& tablaMayusculas);
+
+private:
+    void estado(const QString& texto);
+
+    Conexion& m_con;
+    Interaccion& m_interaccion;
+};
+
+} // namespace importar
+} // namespace peln

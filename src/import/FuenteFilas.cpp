@@ -1,0 +1,81 @@
+#include "FuenteFilas.h"
+
+#include "data/Error.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <cmath>
+
+namespace peln::importar {
+
+void FuenteFilas::FijarColumnas(const QStringList& nombres)
+{
+    if (nombres.size() > MaxColumnasFuente)
+        FallarArchivo(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
+    QSet<QString> vistos;
+    m_columnas.clear();
+    for (qsizetype i = 0; i < nombres.size(); ++i) {
+        QString n = nombres[i].simplified();
+        if (n.isEmpty())
+            n = QStringLiteral("Columna %1").arg(i + 1);
+        QString unico = n;
+        for (int k = 2; vistos.contains(unico.toUpper()); ++k)
+            unico = QStringLiteral("%1 (%2)").arg(n).arg(k);
+        vistos.insert(unico.toUpper());
+        m_columnas << unico;
+    }
+}
+
+void FuenteFilas::Fallar(const QString& motivo) const
+{
+    throw ErrorUsuario(
+        QStringLiteral("No se pudo leer el archivo \"%1\", fila %2: %3.").arg(m_archivo).arg(m_fila + 1).arg(motivo));
+}
+
+void FuenteFilas::FallarArchivo(const QString& motivo) const
+{
+    throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(m_archivo, motivo));
+}
+
+TipoFuente TipoPorExtension(const QString& archivo)
+{
+    const QString ext = QFileInfo(archivo).suffix().toLower();
+    if (ext == u"xlsx")
+        return TipoFuente::Xlsx;
+    if (ext == u"xls")
+        return TipoFuente::Xls;
+    if (ext == u"dbf")
+        return TipoFuente::Dbf;
+    if (ext == u"xml")
+        return TipoFuente::Xml;
+    return TipoFuente::Texto;
+}
+
+std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesLectura& opciones)
+{
+    switch (opciones.tipo) {
+    case TipoFuente::Texto:
+        return AbrirTexto(archivo, opciones);
+    case TipoFuente::Xlsx:
+        return AbrirXlsx(archivo, opciones);
+    case TipoFuente::Xls:
+        return AbrirXls(archivo, opciones);
+    case TipoFuente::Dbf:
+        return AbrirDbf(archivo, opciones);
+    case TipoFuente::Xml:
+        return AbrirXml(archivo, opciones);
+    }
+    return AbrirTexto(archivo, opciones);
+}
+
+QString TextoNumero(double valor, QChar separadorDecimal)
+{
+    if (!std::isfinite(valor))
+        return QString();
+    QString t = QString::number(valor, 'g', 15);
+    if (separadorDecimal != u'.')
+        t.replace(u'.', separadorDecimal);
+    return t;
+}
+
+} // namespace peln::importar

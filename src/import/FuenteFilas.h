@@ -1,0 +1,80 @@
+#pragma once
+// Where the import wizard reads its rows from: one interface over every file
+// kind it accepts, each reader streaming its file (a file is never held whole in
+// memory, except .xls workbooks, which the format itself limits to 65536 rows).
+// The first row of a file gives the column names; the data start at the second.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace peln::importar {
+
+enum class TipoFuente { Texto, Xlsx, Xls, Dbf, Xml };
+enum class Codificacion { Utf8, Windows1252 };
+
+struct OpcionesLectura {
+    TipoFuente tipo = TipoFuente::Texto;
+    QChar separador = u','; // delimited text
+    QChar comillas = u'"'; // delimited text; a null QChar: fields are never quoted
+    Codificacion codificacion = Codificacion::Utf8; // delimited text and DBF
+    // Numbers that the file stores as numbers (spreadsheets, DBF) are written with
+    // this decimal separator, the one the program reads numbers with.
+    QChar separadorDecimal = u',';
+};
+
+class FuenteFilas {
+public:
+    virtual ~FuenteFilas() = default;
+
+    // Column names, from the file's first row (or its field list).
+    const QStringList& columnas() const { return m_columnas; }
+    // The next data row, one text per column (missing cells empty; extra cells
+    // dropped); false at the end of the file. Throws ErrorUsuario naming the file
+    // and the row on damaged input.
+    virtual bool Siguiente(QStringList& valores) = 0;
+    // Row of the file of the last row read (1 = first row of data).
+    qint64 fila() const { return m_fila; }
+    // How much of the file has been read, 0 to 1.
+    virtual double Avance() const = 0;
+    const QString& archivo() const { return m_archivo; }
+
+protected:
+    explicit FuenteFilas(QString archivo)
+        : m_archivo(std::move(archivo))
+    {
+    }
+    // Names of the first row: blanks trimmed, empty ones as "Columna N", repeated ones numbered.
+    void FijarColumnas(const QStringList& nombres);
+    [[noreturn]] void Fallar(const QString& motivo) const;
+    [[noreturn]] void FallarArchivo(const QString& motivo) const;
+
+    QString m_archivo;
+    QStringList m_columnas;
+    qint64 m_fila = 0;
+};
+
+// The kind by the file's extension (.csv and .txt text, .xlsx, .xls, .dbf, .xml);
+// any other extension is read as delimited text.
+TipoFuente TipoPorExtension(const QString& archivo);
+
+// Opens the file as the options say. Throws ErrorUsuario when it cannot be read
+// as that kind.
+std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesLectura& opciones);
+
+// Readers by kind.
+std::unique_ptr<FuenteFilas> AbrirTexto(const QString& archivo, const OpcionesLectura& opciones);
+std::unique_ptr<FuenteFilas> AbrirXlsx(const QString& archivo, const OpcionesLectura& opciones);
+std::unique_ptr<FuenteFilas> AbrirXls(const QString& archivo, const OpcionesLectura& opciones);
+std::unique_ptr<FuenteFilas> AbrirDbf(const QString& archivo, const OpcionesLectura& opciones);
+std::unique_ptr<FuenteFilas> AbrirXml(const QString& archivo, const OpcionesLectura& opciones);
+
+// A number stored as a number, as text with the given decimal separator (up to 15
+// significant digits, no exponent for ordinary sizes).
+QString TextoNumero(double valor, QChar separadorDecimal);
+
+// Limits every reader keeps, whatever the file declares.
+constexpr int MaxColumnasFuente = 1024;
+constexpr qsizetype MaxLargoFila = 1 << 20; // characters of one row of text
+
+} // namespace peln::importar

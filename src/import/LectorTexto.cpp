@@ -1,0 +1,223 @@
+// Delimited text (.csv, .txt): separator and quote as chosen, UTF-8 or
+// Windows-1252, any line end. Read in blocks; a row longer than MaxLargoFila is
+// refused instead of growing the buffer without end.
+
+#include "FuenteFilas.h"
+
+#include "data/Error.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace peln::importar {
+
+namespace {
+
+constexpr qint64 Bloque = 1 << 16;
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five unused codes stay as they are.
+constexpr char16_t Cp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
+    0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+class LectorTexto : public FuenteFilas {
+public:
+    LectorTexto(const QString& archivo, const OpcionesLectura& o)
+        : FuenteFilas(archivo)
+        , m_file(archivo)
+        , m_sep(o.separador)
+        , m_comillas(o.comillas)
+        , m_utf8(o.codificacion == Codificacion::Utf8)
+        , m_decoder(QStringDecoder::Utf8)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
+        m_tamano = m_file.size();
+        QStringList nombres;
+        if (!registro(nombres))
+            FallarArchivo(QStringLiteral("está vacío"));
+        FijarColumnas(nombres);
+    }
+
+    bool Siguiente(QStringList& valores) override
+    {
+        QStringList campos;
+        for (;;) {
+            if (!registro(campos))
+                return false;
+            ++m_fila;
+            // A blank line is no row.
+            if (campos.size() == 1 && campos[0].isEmpty())
+                continue;
+            break;
+        }
+        const qsizetype n = m_columnas.size();
+        if (campos.size() > n)
+            campos.resize(n);
+        while (campos.size() < n)
+            campos << QString();
+        valores = std::move(campos);
+        return true;
+    }
+
+    double Avance() const override { return m_tamano > 0 ? double(m_file.pos()) / double(m_tamano) : 1.0; }
+
+private:
+    // Appends the next block of the file, decoded; false at the end of the file.
+    bool leerBloque()
+    {
+        if (m_fin)
+            return false;
+        const QByteArray b = m_file.read(Bloque);
+        if (b.isEmpty()) {
+            m_fin = true;
+            if (m_file.error() != QFileDevice::NoError)
+                Fallar(m_file.errorString());
+            if (m_utf8) {
+                // A multi-byte sequence cut by the end of the file.
+                const QString resto = m_decoder(QByteArray());
+                if (m_decoder.hasError())
+                    Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+                m_buf += resto;
+            }
+            return false;
+        }
+        if (m_utf8) {
+            QString t = m_decoder(b);
+            if (m_decoder.hasError()) {
+                m_fila += t.left(t.indexOf(QChar(QChar::ReplacementCharacter))).count(u'\n');
+                Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+            }
+            if (m_primerBloque && t.startsWith(QChar(0xFEFF)))
+                t.remove(0, 1);
+            m_buf += t;
+        } else {
+            const qsizetype base = m_buf.size();
+            m_buf.resize(base + b.size());
+            QChar* d = m_buf.data() + base;
+            for (qsizetype i = 0; i < b.size(); ++i) {
+                const auto c = static_cast<unsigned char>(b[i]);
+                d[i] = QChar(c >= 0x80 && c < 0xA0 ? Cp1252[c - 0x80] : char16_t(c));
+            }
+        }
+        m_primerBloque = false;
+        return true;
+    }
+
+    // One record of fields from the buffer; false when the file has no more.
+    bool registro(QStringList& campos)
+    {
+        for (;;) {
+            if (m_pos < m_buf.size()) {
+                if (parsear(campos, m_fin) == Completo)
+                    return true;
+            } else if (m_fin) {
+                return false;
+            }
+            if (m_buf.size() - m_pos > MaxLargoFila)
+                Fallar(QStringLiteral("la fila pasa de %1 caracteres").arg(MaxLargoFila));
+            // Keep the unfinished record only.
+            m_buf.remove(0, m_pos);
+            m_pos = 0;
+            leerBloque();
+        }
+    }
+
+    enum ResultadoParseo { Completo, Incompleto, Vacio };
+
+    // Parses one record starting at m_pos. Without `final`, a record that reaches
+    // the end of the buffer is incomplete (m_pos unchanged).
+    ResultadoParseo parsear(QStringList& campos, bool final = false)
+    {
+        const QChar* s = m_buf.constData();
+        const qsizetype n = m_buf.size();
+        qsizetype i = m_pos;
+        if (i >= n)
+            return Vacio;
+        campos.clear();
+        QString campo;
+        for (;;) {
+            // One field.
+            campo.clear();
+            if (!m_comillas.isNull() && i < n && s[i] == m_comillas) {
+                ++i;
+                for (;;) {
+                    if (i >= n) {
+                        if (final)
+                            Fallar(QStringLiteral("falta la comilla que cierra un campo"));
+                        return Incompleto;
+                    }
+                    if (s[i] == m_comillas) {
+                        if (i + 1 >= n && !final)
+                            return Incompleto;
+                        if (i + 1 < n && s[i + 1] == m_comillas) {
+                            campo += m_comillas;
+                            i += 2;
+                            continue;
+                        }
+                        ++i;
+                        break;
+                    }
+                    const qsizetype desde = i;
+                    while (i < n && s[i] != m_comillas)
+                        ++i;
+                    campo.append(s + desde, i - desde);
+                }
+                // Text after the closing quote belongs to the field.
+                const qsizetype desde = i;
+                while (i < n && s[i] != m_sep && s[i] != u'\n' && s[i] != u'\r')
+                    ++i;
+                campo.append(s + desde, i - desde);
+            } else {
+                const qsizetype desde = i;
+                while (i < n && s[i] != m_sep && s[i] != u'\n' && s[i] != u'\r')
+                    ++i;
+                campo = QString(s + desde, i - desde);
+            }
+            if (campos.size() >= MaxColumnasFuente)
+                Fallar(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
+            campos << campo;
+            if (i >= n) {
+                if (!final)
+                    return Incompleto;
+                m_pos = i;
+                return Completo;
+            }
+            if (s[i] == m_sep) {
+                ++i;
+                continue;
+            }
+            // Line end: \n, \r\n or \r.
+            if (s[i] == u'\r') {
+                if (i + 1 >= n && !final)
+                    return Incompleto;
+                ++i;
+                if (i < n && s[i] == u'\n')
+                    ++i;
+            } else {
+                ++i;
+            }
+            m_pos = i;
+            return Completo;
+        }
+    }
+
+    QFile m_file;
+    qint64 m_tamano = 0;
+    QChar m_sep, m_comillas;
+    bool m_utf8;
+    QStringDecoder m_decoder;
+    QString m_buf;
+    qsizetype m_pos = 0;
+    bool m_fin = false;
+    bool m_primerBloque = true;
+};
+
+} // namespace
+
+std::unique_ptr<FuenteFilas> AbrirTexto(const QString& archivo, const OpcionesLectura& opciones)
+{
+    return std::make_unique<LectorTexto>(archivo, opciones);
+}
+
+} // namespace peln::importar

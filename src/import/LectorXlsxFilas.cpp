@@ -1,0 +1,424 @@
+// .xlsx rows streamed from the first sheet: the sheet's XML is inflated block by
+// block into QXmlStreamReader, so memory holds the shared strings and one row.
+// Parts that inflate far beyond their compressed size (zip bombs) are refused.
+
+#include "FuenteFilas.h"
+
+#include "data/Error.h"
+#include "reports/libro/EscanerXml.h"
+
+#include <QFile>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <zip.h>
+
+#include <deque>
+
+namespace peln::importar {
+
+namespace {
+
+constexpr zip_uint64_t MaxParte = zip_uint64_t(1) << 31;
+constexpr zip_uint64_t MaxProporcion = 200; // inflated / compressed; real sheets stay well below 50
+constexpr zip_uint64_t MinRevisarProporcion = zip_uint64_t(1) << 24;
+constexpr qsizetype MaxTextosCompartidos = 1 << 24;
+constexpr qint64 MaxFilaHoja = 1048576;
+constexpr int MaxColumnaHoja = 16384;
+constexpr qint64 BloqueZip = 1 << 16;
+
+class LectorXlsx : public FuenteFilas {
+public:
+    LectorXlsx(const QString& archivo, const OpcionesLectura& o)
+        : FuenteFilas(archivo)
+        , m_sepDecimal(o.separadorDecimal)
+    {
+        int error = 0;
+        m_zip.reset(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error));
+        if (!m_zip)
+            FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
+        const QString hoja = primeraHoja();
+        leerTextosCompartidos();
+        abrirParte(hoja);
+        m_hoja = hoja;
+        QStringList nombres;
+        if (!fila(nombres))
+            FallarArchivo(QStringLiteral("la hoja está vacía"));
+        FijarColumnas(nombres);
+    }
+
+    bool Siguiente(QStringList& valores) override
+    {
+        QStringList celdas;
+        if (!fila(celdas))
+            return false;
+        ++m_fila;
+        const qsizetype n = m_columnas.size();
+        if (celdas.size() > n)
+            celdas.resize(n);
+        while (celdas.size() < n)
+            celdas << QString();
+        valores = std::move(celdas);
+        return true;
+    }
+
+    double Avance() const override { return m_tamano > 0 ? double(m_leidos) / double(m_tamano) : 1.0; }
+
+private:
+    zip_uint64_t revisarParte(const QString& nombre, bool requerida)
+    {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(m_zip.get(), nombre.toUtf8().constData(), 0, &st) != 0) {
+            if (requerida)
+                FallarArchivo(QStringLiteral("falta la parte \"%1\"").arg(nombre));
+            return 0;
+        }
+        if (!(st.valid & ZIP_STAT_SIZE) || st.size > MaxParte)
+            FallarArchivo(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
+        if ((st.valid & ZIP_STAT_COMP_SIZE) && st.size > MinRevisarProporcion
+            && st.size / std::max<zip_uint64_t>(st.comp_size, 1) > MaxProporcion)
+            FallarArchivo(
+                QStringLiteral("la parte \"%1\" se expande de forma anómala (archivo comprimido hostil)").arg(nombre));
+        return st.size;
+    }
+
+    // A small part read whole (workbook, relationships).
+    QByteArray leerEntera(const QString& nombre)
+    {
+        const zip_uint64_t tam = revisarParte(nombre, true);
+        if (tam > (zip_uint64_t(1) << 26))
+            FallarArchivo(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
+        zip_file_t* f = zip_fopen(m_zip.get(), nombre.toUtf8().constData(), 0);
+        if (!f)
+            FallarArchivo(QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
+        QByteArray d(static_cast<qsizetype>(tam), Qt::Uninitialized);
+        const zip_int64_t n = zip_fread(f, d.data(), tam);
+        zip_fclose(f);
+        if (n < 0 || zip_uint64_t(n) != tam)
+            FallarArchivo(QStringLiteral("la parte \"%1\" está dañada").arg(nombre));
+        return d;
+    }
+
+    void abrirParte(const QString& nombre)
+    {
+        m_parte.reset();
+        m_tamano = revisarParte(nombre, true);
+        m_leidos = 0;
+        m_parte.reset(zip_fopen(m_zip.get(), nombre.toUtf8().constData(), 0));
+        if (!m_parte)
+            FallarArchivo(QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
+        m_xml.clear();
+        m_parteActual = nombre;
+    }
+
+    // Feeds the next block of the open part; false at its end.
+    bool alimentar()
+    {
+        const QByteArray b = bloque();
+        if (b.isEmpty())
+            return false;
+        m_xml.addData(b);
+        return true;
+    }
+
+    // The next inflated block of the open part; empty at its end.
+    QByteArray bloque()
+    {
+        if (!m_parte)
+            return QByteArray();
+        QByteArray b(BloqueZip, Qt::Uninitialized);
+        const zip_int64_t n = zip_fread(m_parte.get(), b.data(), BloqueZip);
+        if (n < 0)
+            Fallar(QStringLiteral("la parte \"%1\" está dañada").arg(m_parteActual));
+        if (n == 0) {
+            m_parte.reset();
+            return QByteArray();
+        }
+        m_leidos += zip_uint64_t(n);
+        if (m_leidos > m_tamano)
+            Fallar(QStringLiteral("la parte \"%1\" es más larga de lo que declara").arg(m_parteActual));
+        b.resize(n);
+        return b;
+    }
+
+    // The next token of the open part, fed as needed; false at the end of the part.
+    bool siguienteToken()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType t = m_xml.readNext();
+            if (t == QXmlStreamReader::Invalid) {
+                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                    if (alimentar())
+                        continue;
+                    if (m_parteActual == m_hoja)
+                        Fallar(QStringLiteral("la hoja termina antes de tiempo"));
+                    FallarArchivo(QStringLiteral("la parte \"%1\" termina antes de tiempo").arg(m_parteActual));
+                }
+                Fallar(QStringLiteral("la parte \"%1\" no es XML válido (%2)").arg(m_parteActual, m_xml.errorString()));
+            }
+            if (t == QXmlStreamReader::EndDocument)
+                return false;
+            return true;
+        }
+    }
+
+    // Text of the current element up to its end.
+    QString textoElemento()
+    {
+        QString t;
+        int nivel = 1;
+        while (nivel > 0 && siguienteToken()) {
+            if (m_xml.isStartElement())
+                ++nivel;
+            else if (m_xml.isEndElement())
+                --nivel;
+            else if (m_xml.isCharacters() && nivel == 1) {
+                t += m_xml.text();
+                if (t.size() > MaxLargoFila)
+                    Fallar(QStringLiteral("una celda pasa de %1 caracteres").arg(MaxLargoFila));
+            }
+        }
+        return t;
+    }
+
+    QString primeraHoja()
+    {
+        QXmlStreamReader libro(leerEntera(QStringLiteral("xl/workbook.xml")));
+        QString rid;
+        while (!libro.atEnd() && rid.isEmpty()) {
+            libro.readNext();
+            if (libro.isStartElement() && libro.name() == u"sheet")
+                for (const auto& a : libro.attributes())
+                    if (a.name() == u"id")
+                        rid = a.value().toString();
+        }
+        if (libro.hasError() && rid.isEmpty())
+            FallarArchivo(QStringLiteral("la parte \"xl/workbook.xml\" no es XML válido"));
+        if (rid.isEmpty())
+            FallarArchivo(QStringLiteral("el libro no tiene hojas"));
+        QXmlStreamReader rel(leerEntera(QStringLiteral("xl/_rels/workbook.xml.rels")));
+        while (!rel.atEnd()) {
+            rel.readNext();
+            if (rel.isStartElement() && rel.name() == u"Relationship"
+                && rel.attributes().value(QLatin1String("Id")) == rid) {
+                QString destino = rel.attributes().value(QLatin1String("Target")).toString();
+                if (destino.startsWith(u'/'))
+                    return destino.mid(1);
+                if (destino.contains(QLatin1String("..")))
+                    FallarArchivo(QStringLiteral("la hoja apunta fuera del libro"));
+                return QStringLiteral("xl/") + destino;
+            }
+        }
+        FallarArchivo(QStringLiteral("no se encuentra la primera hoja"));
+    }
+
+    void leerTextosCompartidos()
+    {
+        const QString nombre = QStringLiteral("xl/sharedStrings.xml");
+        if (revisarParte(nombre, false) == 0)
+            return;
+        abrirParte(nombre);
+        while (siguienteToken()) {
+            if (!m_xml.isStartElement() || m_xml.name() != u"si")
+                continue;
+            // The texts of <t> and of its runs; phonetic runs (<rPh>) are not part of it.
+            QString t;
+            int nivel = 1;
+            while (nivel > 0 && siguienteToken()) {
+                if (m_xml.isStartElement()) {
+                    if (m_xml.name() == u"t")
+                        t += textoElemento();
+                    else if (m_xml.name() == u"rPh")
+                        textoElemento();
+                    else
+                        ++nivel;
+                } else if (m_xml.isEndElement()) {
+                    --nivel;
+                }
+            }
+            if (m_textos.size() >= MaxTextosCompartidos)
+                FallarArchivo(QStringLiteral("tiene demasiados textos compartidos"));
+            m_textos.push_back(Decodificar(t));
+        }
+    }
+
+    // "_x000D_" and the like: characters the format escapes in texts.
+    static QString Decodificar(QString t)
+    {
+        if (!t.contains(QLatin1String("_x")))
+            return t;
+        QString r;
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && t[i + 6] == u'_') {
+                bool ok = false;
+                const ushort c = t.mid(i + 2, 4).toUShort(&ok, 16);
+                if (ok) {
+                    r += QChar(c);
+                    i += 6;
+                    continue;
+                }
+            }
+            r += t[i];
+        }
+        return r;
+    }
+
+    static int ColumnaDeReferencia(QStringView ref)
+    {
+        int c = 0;
+        qsizetype i = 0;
+        for (; i < ref.size() && ref[i].isLetter(); ++i) {
+            c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+            if (c > MaxColumnaHoja)
+                return -1;
+        }
+        return i == 0 ? -2 : c - 1;
+    }
+
+    // The next row of the sheet, cells by their column. The sheet is inflated in
+    // blocks; the complete rows of what has arrived are scanned at once over the
+    // raw bytes, and what follows the last complete row waits for the next block.
+    bool fila(QStringList& celdas)
+    {
+        while (m_listas.empty()) {
+            if (m_finHoja)
+                return false;
+            const QByteArray b = bloque();
+            if (b.isEmpty()) {
+                m_finHoja = true;
+                escanear(m_pendiente);
+                m_pendiente.clear();
+                if (m_abiertos != 0)
+                    Fallar(QStringLiteral("la hoja termina antes de tiempo"));
+                continue;
+            }
+            m_pendiente += b;
+            const qsizetype fin = m_pendiente.lastIndexOf("</row>");
+            if (fin < 0) {
+                if (m_pendiente.size() > 4 * MaxLargoFila)
+                    Fallar(QStringLiteral("una fila pasa de %1 caracteres").arg(4 * MaxLargoFila));
+                continue;
+            }
+            const qsizetype corte = fin + 6;
+            escanear(QByteArray::fromRawData(m_pendiente.constData(), corte));
+            m_pendiente.remove(0, corte);
+        }
+        celdas = std::move(m_listas.front());
+        m_listas.pop_front();
+        return true;
+    }
+
+    void escanear(const QByteArray& datos)
+    {
+        if (datos.isEmpty())
+            return;
+        EscanerXml x(datos);
+        for (;;) {
+            const EscanerXml::Evento ev = x.siguiente();
+            if (x.error())
+                Fallar(QStringLiteral("la hoja no es XML válido"));
+            if (ev == EscanerXml::FinDocumento)
+                return;
+            if (ev == EscanerXml::Inicio) {
+                const std::string_view n = x.nombre();
+                if (n == "row") {
+                    ++m_abiertos;
+                    ++m_filasHoja;
+                    const QByteArray r(x.atributo("r").data(), qsizetype(x.atributo("r").size()));
+                    if (m_filasHoja > MaxFilaHoja || r.toLongLong() > MaxFilaHoja)
+                        Fallar(QStringLiteral("la hoja pasa de %1 filas").arg(MaxFilaHoja));
+                    m_filaEnCurso.clear();
+                    m_siguienteColumna = 0;
+                } else if (n == "c") {
+                    bool hay = false;
+                    const std::string_view r = x.atributo("r", &hay);
+                    int col = m_siguienteColumna;
+                    if (hay) {
+                        col = ColumnaDeReferencia(QString::fromLatin1(r.data(), qsizetype(r.size())));
+                        if (col == -1)
+                            Fallar(QStringLiteral("una celda está fuera de las %1 columnas de una hoja")
+                                       .arg(MaxColumnaHoja));
+                        if (col < 0)
+                            col = m_siguienteColumna;
+                    }
+                    m_siguienteColumna = col + 1;
+                    m_columnaCelda = col;
+                    m_tipoCelda = QString::fromLatin1(x.atributo("t").data(), qsizetype(x.atributo("t").size()));
+                    m_valorCelda.clear();
+                } else if (n == "v" || n == "t") {
+                    m_valorCelda += x.textoElemento();
+                    if (m_valorCelda.size() > MaxLargoFila)
+                        Fallar(QStringLiteral("una celda pasa de %1 caracteres").arg(MaxLargoFila));
+                }
+            } else if (ev == EscanerXml::Fin) {
+                const std::string_view n = x.nombre();
+                if (n == "c") {
+                    const int col = m_columnaCelda;
+                    if (col < MaxColumnasFuente) {
+                        const QString valor = valorCelda(m_tipoCelda, m_valorCelda);
+                        while (m_filaEnCurso.size() < col)
+                            m_filaEnCurso << QString();
+                        if (m_filaEnCurso.size() == col)
+                            m_filaEnCurso << valor;
+                        else
+                            m_filaEnCurso[col] = valor;
+                    }
+                } else if (n == "row") {
+                    --m_abiertos;
+                    m_listas.push_back(std::move(m_filaEnCurso));
+                    m_filaEnCurso = QStringList();
+                }
+            }
+        }
+    }
+
+    QString valorCelda(const QString& tipo, const QString& v)
+    {
+        if (tipo == u"s") {
+            bool ok = false;
+            const qsizetype i = v.trimmed().toLongLong(&ok);
+            if (!ok || i < 0 || i >= static_cast<qsizetype>(m_textos.size()))
+                Fallar(QStringLiteral("una celda apunta a un texto compartido inexistente"));
+            return m_textos[static_cast<std::size_t>(i)];
+        }
+        if (tipo == u"b")
+            return v.trimmed() == u"1" ? QStringLiteral("True") : QStringLiteral("False");
+        if (tipo == u"inlineStr" || tipo == u"str" || tipo == u"e")
+            return Decodificar(v);
+        if (v.isEmpty())
+            return v;
+        bool ok = false;
+        const double x = v.trimmed().toDouble(&ok);
+        return ok ? TextoNumero(x, m_sepDecimal) : v;
+    }
+
+    QChar m_sepDecimal;
+    // Members, so that a constructor that throws still closes them.
+    struct CerrarZip {
+        void operator()(zip_t* z) const { zip_discard(z); }
+        void operator()(zip_file_t* f) const { zip_fclose(f); }
+    };
+    std::unique_ptr<zip_t, CerrarZip> m_zip;
+    std::unique_ptr<zip_file_t, CerrarZip> m_parte;
+    QString m_parteActual, m_hoja;
+    zip_uint64_t m_tamano = 0, m_leidos = 0;
+    QXmlStreamReader m_xml;
+    std::vector<QString> m_textos;
+    qint64 m_filasHoja = 0;
+    // The sheet's scan: bytes after the last complete row, rows read and not yet given.
+    QByteArray m_pendiente;
+    std::deque<QStringList> m_listas;
+    QStringList m_filaEnCurso;
+    QString m_tipoCelda, m_valorCelda;
+    int m_siguienteColumna = 0, m_columnaCelda = 0, m_abiertos = 0;
+    bool m_finHoja = false;
+};
+
+} // namespace
+
+std::unique_ptr<FuenteFilas> AbrirXlsx(const QString& archivo, const OpcionesLectura& opciones)
+{
+    return std::make_unique<LectorXlsx>(archivo, opciones);
+}
+
+} // namespace peln::importar

@@ -1,0 +1,337 @@
+// The other readers: .xls through the workbook reader (a format that holds at
+// most 65536 rows), DBF through shapelib, and XML with one element per row.
+
+#include "FuenteFilas.h"
+
+#include "data/Error.h"
+#include "reports/libro/ArchivoLibro.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QXmlStreamReader>
+#include <shapefil.h>
+
+#include <cstdarg>
+
+namespace peln::importar {
+
+namespace {
+
+// ---- .xls
+
+class LectorXls : public FuenteFilas {
+public:
+    LectorXls(const QString& archivo, const OpcionesLectura& o)
+        : FuenteFilas(archivo)
+        , m_sepDecimal(o.separadorDecimal)
+    {
+        m_libro = LeerXls(archivo);
+        if (m_libro.hojas.empty() || m_libro.hojas.front().filasUsadas() == 0)
+            FallarArchivo(QStringLiteral("la hoja está vacía"));
+        const Hoja& h = m_libro.hojas.front();
+        QStringList nombres;
+        for (int c = 0; c < std::min(h.columnasUsadas(), MaxColumnasFuente); ++c)
+            nombres << texto(h.celda(0, c));
+        FijarColumnas(nombres);
+    }
+
+    bool Siguiente(QStringList& valores) override
+    {
+        const Hoja& h = m_libro.hojas.front();
+        if (m_fila + 1 >= h.filasUsadas())
+            return false;
+        ++m_fila;
+        valores.clear();
+        for (qsizetype c = 0; c < m_columnas.size(); ++c)
+            valores << texto(h.celda(static_cast<int>(m_fila), static_cast<int>(c)));
+        return true;
+    }
+
+    double Avance() const override
+    {
+        const int n = m_libro.hojas.front().filasUsadas();
+        return n > 1 ? double(m_fila) / double(n - 1) : 1.0;
+    }
+
+private:
+    QString texto(const Celda& c) const
+    {
+        switch (c.tipo) {
+        case TipoCelda::Vacia:
+            return QString();
+        case TipoCelda::Texto:
+            return c.texto;
+        case TipoCelda::Logico:
+            return c.numero != 0 ? QStringLiteral("True") : QStringLiteral("False");
+        case TipoCelda::Numero:
+        case TipoCelda::Fecha:
+            return TextoNumero(c.numero, m_sepDecimal);
+        }
+        return QString();
+    }
+
+    QChar m_sepDecimal;
+    Libro m_libro;
+};
+
+// ---- DBF
+
+// shapelib reports through these hooks; its errors become the reader's message.
+thread_local QString g_errorDbf;
+
+void ErrorDbf(const char* mensaje)
+{
+    g_errorDbf = QString::fromLocal8Bit(mensaje);
+}
+
+class LectorDbf : public FuenteFilas {
+public:
+    LectorDbf(const QString& archivo, const OpcionesLectura& o)
+        : FuenteFilas(archivo)
+        , m_sepDecimal(o.separadorDecimal)
+        , m_utf8(o.codificacion == Codificacion::Utf8)
+    {
+        SASetupDefaultHooks(&m_hooks);
+        m_hooks.Error = ErrorDbf;
+        g_errorDbf.clear();
+        const QByteArray ruta = QFile::encodeName(archivo);
+        // Check the header against the file before shapelib trusts it.
+        QFile f(archivo);
+        if (!f.open(QIODevice::ReadOnly))
+            FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(f.errorString()));
+        const QByteArray cab = f.read(32);
+        const qint64 tamano = f.size();
+        f.close();
+        if (cab.size() < 32)
+            FallarArchivo(QStringLiteral("no es un archivo DBF válido"));
+        const auto u8 = [&](int i) { return quint32(static_cast<unsigned char>(cab[i])); };
+        const quint32 registros = u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24;
+        const quint32 largoCab = u8(8) | u8(9) << 8;
+        const quint32 largoReg = u8(10) | u8(11) << 8;
+        if (largoCab < 33 || largoReg < 1 || qint64(largoCab) > tamano)
+            FallarArchivo(QStringLiteral("no es un archivo DBF válido"));
+        const qint64 caben = (tamano - qint64(largoCab)) / qint64(largoReg);
+        if (qint64(registros) > caben)
+            FallarArchivo(QStringLiteral("el encabezado declara %1 registros pero el archivo solo contiene %2")
+                              .arg(registros)
+                              .arg(caben));
+        m_dbf.reset(DBFOpenLL(ruta.constData(), "rb", &m_hooks));
+        if (!m_dbf)
+            FallarArchivo(QStringLiteral("no es un archivo DBF válido%1").arg(detalle()));
+        m_registros = DBFGetRecordCount(m_dbf.get());
+        const int campos = DBFGetFieldCount(m_dbf.get());
+        if (campos <= 0)
+            FallarArchivo(QStringLiteral("no tiene campos"));
+        QStringList nombres;
+        for (int i = 0; i < std::min(campos, MaxColumnasFuente); ++i) {
+            char nombre[XBASE_FLDNAME_LEN_READ + 1] = {};
+            int ancho = 0, decimales = 0;
+            m_tipos.push_back(DBFGetFieldInfo(m_dbf.get(), i, nombre, &ancho, &decimales));
+            nombres << decodificar(nombre, qstrnlen(nombre, sizeof nombre));
+        }
+        FijarColumnas(nombres);
+    }
+
+    bool Siguiente(QStringList& valores) override
+    {
+        for (;;) {
+            if (m_registro >= m_registros)
+                return false;
+            const int r = m_registro++;
+            m_fila = r + 1;
+            if (DBFIsRecordDeleted(m_dbf.get(), r))
+                continue;
+            valores.clear();
+            for (qsizetype c = 0; c < m_columnas.size(); ++c) {
+                g_errorDbf.clear();
+                const char* v = DBFReadStringAttribute(m_dbf.get(), r, static_cast<int>(c));
+                if (!v) {
+                    if (!g_errorDbf.isEmpty())
+                        Fallar(QStringLiteral("registro ilegible%1").arg(detalle()));
+                    valores << QString();
+                    continue;
+                }
+                QString t = decodificar(v, qstrlen(v)).trimmed();
+                const DBFFieldType tipo = m_tipos[static_cast<std::size_t>(c)];
+                // Numbers as the spreadsheets give them: "0.40" of an N(6,2) field is 0,4.
+                if ((tipo == FTDouble || tipo == FTInteger) && !t.isEmpty()) {
+                    bool ok = false;
+                    const double x = t.toDouble(&ok);
+                    if (ok)
+                        t = TextoNumero(x, m_sepDecimal);
+                }
+                valores << t;
+            }
+            return true;
+        }
+    }
+
+    double Avance() const override { return m_registros > 0 ? double(m_registro) / double(m_registros) : 1.0; }
+
+private:
+    QString detalle() const { return g_errorDbf.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(g_errorDbf); }
+
+    QString decodificar(const char* s, qsizetype n) const
+    {
+        if (m_utf8) {
+            QString t = QString::fromUtf8(s, n);
+            if (t.contains(QChar(QChar::ReplacementCharacter)))
+                Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+            return t;
+        }
+        static constexpr char16_t Cp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
+            0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+        QString t(n, Qt::Uninitialized);
+        for (qsizetype i = 0; i < n; ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            t[i] = QChar(c >= 0x80 && c < 0xA0 ? Cp1252[c - 0x80] : char16_t(c));
+        }
+        return t;
+    }
+
+    QChar m_sepDecimal;
+    bool m_utf8;
+    SAHooks m_hooks{};
+    // A member, so that a constructor that throws still closes the file.
+    struct CerrarDbf {
+        void operator()(DBFInfo* h) const { DBFClose(h); }
+    };
+    std::unique_ptr<DBFInfo, CerrarDbf> m_dbf;
+    int m_registros = 0;
+    int m_registro = 0;
+    std::vector<DBFFieldType> m_tipos;
+};
+
+// ---- XML
+
+constexpr int MaxProfundidadXml = 64;
+
+// Each child element of the root is a row; its attributes and its child elements
+// (by name) are the columns. The first row names the columns.
+class LectorXml : public FuenteFilas {
+public:
+    LectorXml(const QString& archivo, const OpcionesLectura&)
+        : FuenteFilas(archivo)
+        , m_file(archivo)
+    {
+        if (!m_file.open(QIODevice::ReadOnly))
+            FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
+        m_xml.setDevice(&m_file);
+        QStringList nombres;
+        m_hayPrimera = leerFila(nombres, m_primera);
+        if (!m_hayPrimera)
+            FallarArchivo(QStringLiteral("no contiene filas"));
+        FijarColumnas(nombres);
+        m_nombresArchivo = nombres;
+    }
+
+    bool Siguiente(QStringList& valores) override
+    {
+        QStringList nombres, vals;
+        if (m_hayPrimera) {
+            m_hayPrimera = false;
+            nombres = m_nombresArchivo;
+            vals = std::move(m_primera);
+        } else if (!leerFila(nombres, vals)) {
+            return false;
+        }
+        ++m_fila;
+        valores = QStringList(m_columnas.size());
+        for (qsizetype i = 0; i < nombres.size(); ++i) {
+            const qsizetype c = m_nombresArchivo.indexOf(nombres[i]);
+            if (c >= 0 && c < valores.size())
+                valores[c] = vals[i];
+        }
+        return true;
+    }
+
+    double Avance() const override { return m_file.size() > 0 ? double(m_file.pos()) / double(m_file.size()) : 1.0; }
+
+private:
+    void revisar()
+    {
+        if (m_xml.hasError())
+            Fallar(QStringLiteral("no es XML válido (%1, línea %2)").arg(m_xml.errorString()).arg(m_xml.lineNumber()));
+    }
+
+    // The next row element: its column names and texts in the order met.
+    bool leerFila(QStringList& nombres, QStringList& valores)
+    {
+        nombres.clear();
+        valores.clear();
+        while (!m_xml.atEnd()) {
+            m_xml.readNext();
+            revisar();
+            if (m_xml.isEndElement()) {
+                --m_nivel;
+                continue;
+            }
+            if (!m_xml.isStartElement())
+                continue;
+            ++m_nivel;
+            if (m_nivel != 2)
+                continue;
+            // A row.
+            for (const auto& a : m_xml.attributes()) {
+                nombres << a.name().toString();
+                valores << a.value().toString();
+            }
+            int nivel = 1;
+            while (nivel > 0) {
+                m_xml.readNext();
+                revisar();
+                if (m_xml.atEnd())
+                    Fallar(QStringLiteral("el archivo termina dentro de una fila"));
+                if (m_xml.isStartElement()) {
+                    ++nivel;
+                    if (nivel + 1 > MaxProfundidadXml)
+                        Fallar(QStringLiteral("anidamiento de elementos demasiado profundo"));
+                    if (nivel == 2) {
+                        nombres << m_xml.name().toString();
+                        valores << QString();
+                    }
+                } else if (m_xml.isEndElement()) {
+                    --nivel;
+                } else if (m_xml.isCharacters() && nivel == 2) {
+                    valores.last() += m_xml.text();
+                    if (valores.last().size() > MaxLargoFila)
+                        Fallar(QStringLiteral("un valor pasa de %1 caracteres").arg(MaxLargoFila));
+                }
+            }
+            --m_nivel;
+            if (nombres.size() > MaxColumnasFuente)
+                Fallar(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
+            for (QString& v : valores)
+                v = v.trimmed();
+            return true;
+        }
+        revisar();
+        return false;
+    }
+
+    QFile m_file;
+    QXmlStreamReader m_xml;
+    int m_nivel = 0;
+    bool m_hayPrimera = false;
+    QStringList m_primera, m_nombresArchivo;
+};
+
+} // namespace
+
+std::unique_ptr<FuenteFilas> AbrirXls(const QString& archivo, const OpcionesLectura& opciones)
+{
+    return std::make_unique<LectorXls>(archivo, opciones);
+}
+
+std::unique_ptr<FuenteFilas> AbrirDbf(const QString& archivo, const OpcionesLectura& opciones)
+{
+    return std::make_unique<LectorDbf>(archivo, opciones);
+}
+
+std::unique_ptr<FuenteFilas> AbrirXml(const QString& archivo, const OpcionesLectura& opciones)
+{
+    return std::make_unique<LectorXml>(archivo, opciones);
+}
+
+} // namespace peln::importar

@@ -1,0 +1,359 @@
+#include "PosteoFilas.h"
+
+#include "FuenteFilas.h"
+#include "data/Conexion.h"
+#include "data/Consulta.h"
+#include "data/Error.h"
+#include "data/Numeros.h"
+#include "data/Transaccion.h"
+#include "data/schema/Esquema.h"
+
+#include <QLocale>
+#include <QSqlDriver>
+#include <limits>
+#include <sqlite3.h>
+
+namespace peln::importar {
+
+namespace {
+
+constexpr std::size_t FilasPorLote = 256;
+constexpr qint64 FilasPorAviso = 512;
+
+bool EsNumerica(Tipo t)
+{
+    return t == Tipo::Entero || t == Tipo::EnteroCorto || t == Tipo::Real || t == Tipo::Moneda;
+}
+
+// The text of a file value as the column stores it; empty text is null. An empty
+// QString in `error` means the value converts.
+QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QString& error)
+{
+    error.clear();
+    if (texto.isEmpty())
+        return QVariant();
+    if (!EsNumerica(c.tipo)) {
+        if (c.tipo == Tipo::Texto && c.tam > 0 && texto.size() > c.tam)
+            error = QStringLiteral("El valor \"%1\" pasa de %2 caracteres en la columna %3.")
+                        .arg(texto.left(40))
+                        .arg(c.tam)
+                        .arg(c.nombre);
+        return texto;
+    }
+    QString t = texto.trimmed();
+    if (separador != u'.')
+        t.replace(separador, u'.');
+    bool ok = false;
+    const double x = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(x)) {
+        error = QStringLiteral("Valor no numérico \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
+        return QVariant();
+    }
+    switch (c.tipo) {
+    case Tipo::Entero:
+    case Tipo::EnteroCorto: {
+        const double r = RoundHalfEven(x);
+        const double limite = c.tipo == Tipo::Entero ? double(std::numeric_limits<qint32>::max()) : 32767.0;
+        if (r > limite || r < -limite - 1) {
+            error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
+            return QVariant();
+        }
+        return QVariant(static_cast<int>(r));
+    }
+    case Tipo::Moneda:
+        if (std::fabs(x) > 9.0e14) {
+            error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
+            return QVariant();
+        }
+        return Currency::FromDouble(x).toVariant();
+    default:
+        return QVariant(x);
+    }
+}
+
+// The engine's own words for a failed insert: the first line of its detail.
+QString TextoError(const ErrorUsuario& e)
+{
+    const QString d = e.detalle().section(u'\n', 0, 0).trimmed();
+    return d.isEmpty() ? e.mensaje() : d;
+}
+
+// On SQLite each row goes through the engine's own prepared statement: a row it
+// refuses is undone alone, so no savepoint is needed around the others, and
+// binding through Qt would cost more than the insert itself.
+class InsercionSqlite {
+public:
+    static sqlite3* Manejador(Conexion& con)
+    {
+        const QVariant h = con.db().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            return *static_cast<sqlite3* const*>(h.data());
+        return nullptr;
+    }
+
+    InsercionSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas)
+        : m_db(db)
+    {
+        QStringList nombres, marcas;
+        for (const QString& c : columnas) {
+            nombres << Identificador(c);
+            marcas << QStringLiteral("?");
+        }
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(Identificador(tabla), nombres.join(u','), marcas.join(u','));
+        if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK) {
+            const QString detalle = QString::fromUtf8(sqlite3_errmsg(db));
+            sqlite3_finalize(m_st);
+            throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+        }
+    }
+    ~InsercionSqlite() { sqlite3_finalize(m_st); }
+    InsercionSqlite(const InsercionSqlite&) = delete;
+    InsercionSqlite& operator=(const InsercionSqlite&) = delete;
+
+    // False with the engine's text when the row is refused.
+    bool Insertar(const std::vector<QVariant>& fila, QString& error)
+    {
+        for (std::size_t i = 0; i < fila.size(); ++i) {
+            const QVariant& v = fila[i];
+            const int p = static_cast<int>(i) + 1;
+            if (v.isNull())
+                sqlite3_bind_null(m_st, p);
+            else if (v.typeId() == QMetaType::Int)
+                sqlite3_bind_int(m_st, p, v.toInt());
+            else if (v.typeId() == QMetaType::Double)
+                sqlite3_bind_double(m_st, p, v.toDouble());
+            else {
+                const QString& t = *static_cast<const QString*>(v.constData());
+                sqlite3_bind_text16(m_st, p, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_STATIC);
+            }
+        }
+        const int r = sqlite3_step(m_st);
+        sqlite3_reset(m_st);
+        if (r == SQLITE_DONE)
+            return true;
+        error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        return false;
+    }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+class Posteo {
+public:
+    Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, QChar separador)
+        : m_con(con)
+        , m_ctx(ctx)
+        , m_sep(separador)
+    {
+        const Tabla* t = Esquema::Buscar(ctx.tabla);
+        const Tabla* log = Esquema::Buscar(TablaLog(ctx.tabla));
+        if (!t || t->clase != Clase::Importada || !log)
+            throw ErrorUsuario(QStringLiteral("La tabla %1 no es una tabla de importación.").arg(ctx.tabla));
+        m_tabla = t->nombre;
+        m_log = log->nombre;
+        m_columnas = {QStringLiteral("IdVersion"), QStringLiteral("Loaded")};
+        for (const ParMapeo& p : mapeo.pares) {
+            const Columna* c = t->columna(p.columna);
+            if (!c || c->nombre.compare(QLatin1String("IdVersion"), Qt::CaseInsensitive) == 0
+                || c->nombre.compare(QLatin1String("Loaded"), Qt::CaseInsensitive) == 0)
+                continue;
+            m_destinos.push_back(*c);
+            m_columnas << c->nombre;
+        }
+        m_columnasLog = QStringList{QStringLiteral("Error")} + m_columnas;
+        if (sqlite3* db = InsercionSqlite::Manejador(con))
+            m_sqlite = std::make_unique<InsercionSqlite>(db, m_tabla, m_columnas);
+    }
+
+    // The row after the normaliser: values by the mapping's columns, converted.
+    void Agregar(const FilaImportada& fila)
+    {
+        std::vector<QVariant> valores;
+        valores.reserve(m_destinos.size() + 2);
+        valores.emplace_back(m_ctx.idVersion);
+        valores.emplace_back(1);
+        QString error, errorColumna;
+        for (std::size_t i = 0; i < m_destinos.size(); ++i) {
+            const QString& texto = valorDe(fila, i);
+            valores.push_back(Convertir(texto, m_destinos[i], m_sep, errorColumna));
+            if (error.isEmpty())
+                error = errorColumna;
+        }
+        if (!error.isEmpty()) {
+            registrarError(fila, error);
+            return;
+        }
+        if (m_sqlite) {
+            if (m_sqlite->Insertar(valores, error))
+                ++m_posteadas;
+            else
+                registrarError(fila, error);
+            return;
+        }
+        m_lote.push_back(std::move(valores));
+        m_filasLote.push_back(fila);
+        if (m_lote.size() >= FilasPorLote)
+            Vaciar();
+    }
+
+    // Stores the pending batch (PostgreSQL); when the server refuses it, row by
+    // row, each refused row going to the log with the server's text.
+    void Vaciar()
+    {
+        if (m_lote.empty())
+            return;
+        try {
+            Transaccion sp(m_con);
+            Consulta::InsertarFilas(m_con, m_tabla, m_columnas, m_lote);
+            sp.Commit();
+            m_posteadas += static_cast<qint64>(m_lote.size());
+        } catch (const ErrorUsuario&) {
+            for (std::size_t i = 0; i < m_lote.size(); ++i) {
+                try {
+                    Transaccion sp(m_con);
+                    Consulta::InsertarFilas(m_con, m_tabla, m_columnas, {m_lote[i]});
+                    sp.Commit();
+                    ++m_posteadas;
+                } catch (const ErrorUsuario& e) {
+                    registrarError(m_filasLote[i], TextoError(e));
+                }
+            }
+        }
+        m_lote.clear();
+        m_filasLote.clear();
+    }
+
+    qint64 posteadas() const { return m_posteadas; }
+    qint64 errores() const { return m_errores; }
+
+private:
+    const QString& valorDe(const FilaImportada& fila, std::size_t i) const
+    {
+        // The normaliser keeps the row's shape; look the column up by name when it did not.
+        if (i < fila.size() && fila[i].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0)
+            return fila[i].valor;
+        for (const ColumnaFila& c : fila)
+            if (c.nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0)
+                return c.valor;
+        static const QString vacio;
+        return vacio;
+    }
+
+    // The row's texts into the log, as far as each converts; the reason in Error.
+    void registrarError(const FilaImportada& fila, const QString& motivo)
+    {
+        std::vector<QVariant> valores{motivo, m_ctx.idVersion, 1};
+        QString error;
+        for (std::size_t i = 0; i < m_destinos.size(); ++i) {
+            Columna c = m_destinos[i];
+            c.tam = 0;
+            valores.push_back(Convertir(valorDe(fila, i), c, m_sep, error));
+        }
+        Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
+        ++m_errores;
+    }
+
+    Conexion& m_con;
+    const ContextoCargue& m_ctx;
+    QChar m_sep;
+    QString m_tabla, m_log;
+    std::vector<Columna> m_destinos;
+    QStringList m_columnas, m_columnasLog;
+    std::vector<std::vector<QVariant>> m_lote;
+    std::vector<FilaImportada> m_filasLote;
+    std::unique_ptr<InsercionSqlite> m_sqlite;
+    qint64 m_posteadas = 0, m_errores = 0;
+};
+
+// While a load runs on SQLite, a page cache large enough for the table's indexes
+// (with the default one, each row of a large file sends index pages to disk and
+// back), and the journal of each batch's savepoint in memory instead of a file.
+class CacheCargue {
+public:
+    explicit CacheCargue(Conexion& con)
+        : m_con(con)
+    {
+        if (con.dialecto().esPostgres())
+            return;
+        m_anterior = Consulta::Valor(con, QStringLiteral("PRAGMA cache_size"));
+        m_temporal = Consulta::Valor(con, QStringLiteral("PRAGMA temp_store"));
+        Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -131072"));
+        Consulta::Ejecutar(con, QStringLiteral("PRAGMA temp_store = MEMORY"));
+    }
+    ~CacheCargue()
+    {
+        if (!m_anterior.isValid())
+            return;
+        try {
+            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior.toLongLong()));
+            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA temp_store = %1").arg(m_temporal.toInt()));
+        } catch (const ErrorUsuario&) {
+            // The setting only affects speed.
+        }
+    }
+    CacheCargue(const CacheCargue&) = delete;
+    CacheCargue& operator=(const CacheCargue&) = delete;
+
+private:
+    Conexion& m_con;
+    QVariant m_anterior, m_temporal;
+};
+
+} // namespace
+
+QString TablaLog(const QString& tabla)
+{
+    return tabla + QStringLiteral("TmpLog");
+}
+
+ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
+    Normalizador& normalizador, const ControlPosteo& control)
+{
+    ResultadoPosteo r;
+    CacheCargue cache(con);
+    Transaccion t(con);
+    Posteo posteo(con, contexto, mapeo, control.separadorDecimal);
+
+    // Where each mapped column is in the file.
+    std::vector<qsizetype> origen;
+    std::vector<QString> nombres;
+    for (const ParMapeo& p : mapeo.pares) {
+        const qsizetype i = fuente.columnas().indexOf(p.archivo);
+        if (i < 0)
+            throw ErrorUsuario(
+                QStringLiteral("La columna \"%1\" no está en el archivo \"%2\".").arg(p.archivo, fuente.archivo()));
+        origen.push_back(i);
+        nombres.push_back(p.columna);
+    }
+
+    QStringList valores;
+    FilaImportada fila;
+    while (fuente.Siguiente(valores)) {
+        ++r.leidas;
+        fila.clear();
+        for (std::size_t c = 0; c < origen.size(); ++c)
+            fila.push_back({nombres[c], origen[c] < valores.size() ? valores[origen[c]] : QString()});
+        if (normalizador.Normalizar(fila))
+            posteo.Agregar(fila);
+        else
+            ++r.rechazadas;
+        if (r.leidas % FilasPorAviso == 0 && control.avance && !control.avance(r.leidas, fuente.Avance())) {
+            r.cancelado = true;
+            return r; // the guard rolls the whole run back
+        }
+    }
+    posteo.Vaciar();
+    if (control.avance && !control.avance(r.leidas, 1.0)) {
+        r.cancelado = true;
+        return r;
+    }
+    t.Commit();
+    r.posteadas = posteo.posteadas();
+    r.errores = posteo.errores();
+    return r;
+}
+
+} // namespace peln::importar

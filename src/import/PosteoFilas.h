@@ -1,0 +1,47 @@
+#pragma once
+// The wizard's run: every row of the file, mapped to the table's columns, passes
+// the normaliser and is appended to the format's imported table with the
+// running load's IdVersion and Loaded = 1, stamped here whatever the file says.
+// A row that cannot be stored goes to the table's log with the reason, and the
+// run goes on. Rows go in batches through one prepared insert, all in one
+// transaction: a cancelled run or a damaged file leaves nothing behind.
+
+#include "import/MapeoColumnas.h"
+#include "import/ReglasImportacion.h"
+
+#include <QChar>
+#include <functional>
+
+namespace peln {
+
+class Conexion;
+
+namespace importar {
+
+class FuenteFilas;
+
+struct ControlPosteo {
+    // Called every few hundred rows and at the end with the rows read and the
+    // share of the file read (0 to 1); false cancels the run.
+    std::function<bool(qint64 filas, double avance)> avance;
+    // The decimal separator numbers are read with (the normaliser writes it); "." is read too.
+    QChar separadorDecimal = u',';
+};
+
+struct ResultadoPosteo {
+    qint64 leidas = 0; // rows of the file
+    qint64 posteadas = 0; // rows stored in the table
+    qint64 rechazadas = 0; // refused by the normaliser (empty rows)
+    qint64 errores = 0; // rows written to the log
+    bool cancelado = false;
+};
+
+// Throws ErrorUsuario (file or database) after rolling the run back.
+ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
+    Normalizador& normalizador, const ControlPosteo& control = {});
+
+// The log table of an imported table.
+QString TablaLog(const QString& tabla);
+
+} // namespace importar
+} // namespace peln

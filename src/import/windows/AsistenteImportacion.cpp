@@ -1,0 +1,325 @@
+#include "AsistenteImportacion.h"
+
+#include "data/Error.h"
+#include "data/windows/Numerico.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QWizardPage>
+
+namespace peln {
+
+using namespace importar;
+
+namespace {
+
+constexpr int FilasVista = 20;
+
+enum Pagina { PaginaArchivo, PaginaVista, PaginaMapeo, PaginaImportar };
+
+} // namespace
+
+AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue contexto, QWidget* parent)
+    : QWizard(parent)
+    , m_con(con)
+    , m_contexto(std::move(contexto))
+{
+    setObjectName(QStringLiteral("AsistenteImportacion"));
+    setWindowTitle(QStringLiteral("Importar %1").arg(m_contexto.tabla.toUpper()));
+    setWizardStyle(QWizard::ClassicStyle);
+    setOption(QWizard::NoBackButtonOnLastPage, false);
+    MostrarError = [this](const QString& texto) { QMessageBox::critical(this, windowTitle(), texto); };
+
+    // File and its kind.
+    auto* archivo = new QWizardPage;
+    archivo->setTitle(QStringLiteral("Archivo de origen"));
+    edArchivo = new QLineEdit;
+    auto* buscar = new QPushButton(QStringLiteral("..."));
+    connect(buscar, &QPushButton::clicked, this, &AsistenteImportacion::elegirArchivo);
+    auto* filaArchivo = new QHBoxLayout;
+    filaArchivo->addWidget(edArchivo, 1);
+    filaArchivo->addWidget(buscar);
+    cbTipo = new QComboBox;
+    cbTipo->addItem(QStringLiteral("Texto delimitado (.csv, .txt)"), int(TipoFuente::Texto));
+    cbTipo->addItem(QStringLiteral("Libro de Excel (.xlsx)"), int(TipoFuente::Xlsx));
+    cbTipo->addItem(QStringLiteral("Libro de Excel 97-2003 (.xls)"), int(TipoFuente::Xls));
+    cbTipo->addItem(QStringLiteral("Tabla DBF (.dbf)"), int(TipoFuente::Dbf));
+    cbTipo->addItem(QStringLiteral("XML (.xml)"), int(TipoFuente::Xml));
+    cbSeparador = new QComboBox;
+    cbSeparador->addItem(QStringLiteral("Coma (,)"), QStringLiteral(","));
+    cbSeparador->addItem(QStringLiteral("Punto y coma (;)"), QStringLiteral(";"));
+    cbSeparador->addItem(QStringLiteral("Tabulador"), QStringLiteral("\t"));
+    cbSeparador->addItem(QStringLiteral("Barra (|)"), QStringLiteral("|"));
+    cbComillas = new QComboBox;
+    cbComillas->addItem(QStringLiteral("Comilla doble (\")"), QStringLiteral("\""));
+    cbComillas->addItem(QStringLiteral("Comilla simple (')"), QStringLiteral("'"));
+    cbComillas->addItem(QStringLiteral("Ninguna"), QString());
+    cbCodificacion = new QComboBox;
+    cbCodificacion->addItem(QStringLiteral("UTF-8"), int(Codificacion::Utf8));
+    cbCodificacion->addItem(QStringLiteral("Windows-1252"), int(Codificacion::Windows1252));
+    auto* formaArchivo = new QFormLayout(archivo);
+    formaArchivo->addRow(QStringLiteral("Archivo:"), filaArchivo);
+    formaArchivo->addRow(QStringLiteral("Tipo:"), cbTipo);
+    formaArchivo->addRow(QStringLiteral("Separador:"), cbSeparador);
+    formaArchivo->addRow(QStringLiteral("Comillas:"), cbComillas);
+    formaArchivo->addRow(QStringLiteral("Codificación:"), cbCodificacion);
+    connect(cbTipo, &QComboBox::currentIndexChanged, this, &AsistenteImportacion::tipoCambiado);
+    setPage(PaginaArchivo, archivo);
+
+    // Preview.
+    auto* vista = new QWizardPage;
+    vista->setTitle(QStringLiteral("Vista previa"));
+    tbVista = new QTableWidget;
+    tbVista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    (new QVBoxLayout(vista))->addWidget(tbVista);
+    setPage(PaginaVista, vista);
+
+    // Mapping.
+    auto* mapeo = new QWizardPage;
+    mapeo->setTitle(QStringLiteral("Columnas"));
+    mapeo->setSubTitle(QStringLiteral("Elija la columna del archivo que llena cada columna de la tabla."));
+    tbMapeo = new QTableWidget;
+    tbMapeo->setColumnCount(2);
+    tbMapeo->setHorizontalHeaderLabels({QStringLiteral("Columna de la tabla"), QStringLiteral("Columna del archivo")});
+    tbMapeo->horizontalHeader()->setStretchLastSection(true);
+    bbGuardarMapeo = new QPushButton(QStringLiteral("&Guardar mapeo..."));
+    bbCargarMapeo = new QPushButton(QStringLiteral("Ca&rgar mapeo..."));
+    connect(bbGuardarMapeo, &QPushButton::clicked, this, &AsistenteImportacion::guardarMapeo);
+    connect(bbCargarMapeo, &QPushButton::clicked, this, &AsistenteImportacion::cargarMapeo);
+    auto* botonesMapeo = new QHBoxLayout;
+    botonesMapeo->addWidget(bbGuardarMapeo);
+    botonesMapeo->addWidget(bbCargarMapeo);
+    botonesMapeo->addStretch();
+    auto* capaMapeo = new QVBoxLayout(mapeo);
+    capaMapeo->addWidget(tbMapeo);
+    capaMapeo->addLayout(botonesMapeo);
+    setPage(PaginaMapeo, mapeo);
+
+    // Run.
+    auto* correr = new QWizardPage;
+    correr->setTitle(QStringLiteral("Importar"));
+    correr->setSubTitle(
+        QStringLiteral("Pulse Importar para leer el archivo en la tabla %1.").arg(m_contexto.tabla.toUpper()));
+    pbAvance = new QProgressBar;
+    pbAvance->setRange(0, 1000);
+    lbAvance = new QLabel;
+    auto* capaCorrer = new QVBoxLayout(correr);
+    capaCorrer->addWidget(pbAvance);
+    capaCorrer->addWidget(lbAvance);
+    capaCorrer->addStretch();
+    correr->setButtonText(QWizard::FinishButton, QStringLiteral("&Importar"));
+    setPage(PaginaImportar, correr);
+    tipoCambiado();
+}
+
+AsistenteImportacion::~AsistenteImportacion() = default;
+
+void AsistenteImportacion::tipoCambiado()
+{
+    const bool texto = cbTipo->currentData().toInt() == int(TipoFuente::Texto);
+    cbSeparador->setEnabled(texto);
+    cbComillas->setEnabled(texto);
+    cbCodificacion->setEnabled(texto || cbTipo->currentData().toInt() == int(TipoFuente::Dbf));
+}
+
+void AsistenteImportacion::elegirArchivo()
+{
+    const QString a = QFileDialog::getOpenFileName(this, QStringLiteral("Archivo de origen"), edArchivo->text(),
+        QStringLiteral("Archivos de datos (*.csv *.txt *.xlsx *.xls *.dbf *.xml);;Todos los archivos (*)"));
+    if (!a.isEmpty())
+        FijarArchivo(a);
+}
+
+void AsistenteImportacion::FijarArchivo(const QString& archivo)
+{
+    edArchivo->setText(archivo);
+    cbTipo->setCurrentIndex(cbTipo->findData(int(TipoPorExtension(archivo))));
+    if (QFileInfo(archivo).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
+        cbSeparador->setCurrentIndex(cbSeparador->findData(QStringLiteral("\t")));
+}
+
+OpcionesLectura AsistenteImportacion::Opciones() const
+{
+    OpcionesLectura o;
+    o.tipo = static_cast<TipoFuente>(cbTipo->currentData().toInt());
+    o.separador = cbSeparador->currentData().toString().at(0);
+    const QString comillas = cbComillas->currentData().toString();
+    o.comillas = comillas.isEmpty() ? QChar() : comillas.at(0);
+    o.codificacion = static_cast<Codificacion>(cbCodificacion->currentData().toInt());
+    o.separadorDecimal = SeparadorDecimal();
+    return o;
+}
+
+bool AsistenteImportacion::LeerVistaPrevia()
+{
+    try {
+        auto fuente = AbrirFuente(edArchivo->text(), Opciones());
+        m_columnasArchivo = fuente->columnas();
+        tbVista->clear();
+        tbVista->setColumnCount(static_cast<int>(m_columnasArchivo.size()));
+        tbVista->setHorizontalHeaderLabels(m_columnasArchivo);
+        tbVista->setRowCount(0);
+        QStringList valores;
+        for (int f = 0; f < FilasVista && fuente->Siguiente(valores); ++f) {
+            tbVista->insertRow(f);
+            for (int c = 0; c < valores.size(); ++c)
+                tbVista->setItem(f, c, new QTableWidgetItem(valores[c]));
+        }
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+        return false;
+    }
+    FijarMapeo(MapeoAutomatico(m_contexto.tabla, m_columnasArchivo));
+    return true;
+}
+
+void AsistenteImportacion::FijarMapeo(const importar::Mapeo& mapeo)
+{
+    m_mapeo = mapeo;
+    OrdenarMapeo(m_mapeo);
+    mostrarMapeo();
+}
+
+void AsistenteImportacion::mostrarMapeo()
+{
+    const QStringList columnas = ColumnasMapeables(m_contexto.tabla);
+    tbMapeo->setRowCount(static_cast<int>(columnas.size()));
+    for (int f = 0; f < columnas.size(); ++f) {
+        auto* item = new QTableWidgetItem(columnas[f]);
+        item->setFlags(Qt::ItemIsEnabled);
+        tbMapeo->setItem(f, 0, item);
+        auto* combo = new QComboBox;
+        combo->addItem(QString());
+        combo->addItems(m_columnasArchivo);
+        for (const ParMapeo& p : m_mapeo.pares)
+            if (p.columna == columnas[f])
+                combo->setCurrentIndex(combo->findText(p.archivo));
+        connect(combo, &QComboBox::currentIndexChanged, this, &AsistenteImportacion::leerMapeoDeTabla);
+        tbMapeo->setCellWidget(f, 1, combo);
+    }
+}
+
+void AsistenteImportacion::leerMapeoDeTabla()
+{
+    importar::Mapeo m{m_contexto.tabla, {}};
+    for (int f = 0; f < tbMapeo->rowCount(); ++f) {
+        const auto* combo = qobject_cast<QComboBox*>(tbMapeo->cellWidget(f, 1));
+        if (combo && combo->currentIndex() > 0)
+            m.pares.push_back({tbMapeo->item(f, 0)->text(), combo->currentText()});
+    }
+    m_mapeo = m;
+}
+
+void AsistenteImportacion::guardarMapeo()
+{
+    const QString a = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar mapeo"),
+        m_contexto.tabla.toUpper() + QStringLiteral(".map"), QStringLiteral("Mapeos (*.map);;Todos los archivos (*)"));
+    if (a.isEmpty())
+        return;
+    try {
+        GuardarMapeo(m_mapeo, a);
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+}
+
+void AsistenteImportacion::cargarMapeo()
+{
+    const QString a = QFileDialog::getOpenFileName(
+        this, QStringLiteral("Cargar mapeo"), QString(), QStringLiteral("Mapeos (*.map);;Todos los archivos (*)"));
+    if (a.isEmpty())
+        return;
+    try {
+        QStringList omitidas;
+        FijarMapeo(CargarMapeo(a, m_contexto.tabla, m_columnasArchivo, &omitidas));
+        if (!omitidas.isEmpty())
+            QMessageBox::information(this, windowTitle(),
+                QStringLiteral("Estas columnas del mapeo no están en el archivo y se omitieron:\n%1")
+                    .arg(omitidas.join(u'\n')));
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+}
+
+bool AsistenteImportacion::validateCurrentPage()
+{
+    switch (currentId()) {
+    case PaginaArchivo:
+        if (edArchivo->text().isEmpty()) {
+            MostrarError(QStringLiteral("Elija el archivo que desea importar."));
+            return false;
+        }
+        return LeerVistaPrevia();
+    case PaginaMapeo:
+        if (m_mapeo.pares.empty()) {
+            MostrarError(QStringLiteral("Asigne al menos una columna del archivo a una columna de la tabla."));
+            return false;
+        }
+        return true;
+    case PaginaImportar:
+        return Importar();
+    default:
+        return true;
+    }
+}
+
+bool AsistenteImportacion::Importar()
+{
+    if (m_importando)
+        return false;
+    m_importando = true;
+    m_cancelar = false;
+    for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::FinishButton})
+        if (button(b))
+            button(b)->setEnabled(false);
+    lbAvance->setText(QStringLiteral("Importando..."));
+    try {
+        auto fuente = AbrirFuente(edArchivo->text(), Opciones());
+        Normalizador normalizador(m_con, m_contexto);
+        ControlPosteo control;
+        control.separadorDecimal = SeparadorDecimal();
+        control.avance = [this](qint64 filas, double avance) {
+            pbAvance->setValue(static_cast<int>(avance * 1000));
+            lbAvance->setText(QStringLiteral("Filas leídas: %1").arg(filas));
+            QApplication::processEvents();
+            return !m_cancelar;
+        };
+        m_resultado = PostearFilas(m_con, m_contexto, *fuente, m_mapeo, normalizador, control);
+        m_importado = !m_resultado.cancelado;
+    } catch (const ErrorUsuario& e) {
+        m_importado = false;
+        MostrarError(e.texto());
+    }
+    m_importando = false;
+    for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::FinishButton})
+        if (button(b))
+            button(b)->setEnabled(true);
+    lbAvance->setText(m_resultado.cancelado ? QStringLiteral("Importación cancelada.") : QString());
+    if (m_resultado.cancelado)
+        QWizard::reject();
+    return m_importado;
+}
+
+void AsistenteImportacion::reject()
+{
+    // While the import runs, Cancel stops it; the run then rolls back and closes the wizard.
+    if (m_importando) {
+        m_cancelar = true;
+        return;
+    }
+    QWizard::reject();
+}
+
+} // namespace peln

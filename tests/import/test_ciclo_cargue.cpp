@@ -1,0 +1,381 @@
+// The life cycle of a load: the version questions, clearing leftovers, the
+// wizard's posting with its log, the accept-or-discard questions, and the
+// mapping files.
+
+#include "BaseDatosPrueba.h"
+#include "InteraccionGuionada.h"
+#include "data/Conexion.h"
+#include "data/Consulta.h"
+#include "data/Error.h"
+#include "import/CicloCargue.h"
+#include "import/FuenteFilas.h"
+#include "import/MapeoColumnas.h"
+#include "import/PosteoFilas.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace peln;
+using namespace peln::importar;
+using namespace peln::prueba;
+
+namespace {
+
+const QString kPreguntaVersion = QStringLiteral("La versión predeterminado es 7.\r\nNombre:   VERSION 2024\r\n"
+                                                "Vigencia: 01/01/2024-31/12/2024\r\n"
+                                                "Desea Realizar cargue sobre esta versión.?");
+const QString kDejar = QStringLiteral("Desea dejar esta información disponible para Cargue.?");
+const QString kGuardar = QStringLiteral("Desea guardar los datos importados?");
+
+struct Entorno {
+    BaseDatosPrueba bd;
+    InteraccionGuionada ui;
+    CicloCargue ciclo{bd.con(), ui};
+    std::vector<ExportacionCargue> exportes;
+    int asistentes = 0;
+
+    Entorno()
+    {
+        Consulta::Ejecutar(bd.con(),
+            "INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES (7, 'VERSION 2024', :d, "
+            ":h)",
+            {{":d", QDate(2024, 1, 1)}, {":h", QDate(2024, 12, 31)}});
+        ciclo.Exportar = [this](const ExportacionCargue& e) { exportes.push_back(e); };
+    }
+
+    int contar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& p = {})
+    {
+        return Consulta::Valor(bd.con(), sql, p).toInt();
+    }
+
+    QString archivo(const QString& nombre, const QByteArray& datos)
+    {
+        const QString ruta = QDir(bd.carpeta()).filePath(nombre);
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        f.write(datos);
+        return ruta;
+    }
+
+    // What the wizard does with a file: columns mapped by name, every row posted.
+    ResultadoPosteo importar(const ContextoCargue& c, const QString& ruta, const ControlPosteo& control = {})
+    {
+        auto fuente = AbrirFuente(ruta, {});
+        Normalizador normalizador(bd.con(), c);
+        ControlPosteo k = control;
+        k.separadorDecimal = u'.';
+        return PostearFilas(bd.con(), c, *fuente, MapeoAutomatico(c.tabla, fuente->columnas()), normalizador, k);
+    }
+
+    std::function<bool(const ContextoCargue&)> asistente(const QString& ruta)
+    {
+        return [this, ruta](const ContextoCargue& c) {
+            ++asistentes;
+            if (ruta.isEmpty())
+                return false; // cancelled
+            return !importar(c, ruta).cancelado;
+        };
+    }
+
+    void fila(const QString& tabla, const QVariant& version, const QVariant& loaded, const QString& localidad)
+    {
+        Consulta::Ejecutar(bd.con(),
+            "INSERT INTO " + tabla + " (IdVersion, IdOperador, IdLocalidad, Loaded) VALUES (:v, 1, :l, :c)",
+            {{":v", version}, {":l", localidad}, {":c", loaded}});
+    }
+};
+
+const FormatoImportacion& Formato(const QString& tabla)
+{
+    for (const FormatoImportacion& f : FormatosImportacion())
+        if (f.tabla.compare(tabla, Qt::CaseInsensitive) == 0)
+            return f;
+    throw std::runtime_error("formato");
+}
+
+} // namespace
+
+TEST(CicloCargue, LosQuinceBotonesConSusPistasYTablas)
+{
+    const auto& f = FormatosImportacion();
+    ASSERT_EQ(f.size(), 15u);
+    EXPECT_EQ(f.front().titulo, "Conmutación");
+    EXPECT_EQ(f.front().pista, "(CX-h1)");
+    EXPECT_EQ(f[5].tabla, "PeH5");
+    EXPECT_EQ(f.back().titulo, "AOM Interconexión");
+    EXPECT_EQ(f.back().pista, "(AOMIX)");
+}
+
+TEST(CicloCargue, ElAvisoDeCentralesSaleSoloEnLosFormatosQueLasNombran)
+{
+    const QString base = QStringLiteral(
+        "Asegurese de Haber Importado el Formato CXH1 del Operador Correspondiente, antes de Importar este Formato.\r\n"
+        "De no hacerlo, Podria perder información Relacionada con las Centrales.\r\n\r\n"
+        "Verifique este Procedimiento, si considerea que el(los) siguiente(s) mensaje(s) de error, no deberia(n) "
+        "Presentarse: \r\n'Central Inexistente en CXH1'\r\n'Central Origen Inexistente en CXH1'\r\n"
+        "'Central Destino Inexistente en CXH1'\r\n'Central Superior Inexistente en CXH1'\r\n\r\n");
+    const QString fin = QStringLiteral("Sí No Esta seguro, Verifique la Opción Datos Cargados, en el formulario de "
+                                       "Versiones.");
+    const QString rutas = QStringLiteral("Importante: Debera Tener Cargado, el formato TXH1, Con el fin de Validar "
+                                         "las Rutas T y D.\r\nDe no ser así, Podra PERDER Informacíon Referente a "
+                                         "Dichas Rutas.\r\n");
+    const QStringList conAviso = {"BuclesPrim", "BuclesDir", "BuclesSec", "PEH4", "PeH5", "TRH1", "TXh1"};
+    Entorno e;
+    for (const FormatoImportacion& f : FormatosImportacion()) {
+        SCOPED_TRACE(f.tabla.toStdString());
+        e.ui.avisos.clear();
+        // Without a default version the load stops after the warning.
+        e.ciclo.Ejecutar(f, {}, e.asistente({}));
+        const QString sinVersion
+            = QStringLiteral("Debe Predeterminar una Versión, para poder realizar la Importación.");
+        if (f.tabla == u"TRH2")
+            EXPECT_EQ(e.ui.avisos, QStringList({base + rutas + fin, sinVersion}));
+        else if (conAviso.contains(f.tabla))
+            EXPECT_EQ(e.ui.avisos, QStringList({base + fin, sinVersion}));
+        else
+            EXPECT_EQ(e.ui.avisos, QStringList({sinVersion}));
+    }
+    EXPECT_EQ(e.asistentes, 0);
+}
+
+TEST(CicloCargue, VersionYLocalidadesAdjuntasDecidenSiLaCargaEmpieza)
+{
+    const struct {
+        const char* nombre;
+        QVariant version, adjuntas;
+        std::vector<bool> respuestas;
+        QString aviso;
+        QStringList preguntas;
+        bool empieza;
+    } casos[] = {
+        {"sin versión", QVariant(), QVariant(), {},
+            "Debe Predeterminar una Versión, para poder realizar la Importación.", {}, false},
+        {"versión inexistente", 99, QVariant(), {},
+            "Debe Predeterminar una Versión Existente, para poder realizar la Importación.", {}, false},
+        {"No a la versión", 7, 1, {false}, {}, {kPreguntaVersion}, false},
+        {"No a las localidades adjuntas", 7, 1, {true, false}, {},
+            {kPreguntaVersion,
+                "Ha Seleccionado Localidades Adjuntas para el metodo de Importación.\n\rDesea Importar bajo esta "
+                "Condición. ?"},
+            false},
+        {"Sí sin localidades adjuntas", 7, 0, {true}, {}, {kPreguntaVersion}, true},
+        {"Sí con adjuntas nulas", 7, QVariant(), {true}, {}, {kPreguntaVersion}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Entorno e;
+        e.fila("GH1", 7, 1, "PEND"); // left by an unfinished load
+        e.fila("GH1", 7, 0, "ACEP");
+        for (bool r : c.respuestas)
+            e.ui.Responder(r);
+        // The wizard is cancelled: nothing more is asked.
+        e.ciclo.Ejecutar(Formato("GH1"), {c.version, c.adjuntas}, e.asistente({}));
+        EXPECT_EQ(e.ui.avisos, c.aviso.isEmpty() ? QStringList() : QStringList{c.aviso});
+        EXPECT_EQ(e.ui.preguntas, c.preguntas);
+        EXPECT_EQ(e.asistentes, c.empieza ? 1 : 0);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdLocalidad = 'PEND'"), c.empieza ? 0 : 1);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdLocalidad = 'ACEP'"), 1);
+        EXPECT_TRUE(e.exportes.empty());
+    }
+}
+
+TEST(CicloCargue, LimpiarQuitaSoloLoQueDejoUnaCargaInconclusaDeLaVersion)
+{
+    Entorno e;
+    const struct {
+        QVariant version, loaded;
+        const char* nombre;
+        bool queda;
+    } filas[] = {
+        {7, 1, "V7L1", false},
+        {7, QVariant(), "V7LN", false},
+        {7, 0, "V7L0", true},
+        {8, 1, "V8L1", true}, // another version's running load
+        {8, QVariant(), "V8LN", true},
+        {8, 0, "V8L0", true},
+        {-1, 0, "VM1", false},
+        {QVariant(), 0, "VNUL", false},
+    };
+    for (const auto& f : filas) {
+        e.fila("BuclesPrim", f.version, f.loaded, f.nombre);
+        e.fila("BuclesPrimTmpLog", f.version, f.loaded, f.nombre);
+    }
+    e.ciclo.Limpiar("BUCLESPRIM", 7);
+    for (const auto& f : filas) {
+        SCOPED_TRACE(f.nombre);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM BuclesPrim WHERE IdLocalidad = :l", {{":l", f.nombre}}), f.queda);
+    }
+    // The log keeps the other versions' rows only.
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM BuclesPrimTmpLog"), 3);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM BuclesPrimTmpLog WHERE IdVersion = 8"), 3);
+}
+
+TEST(CicloCargue, PreguntasDelFinalSegunLosErroresYLasRespuestas)
+{
+    const QByteArray sinErrores = "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,10\n1,11002,20\n";
+    // Three localities longer than the column allows.
+    const QByteArray conErrores
+        = "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,110011,5\n1,11001,10\n1,110022,6\n1,11002,20\n1,110033,7\n";
+    const QString segunda = QStringLiteral("Existe(n) 3 Error(es)  En el proceso de Importación.\r\n Desea dejar esta "
+                                           "información disponible para Cargue.?");
+    const struct {
+        const char* nombre;
+        QByteArray archivo;
+        std::vector<bool> respuestas; // after the version question
+        QStringList preguntas; // after the version question
+        int aceptadas, pendientes; // rows of the load with Loaded 0 and 1
+        QStringList exportes;
+    } casos[] = {
+        {"sin errores, Sí", sinErrores, {true, false}, {kDejar, kGuardar}, 2, 0, {}},
+        {"sin errores, Sí y guardar", sinErrores, {true, true}, {kDejar, kGuardar}, 2, 0, {"Datos Importados de GH1"}},
+        {"sin errores, No", sinErrores, {false}, {kDejar}, 0, 0, {}},
+        {"tres errores, Sí y No", conErrores, {true, false}, {kDejar, segunda}, 0, 0, {"Log de Errores de GH1"}},
+        {"tres errores, Sí y Sí", conErrores, {true, true, true}, {kDejar, segunda, kGuardar}, 2, 0,
+            {"Datos Importados de GH1", "Log de Errores de GH1"}},
+        {"tres errores, No", conErrores, {false}, {kDejar}, 0, 0, {"Log de Errores de GH1"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Entorno e;
+        e.fila("GH1", 7, 0, "ACEP"); // an earlier accepted load
+        e.fila("GH1", 8, 1, "OTRA"); // another version's running load
+        e.ui.Responder(true);
+        for (bool r : c.respuestas)
+            e.ui.Responder(r);
+        e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, e.asistente(e.archivo("gh1.csv", c.archivo)));
+        EXPECT_EQ(e.ui.preguntas, QStringList{kPreguntaVersion} + c.preguntas);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0 AND IdLocalidad <> 'ACEP'"),
+            c.aceptadas);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 1"), c.pendientes);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdLocalidad IN ('ACEP', 'OTRA')"), 2);
+        QStringList titulos;
+        for (const ExportacionCargue& x : e.exportes) {
+            titulos << x.titulo;
+            // Each offered spreadsheet holds the version's rows only.
+            EXPECT_EQ(
+                ContarFilasConsulta(e.bd.con(), x.sql, x.parametros), x.titulo.startsWith("Log") ? 3 : c.aceptadas + 1);
+        }
+        EXPECT_EQ(titulos, c.exportes);
+    }
+}
+
+TEST(CicloCargue, UnaFilaQueNoCabeEnLaTablaVaAlLogConSuMotivoYLaCargaSigue)
+{
+    Entorno e;
+    const QString ruta = e.archivo(
+        "prim.csv", "IDOPERADOR,IDLOCALIDAD,IDCENTRAL,TIPOELEMENTO\n1,11001,C1,A\n1,11001,C2,AB\n1,11001,C3,A\n");
+    const ResultadoPosteo r = e.importar({"BuclesPrim", 7, 0}, ruta);
+    EXPECT_EQ(r.leidas, 3);
+    EXPECT_EQ(r.posteadas, 2);
+    EXPECT_EQ(r.errores, 1);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM BuclesPrim WHERE IdVersion = 7 AND Loaded = 1"), 2);
+    Consulta q(e.bd.con());
+    q.Add("SELECT Error, IdCentral, TipoElemento, IdVersion, Loaded FROM BuclesPrimTmpLog");
+    q.Open();
+    ASSERT_TRUE(q.Next());
+    EXPECT_TRUE(q.Value(0).toString().contains("TipoElemento")) << q.Value(0).toString().toStdString();
+    EXPECT_EQ(q.Value(1).toString(), "C2");
+    EXPECT_EQ(q.Value(2).toString(), "AB");
+    EXPECT_EQ(q.Value(3).toInt(), 7);
+    EXPECT_FALSE(q.Next());
+}
+
+TEST(CicloCargue, VersionYLoadedLosPoneElProgramaAunqueElArchivoLosTraiga)
+{
+    Entorno e;
+    // The typification table has no data rule of its own for the version.
+    const QString ruta
+        = e.archivo("peh4.csv", "IDVERSION,LOADED,IDOPERADOR,IDLOCALIDAD,IDCENTRAL\n99,0,1,11001,C1\n,,1,11001,C2\n");
+    Mapeo m = MapeoAutomatico("PEH4", {"IDVERSION", "LOADED", "IDOPERADOR", "IDLOCALIDAD", "IDCENTRAL"});
+    EXPECT_EQ(m.pares.size(), 3u);
+    m.pares.push_back({"IdVersion", "IDVERSION"});
+    m.pares.push_back({"Loaded", "LOADED"});
+    auto fuente = AbrirFuente(ruta, {});
+    const ContextoCargue c{"PEH4", 7, 0};
+    Normalizador n(e.bd.con(), c);
+    PostearFilas(e.bd.con(), c, *fuente, m, n);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM PEH4 WHERE IdVersion = 7 AND Loaded = 1"), 2);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM PEH4"), 2);
+}
+
+TEST(CicloCargue, CancelarOUnArchivoDanadoAMitadDejanLaTablaComoEstaba)
+{
+    QByteArray datos = "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n";
+    for (int i = 0; i < 3000; ++i)
+        datos += "1,11001," + QByteArray::number(i) + "\n";
+    const QByteArray danado = datos + "1,\"11001\n";
+    for (const bool cancelar : {true, false}) {
+        SCOPED_TRACE(cancelar ? "cancelado" : "dañado");
+        Entorno e;
+        e.fila("GH1", 7, 0, "ACEP");
+        e.fila("GH1TmpLog", 7, 1, "LOG");
+        const QString ruta = e.archivo("gh1.csv", cancelar ? datos : danado);
+        ControlPosteo control;
+        int avisos = 0;
+        control.avance = [&](qint64, double) { return !(cancelar && ++avisos == 2); };
+        if (cancelar) {
+            const ResultadoPosteo r = e.importar({"GH1", 7, 0}, ruta, control);
+            EXPECT_TRUE(r.cancelado);
+            EXPECT_EQ(r.leidas, 1024);
+        } else {
+            EXPECT_THROW(e.importar({"GH1", 7, 0}, ruta, control), ErrorUsuario);
+        }
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1"), 1);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1TmpLog"), 1);
+    }
+}
+
+TEST(CicloCargue, UnMapeoGuardadoYCargadoEsElMismo)
+{
+    Entorno e;
+    const QStringList columnas = {"CENTRAL", "IDOPERADOR", "LOCALIDAD", "NOMBRE"};
+    Mapeo m = MapeoAutomatico("CXH1", columnas);
+    m.pares.push_back({"IdCentral", "CENTRAL"});
+    m.pares.push_back({"IdLocalidad", "LOCALIDAD"});
+    m.pares.push_back({"NombreCentral", "NOMBRE"});
+    OrdenarMapeo(m);
+    ASSERT_EQ(m.pares.front().columna, "IdOperador");
+    const QString ruta = QDir(e.bd.carpeta()).filePath("cxh1.map");
+    GuardarMapeo(m, ruta);
+    EXPECT_EQ(CargarMapeo(ruta, "CXH1", columnas), m);
+
+    // In a file without one of the columns, that pair is left out and told.
+    QStringList omitidas;
+    const Mapeo parcial = CargarMapeo(ruta, "CXH1", {"CENTRAL", "IDOPERADOR", "LOCALIDAD"}, &omitidas);
+    EXPECT_EQ(parcial.pares.size(), 3u);
+    EXPECT_EQ(omitidas, QStringList{"NombreCentral = NOMBRE"});
+
+    // A mapping of another table, or a file that is no mapping, is refused.
+    EXPECT_THROW(CargarMapeo(ruta, "GH1", columnas), ErrorUsuario);
+    EXPECT_THROW(CargarMapeo(e.archivo("x.map", "{\"a\": 1"), "CXH1", columnas), ErrorUsuario);
+}
+
+TEST(CicloCargue, EnElServidorUnaSolaCargaDeUnFormatoYVersionALaVez)
+{
+    Entorno e;
+    Conexion otra;
+    otra.Abrir(e.bd.cadena());
+    InteraccionGuionada ui2;
+    ui2.porDefecto = true;
+    CicloCargue ciclo2(otra, ui2);
+    const auto cancelar = [](const ContextoCargue&) { return false; };
+    QString rechazo;
+    e.ui.Responder(true);
+    // A second user starts the same format and version while the first one's wizard is open.
+    e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, [&](const ContextoCargue&) {
+        try {
+            ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar);
+        } catch (const ErrorUsuario& x) {
+            rechazo = x.mensaje();
+        }
+        return false;
+    });
+    if (EnPostgres())
+        EXPECT_EQ(rechazo, "Otro usuario está importando GH1 en la versión 7. Intente de nuevo cuando termine.");
+    else
+        EXPECT_TRUE(rechazo.isEmpty()); // one user per embedded database
+    // Once the first load has ended, the second may start.
+    EXPECT_NO_THROW(ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar));
+}

@@ -1,0 +1,261 @@
+// The file readers: the same three rows in every file kind, and hostile files
+// that must end in a clear message naming the file, never in a crash or a hang.
+
+#include "data/Error.h"
+#include "import/FuenteFilas.h"
+#include "reports/libro/EscritorXlsx.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <map>
+
+using namespace peln;
+using namespace peln::importar;
+
+namespace {
+
+QString Archivo(const char* nombre)
+{
+    return QDir(QStringLiteral(PELN_ARCHIVOS_IMPORTAR)).filePath(QString::fromUtf8(nombre));
+}
+
+std::vector<QStringList> LeerTodo(FuenteFilas& f)
+{
+    std::vector<QStringList> filas;
+    QStringList v;
+    while (f.Siguiente(v))
+        filas.push_back(v);
+    return filas;
+}
+
+void Escribir(const QString& ruta, const QByteArray& datos)
+{
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(datos);
+}
+
+void EscribirZip(const QString& ruta, const std::map<std::string, QByteArray>& partes)
+{
+    int error = 0;
+    zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    for (const auto& [nombre, datos] : partes) {
+        zip_source_t* s = zip_source_buffer(z, datos.constData(), zip_uint64_t(datos.size()), 0);
+        ASSERT_GE(zip_file_add(z, nombre.c_str(), s, ZIP_FL_OVERWRITE), 0);
+    }
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+// The parts of a one-sheet workbook around a given sheet.
+std::map<std::string, QByteArray> LibroDeUnaHoja(const QByteArray& hoja)
+{
+    return {
+        {"xl/workbook.xml",
+            R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="H" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml", hoja},
+    };
+}
+
+} // namespace
+
+TEST(LectoresImportacion, CadaTipoDeArchivoDaLasMismasColumnasYFilas)
+{
+    const QStringList columnas = {"OPERADOR", "LOCALIDAD", "CENTRAL", "NOMBRE", "CALIBRE"};
+    const QStringList primera = {"1", "11001", "C1", "CENTRAL ÑUÑOA", "0.4"};
+    const QStringList ultima = {"2", "05001", "C3", "MEDELLÍN", "0.6"};
+    const struct {
+        const char* archivo;
+        TipoFuente tipo;
+        QChar separador;
+        Codificacion codificacion;
+    } casos[] = {
+        {"centrales.csv", TipoFuente::Texto, u',', Codificacion::Utf8},
+        {"centrales_1252.txt", TipoFuente::Texto, u'\t', Codificacion::Windows1252},
+        {"centrales.xlsx", TipoFuente::Xlsx, u',', Codificacion::Utf8},
+        {"centrales.xls", TipoFuente::Xls, u',', Codificacion::Utf8},
+        {"centrales.dbf", TipoFuente::Dbf, u',', Codificacion::Windows1252},
+        {"centrales.xml", TipoFuente::Xml, u',', Codificacion::Utf8},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo);
+        EXPECT_EQ(TipoPorExtension(Archivo(c.archivo)), c.tipo);
+        OpcionesLectura o;
+        o.tipo = c.tipo;
+        o.separador = c.separador;
+        o.codificacion = c.codificacion;
+        o.separadorDecimal = u'.';
+        auto f = AbrirFuente(Archivo(c.archivo), o);
+        EXPECT_EQ(f->columnas(), columnas);
+        const auto filas = LeerTodo(*f);
+        ASSERT_EQ(filas.size(), 3u);
+        EXPECT_EQ(filas.front(), primera);
+        EXPECT_EQ(filas[1][3], "SAN JOSÉ, NORTE");
+        EXPECT_EQ(filas.back(), ultima);
+        EXPECT_DOUBLE_EQ(f->Avance(), 1.0);
+    }
+}
+
+TEST(LectoresImportacion, LosNumerosDeHojasYDbfSalenConElSeparadorDelPrograma)
+{
+    for (const char* archivo : {"centrales.xlsx", "centrales.xls", "centrales.dbf"}) {
+        SCOPED_TRACE(archivo);
+        OpcionesLectura o;
+        o.tipo = TipoPorExtension(Archivo(archivo));
+        o.codificacion = Codificacion::Windows1252;
+        o.separadorDecimal = u',';
+        auto f = AbrirFuente(Archivo(archivo), o);
+        QStringList v;
+        ASSERT_TRUE(f->Siguiente(v));
+        EXPECT_EQ(v[4], "0,4");
+    }
+}
+
+TEST(LectoresImportacion, TextoDelimitadoConComillasFinesDeLineaYFilasIrregulares)
+{
+    QTemporaryDir dir;
+    const struct {
+        const char* nombre;
+        QByteArray datos;
+        QChar separador, comillas;
+        std::vector<QStringList> esperado;
+    } casos[] = {
+        {"crlf", "A;B\r\n1;2\r\n3;4", u';', u'"', {{"1", "2"}, {"3", "4"}}},
+        {"cr", "A,B\r1,2\r", u',', u'"', {{"1", "2"}}},
+        {"comillas dobladas y salto", "A,B\n\"x \"\"y\"\"\",\"l1\nl2\"\n", u',', u'"', {{"x \"y\"", "l1\nl2"}}},
+        {"sin comillas", "A|B\n\"1|2\n", u'|', QChar(), {{"\"1", "2"}}},
+        {"filas cortas, largas y en blanco", "A,B,C\n1\n\n1,2,3,4\n", u',', u'"', {{"1", "", ""}, {"1", "2", "3"}}},
+        {"bom",
+            "\xEF\xBB\xBF"
+            "A,B\n1,2\n",
+            u',', u'"', {{"1", "2"}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath("t.csv");
+        Escribir(ruta, c.datos);
+        OpcionesLectura o;
+        o.separador = c.separador;
+        o.comillas = c.comillas;
+        auto f = AbrirFuente(ruta, o);
+        EXPECT_EQ(f->columnas().first(), "A");
+        EXPECT_EQ(LeerTodo(*f), c.esperado);
+    }
+}
+
+TEST(LectoresImportacion, UnArchivoGrandeSeLeeEnBloquesSinPerderFilas)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath("grande.csv");
+    QByteArray datos = "N,TEXTO\n";
+    for (int i = 1; i <= 20000; ++i)
+        datos += QByteArray::number(i) + ",\"FILA " + QByteArray::number(i) + "\"\n";
+    Escribir(ruta, datos);
+    const QString libro = dir.filePath("grande.xlsx");
+    {
+        EscritorXlsx w(libro, true);
+        w.AgregarHoja("Hoja1");
+        w.Escribir(0, 0, Celda::DeTexto("N"), 0);
+        w.Escribir(0, 1, Celda::DeTexto("TEXTO"), 0);
+        for (int i = 1; i <= 20000; ++i) {
+            w.Escribir(i, 0, Celda::DeNumero(i), 0);
+            w.Escribir(i, 1, Celda::DeTexto(QStringLiteral("FILA %1").arg(i)), 0);
+        }
+        w.Cerrar();
+    }
+    for (const QString& archivo : {ruta, libro}) {
+        SCOPED_TRACE(archivo.toStdString());
+        OpcionesLectura o;
+        o.tipo = TipoPorExtension(archivo);
+        auto f = AbrirFuente(archivo, o);
+        QStringList v;
+        int n = 0;
+        while (f->Siguiente(v)) {
+            ++n;
+            ASSERT_EQ(v[0], QString::number(n));
+            ASSERT_EQ(v[1], QStringLiteral("FILA %1").arg(n));
+        }
+        EXPECT_EQ(n, 20000);
+    }
+}
+
+TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchivo)
+{
+    QTemporaryDir dir;
+    const auto bytes = [](const char* nombre) {
+        QFile f(Archivo(nombre));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    };
+    QByteArray lineaLarga = "A,B\n1,";
+    lineaLarga += QByteArray(10 * 1024 * 1024, 'x');
+    QByteArray anidado = "<r><fila>";
+    for (int i = 0; i < 100000; ++i)
+        anidado += "<a>";
+    QByteArray dbfMentiroso = bytes("centrales.dbf");
+    dbfMentiroso[4] = char(0x10);
+    dbfMentiroso[5] = char(0x27); // 10000 records declared
+    const QByteArray xlsx = bytes("centrales.xlsx");
+
+    const struct {
+        const char* nombre;
+        const char* archivo;
+        TipoFuente tipo;
+        QByteArray datos; // empty: the zip below
+        std::map<std::string, QByteArray> zip;
+        const char* motivo;
+    } casos[] = {
+        {"texto con UTF-8 inválido", "a.csv", TipoFuente::Texto, "A,B\n1,\xC3\x28\n", {}, "UTF-8"},
+        {"línea de 10 MB", "b.csv", TipoFuente::Texto, lineaLarga, {}, "caracteres"},
+        {"comilla sin cerrar", "c.csv", TipoFuente::Texto, "A,B\n\"1,2\n", {}, "comilla"},
+        {"xlsx truncado", "d.xlsx", TipoFuente::Xlsx, xlsx.left(xlsx.size() / 2), {}, "d.xlsx"},
+        {"texto con extensión xlsx", "e.xlsx", TipoFuente::Xlsx, "A,B\n1,2\n", {}, ".xlsx"},
+        {"xls que no es xls", "f.xls", TipoFuente::Xls, "A,B\n1,2\n", {}, "f.xls"},
+        {"xls truncado", "g.xls", TipoFuente::Xls, bytes("centrales.xls").left(1500), {}, "g.xls"},
+        {"dbf truncado", "h.dbf", TipoFuente::Dbf, bytes("centrales.dbf").left(20), {}, "DBF"},
+        {"dbf que miente sobre sus registros", "i.dbf", TipoFuente::Dbf, dbfMentiroso, {}, "10000 registros"},
+        {"xml truncado", "j.xml", TipoFuente::Xml, "<r><fila><A>1</A></fila><fila><A>", {}, "j.xml"},
+        {"xml anidado sin fin", "k.xml", TipoFuente::Xml, anidado, {}, "anidamiento"},
+        {"xml que no es xml", "l.xml", TipoFuente::Xml, "A,B\n1,2", {}, "XML"},
+        {"bomba zip", "m.xlsx", TipoFuente::Xlsx, {},
+            LibroDeUnaHoja("<worksheet><sheetData>" + QByteArray(64 << 20, ' ') + "</sheetData></worksheet>"),
+            "hostil"},
+        {"hoja declarada enorme", "n.xlsx", TipoFuente::Xlsx, {},
+            LibroDeUnaHoja(
+                R"(<worksheet><dimension ref="A1:XFD1048576"/><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c></row><row r="1048577"><c r="A1048577"><v>1</v></c></row></sheetData></worksheet>)"),
+            "1048576 filas"},
+        {"celda más allá de la última columna", "o.xlsx", TipoFuente::Xlsx, {},
+            LibroDeUnaHoja(
+                R"(<worksheet><sheetData><row r="1"><c r="AAAA1"><v>1</v></c></row></sheetData></worksheet>)"),
+            "columnas"},
+        {"texto compartido inexistente", "p.xlsx", TipoFuente::Xlsx, {},
+            LibroDeUnaHoja(
+                R"(<worksheet><sheetData><row r="1"><c r="A1" t="s"><v>7</v></c></row></sheetData></worksheet>)"),
+            "texto compartido"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QString::fromUtf8(c.archivo));
+        if (c.zip.empty())
+            Escribir(ruta, c.datos);
+        else
+            EscribirZip(ruta, c.zip);
+        OpcionesLectura o;
+        o.tipo = c.tipo;
+        try {
+            auto f = AbrirFuente(ruta, o);
+            LeerTodo(*f);
+            ADD_FAILURE() << "se leyó sin error";
+        } catch (const ErrorUsuario& e) {
+            EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
+        }
+    }
+}

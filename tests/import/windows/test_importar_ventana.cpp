@@ -1,0 +1,109 @@
+// The import window: its buttons, and a load run from a button through the
+// wizard to the accept-or-discard questions and the log grid.
+
+#include "BaseDatosPrueba.h"
+#include "InteraccionGuionada.h"
+#include "data/Consulta.h"
+#include "data/DBdata.h"
+#include "data/MainData.h"
+#include "data/Modulo.h"
+#include "data/windows/UntUtilities.h"
+#include "import/windows/AsistenteImportacion.h"
+#include "import/windows/TfrmImportar.h"
+
+#include <QAbstractItemModel>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+using namespace peln;
+using namespace peln::importar;
+using namespace peln::prueba;
+
+namespace {
+
+struct EntornoVentana {
+    BaseDatosPrueba bd;
+    InteraccionGuionada ui;
+    TMainData mainData{bd.con()};
+    TDBdata dbdata{bd.con()};
+    TModulo modulo{dbdata, mainData, ui};
+    UntUtilities kit{modulo};
+    std::vector<ExportacionCargue> exportes;
+
+    EntornoVentana()
+    {
+        modulo.UsuarioActual = QStringLiteral("ana");
+        modulo.AbrirPreferencias();
+        Consulta::Ejecutar(bd.con(),
+            "INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES (7, 'V7', :d, :h)",
+            {{":d", QDate(2024, 1, 1)}, {":h", QDate(2024, 12, 31)}});
+        Consulta::Ejecutar(bd.con(), "UPDATE Preferencias SET IdVersion = 7, LocalidadesAdjuntas = 0");
+    }
+
+    QString archivo(const QByteArray& datos)
+    {
+        const QString ruta = QDir(bd.carpeta()).filePath("datos.csv");
+        QFile f(ruta);
+        f.open(QIODevice::WriteOnly);
+        f.write(datos);
+        return ruta;
+    }
+
+    int contar(const QString& sql) { return Consulta::Valor(bd.con(), sql).toInt(); }
+};
+
+} // namespace
+
+TEST(VentanaImportar, QuinceBotonesDeFormatoConSusPistas)
+{
+    EntornoVentana e;
+    TfrmImportar w(e.kit);
+    EXPECT_EQ(w.windowTitle(), "Importar de fuentes Externas");
+    ASSERT_EQ(w.BotonesFormato.size(), 15u);
+    const auto& formatos = FormatosImportacion();
+    for (std::size_t i = 0; i < formatos.size(); ++i) {
+        EXPECT_EQ(w.BotonesFormato[i]->text(), formatos[i].titulo);
+        EXPECT_EQ(w.BotonesFormato[i]->toolTip(), formatos[i].pista);
+    }
+    EXPECT_EQ(w.findChild<QPushButton*>("bbTipifRedSecundaria")->toolTip(), "(PE-h5)");
+    EXPECT_EQ(w.bbCerrar->text(), "&Cerrar");
+    EXPECT_TRUE(w.BitBtn1->isHidden());
+    EXPECT_TRUE(w.bbEnrutamientoNew->isHidden());
+    EXPECT_EQ(w.PanelAccion->text(), "Acción");
+}
+
+TEST(VentanaImportar, UnBotonCargaElArchivoPorElAsistenteYMuestraElLog)
+{
+    EntornoVentana e;
+    TfrmImportar w(e.kit);
+    w.Exportar = [&](const ExportacionCargue& x) { e.exportes.push_back(x); };
+    // The wizard as the user drives it: the file, the preview with its mapping by name, Import.
+    const QString ruta = e.archivo("IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,10\n1,110022,6\n1,11002,20\n");
+    w.CorrerAsistente = [&](const ContextoCargue& c) {
+        AsistenteImportacion a(e.bd.con(), c, &w);
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        a.FijarArchivo(ruta);
+        EXPECT_TRUE(a.LeerVistaPrevia());
+        EXPECT_EQ(a.Mapeo().pares.size(), 3u);
+        return a.Importar();
+    };
+    e.ui.Responder(true); // the version
+    e.ui.Responder(true); // leave it available
+    e.ui.Responder(true); // with its one error
+    e.ui.Responder(false); // do not save the rows
+    w.findChild<QPushButton*>("bbFacturacion")->click();
+    EXPECT_EQ(e.ui.preguntas.size(), 4);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), 2);
+    ASSERT_NE(w.dbGridLog->model(), nullptr);
+    EXPECT_EQ(w.dbGridLog->model()->rowCount(), 1);
+    ASSERT_EQ(e.exportes.size(), 1u);
+    EXPECT_EQ(e.exportes[0].titulo, "Log de Errores de GH1");
+    EXPECT_TRUE(e.ui.errores.isEmpty());
+    for (QPushButton* b : w.BotonesFormato)
+        EXPECT_TRUE(b->isEnabled());
+}
