@@ -304,11 +304,6 @@ private:
 
 } // namespace
 
-QString TablaLog(const QString& tabla)
-{
-    return tabla + QStringLiteral("TmpLog");
-}
-
 ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
     Normalizador& normalizador, const ControlPosteo& control)
 {

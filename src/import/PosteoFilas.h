@@ -8,6 +8,7 @@
 
 #include "import/MapeoColumnas.h"
 #include "import/ReglasImportacion.h"
+#include "import/Validacion.h"
 
 #include <QChar>
 #include <functional>
@@ -39,9 +40,6 @@ struct ResultadoPosteo {
 // Throws ErrorUsuario (file or database) after rolling the run back.
 ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
     Normalizador& normalizador, const ControlPosteo& control = {});
-
-// The log table of an imported table.
-QString TablaLog(const QString& tabla);
 
 } // namespace importar
 } // namespace peln
