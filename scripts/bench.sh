@@ -7,7 +7,7 @@ bash scripts/build.sh
 BUILD="${BUILD_DIR:-build}"
 programas=("$@")
 if [ ${#programas[@]} -eq 0 ]; then
-  programas=(bench_numeros bench_dataset bench_erlang bench_anillos bench_reporte bench_carga bench_red)
+  programas=(bench_numeros bench_dataset bench_erlang bench_anillos bench_reporte bench_carga bench_descargue bench_red)
 fi
 for p in "${programas[@]}"; do
   echo "== $p"

@@ -1,8 +1,11 @@
 #include "VentanasSubsistemas.h"
 
+#include "maintenance/windows/InspectorParametros.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
+#include "maintenance/windows/TfrmEspecificacionesSDH.h"
 #include "maintenance/windows/TfrmProyectos.h"
+#include "maintenance/windows/TfrmVersiones.h"
 
 #include <QHash>
 
@@ -27,6 +30,14 @@ EnlacesEscenarios enlacesEscenarios(const ContextoVentanas& c)
     return e;
 }
 
+// A parameter inspector of the current scenario.
+Constructor inspector(const char* clase)
+{
+    return [clase](const ContextoVentanas& x) -> QWidget* {
+        return new InspectorParametros(*x.kit, *BuscarInspector(QString::fromLatin1(clase)));
+    };
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -37,6 +48,15 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEscenarios(*x.kit, enlacesEscenarios(x)); }},
         {QStringLiteral("TfrmEscenarioModulos"),
             [](const ContextoVentanas& x) { return x.datos ? CrearTfrmEscenarioModulos(*x.kit, *x.datos) : nullptr; }},
+        {QStringLiteral("TfrmVersiones"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TfrmVersiones(*x.kit); }},
+        {QStringLiteral("TParamCXForm"), inspector("TParamCXForm")},
+        {QStringLiteral("TParamPEForm"), inspector("TParamPEForm")},
+        {QStringLiteral("TParamTRForm"), inspector("TParamTRForm")},
+        {QStringLiteral("TParamTXForm"), inspector("TParamTXForm")},
+        {QStringLiteral("TParamCapexOpexForm"), inspector("TParamCapexOpexForm")},
+        {QStringLiteral("TfrmEspecificacionesSDH"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TfrmEspecificacionesSDH(*x.kit); }},
     };
     return c;
 }
