@@ -1,6 +1,7 @@
 #include "VentanasSubsistemas.h"
 
 #include "maintenance/windows/InspectorParametros.h"
+#include "maintenance/windows/TfrmAlgoritmos.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
 #include "maintenance/windows/TfrmEspecificacionesSDH.h"
@@ -55,6 +56,14 @@ const QHash<QString, Constructor>& constructores()
         {QStringLiteral("TParamTRForm"), inspector("TParamTRForm")},
         {QStringLiteral("TParamTXForm"), inspector("TParamTXForm")},
         {QStringLiteral("TParamCapexOpexForm"), inspector("TParamCapexOpexForm")},
+        {QStringLiteral("TfrmAlgoritmos"),
+            [](const ContextoVentanas& x) -> QWidget* {
+                return new TfrmAlgoritmos(*x.kit, TfrmAlgoritmos::Lista::Escenario);
+            }},
+        {QStringLiteral("TfrmAlgoritmosOrg"),
+            [](const ContextoVentanas& x) -> QWidget* {
+                return new TfrmAlgoritmos(*x.kit, TfrmAlgoritmos::Lista::Default);
+            }},
         {QStringLiteral("TfrmEspecificacionesSDH"),
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEspecificacionesSDH(*x.kit); }},
     };
