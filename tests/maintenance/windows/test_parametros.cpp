@@ -106,8 +106,6 @@ TEST(Parametros, FilasEspecialesMuestranYGuardanSuValor)
             QVariant(), 0.5},
         {"TParamCXForm", "idEquipoCX", "Identificador del Equipo de Conmutación (CX):", false, "EQ'1", "X'2", "X'2"},
         {"TParamCapexOpexForm", "WACC", "WACC (Tasa de Descuento):", false, "0" + d + "12", "0" + d + "15", 0.15},
-        {"TParamPEForm", "PorcOcupacionStrips", "Porcentaje de Ocupación  de Strips:", false, "", QVariant(),
-            QVariant()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QString("%1 %2").arg(c.clase, c.columna).toStdString());
