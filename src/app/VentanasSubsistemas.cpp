@@ -13,6 +13,13 @@
 #include "reports/windows/generico/TfrmGenerico.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
+#include "maintenance/windows/InspectorParametros.h"
+#include "maintenance/windows/TfrmAlgoritmos.h"
+#include "maintenance/windows/TfrmEscenarioModulos.h"
+#include "maintenance/windows/TfrmEscenarios.h"
+#include "maintenance/windows/TfrmEspecificacionesSDH.h"
+#include "maintenance/windows/TfrmProyectos.h"
+#include "maintenance/windows/TfrmVersiones.h"
 #include "reports/windows/visor/ExportarExcel.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
@@ -71,6 +78,14 @@ QWidget* CrearTfrmImportar(const ContextoVentanas& x)
     return w;
 }
 
+// A parameter inspector of the current scenario.
+Constructor inspector(const char* clase)
+{
+    return [clase](const ContextoVentanas& x) -> QWidget* {
+        return new InspectorParametros(*x.kit, *BuscarInspector(QString::fromLatin1(clase)));
+    };
+}
+
 // Each subsystem adds its windows here as they are built.
 const QHash<QString, Constructor>& constructores()
 {
@@ -105,6 +120,23 @@ const QHash<QString, Constructor>& constructores()
         {QStringLiteral("TfrmPonderados"),
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmPonderados(*x.kit, enlacesDistribucion(x)); }},
         {QStringLiteral("TfrmImportar"), CrearTfrmImportar},
+        {QStringLiteral("TfrmVersiones"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TfrmVersiones(*x.kit); }},
+        {QStringLiteral("TParamCXForm"), inspector("TParamCXForm")},
+        {QStringLiteral("TParamPEForm"), inspector("TParamPEForm")},
+        {QStringLiteral("TParamTRForm"), inspector("TParamTRForm")},
+        {QStringLiteral("TParamTXForm"), inspector("TParamTXForm")},
+        {QStringLiteral("TParamCapexOpexForm"), inspector("TParamCapexOpexForm")},
+        {QStringLiteral("TfrmAlgoritmos"),
+            [](const ContextoVentanas& x) -> QWidget* {
+                return new TfrmAlgoritmos(*x.kit, TfrmAlgoritmos::Lista::Escenario);
+            }},
+        {QStringLiteral("TfrmAlgoritmosOrg"),
+            [](const ContextoVentanas& x) -> QWidget* {
+                return new TfrmAlgoritmos(*x.kit, TfrmAlgoritmos::Lista::Default);
+            }},
+        {QStringLiteral("TfrmEspecificacionesSDH"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TfrmEspecificacionesSDH(*x.kit); }},
     };
     return c;
 }

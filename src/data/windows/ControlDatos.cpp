@@ -73,7 +73,9 @@ void ControlDatos::conectar()
 void ControlDatos::refrescar()
 {
     EstadoCambiado();
-    MostrarValor();
+    // A control whose typing starts the edit keeps what was typed, not the stored value.
+    if (!m_escribiendo)
+        MostrarValor();
 }
 
 void ControlDatos::EstadoCambiado() { }

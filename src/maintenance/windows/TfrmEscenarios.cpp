@@ -1,5 +1,6 @@
 #include "TfrmEscenarios.h"
 
+#include "TfrmAlgoritmos.h"
 #include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
@@ -331,8 +332,14 @@ void TfrmEscenarios::bAlgoritmosClick()
 {
     if (!accionPermitida(true))
         return;
-    if (!m_enlaces.AbrirVentana || !m_enlaces.AbrirVentana(QStringLiteral("TfrmAlgoritmos")))
+    QWidget* ventana = m_enlaces.AbrirVentana ? m_enlaces.AbrirVentana(TfrmAlgoritmos::Clase) : nullptr;
+    if (!ventana) {
         Kit().interaccion().Informar(kNoDisponible);
+        return;
+    }
+    // An editor already open shows the rows of the scenario current now.
+    if (auto* algoritmos = qobject_cast<TfrmAlgoritmos*>(ventana))
+        algoritmos->AbrirEscenarioActual();
 }
 
 void TfrmEscenarios::bObservacionesClick()

@@ -65,10 +65,11 @@ void ConectarProtocolo(VentanaMdi& ventana, const Protocolo& p, QAbstractButton*
     for (QWidget* w : p.Panel->findChildren<QWidget*>())
         if (ControlDatos::De(w))
             ventana.ReenviarTeclas(w);
-    ventana.ConectarBoton(editar, 'E', Qt::ControlModifier);
-    ventana.ConectarBoton(guardar, 'S', Qt::ControlModifier);
-    ventana.ConectarBoton(cancelar, teclas::Esc, Qt::NoModifier);
-    ventana.ConectarBoton(eliminar, teclas::Suprimir, Qt::ControlModifier);
+    const std::pair<QAbstractButton*, int> botones[]
+        = {{editar, 'E'}, {guardar, 'S'}, {cancelar, teclas::Esc}, {eliminar, teclas::Suprimir}};
+    for (const auto& [boton, codigo] : botones)
+        if (boton)
+            ventana.ConectarBoton(boton, codigo, codigo == teclas::Esc ? Qt::NoModifier : Qt::ControlModifier);
     BusquedaDialogoDatos* clave = p.KeyControl;
     QObject::connect(clave, &BusquedaDialogoDatos::elegido, &ventana,
         [&ventana, clave] { ventana.Tecla(clave, teclas::Enter, Qt::NoModifier); });

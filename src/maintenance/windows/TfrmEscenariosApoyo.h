@@ -51,8 +51,8 @@ void NumeroGrande(QLabel* numero);
 // data source when the panel is bound (tag 99).
 void ConfigurarClave(BusquedaDialogoDatos* clave, DataSet* origen, const QString& campo, const QString& mostrado);
 // Hands the protocol its arguments; the panel's data fields and the four record buttons
-// (Editar, Guardar, Cancelar, Eliminar) go to it, and a key chosen in the search dialog is
-// looked up as Enter does.
+// (Editar, Guardar, Cancelar, Eliminar; null where the window has none) go to it, and a key chosen in the search dialog
+// is looked up as Enter does.
 void ConectarProtocolo(VentanaMdi& ventana, const Protocolo& p, QAbstractButton* editar, QAbstractButton* guardar,
     QAbstractButton* cancelar, QAbstractButton* eliminar);
 

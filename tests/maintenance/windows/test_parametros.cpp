@@ -1,0 +1,234 @@
+// The parameter inspectors over the current scenario's Parametros row (their rows, the
+// special editors, read-only rows, the save question) and the SDH specifications grid.
+
+#include "EleccionCombo.h"
+#include "test_escenarios_fixtura.h"
+
+#include "data/windows/ControlesDatos.h"
+#include "data/windows/GrillaDatos.h"
+#include "data/windows/Navegador.h"
+#include "data/windows/Numerico.h"
+#include "maintenance/windows/InspectorParametros.h"
+#include "maintenance/windows/TfrmEspecificacionesSDH.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+
+using namespace peln;
+using namespace peln::prueba;
+
+namespace {
+
+const char* const kGuardar = "Desea guardar antes de Salir.?";
+const char* const kGuardarAvanzado = "Desea guardar antes de Salir?";
+
+// Scenario 4/1 current, its parameters filled.
+struct EntornoParametros : EntornoEscenarios {
+    EntornoParametros()
+    {
+        Consulta::Ejecutar(bd.con(),
+            "UPDATE Parametros SET ProcesarGeneracionPares = 1, ModoTrafico = 2, TipoTecnologiaTX = 'PDH', "
+            "FactorInversionesCXControl = 0.5, WACC = 0.12, idEquipoCX = 'EQ''1' WHERE IdProyecto = 4 AND "
+            "IdEscenario = 1");
+        db.qryProyectos.Locate("IdProyecto", 4);
+        modulo.LoadEscenarios();
+        db.qryEscenarios.Locate("IdEscenario", 1);
+    }
+    QVariant parametro(const char* columna)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM Parametros WHERE IdProyecto = 4 AND IdEscenario = 1").arg(columna));
+    }
+};
+
+struct Inspector {
+    Inspector(EntornoParametros& e, const char* clase)
+    {
+        w = new InspectorParametros(e.kit, *BuscarInspector(QString::fromLatin1(clase)));
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        Mostrar(*w);
+    }
+    ~Inspector() { delete w.data(); }
+    InspectorParametros* operator->() const { return w; }
+    QPointer<InspectorParametros> w;
+};
+
+QString Texto(QWidget* editor)
+{
+    if (auto* c = qobject_cast<QComboBox*>(editor))
+        return c->currentText();
+    if (auto* l = qobject_cast<QLineEdit*>(editor))
+        return l->text();
+    return {};
+}
+
+} // namespace
+
+TEST(Parametros, CadaInspectorMuestraSusColumnasConSusTitulos)
+{
+    const char* clases[] = {"TParamCXForm", "TParamPEForm", "TParamTRForm", "TParamTXForm", "TParamCapexOpexForm"};
+    const int filas[] = {13, 21, 27, 9, 5};
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE(clases[n - 1]);
+        EntornoParametros e;
+        Inspector w(e, clases[n - 1]);
+        QStringList columnas;
+        for (const FilaParametro& f : w->Definicion().filas)
+            columnas << f.columna;
+        // The rows are the columns of the inspector's data set, in its order.
+        EXPECT_EQ(columnas, TMainData::ColumnasParametros(n));
+        ASSERT_EQ(w->wwDataInspector1->rowCount(), filas[n - 1]);
+        for (int i = 0; i < w->wwDataInspector1->rowCount(); ++i)
+            EXPECT_EQ(
+                w->wwDataInspector1->item(i, 0)->text(), w->Definicion().filas[static_cast<std::size_t>(i)].titulo);
+        EXPECT_EQ(w->Datos().RecordCount(), 1);
+    }
+}
+
+TEST(Parametros, FilasEspecialesMuestranYGuardanSuValor)
+{
+    struct Caso {
+        const char* clase;
+        const char* columna;
+        const char* titulo;
+        bool soloLectura;
+        QString mostrado;
+        QVariant elegido; // what the user picks or types; null: nothing
+        QVariant guardado;
+    };
+    const QString d = QString(SeparadorDecimal());
+    const Caso casos[] = {
+        {"TParamPEForm", "ProcesarGeneracionPares", "Generar Pares Metro en Calculo", false, "SI", 0, 0},
+        {"TParamTRForm", "ModoTrafico", "Modo de Tráfico:", false, "TPBCL + IX", 3, 3},
+        {"TParamTXForm", "TipoTecnologiaTX", "Tipo de Tecnología (TX):", false, "PDH", "SDH", "SDH"},
+        {"TParamCXForm", "FactorInversionesCXControl", "Factor de Inversiones Control (CX) %:", true, "0" + d + "5",
+            QVariant(), 0.5},
+        {"TParamCXForm", "idEquipoCX", "Identificador del Equipo de Conmutación (CX):", false, "EQ'1", "X'2", "X'2"},
+        {"TParamCapexOpexForm", "WACC", "WACC (Tasa de Descuento):", false, "0" + d + "12", "0" + d + "15", 0.15},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QString("%1 %2").arg(c.clase, c.columna).toStdString());
+        EntornoParametros e;
+        Inspector w(e, c.clase);
+        QWidget* editor = w->Editor(c.columna);
+        ASSERT_NE(editor, nullptr);
+        int fila = 0;
+        while (w->wwDataInspector1->cellWidget(fila, 1) != editor)
+            ++fila;
+        EXPECT_EQ(w->wwDataInspector1->item(fila, 0)->text(), c.titulo);
+        EXPECT_EQ(editor->isEnabled(), !c.soloLectura);
+        EXPECT_EQ(Texto(editor), c.mostrado);
+        if (!c.elegido.isNull()) {
+            if (auto* b = qobject_cast<BusquedaDatos*>(editor)) {
+                Elegir(b, c.elegido);
+            } else if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+                const int i = combo->findData(c.elegido);
+                ASSERT_GE(i, 0);
+                combo->setCurrentIndex(i);
+                emit combo->activated(i);
+            } else {
+                auto* l = qobject_cast<QLineEdit*>(editor);
+                l->clear();
+                QTest::keyClicks(l, c.elegido.toString());
+            }
+            EXPECT_TRUE(w->Datos().Editing()) << "typing starts the edit";
+            w->DBEditBtns->Pulsar(BotonNavegador::Grabar);
+        }
+        EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join('|').toStdString();
+        const QVariant guardado = e.parametro(c.columna);
+        if (c.guardado.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(guardado.toDouble(), c.guardado.toDouble());
+        else
+            EXPECT_EQ(guardado.toString(), c.guardado.toString());
+    }
+}
+
+TEST(Parametros, AlSalirPreguntaSiGuardar)
+{
+    struct Caso {
+        const char* clase;
+        const char* columna;
+        bool respuesta;
+        const char* pregunta;
+        double guardado;
+    } casos[] = {
+        {"TParamTXForm", "FactorLE", true, kGuardar, 7},
+        {"TParamTXForm", "FactorLE", false, kGuardar, 0},
+        {"TParamCapexOpexForm", "TasaCambio", true, kGuardarAvanzado, 7},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.clase);
+        EntornoParametros e;
+        Inspector w(e, c.clase);
+        auto* l = qobject_cast<QLineEdit*>(w->Editor(c.columna));
+        QTest::keyClicks(l, "7");
+        e.ui.Responder(c.respuesta);
+        w->bbSalir->click();
+        EXPECT_EQ(e.ui.preguntas, QStringList{c.pregunta});
+        EXPECT_FALSE(w->isVisible()) << "the window closes";
+        EXPECT_DOUBLE_EQ(e.parametro(c.columna).toDouble(), c.guardado);
+    }
+}
+
+TEST(Parametros, SinEscenarioOConClaveIncompletaNoMuestraFila)
+{
+    EntornoParametros e;
+    // The scenario has no version: another scenario's row must not show.
+    Consulta::Ejecutar(e.bd.con(), "UPDATE Escenarios SET IdVersion = NULL WHERE IdProyecto = 4 AND IdEscenario = 2");
+    e.db.qryEscenarios.Refresh();
+    e.db.qryEscenarios.Locate("IdEscenario", 2);
+    {
+        Inspector w(e, "TParamCXForm");
+        EXPECT_TRUE(w->Datos().IsEmpty());
+        EXPECT_FALSE(w->wwDataInspector1->isEnabled());
+        // Even a value written to the field starts no row.
+        auto* l = qobject_cast<EditNumerico*>(w->Editor("PotenciaPorAbonado"));
+        l->setText("5");
+        emit l->textEdited("5");
+        EXPECT_FALSE(w->Datos().Editing());
+        EXPECT_EQ(e.ui.errores.size(), 1);
+    }
+    e.db.qryEscenarios.Close();
+    Inspector w(e, "TParamTRForm");
+    EXPECT_TRUE(w->Datos().IsEmpty());
+}
+
+TEST(Parametros, EspecificacionesSDHConSuProveedor)
+{
+    EntornoEscenarios e;
+    e.sql("INSERT INTO Proveedores (IdProveedor, Nombre) VALUES (1, 'Uno SA'), (2, 'Dos SA')");
+    e.sql("INSERT INTO EspecSDH (idProveedor, CapacidadMax, Umbral, Capacidad, Cantidad, idEquipo, idItem) VALUES "
+          "(1, 63, 0.8, 1, 1, 'STM1', 'IT1')");
+    auto* w = new TfrmEspecificacionesSDH(e.kit);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    Mostrar(*w);
+    EXPECT_EQ(w->windowTitle(), "Especificaciones SDH");
+    QAbstractItemModel* m = w->wwDBGrid1->model();
+    QStringList titulos;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titulos << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos,
+        (QStringList{"Proveedor", "Capacidad Max", "Umbral", "Capacidad", "Cantidad", " Equipo", "idItem",
+            "FactorInversionesAdic"}));
+    auto* delegado = qobject_cast<QStyledItemDelegate*>(w->wwDBGrid1->itemDelegateForColumn(0));
+    ASSERT_NE(delegado, nullptr);
+    EXPECT_EQ(delegado->displayText(m->index(0, 0).data(), QLocale()), "Uno SA");
+    // Choosing the second supplier through the column's editor, then saving.
+    QStyleOptionViewItem opcion;
+    QWidget* editor = delegado->createEditor(w->wwDBGrid1->viewport(), opcion, m->index(0, 0));
+    auto* lista = qobject_cast<QComboBox*>(editor);
+    ASSERT_NE(lista, nullptr);
+    lista->setCurrentIndex(lista->findData(2));
+    delegado->setModelData(editor, m, m->index(0, 0));
+    delete editor;
+    w->DBNavigator1->Pulsar(BotonNavegador::Grabar);
+    EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join('|').toStdString();
+    EXPECT_EQ(e.valor("SELECT idProveedor FROM EspecSDH").toInt(), 2);
+    // A pending change is asked about on close.
+    m->setData(m->index(0, 4), 3);
+    e.ui.Responder(true);
+    w->bbCerrar->click();
+    EXPECT_EQ(e.ui.preguntas, QStringList{kGuardar});
+    EXPECT_EQ(e.valor("SELECT Cantidad FROM EspecSDH").toInt(), 3);
+}
