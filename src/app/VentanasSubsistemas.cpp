@@ -5,6 +5,7 @@
 #include "maintenance/windows/TfrmProyectos.h"
 #include "reports/windows/costosred/TRepCostosRed.h"
 #include "reports/windows/generico/TfrmGenerico.h"
+#include "reports/windows/insumos/TRepInsumos.h"
 
 #include <QHash>
 
@@ -47,6 +48,9 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmGenerico(*x.kit, x.registro); }},
         {QStringLiteral("TRepCostosRedElemForm"),
             [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedElemForm(*x.kit); }},
+        {QStringLiteral("TRepInsumosForm"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TRepInsumosForm(*x.kit); }},
+        {QStringLiteral("TRepE1Form"), [](const ContextoVentanas& x) -> QWidget* { return new TRepE1Form(*x.kit); }},
     };
     return c;
 }
