@@ -3,6 +3,7 @@
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
 #include "maintenance/windows/TfrmProyectos.h"
+#include "reports/windows/analisis/TfrmExport.h"
 #include "reports/windows/costosred/TRepCostosRed.h"
 #include "reports/windows/generico/TfrmGenerico.h"
 #include "reports/windows/insumos/TRepInsumos.h"
@@ -50,6 +51,7 @@ const QHash<QString, Constructor>& constructores()
             [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedElemForm(*x.kit); }},
         {QStringLiteral("TRepInsumosForm"),
             [](const ContextoVentanas& x) -> QWidget* { return new TRepInsumosForm(*x.kit); }},
+        {QStringLiteral("TfrmExport"), [](const ContextoVentanas& x) -> QWidget* { return new TfrmExport(*x.kit); }},
         {QStringLiteral("TRepE1Form"), [](const ContextoVentanas& x) -> QWidget* { return new TRepE1Form(*x.kit); }},
     };
     return c;
