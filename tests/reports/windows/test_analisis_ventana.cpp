@@ -3,8 +3,12 @@
 
 #include "../test_listas_fixtura.h"
 #include "data/windows/UntUtilities.h"
+#include "reports/analisis/Analisis.h"
 #include "reports/windows/analisis/TfrmExport.h"
+#include "reports/windows/visor/ModeloHoja.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
+
+#include <QColor>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -42,6 +46,23 @@ TEST_F(VentanaAnalisisTest, CadaGenerarAbreOtroVisor)
     EXPECT_TRUE(m.ui.errores.isEmpty());
     delete a;
     delete b;
+}
+
+// The viewer paints the fills and font colours the workbook carries.
+TEST(ModeloHojaColores, RellenoYColorDeFuente)
+{
+    Libro libro;
+    libro.agregarHoja(QStringLiteral("Hoja1"));
+    Formato f;
+    f.relleno = Formato::Rgb(4, 181, 181);
+    f.colorFuente = Formato::Rgb(255, 0, 0);
+    libro.hojas[0].poner(0, 0, Celda::DeTexto(QStringLiteral("x"), libro.formato(f)));
+    libro.hojas[0].poner(0, 1, Celda::DeTexto(QStringLiteral("y")));
+    ModeloHoja m;
+    m.Mostrar(&libro, 0);
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(4, 181, 181));
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(m.data(m.index(0, 1), Qt::BackgroundRole).isValid());
 }
 
 } // namespace
