@@ -4,22 +4,19 @@
 #include "data/Modulo.h"
 #include "distribution/windows/VentanaDistribucion.h"
 #include "import/windows/TfrmImportar.h"
+#include "maintenance/windows/InspectorParametros.h"
+#include "maintenance/windows/TfrmAlgoritmos.h"
 #include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
+#include "maintenance/windows/TfrmEspecificacionesSDH.h"
 #include "maintenance/windows/TfrmMaestros.h"
 #include "maintenance/windows/TfrmProyectos.h"
+#include "maintenance/windows/TfrmVersiones.h"
+#include "reports/windows/analisis/TfrmExport.h"
 #include "reports/windows/costosred/TRepCostosRed.h"
 #include "reports/windows/generico/TfrmGenerico.h"
-#include "reports/windows/visor/TfrmXlsViewer.h"
-
-#include "maintenance/windows/InspectorParametros.h"
-#include "maintenance/windows/TfrmAlgoritmos.h"
-#include "maintenance/windows/TfrmEscenarioModulos.h"
-#include "maintenance/windows/TfrmEscenarios.h"
-#include "maintenance/windows/TfrmEspecificacionesSDH.h"
-#include "maintenance/windows/TfrmProyectos.h"
-#include "maintenance/windows/TfrmVersiones.h"
+#include "reports/windows/insumos/TRepInsumos.h"
 #include "reports/windows/visor/ExportarExcel.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
@@ -137,6 +134,12 @@ const QHash<QString, Constructor>& constructores()
             }},
         {QStringLiteral("TfrmEspecificacionesSDH"),
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmEspecificacionesSDH(*x.kit); }},
+        {QStringLiteral("TRepCostosRedElemForm"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TRepCostosRedElemForm(*x.kit); }},
+        {QStringLiteral("TRepInsumosForm"),
+            [](const ContextoVentanas& x) -> QWidget* { return new TRepInsumosForm(*x.kit); }},
+        {QStringLiteral("TfrmExport"), [](const ContextoVentanas& x) -> QWidget* { return new TfrmExport(*x.kit); }},
+        {QStringLiteral("TRepE1Form"), [](const ContextoVentanas& x) -> QWidget* { return new TRepE1Form(*x.kit); }},
     };
     return c;
 }

@@ -113,23 +113,35 @@ struct EscritorXlsx::HojaXlsx {
     Rango usado{INT_MAX, INT_MAX, -1, -1};
 };
 
+// "FFRRGGBB" for a colour kept as 0xFFRRGGBB.
+static QString Argb(std::uint32_t c)
+{
+    return QStringLiteral("%1").arg(c | 0xFF000000u, 8, 16, QLatin1Char('0')).toUpper();
+}
+
 // Fonts, number formats and cell formats as they are first used.
 struct EscritorXlsx::Estilos {
     struct Fuente {
         bool negrita, cursiva;
         double tam;
+        std::uint32_t color = 0;
+        QString nombre;
         bool operator==(const Fuente&) const = default;
     };
     struct Xf {
         int fuente, codigo;
         Alineacion alineacion;
         bool ajustar;
+        int relleno = 0; // fills 0 and 1 are the two every workbook has
+        bool bordes = false;
+        bool centradoVertical = false;
         bool operator==(const Xf&) const = default;
     };
     static constexpr int PrimerCodigo = 164; // ids below are built in
 
     std::vector<Fuente> fuentes{{false, false, TamFuentePorDefecto}};
     std::vector<QString> codigos;
+    std::vector<std::uint32_t> rellenos; // solid fills after the two built-in ones
     std::vector<Xf> xfs{{0, 0, Alineacion::General, false}};
     std::vector<int> xfDe[2]; // by format id and whether a date code was added; -1 until used
 
@@ -144,8 +156,14 @@ struct EscritorXlsx::Estilos {
 
     int agregar(const Formato& f, bool conCodigoFecha)
     {
-        Xf x{Indice(fuentes, Fuente{f.negrita, f.cursiva, f.tamFuente > 0 ? f.tamFuente : TamFuentePorDefecto}), 0,
-            f.alineacion, f.ajustarTexto};
+        Xf x{Indice(fuentes,
+                 Fuente{f.negrita, f.cursiva, f.tamFuente > 0 ? f.tamFuente : TamFuentePorDefecto, f.colorFuente,
+                     f.fuente}),
+            0, f.alineacion, f.ajustarTexto};
+        if (f.relleno)
+            x.relleno = 2 + Indice(rellenos, f.relleno);
+        x.bordes = f.bordes;
+        x.centradoVertical = f.centradoVertical;
         const QString codigo = conCodigoFecha ? CodigoFechaPorDefecto : f.formatoNumero;
         if (!codigo.isEmpty() && codigo.compare(QStringLiteral("General"), Qt::CaseInsensitive) != 0)
             x.codigo = PrimerCodigo + Indice(codigos, codigo);
@@ -182,11 +200,29 @@ struct EscritorXlsx::Estilos {
                 b.agregar("<i/>");
             b.agregar("<sz val=\"");
             b.numero(f.tam);
-            b.agregar("\"/><name val=\"Calibri\"/><family val=\"2\"/></font>");
+            b.agregar("\"/>");
+            if (f.color) {
+                b.agregar("<color rgb=\"");
+                b.texto(Argb(f.color));
+                b.agregar("\"/>");
+            }
+            b.agregar("<name val=\"");
+            b.texto(f.nombre.isEmpty() ? QStringLiteral("Calibri") : f.nombre);
+            b.agregar("\"/><family val=\"2\"/></font>");
         }
-        b.agregar("</fonts><fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill>"
-                  "<fill><patternFill patternType=\"gray125\"/></fill></fills>"
-                  "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+        b.agregar("</fonts><fills count=\"");
+        b.entero(2 + static_cast<long long>(rellenos.size()));
+        b.agregar("\"><fill><patternFill patternType=\"none\"/></fill>"
+                  "<fill><patternFill patternType=\"gray125\"/></fill>");
+        for (std::uint32_t r : rellenos) {
+            b.agregar("<fill><patternFill patternType=\"solid\"><fgColor rgb=\"");
+            b.texto(Argb(r));
+            b.agregar("\"/><bgColor indexed=\"64\"/></patternFill></fill>");
+        }
+        b.agregar("</fills><borders count=\"2\"><border><left/><right/><top/><bottom/><diagonal/></border>"
+                  "<border><left style=\"thin\"><color indexed=\"64\"/></left><right style=\"thin\">"
+                  "<color indexed=\"64\"/></right><top style=\"thin\"><color indexed=\"64\"/></top>"
+                  "<bottom style=\"thin\"><color indexed=\"64\"/></bottom><diagonal/></border></borders>"
                   "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/>"
                   "</cellStyleXfs><cellXfs count=\"");
         b.entero(static_cast<long long>(xfs.size()));
@@ -196,13 +232,21 @@ struct EscritorXlsx::Estilos {
             b.entero(x.codigo);
             b.agregar("\" fontId=\"");
             b.entero(x.fuente);
-            b.agregar("\" fillId=\"0\" borderId=\"0\" xfId=\"0\"");
+            b.agregar("\" fillId=\"");
+            b.entero(x.relleno);
+            b.agregar("\" borderId=\"");
+            b.entero(x.bordes ? 1 : 0);
+            b.agregar("\" xfId=\"0\"");
             if (x.codigo)
                 b.agregar(" applyNumberFormat=\"1\"");
             if (x.fuente)
                 b.agregar(" applyFont=\"1\"");
+            if (x.relleno)
+                b.agregar(" applyFill=\"1\"");
+            if (x.bordes)
+                b.agregar(" applyBorder=\"1\"");
             const char* h = Alineado(x.alineacion);
-            if (!h && !x.ajustar) {
+            if (!h && !x.ajustar && !x.centradoVertical) {
                 b.agregar("/>");
                 continue;
             }
@@ -212,6 +256,8 @@ struct EscritorXlsx::Estilos {
                 b.agregar(h);
                 b.agregar("\"");
             }
+            if (x.centradoVertical)
+                b.agregar(" vertical=\"center\"");
             if (x.ajustar)
                 b.agregar(" wrapText=\"1\"");
             b.agregar("/></xf>");

@@ -24,8 +24,18 @@ struct Formato {
     QString formatoNumero; // spreadsheet number format code ("0.00", "mm/dd/yyyy hh:mm"); empty = General
     Alineacion alineacion = Alineacion::General;
     bool ajustarTexto = false;
+    // Colours as 0xRRGGBB with the top byte 0xFF; 0 is no fill / the automatic colour.
+    std::uint32_t relleno = 0; // solid fill
+    std::uint32_t colorFuente = 0;
+    bool bordes = false; // thin line on all four sides
+    bool centradoVertical = false;
+    QString fuente; // font name; empty = the workbook's default
 
     bool operator==(const Formato&) const = default;
+    static constexpr std::uint32_t Rgb(int r, int g, int b)
+    {
+        return 0xFF000000u | (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | std::uint32_t(b);
+    }
     // True when the number format shows a date or a time.
     bool esFecha() const;
 };

@@ -1,5 +1,6 @@
 #include "ModeloHoja.h"
 
+#include <QColor>
 #include <QFont>
 #include <QLocale>
 
@@ -93,6 +94,10 @@ QVariant ModeloHoja::data(const QModelIndex& i, int rol) const
             return int((c.tipo == TipoCelda::Texto || c.vacia() ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
         }
         return {};
+    case Qt::BackgroundRole:
+        return f.relleno ? QVariant(QColor::fromRgb(f.relleno)) : QVariant();
+    case Qt::ForegroundRole:
+        return f.colorFuente ? QVariant(QColor::fromRgb(f.colorFuente)) : QVariant();
     default:
         return {};
     }

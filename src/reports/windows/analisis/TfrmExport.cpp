@@ -1,0 +1,61 @@
+#include "reports/windows/analisis/TfrmExport.h"
+
+#include "data/DBdata.h"
+#include "data/Error.h"
+#include "data/Modulo.h"
+#include "reports/analisis/Analisis.h"
+#include "reports/libro/ArchivoLibro.h"
+#include "reports/listas/ReportesLista.h"
+#include "reports/windows/insumos/ApoyoInforme.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+namespace peln {
+
+TfrmExport::TfrmExport(UntUtilities& kit, QWidget* parent)
+    : VentanaMdi(kit, QStringLiteral("Informacion"), QString(), parent)
+    , btnGenerate(new QPushButton(QStringLiteral("Generar"), this))
+{
+    setObjectName(QStringLiteral("frmExport"));
+    btnGenerate->setObjectName(QStringLiteral("btnGenerate"));
+    Contenido()->addStretch();
+    auto* panel = new QHBoxLayout;
+    panel->addStretch();
+    panel->addWidget(btnGenerate);
+    Contenido()->addLayout(panel);
+    resize(312, 310);
+    connect(btnGenerate, &QPushButton::clicked, this, [this] { btnGenerateClick(); });
+}
+
+QString TfrmExport::btnGenerateClick(const QString& carpeta)
+{
+    try {
+        QString escrito;
+        {
+            CursorEspera espera;
+            TModulo& modulo = Kit().modulo();
+            DataSet& esc = modulo.dbdata().qryEscenarios;
+            if (!esc.Active())
+                esc.Open();
+            const QVariant idProyecto = ValorActual(modulo.dbdata().qryProyectos, QStringLiteral("IdProyecto"));
+            const QVariant idEscenario = ValorActual(esc, QStringLiteral("IdEscenario"));
+            if (idProyecto.isNull() || idEscenario.isNull())
+                throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
+            const Libro libro
+                = GenerarLibroAnalisis(modulo.dbdata().Connection, idProyecto.toInt(), idEscenario.toInt());
+            const QString nombre = NombreArchivoAnalisis(idProyecto.toInt());
+            escrito = GuardarLibro(libro, carpeta.isEmpty() ? nombre : QDir(carpeta).filePath(nombre));
+        }
+        // Every build opens another viewer; earlier ones stay open.
+        m_visor = AbrirEnVisor(escrito);
+        return escrito;
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+    return {};
+}
+
+} // namespace peln

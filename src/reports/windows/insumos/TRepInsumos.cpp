@@ -1,0 +1,296 @@
+#include "reports/windows/insumos/TRepInsumos.h"
+
+#include "data/Campo.h"
+#include "data/Consulta.h"
+#include "data/DBdata.h"
+#include "data/Error.h"
+#include "data/Modulo.h"
+#include "reports/costosred/CostosRed.h"
+#include "reports/listas/ReportesLista.h"
+#include "reports/windows/insumos/ApoyoInforme.h"
+#include "reports/windows/vista/VerReporte.h"
+#include "reports/windows/vista/VistaPrevia.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace peln {
+
+namespace {
+
+// The current scenario's key; refused when there is none.
+ClaveEscenarioInforme EscenarioActual(TModulo& modulo)
+{
+    DataSet& esc = modulo.dbdata().qryEscenarios;
+    if (!esc.Active())
+        esc.Open();
+    const QVariant idProyecto = ValorActual(esc, QStringLiteral("IdProyecto"));
+    const QVariant idEscenario = ValorActual(esc, QStringLiteral("IdEscenario"));
+    const QVariant idVersion = ValorActual(esc, QStringLiteral("IdVersion"));
+    if (idProyecto.isNull() || idEscenario.isNull())
+        throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
+    return {idVersion.toInt(), idProyecto.toInt(), idEscenario.toInt()};
+}
+
+// Enter in an entry field moves on to the next control.
+void EnterAvanza(QWidget* ventana, QLineEdit* e)
+{
+    QObject::connect(e, &QLineEdit::returnPressed, ventana, [e] {
+        for (QWidget* w = e->nextInFocusChain(); w && w != e; w = w->nextInFocusChain())
+            if (w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    });
+}
+
+QHBoxLayout* Botones(QPushButton* a, QPushButton* b, QPushButton* c)
+{
+    auto* fila = new QHBoxLayout;
+    fila->addStretch();
+    fila->addWidget(a);
+    fila->addWidget(b);
+    fila->addWidget(c);
+    return fila;
+}
+
+} // namespace
+
+// ---- Supplies
+
+TRepInsumosForm::TRepInsumosForm(UntUtilities& kit, QWidget* parent)
+    : VentanaMdi(kit, QStringLiteral("Informe de Insumos"), QString(), parent)
+    , EdtCentral(new QLineEdit(this))
+    , EdtAnillo(new QLineEdit(this))
+    , EdtRuta(new QLineEdit(this))
+    , ProcesarBtn(new QPushButton(QStringLiteral("&Procesar"), this))
+    , PrintBtn(new QPushButton(QStringLiteral("&Imprimir"), this))
+    , Button2(new QPushButton(QStringLiteral("&Cerrar"), this))
+{
+    setObjectName(QStringLiteral("RepInsumosForm"));
+    EdtCentral->setObjectName(QStringLiteral("EdtCentral"));
+    EdtAnillo->setObjectName(QStringLiteral("EdtAnillo"));
+    EdtRuta->setObjectName(QStringLiteral("EdtRuta"));
+    ProcesarBtn->setObjectName(QStringLiteral("ProcesarBtn"));
+    PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    auto* rejilla = new QGridLayout;
+    const std::pair<const char*, QLineEdit*> campos[]
+        = {{"Central: ", EdtCentral}, {"Anillo: ", EdtAnillo}, {"Ruta: ", EdtRuta}};
+    int fila = 0;
+    for (const auto& [texto, edit] : campos) {
+        rejilla->addWidget(new QLabel(QString::fromUtf8(texto), this), fila, 0);
+        rejilla->addWidget(edit, fila, 1);
+        rejilla->addWidget(new QLabel(QStringLiteral("(Opcional)"), this), fila, 2);
+        EnterAvanza(this, edit);
+        ++fila;
+    }
+    Contenido()->addLayout(rejilla);
+    Contenido()->addLayout(Botones(ProcesarBtn, PrintBtn, Button2));
+    setTabOrder(ProcesarBtn, PrintBtn);
+    resize(469, 189);
+
+    PrintBtn->setEnabled(false);
+    connect(ProcesarBtn, &QPushButton::clicked, this, [this] { ProcesarBtnClick(); });
+    connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
+    connect(Button2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TRepInsumosForm::showEvent(QShowEvent* e)
+{
+    VentanaMdi::showEvent(e);
+    QTimer::singleShot(0, ProcesarBtn, qOverload<>(&QWidget::setFocus));
+}
+
+bool TRepInsumosForm::ProcesarBtnClick()
+{
+    const FiltrosInsumos filtros = FiltrosInsumos::Leer(EdtCentral->text(), EdtAnillo->text(), EdtRuta->text());
+    try {
+        CursorEspera espera;
+        PrintBtn->setEnabled(false);
+        TModulo& modulo = Kit().modulo();
+        const ClaveEscenarioInforme clave = EscenarioActual(modulo);
+        modulo.AbrirParametrosReporte();
+        m_datos = GenerarInsumos(modulo.dbdata().Connection, clave, filtros);
+        PrintBtn->setEnabled(true);
+        return true;
+    } catch (const ErrorUsuario& e) {
+        m_datos.reset();
+        MostrarError(e.texto());
+    }
+    return false;
+}
+
+informe::VistaPrevia* TRepInsumosForm::PrintBtnClick()
+{
+    if (!m_datos)
+        return nullptr;
+    try {
+        std::optional<informe::Documento> doc;
+        {
+            CursorEspera espera;
+            doc = PrepararInsumos(*m_datos);
+        }
+        return informe::MostrarVista(std::move(*doc), windowTitle(), AreaMdiDe(this), this);
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+    return nullptr;
+}
+
+// ---- E1
+
+TRepE1Form::TRepE1Form(UntUtilities& kit, QWidget* parent)
+    : VentanaMdi(kit, QStringLiteral("Informe de E1s"), QString(), parent)
+    , lucServicios(new QComboBox(this))
+    , EdtProbabilidadPerdida(new QLineEdit(this))
+    , lbTituloModo(new QLabel(QStringLiteral("Modo de Tráfico: "), this))
+    , lucModoTrafico(new QComboBox(this))
+    , lbModoTrafico(new QLabel(this))
+    , EjecBtn(new QPushButton(QStringLiteral("&Procesar"), this))
+    , PrintBtn(new QPushButton(QStringLiteral("&Imprimir"), this))
+    , Button2(new QPushButton(QStringLiteral("&Cerrar"), this))
+{
+    setObjectName(QStringLiteral("RepE1Form"));
+    lucServicios->setObjectName(QStringLiteral("lucServicios"));
+    EdtProbabilidadPerdida->setObjectName(QStringLiteral("EdtProbabilidadPerdida"));
+    lucModoTrafico->setObjectName(QStringLiteral("lucModoTrafico"));
+    lbModoTrafico->setObjectName(QStringLiteral("lbModoTrafico"));
+    EjecBtn->setObjectName(QStringLiteral("EjecBtn"));
+    PrintBtn->setObjectName(QStringLiteral("PrintBtn"));
+    Button2->setObjectName(QStringLiteral("Button2"));
+
+    const QStringList servicios = ServiciosE1();
+    for (int i = 0; i < servicios.size(); ++i)
+        lucServicios->addItem(servicios[i], i + 1);
+
+    TModulo& modulo = Kit().modulo();
+    Conexion& con = modulo.dbdata().Connection;
+    Consulta modos(con);
+    modos.Add(QStringLiteral("SELECT ModoTrafico, Descripcion FROM ModosTrafico ORDER BY ModoTrafico"));
+    modos.Open();
+    while (modos.Next()) {
+        const int modo = static_cast<int>(NuloACero(modos.Value(0)));
+        lucModoTrafico->addItem(QStringLiteral("%1 - %2").arg(modo).arg(valores::ComoTexto(modos.Value(1))), modo);
+    }
+
+    // The scenario's own loss probability for direct routes is proposed.
+    QVariant probabilidad;
+    try {
+        const ClaveEscenarioInforme k = EscenarioActual(modulo);
+        probabilidad = Consulta::Valor(con,
+            QStringLiteral("SELECT ProbabilidadPerdidaRutaDir FROM Parametros WHERE IdVersion = :v"
+                           " AND IdProyecto = :p AND IdEscenario = :e"),
+            {{QStringLiteral("v"), k.IdVersion}, {QStringLiteral("p"), k.IdProyecto},
+                {QStringLiteral("e"), k.IdEscenario}});
+    } catch (const ErrorUsuario&) {
+    }
+    EdtProbabilidadPerdida->setText(
+        probabilidad.isValid() && !probabilidad.isNull() ? TextoProbabilidad(probabilidad.toDouble()) : QString());
+
+    auto* rejilla = new QGridLayout;
+    rejilla->addWidget(new QLabel(QStringLiteral("Servicio Principal:"), this), 0, 0);
+    rejilla->addWidget(lucServicios, 0, 1);
+    rejilla->addWidget(new QLabel(QStringLiteral("Probabilidad de Pérdida: "), this), 1, 0);
+    rejilla->addWidget(EdtProbabilidadPerdida, 1, 1);
+    rejilla->addWidget(lbTituloModo, 2, 0);
+    rejilla->addWidget(lucModoTrafico, 2, 1);
+    rejilla->addWidget(lbModoTrafico, 2, 2);
+    Contenido()->addLayout(rejilla);
+    Contenido()->addLayout(Botones(EjecBtn, PrintBtn, Button2));
+    resize(469, 189);
+    EnterAvanza(this, EdtProbabilidadPerdida);
+
+    lucModoTrafico->setCurrentIndex(lucModoTrafico->findData(1));
+    lucServiciosChange();
+    PrintBtn->setEnabled(false);
+    connect(lucServicios, &QComboBox::currentIndexChanged, this, [this] { lucServiciosChange(); });
+    connect(lucModoTrafico, &QComboBox::currentIndexChanged, this, [this] { lucModoTraficoChange(); });
+    connect(EdtProbabilidadPerdida, &QLineEdit::textChanged, this, [this] { Invalidar(); });
+    connect(EjecBtn, &QPushButton::clicked, this, [this] { EjecBtnClick(); });
+    connect(PrintBtn, &QPushButton::clicked, this, [this] { PrintBtnClick(); });
+    connect(Button2, &QPushButton::clicked, this, &QWidget::close);
+}
+
+void TRepE1Form::showEvent(QShowEvent* e)
+{
+    VentanaMdi::showEvent(e);
+    QTimer::singleShot(0, lucServicios, qOverload<>(&QWidget::setFocus));
+}
+
+void TRepE1Form::Invalidar()
+{
+    PrintBtn->setEnabled(false);
+}
+
+void TRepE1Form::lucServiciosChange()
+{
+    const QVariant codigo = lucServicios->currentData();
+    m_servicio = codigo.isValid() ? codigo.toInt() : 1;
+    const bool basico = TextoServicio(m_servicio) == QLatin1String("TPBCL");
+    if (!basico)
+        m_modo = 1;
+    // The look-up always shows the mode in force.
+    {
+        const QSignalBlocker bloqueo(lucModoTrafico);
+        lucModoTrafico->setCurrentIndex(lucModoTrafico->findData(m_modo));
+    }
+    lbModoTrafico->clear();
+    lbTituloModo->setVisible(basico);
+    lucModoTrafico->setVisible(basico);
+    lbModoTrafico->setVisible(basico);
+    Invalidar();
+}
+
+void TRepE1Form::lucModoTraficoChange()
+{
+    const QVariant modo = lucModoTrafico->currentData();
+    m_modo = modo.isValid() ? modo.toInt() : 1;
+    lbModoTrafico->setText(LineaServicios(Kit().modulo().dbdata().Connection, m_modo));
+    Invalidar();
+}
+
+bool TRepE1Form::EjecBtnClick()
+{
+    const QVariant codigo = lucServicios->currentData();
+    m_servicio = codigo.isValid() ? codigo.toInt() : 1;
+    try {
+        const double P = LeerProbabilidad(EdtProbabilidadPerdida->text());
+        CursorEspera espera;
+        PrintBtn->setEnabled(false);
+        TModulo& modulo = Kit().modulo();
+        const ClaveEscenarioInforme clave = EscenarioActual(modulo);
+        modulo.AbrirParametrosReporte();
+        m_datos = CalcularE1(modulo.dbdata().Connection, clave, m_servicio, m_modo, P);
+        PrintBtn->setEnabled(true);
+        return true;
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+    return false;
+}
+
+informe::VistaPrevia* TRepE1Form::PrintBtnClick()
+{
+    if (!m_datos)
+        return nullptr;
+    try {
+        std::optional<informe::Documento> doc;
+        {
+            CursorEspera espera;
+            doc = PrepararE1(*m_datos);
+        }
+        return informe::MostrarVista(std::move(*doc), windowTitle(), AreaMdiDe(this), this);
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+    return nullptr;
+}
+
+} // namespace peln

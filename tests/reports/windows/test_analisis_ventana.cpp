@@ -1,0 +1,69 @@
+// The analysis window: "Generar" writes the project's workbook and opens it in a new
+// viewer each time; without a scenario the user is told and nothing is written.
+
+#include "../test_listas_fixtura.h"
+#include "data/windows/UntUtilities.h"
+#include "reports/analisis/Analisis.h"
+#include "reports/windows/analisis/TfrmExport.h"
+#include "reports/windows/visor/ModeloHoja.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
+
+#include <QColor>
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace peln {
+namespace {
+
+using prueba::ProyectoNorte;
+
+class VentanaAnalisisTest : public prueba::FixturaListas {
+protected:
+    UntUtilities kit{m.modulo};
+};
+
+TEST_F(VentanaAnalisisTest, CadaGenerarAbreOtroVisor)
+{
+    prueba::Sql(bd.con(),
+        "INSERT INTO InfoINSUMOS (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, idComponente,"
+        " idSubcomponente, idOrigen, idCentral, idAnillo, idRuta, idItem, Capacidad, Cantidad, CostoUnit,"
+        " CostoTotal, FactorUtilizacion) VALUES (1, :p, 3, 1, '11001', '01', '01', 'X', 4, 1, 1, 'CAB-100', 100,"
+        " 5, 24, 120, 0.8)",
+        {{"p", ProyectoNorte}});
+    QTemporaryDir dir;
+    TfrmExport w(kit);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Informacion"));
+    const QString primero = w.btnGenerateClick(dir.path());
+    ASSERT_FALSE(primero.isEmpty());
+    EXPECT_EQ(QFileInfo(primero).fileName(), QStringLiteral("Análisis Proyecto 32768.xlsx"));
+    TfrmXlsViewer* a = w.Visor();
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(w.btnGenerateClick(dir.path()), primero);
+    TfrmXlsViewer* b = w.Visor();
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(m.ui.errores.isEmpty());
+    delete a;
+    delete b;
+}
+
+// The viewer paints the fills and font colours the workbook carries.
+TEST(ModeloHojaColores, RellenoYColorDeFuente)
+{
+    Libro libro;
+    libro.agregarHoja(QStringLiteral("Hoja1"));
+    Formato f;
+    f.relleno = Formato::Rgb(4, 181, 181);
+    f.colorFuente = Formato::Rgb(255, 0, 0);
+    libro.hojas[0].poner(0, 0, Celda::DeTexto(QStringLiteral("x"), libro.formato(f)));
+    libro.hojas[0].poner(0, 1, Celda::DeTexto(QStringLiteral("y")));
+    ModeloHoja m;
+    m.Mostrar(&libro, 0);
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(4, 181, 181));
+    EXPECT_EQ(m.data(m.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
+    EXPECT_FALSE(m.data(m.index(0, 1), Qt::BackgroundRole).isValid());
+}
+
+} // namespace
+} // namespace peln
