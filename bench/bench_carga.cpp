@@ -1,5 +1,5 @@
 // Loading every module of a scenario whose version holds 500,000 loop rows and
-// 100,000 traffic rows (SQLite). Reports the time of the load and the peak
+// 100,600 traffic rows (SQLite). Reports the time of the load and the peak
 // memory of the process. Targets: under 10 s, under 500 MB.
 
 #include "data/Conexion.h"
@@ -92,7 +92,8 @@ void Poblar(Conexion& con)
                          "IdDistrito, TipoElemento, IdElemento, Calibre, Capacidad, ValorBucle, Distancia) SELECT %1, "
                          "'C' || (i % 400), i % 400 + 1, 'D' || (i % 10), 'C', 'S' || i, 0.4, 20, 2, 300 FROM n")
               .arg(comunes));
-    // 100,000 traffic rows: 99,800 between own exchanges, 200 interconnection routes.
+    // 100,600 traffic rows: 99,800 between own exchanges and, as in a real city, IX and ISP traffic at
+    // every exchange (400 of each) towards 200 exchanges of another operator, allotted over all of them.
     ejecutar(numeros(99800)
         + QStringLiteral("INSERT INTO TRH1 (IdVersion, IdOperador, IdLocalidad, Loaded, IdLocalidadOrigen, "
                          "IdOperadorOrigen, IdCentralOrigen, CodCentralOrigen, IdLocalidadDestino, IdOperadorDestino, "
@@ -100,13 +101,13 @@ void Poblar(Conexion& con)
                          "'C' || (i % 400), i % 400 + 1, '05001', 1, 'C' || (i / 400), i / 400 + 1, 'TPBCL', "
                          "1 + i % 7 FROM n")
               .arg(comunes));
-    ejecutar(numeros(200)
+    ejecutar(numeros(800)
         + QStringLiteral("INSERT INTO TRH1 (IdVersion, IdOperador, IdLocalidad, Loaded, IdLocalidadOrigen, "
                          "IdOperadorOrigen, IdCentralOrigen, CodCentralOrigen, IdLocalidadDestino, IdOperadorDestino, "
                          "IdCentralDestino, CodCentralDestino, Servicio, CantTrafico, pico101, pico201, pico301, "
-                         "pico401, pico102, pico202, pico302, pico402) SELECT %1, '05001', 1, 'C' || i, i + 1, "
-                         "'05001', 2, 'X' || i, 9000 + i, CASE WHEN i % 2 = 0 THEN 'IX' ELSE 'ISP' END, 5, 10, 8, 6, "
-                         "4, 12, 9, 7, 5 FROM n")
+                         "pico401, pico102, pico202, pico302, pico402) SELECT %1, '05001', 1, 'C' || (i % 400), "
+                         "i % 400 + 1, '05001', 2, 'X' || (i % 200), 9000 + i % 200, CASE WHEN i < 400 THEN 'IX' "
+                         "ELSE 'ISP' END, 5, 10, 8, 6, 4, 12, 9, 7, 5 FROM n")
               .arg(comunes));
     ejecutar(numeros(2000)
         + QStringLiteral("INSERT INTO TRH2 (IdVersion, IdOperador, IdLocalidad, Loaded, IdLocalidadOrigen, "

@@ -1,6 +1,10 @@
 // Every IX and ISP traffic row is shared, at each of its two ends, over the
 // basic-service routes of the operator that end (or start) at that exchange,
 // in proportion to their traffic against all basic traffic of the exchange.
+//
+// The matrix is read once and the shares are computed in memory, in the same
+// order of operations the row-by-row update would use, so the figures are the
+// same; only the basic rows that receive a share are written back.
 
 #include "RepartoTrafico.h"
 
@@ -10,8 +14,9 @@
 #include "data/Dialecto.h"
 #include "data/Transaccion.h"
 
-#include <QHash>
-#include <map>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
 
 namespace peln {
 
@@ -23,15 +28,27 @@ const QString kBasico = QStringLiteral("TPBCL");
 // An empty service is the basic service; services are compared trimmed, as the model steps do.
 const QString kEsBasico = QStringLiteral("UPPER(COALESCE(TRIM(Servicio), '')) IN (:basico, '')");
 
-struct Pasada {
-    const char* servicio; // source rows
-    bool porDestino; // the end used: destination (else origin)
-    const char* columna; // receiving column
+enum class Clase : std::uint8_t { Otra, Basico, IX, ISP };
+
+// One traffic row, as much as the allotment needs of it.
+struct Fila {
+    qlonglong operador = 0, opOrigen = 0, origen = 0, opDestino = 0, destino = 0;
+    double cant = 0; // CantTrafico, 0 when null
+    bool origenNulo = true, destinoNulo = true, cantNula = true, opOrigenNulo = true, opDestinoNulo = true,
+         operadorNulo = true;
+    Clase clase = Clase::Otra; // by the service read without regard to case
+    bool recibe = false; // a basic row as the update filter sees it
 };
 
 struct PorCentral {
     double suma = 0; // basic traffic ending (or starting) there
     double fuente = 0; // IX or ISP traffic to share there
+};
+
+struct Pasada {
+    Clase fuente; // source rows
+    bool porDestino; // the end used: destination (else origin)
+    bool isp; // receiving column: CantTraficoISP (else CantTraficoIX)
 };
 
 } // namespace
@@ -42,61 +59,101 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
         {QStringLiteral("e"), clave.IdEscenario}};
     const QString delEscenario = QStringLiteral("IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e");
 
-    std::vector<std::vector<QVariant>> filas;
+    Transaccion tx(con);
+    std::vector<Fila> filas;
     {
         Consulta q(con);
-        q.Add(QStringLiteral("SELECT Servicio, IdCentralOrigen, IdCentralDestino, CantTrafico FROM Trafico WHERE ")
-            + delEscenario);
+        q.Add(QStringLiteral("SELECT Servicio, IdCentralOrigen, IdCentralDestino, CantTrafico, IdOperador, "
+                             "idOperadorOrigen, idOperadorDestino, CASE WHEN ")
+            + kEsBasico + QStringLiteral(" THEN 1 ELSE 0 END FROM Trafico WHERE ") + delEscenario);
         for (const auto& p : esc)
             q.Bind(p.first, p.second);
+        q.Bind(QStringLiteral("basico"), kBasico);
         q.Open();
-        while (q.Next())
-            filas.push_back({q.Value(0), q.Value(1), q.Value(2), q.Value(3)});
+        const auto entero = [](const QVariant& v, qlonglong& n, bool& nulo) {
+            nulo = v.isNull();
+            n = nulo ? 0 : v.toLongLong();
+        };
+        while (q.Next()) {
+            Fila f;
+            const QString s = Txt(q.Value(0)).trimmed().toUpper();
+            if (s.isEmpty() || s == kBasico)
+                f.clase = Clase::Basico;
+            else if (s == u"IX")
+                f.clase = Clase::IX;
+            else if (s == u"ISP")
+                f.clase = Clase::ISP;
+            entero(q.Value(1), f.origen, f.origenNulo);
+            entero(q.Value(2), f.destino, f.destinoNulo);
+            const QVariant cant = q.Value(3);
+            f.cantNula = cant.isNull();
+            f.cant = Num(cant);
+            entero(q.Value(4), f.operador, f.operadorNulo);
+            entero(q.Value(5), f.opOrigen, f.opOrigenNulo);
+            entero(q.Value(6), f.opDestino, f.opDestinoNulo);
+            f.recibe = q.Value(7).toInt() != 0;
+            filas.push_back(f);
+        }
         q.Close();
     }
-    const auto servicio = [](const QVariant& s) {
-        const QString t = Txt(s).trimmed().toUpper();
-        return t.isEmpty() ? kBasico : t;
-    };
 
-    Transaccion tx(con);
     Consulta::Ejecutar(con,
         QStringLiteral("UPDATE Trafico SET CantTraficoIX = 0, CantTraficoISP = 0 WHERE ") + delEscenario
             + QStringLiteral(" AND ") + kEsBasico,
         {esc[0], esc[1], esc[2], {QStringLiteral("basico"), kBasico}});
 
-    static const Pasada pasadas[] = {{"IX", true, "CantTraficoIX"}, {"IX", false, "CantTraficoIX"},
-        {"ISP", true, "CantTraficoISP"}, {"ISP", false, "CantTraficoISP"}};
+    // The new IX and ISP of each row; `toca` marks the rows some pass reached.
+    std::vector<double> ix(filas.size(), 0.0), isp(filas.size(), 0.0);
+    std::vector<bool> toca(filas.size(), false);
+    static const Pasada pasadas[]
+        = {{Clase::IX, true, false}, {Clase::IX, false, false}, {Clase::ISP, true, true}, {Clase::ISP, false, true}};
     for (const Pasada& pa : pasadas) {
-        const int extremo = pa.porDestino ? 2 : 1;
-        std::map<qlonglong, PorCentral> centrales;
-        for (const auto& f : filas) {
-            if (f[extremo].isNull())
+        std::unordered_map<qlonglong, PorCentral> centrales;
+        for (const Fila& f : filas) {
+            if (pa.porDestino ? f.destinoNulo : f.origenNulo)
                 continue; // a row without that exchange allots nothing there
-            const QString s = servicio(f[0]);
-            if (s == kBasico)
-                centrales[f[extremo].toLongLong()].suma += Num(f[3]);
-            else if (s == QLatin1String(pa.servicio))
-                centrales[f[extremo].toLongLong()].fuente += Num(f[3]);
+            const qlonglong c = pa.porDestino ? f.destino : f.origen;
+            if (f.clase == Clase::Basico)
+                centrales[c].suma += f.cant;
+            else if (f.clase == pa.fuente)
+                centrales[c].fuente += f.cant;
         }
-        const QString col = Identificador(QString::fromUtf8(pa.columna));
-        const QString fin = pa.porDestino ? QStringLiteral("Destino") : QStringLiteral("Origen");
-        Consulta q(con);
-        q.Add(QStringLiteral("UPDATE Trafico SET %1 = COALESCE(%1, 0) + CantTrafico * :q / :s").arg(col));
-        q.Add(QStringLiteral("WHERE ") + delEscenario + QStringLiteral(" AND ") + kEsBasico);
-        q.Add(QStringLiteral("AND IdCentralOrigen <> IdCentralDestino AND CantTrafico IS NOT NULL"));
-        q.Add(QStringLiteral("AND idOperador%1 = IdOperador AND IdCentral%1 = :c").arg(fin));
-        q.Prepare();
-        for (const auto& [central, c] : centrales) {
-            // No basic traffic at the exchange: nothing to share it over.
-            if (c.fuente == 0.0 || c.suma == 0.0)
+        for (std::size_t i = 0; i < filas.size(); ++i) {
+            const Fila& f = filas[i];
+            if (!f.recibe || f.cantNula || f.origenNulo || f.destinoNulo || f.origen == f.destino || f.operadorNulo)
                 continue;
-            for (const auto& p : esc)
-                q.Bind(p.first, p.second);
-            q.Bind(QStringLiteral("basico"), kBasico);
-            q.Bind(QStringLiteral("q"), c.fuente).Bind(QStringLiteral("s"), c.suma).Bind(QStringLiteral("c"), central);
-            q.Exec();
+            const bool opNulo = pa.porDestino ? f.opDestinoNulo : f.opOrigenNulo;
+            if (opNulo || (pa.porDestino ? f.opDestino : f.opOrigen) != f.operador)
+                continue;
+            const auto c = centrales.find(pa.porDestino ? f.destino : f.origen);
+            // No basic traffic at the exchange: nothing to share it over.
+            if (c == centrales.end() || c->second.fuente == 0.0 || c->second.suma == 0.0)
+                continue;
+            double& v = pa.isp ? isp[i] : ix[i];
+            v = v + f.cant * c->second.fuente / c->second.suma;
+            toca[i] = true;
         }
+    }
+
+    // Rows alike in every column the shares depend on receive the same figures,
+    // so the row is found by those columns (the leading ones are indexed).
+    Consulta q(con);
+    q.Add(QStringLiteral("UPDATE Trafico SET CantTraficoIX = :ix, CantTraficoISP = :isp WHERE ") + delEscenario);
+    q.Add(QStringLiteral("AND idOperadorOrigen = :oo AND IdCentralOrigen = :co AND idOperadorDestino = :od"));
+    q.Add(QStringLiteral("AND IdCentralDestino = :cd AND IdOperador = :op AND CantTrafico = :ct AND ") + kEsBasico);
+    q.Prepare();
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        if (!toca[i])
+            continue;
+        const Fila& f = filas[i];
+        for (const auto& p : esc)
+            q.Bind(p.first, p.second);
+        q.Bind(QStringLiteral("basico"), kBasico);
+        q.Bind(QStringLiteral("ix"), ix[i]).Bind(QStringLiteral("isp"), isp[i]);
+        q.Bind(QStringLiteral("oo"), f.opOrigen).Bind(QStringLiteral("co"), f.origen);
+        q.Bind(QStringLiteral("od"), f.opDestino).Bind(QStringLiteral("cd"), f.destino);
+        q.Bind(QStringLiteral("op"), f.operador).Bind(QStringLiteral("ct"), f.cant);
+        q.Exec();
     }
     tx.Commit();
 }

@@ -315,7 +315,8 @@ bool ModulosEscenario::ConfirmarCargue(const QString& etiqueta)
 bool ModulosEscenario::ExistenDatosParaCargar(const QString& tabla, const QString& IdModulo)
 {
     Consulta q(m_con);
-    q.Add(QStringLiteral("SELECT COUNT(*) AS Total FROM ") + Identificador(tabla));
+    // One row is enough: the tables are large, so ask whether a row exists, not how many.
+    q.Add(QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM ") + Identificador(tabla));
     // The default tables have no version; imported rows count once their load is accepted.
     if (IdModulo != u"AL" && IdModulo != u"PG") {
         q.Add(QStringLiteral("WHERE IdVersion = :v AND IdOperador = :o AND IdLocalidad = :l"
@@ -323,6 +324,7 @@ bool ModulosEscenario::ExistenDatosParaCargar(const QString& tabla, const QStrin
         for (const auto& [n, v] : filtroVersion())
             q.Bind(n, v);
     }
+    q.Add(QStringLiteral(") THEN 1 ELSE 0 END"));
     if (q.Escalar().toInt() >= 1)
         return true;
     m_ui.Informar(QStringLiteral("No Existen Datos para Cargar.") + kSalto

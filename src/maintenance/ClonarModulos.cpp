@@ -106,7 +106,8 @@ enum class Clon { Copiada, Presente, SinDatos };
 bool ModulosEscenario::ExistenDatosParaClonar(const QString& tabla, int IdProyectoOrigen, int IdEscenarioOrigen)
 {
     const int total = Consulta::Valor(m_con,
-        QStringLiteral("SELECT COUNT(*) AS Total FROM %1 WHERE IdProyecto = :p AND IdEscenario = :e")
+        QStringLiteral(
+            "SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE IdProyecto = :p AND IdEscenario = :e) THEN 1 ELSE 0 END")
             .arg(Identificador(tabla)),
         {{QStringLiteral("p"), IdProyectoOrigen}, {QStringLiteral("e"), IdEscenarioOrigen}})
                           .toInt();
@@ -182,7 +183,8 @@ void ModulosEscenario::ClonarModulo(const QString& IdModulo)
             const QString tabla = QString::fromLatin1(t.tabla);
             Clon r = Clon::Copiada;
             const int propias = Consulta::Valor(m_con,
-                QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e")
+                QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE IdVersion = :v AND IdProyecto = :p "
+                               "AND IdEscenario = :e) THEN 1 ELSE 0 END")
                     .arg(Identificador(tabla)),
                 claveSql())
                                     .toInt();

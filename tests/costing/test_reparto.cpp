@@ -80,6 +80,21 @@ TEST_F(Reparto, ISPPorDestinoYFilasSinTrafico)
     EXPECT_DOUBLE_EQ(Asignado("CantTraficoIX", 10, 11), 0);
 }
 
+TEST_F(Reparto, AmbosExtremosSeSuman)
+{
+    // A basic route in lower case receives like the others. IX of 8 leaving 10 is shared over
+    // 30 + 10 + 40 = 80: 3, 1 and 4. IX of 6 arriving at 11 goes whole to the only basic route ending
+    // there (30 of 30), so 10 -> 11 holds 6 + 3 = 9.
+    Trafico(con(), clave, 10, 13, "tpbcl", 40);
+    Trafico(con(), clave, 10, 900, "IX", 8, 1, 2);
+    Trafico(con(), clave, 900, 11, "IX", 6, 2, 1);
+    RepartirTraficoIXISP(con(), clave);
+    EXPECT_DOUBLE_EQ(Asignado("CantTraficoIX", 10, 11), 9);
+    EXPECT_DOUBLE_EQ(Asignado("CantTraficoIX", 10, 12), 1);
+    EXPECT_DOUBLE_EQ(Asignado("CantTraficoIX", 10, 13), 4);
+    EXPECT_DOUBLE_EQ(Asignado("CantTraficoISP", 10, 13), 0);
+}
+
 TEST_F(Reparto, SinIXNiISPTodoEnCero)
 {
     Consulta::Ejecutar(con(), "UPDATE Trafico SET CantTraficoIX = 4, CantTraficoISP = 9");
