@@ -42,6 +42,11 @@ struct Entorno {
             "INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES (7, 'VERSION 2024', :d, "
             ":h)",
             {{":d", QDate(2024, 1, 1)}, {":h", QDate(2024, 12, 31)}});
+        // The operator and localities the format rules look up.
+        Consulta::Ejecutar(bd.con(), "INSERT INTO Operadores (IdOperador, Nombre) VALUES (1, 'OPERADOR UNO')");
+        Consulta::Ejecutar(bd.con(),
+            "INSERT INTO Ciudades (CodCiudad, NombreCiudad, CodDep, z) VALUES ('11001', 'UNO', '11', 1),"
+            " ('11002', 'DOS', '11', 1)");
         ciclo.Exportar = [this](const ExportacionCargue& e) { exportes.push_back(e); };
     }
 

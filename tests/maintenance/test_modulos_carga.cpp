@@ -339,10 +339,12 @@ TEST(CargaModulos, UnaResistividadCeroNoDaDistanciasYSeAdvierte)
     Consulta::Ejecutar(e.con(), "UPDATE Resistividades SET Resistividad = 0");
     ASSERT_TRUE(e.modulos.Cargar("PE"));
     // The gauge 0.5 of A2 has no resistivity row at all: its loop is named too.
-    EXPECT_EQ(e.ui.advertencias,
-        (QStringList{"No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad del Calibre 0.4 es "
-                     "cero.",
-            "El Calibre 0.5 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro."}));
+    QStringList advertencias = e.ui.advertencias;
+    advertencias.sort(); // each sub-load tells its own, in the order they commit
+    EXPECT_EQ(advertencias,
+        (QStringList{"El Calibre 0.5 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro.",
+            "No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad del Calibre 0.4 es "
+            "cero."}));
     EXPECT_EQ(e.filas("SELECT IdElementoDest, Distancia, ParesMetro FROM Bucles ORDER BY IdElementoDest"),
         (QStringList{"A1|0|0", "A2|-|-", "K1|250|2500", "K2|0|0", "K3|40|1200"}));
     EXPECT_EQ(e.modulos.EstadoCargue("PE"), 111111);
