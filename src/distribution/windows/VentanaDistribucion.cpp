@@ -451,7 +451,7 @@ void VentanaDistribucion::calcular()
             TfrmRun* ventana;
             ~CerrarCorrida()
             {
-                Cerrar(ventana);
+                ventana->Cerrar();
                 try {
                     w->abrir(true);
                 } catch (const ErrorUsuario& e) {
