@@ -93,7 +93,8 @@ std::optional<QString> CredencialesDialogos::PedirContrasenaNueva(const QString&
     return d.edNueva->text();
 }
 
-ResultadoSesion IniciarSesion(Seguridad& seguridad, ProveedorCredenciales& credenciales, Interaccion& dialogos)
+ResultadoSesion IniciarSesion(
+    Seguridad& seguridad, ProveedorCredenciales& credenciales, Interaccion& dialogos, QString* confirmacion)
 {
     const std::optional<Credenciales> c = credenciales.PedirCredenciales();
     if (!c)
@@ -103,8 +104,11 @@ ResultadoSesion IniciarSesion(Seguridad& seguridad, ProveedorCredenciales& crede
         dialogos.Error(r.mensaje);
         return ResultadoSesion::Rechazada;
     }
-    if (r.resultado == ResultadoIdentificacion::Identificado)
+    if (r.resultado == ResultadoIdentificacion::Identificado) {
+        if (confirmacion)
+            *confirmacion = r.mensaje;
         return ResultadoSesion::Aceptada;
+    }
 
     dialogos.Informar(r.mensaje);
     for (;;) {

@@ -47,7 +47,9 @@ enum class ResultadoSesion { Aceptada, Cancelada, Rechazada };
 
 // One logon: asks, checks, tells a refusal, and runs the forced change of a first
 // logon (cancelling it refuses the logon). The store's user changes only when accepted.
-ResultadoSesion IniciarSesion(Seguridad& seguridad, ProveedorCredenciales& credenciales, Interaccion& dialogos);
+// `confirmacion` receives the store's word on a plain accepted logon, for the status bar.
+ResultadoSesion IniciarSesion(
+    Seguridad& seguridad, ProveedorCredenciales& credenciales, Interaccion& dialogos, QString* confirmacion = nullptr);
 
 class DialogoIdentificacion : public QDialog {
     Q_OBJECT

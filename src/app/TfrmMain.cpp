@@ -422,11 +422,20 @@ void TfrmMain::abrirVentana(const QString& clase, bool guarda)
 
 bool TfrmMain::Iniciar()
 {
-    if (IniciarSesion(m_seguridad, m_credenciales, m_dialogos) != ResultadoSesion::Aceptada)
+    QString confirmacion;
+    if (IniciarSesion(m_seguridad, m_credenciales, m_dialogos, &confirmacion) != ResultadoSesion::Aceptada)
         return false;
     abSecurityLogon();
+    ConfirmarIdentificacion(confirmacion);
     FormCreate();
     return true;
+}
+
+// The store's word on the logon, in the status bar for a few seconds: a box would stop every start.
+void TfrmMain::ConfirmarIdentificacion(const QString& texto)
+{
+    if (!texto.isEmpty())
+        statusBar()->showMessage(texto, 5000);
 }
 
 void TfrmMain::abSecurityLogon()
@@ -596,7 +605,8 @@ void TfrmMain::actLogonExecute()
         if (!m_registro->CerrarTodas())
             return;
     }
-    switch (IniciarSesion(m_seguridad, m_credenciales, m_dialogos)) {
+    QString confirmacion;
+    switch (IniciarSesion(m_seguridad, m_credenciales, m_dialogos, &confirmacion)) {
     case ResultadoSesion::Cancelada:
         return; // nobody else logged on: the user stays
     case ResultadoSesion::Rechazada:
@@ -609,6 +619,7 @@ void TfrmMain::actLogonExecute()
         break;
     }
     abSecurityLogon();
+    ConfirmarIdentificacion(confirmacion);
     // The new user works on his own preferences row, not the previous user's.
     m_modulo.AbrirPreferencias();
     TimerTimer();

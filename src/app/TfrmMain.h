@@ -54,6 +54,7 @@ public:
     bool FormCloseQuery();
     void TimerTimer();
     void abSecurityLogon();
+    void ConfirmarIdentificacion(const QString& texto);
     void actLogonExecute();
     void actAdministrarSeguridadExecute();
     void actPreferenciasExecute();

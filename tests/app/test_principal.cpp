@@ -17,6 +17,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -216,6 +217,10 @@ TEST_F(Principal, ElArranqueAbrePreferenciasYProyectosDelUsuarioEnOrden)
     e.credenciales.Dar("ANA", "clave-de-ana");
     ASSERT_TRUE(ventana->Iniciar());
     EXPECT_EQ(e.modulo.UsuarioActual, QStringLiteral("ana"));
+    // The logon is confirmed in the status bar, with no box to close.
+    EXPECT_EQ(
+        ventana->statusBar()->currentMessage(), QStringLiteral("Satisfactoriamente Identificado ante el Sistema."));
+    EXPECT_TRUE(e.dialogos.avisos.isEmpty());
     ASSERT_TRUE(e.dbdata.qryProyectos.Active());
     EXPECT_EQ(e.dbdata.qryProyectos.RecordCount(), 1);
     EXPECT_TRUE(e.dbdata.qryEscenarios.Active());

@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace peln;
 using namespace peln::prueba;
@@ -247,6 +249,42 @@ TEST_F(Interconexion, ValoresPorEscenario)
     // Processing again without a new load works on the same scenario's lists.
     datos.ProcesarTraficoIX(clave);
     EXPECT_DOUBLE_EQ(datos.Interconexion().De({1, 1, 1}).TotalE1IX, 4);
+}
+
+TEST_F(Interconexion, DosCorridasALaVezDejanLasRutasUnaVez)
+{
+    // Two scenarios of the same operator and locality, each run by its own session at once.
+    const ClaveEscenario otro = Escenario(1, 2, 1);
+    CrearEscenario(con(), otro);
+    for (int vuelta = 0; vuelta < 3; ++vuelta) {
+        QStringList errores;
+        std::mutex m;
+        std::vector<std::thread> sesiones;
+        for (const ClaveEscenario& c : {clave, otro})
+            sesiones.emplace_back([&, c] {
+                try {
+                    Conexion propia;
+                    propia.Abrir(bd.cadena());
+                    TDatos d(propia);
+                    d.CargarTraficoIX(c);
+                    d.ProcesarTraficoIX(c);
+                    d.CostearNodosIX(c);
+                } catch (const std::exception& e) {
+                    std::lock_guard<std::mutex> g(m);
+                    errores << QString::fromUtf8(e.what());
+                }
+            });
+        for (std::thread& t : sesiones)
+            t.join();
+        EXPECT_TRUE(errores.isEmpty()) << errores.join("\n").toStdString();
+        // The four routes of operator 1 once, whichever run wrote them last.
+        EXPECT_EQ(Consulta::Valor(con(), "SELECT COUNT(*) FROM IXRutas WHERE IdOperador = 1").toInt(), 4);
+        EXPECT_EQ(Consulta::Valor(con(),
+                      "SELECT COUNT(*) FROM (SELECT DISTINCT IdOperadorOrigen, IdCentralOrigen, IdOperadorDestino, "
+                      "IdCentralDestino, Servicio FROM IXRutas WHERE IdOperador = 1) r")
+                      .toInt(),
+            4);
+    }
 }
 
 class SinPreguntas : public Interaccion {

@@ -222,6 +222,48 @@ TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
         QStringLiteral("Teléfonos Sur"));
 }
 
+TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
+{
+    BaseDatosPrueba bd;
+    // A database from before the routes' key, where two runs at once left routes twice.
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_ixrutas_2"));
+    const auto ruta = [&](int operador, int origen, double e1) {
+        Consulta::Ejecutar(bd.con(),
+            QStringLiteral("INSERT INTO IXRutas (IdOperador, IdLocalidad, IdOperadorOrigen, IdCentralOrigen, "
+                           "IdOperadorDestino, IdCentralDestino, Servicio, E1) VALUES (:o, '11001', :o, :c, 2, 501, "
+                           "'IX', :e)"),
+            {{QStringLiteral("o"), operador}, {QStringLiteral("c"), origen}, {QStringLiteral("e"), e1}});
+    };
+    // Operator 1: the same run twice, exact copies.
+    for (int vez = 0; vez < 2; ++vez) {
+        ruta(1, 101, 1);
+        ruta(1, 102, 2);
+    }
+    // Operator 3: two runs with different figures for one route, and a route of one of them only.
+    ruta(3, 301, 1);
+    ruta(3, 301, 4);
+    ruta(3, 302, 1);
+    // Operator 5: one run.
+    ruta(5, 501, 3);
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 1"));
+
+    Conexion otra;
+    otra.Abrir(bd.cadena());
+    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    const auto filas = [&](int operador) {
+        return Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM IXRutas WHERE IdOperador = :o"),
+            {{QStringLiteral("o"), operador}})
+            .toInt();
+    };
+    EXPECT_EQ(filas(1), 2);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT SUM(E1) FROM IXRutas WHERE IdOperador = 1")).toDouble(), 3);
+    EXPECT_EQ(filas(3), 0);
+    EXPECT_EQ(filas(5), 1);
+    // The key holds from now on.
+    EXPECT_THROW(ruta(5, 501, 3), std::exception);
+    EXPECT_EQ(filas(5), 1);
+}
+
 TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
 {
     BaseDatosPrueba bd;

@@ -64,7 +64,7 @@ TEST_F(CostoLineaTest, GruposSumasYTotalesEnElReporte)
         EXPECT_TRUE(t.contains(QString::fromUtf8(texto))) << texto << "\n" << todo;
 
     EXPECT_TRUE(hay({"Componente", "Planta Externa", "Sub Componente", "Red Primaria", "Elemento", "Inversión",
-        "Anualidad", "Costo por Linea", "Sensible Tráfico"}))
+        "Anualidad", "Costo por Linea", "Sensible\nTráfico"}))
         << todo;
     EXPECT_TRUE(hay({"Cable primario", "1.000.000,00", "150.000,00", "15,00", "0"})) << todo;
     EXPECT_TRUE(hay({"Ductos", "500.000,00", "75.000,00", "7,50", "1"})) << todo;

@@ -23,6 +23,33 @@ struct Paso {
 
 QSet<QString> tablasExistentes(Conexion& con);
 
+// Columns that tell one interconnection route from another.
+const char* const kRutaIX = "IdOperador, IdLocalidad, IdOperadorOrigen, IdCentralOrigen, IdOperadorDestino, "
+                            "IdCentralDestino, Servicio";
+
+// Version 3: IXRutas gets its unique key. Two runs at once may have left a route twice:
+// exact copies are kept once; an operator and locality whose routes still clash mixes two
+// runs and is cleared (the next run writes it again).
+void unicaRutaIX(Conexion& con)
+{
+    Consulta::Ejecutar(con, QStringLiteral("CREATE TEMPORARY TABLE IXRutasUnicas AS SELECT DISTINCT * FROM IXRutas"));
+    Consulta::Ejecutar(con, QStringLiteral("DELETE FROM IXRutas"));
+    Consulta::Ejecutar(con, QStringLiteral("INSERT INTO IXRutas SELECT * FROM IXRutasUnicas"));
+    Consulta::Ejecutar(con, QStringLiteral("DROP TABLE IXRutasUnicas"));
+
+    std::vector<std::pair<QVariant, QVariant>> mezclados;
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT DISTINCT IdOperador, IdLocalidad FROM IXRutas GROUP BY %1 HAVING COUNT(*) > 1")
+              .arg(QLatin1String(kRutaIX)));
+    q.Open();
+    while (q.Next())
+        mezclados.emplace_back(q.Value(0), q.Value(1));
+    q.Close();
+    for (const auto& [operador, localidad] : mezclados)
+        Consulta::Ejecutar(con, QStringLiteral("DELETE FROM IXRutas WHERE IdOperador = :o AND IdLocalidad = :l"),
+            {{QStringLiteral("o"), operador}, {QStringLiteral("l"), localidad}});
+}
+
 const std::vector<Paso>& Pasos()
 {
     static const std::vector<Paso> pasos = {
@@ -40,11 +67,12 @@ const std::vector<Paso>& Pasos()
                         {{QStringLiteral("c"), QString::fromLatin1(clase)},
                             {QStringLiteral("k"), QString::fromLatin1(codigo)}});
             }},
+        {3, unicaRutaIX},
     };
     return pasos;
 }
 
-constexpr int kVersion = 2;
+constexpr int kVersion = 3;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {

@@ -374,6 +374,7 @@ std::vector<Tabla> TablasResultado()
             {"IdVersion", "IdProyecto", "IdEscenario", "IdOperador", "IdLocalidad", "Codigo"}),
 
         // Interconnection: no scenario key; the last IX step of an operator and locality replaces them.
+        // A route is one per operator, locality, ends and service.
         {"IXRutas", Clase::Resultado,
             {{"IdOperador", Tipo::Entero}, {"IdLocalidad", Tipo::Texto, 5}, {"IdLocalidadOrigen", Tipo::Texto, 5},
                 {"IdOperadorOrigen", Tipo::Entero}, {"IdCentralOrigen", Tipo::Entero},
@@ -384,7 +385,11 @@ std::vector<Tabla> TablasResultado()
                 {"E1", Tipo::Real}, {"A_s", Tipo::Real}, {"Ncs", Tipo::Real}, {"E1s", Tipo::Real},
                 {"mesMayorPico4", Tipo::Entero}, {"MayorPico4", Tipo::Real}, {"mesMayorPico2", Tipo::Entero},
                 {"MayorPico2", Tipo::Real}},
-            {}, {{{"IdOperador", "IdLocalidad"}}}},
+            {},
+            {{{"IdOperador", "IdLocalidad"}},
+                {{"IdOperador", "IdLocalidad", "IdOperadorOrigen", "IdCentralOrigen", "IdOperadorDestino",
+                     "IdCentralDestino", "Servicio"},
+                    true}}},
         {"IXInterconexiones", Clase::Resultado,
             {{"IdOperador", Tipo::Entero}, {"IdLocalidad", Tipo::Texto, 5}, {"IdLocalidadOrigen", Tipo::Texto, 5},
                 {"IdOperadorOrigen", Tipo::Entero}, {"IdCentralOrigen", Tipo::Entero},

@@ -8,6 +8,7 @@
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -71,13 +72,43 @@ void BusquedaDatos::SetOrigen(DataSet* ds, const QString& campoClave, const QStr
     LlenarLista();
 }
 
+void BusquedaDatos::SetColumnasLista(const QStringList& campos)
+{
+    m_columnasLista = campos;
+    auto* vista = new QTableView(this);
+    vista->setSelectionBehavior(QAbstractItemView::SelectRows);
+    vista->setShowGrid(false);
+    vista->verticalHeader()->hide();
+    vista->horizontalHeader()->hide();
+    setView(vista);
+    LlenarLista();
+}
+
 void BusquedaDatos::LlenarLista()
 {
     clear();
     if (origenUtil(m_origen)) {
         const DataSet& ds = *m_origen.dataSet;
-        for (int f = 0; f < ds.RecordCount(); ++f)
-            addItem(valores::ComoTexto(ds.Valor(f, mostrado(m_origen))), ds.Valor(f, m_origen.campoClave));
+        if (m_columnasLista.isEmpty()) {
+            for (int f = 0; f < ds.RecordCount(); ++f)
+                addItem(valores::ComoTexto(ds.Valor(f, mostrado(m_origen))), ds.Valor(f, m_origen.campoClave));
+        } else {
+            // One column per listed field; the shown field's column carries the key.
+            auto* modelo = qobject_cast<QStandardItemModel*>(model());
+            const int visible = std::max<qsizetype>(0, m_columnasLista.indexOf(mostrado(m_origen)));
+            modelo->setColumnCount(int(m_columnasLista.size()));
+            setModelColumn(visible);
+            for (int f = 0; f < ds.RecordCount(); ++f) {
+                QList<QStandardItem*> fila;
+                for (const QString& c : m_columnasLista)
+                    fila << new QStandardItem(valores::ComoTexto(ds.Valor(f, c)));
+                fila[visible]->setText(valores::ComoTexto(ds.Valor(f, mostrado(m_origen))));
+                fila[visible]->setData(ds.Valor(f, m_origen.campoClave), Qt::UserRole);
+                modelo->appendRow(fila);
+            }
+            if (auto* vista = qobject_cast<QTableView*>(view()))
+                vista->resizeColumnsToContents();
+        }
     }
     MostrarValor();
 }

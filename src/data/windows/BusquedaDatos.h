@@ -39,6 +39,9 @@ public:
 
     void SetOrigen(DataSet* ds, const QString& campoClave, const QString& campoMostrado = QString());
     const OrigenBusqueda& Origen() const { return m_origen; }
+    // The fields the open list shows side by side, in this order (it takes the shown one
+    // when missing); the closed box still shows the shown field.
+    void SetColumnasLista(const QStringList& campos);
     // Rereads the rows of the look-up data set into the list.
     void LlenarLista();
 
@@ -47,6 +50,7 @@ protected:
 
 private:
     OrigenBusqueda m_origen;
+    QStringList m_columnasLista;
     QList<QMetaObject::Connection> m_conexionesOrigen;
 };
 

@@ -97,6 +97,9 @@ void TfrmEscenarios::crearControles()
         return e;
     };
     dbluIdVersion = busqueda("dbluIdVersion", "IdVersion", &db.qryVersiones, "IdVersion", "Nombre");
+    // The version's date is the start of its validity.
+    dbluIdVersion->SetColumnasLista(
+        {QStringLiteral("IdVersion"), QStringLiteral("Nombre"), QStringLiteral("VigenciaDesde")});
     dbeIdProyecto = edit("dbeIdProyecto", "NomProyecto", true);
     dbeIdProyecto->setFocusPolicy(Qt::ClickFocus);
     dbeNombre = edit("dbeNombre", "Nombre", false);

@@ -278,7 +278,7 @@ informe::DefinicionReporte DefinicionCostoLinea(const CostoLinea& datos)
     informe::Grupo sub;
     sub.campo = QStringLiteral("IdSubcomponente");
     sub.esquema = QStringLiteral("NombreSubComponente");
-    sub.encabezado = Banda(12);
+    sub.encabezado = Banda(13); // the last title takes two lines
     sub.encabezado.Agregar(Elemento::Texto(QStringLiteral("Sub Componente"), {5, 0, 30, 5}).Negrita());
     sub.encabezado.Agregar(Elemento::Campo(QStringLiteral("NombreSubComponente"), {35, 0, 120, 5}).Negrita());
     sub.encabezado.Agregar(Elemento::Texto(QStringLiteral("Elemento"), {10, 6, 60, 5}).Negrita());
@@ -288,7 +288,7 @@ informe::DefinicionReporte DefinicionCostoLinea(const CostoLinea& datos)
     sub.encabezado.Agregar(
         Elemento::Texto(QStringLiteral("Costo por Linea"), {140, 6, 30, 5}, Alineacion::Derecha).Negrita());
     sub.encabezado.Agregar(
-        Elemento::Texto(QStringLiteral("Sensible Tráfico"), {170, 6, 20, 5}, Alineacion::Centro).Negrita());
+        Elemento::Texto(QStringLiteral("Sensible\nTráfico"), {170, 6, 20, 7}, Alineacion::Centro).Negrita());
     sub.pie = Banda(6);
     sub.pie.Agregar(Elemento::Texto(QStringLiteral("Total Sub Componente"), {10, 0, 60, 5}).Negrita());
     Montos(sub.pie,

@@ -32,6 +32,15 @@ constexpr double AltoEncabezado = 24;
 constexpr double YTitulos = 15;
 constexpr double AltoTitulos = 8;
 constexpr double AltoDetalle = 5;
+// Space kept inside each column on either side, so that a right-aligned title or value
+// never runs into the left-aligned one beside it.
+constexpr double Relleno = 1;
+
+// The box of a column's title or value: its width less the space on either side.
+QRectF Caja(double x, double y, double ancho, double alto)
+{
+    return {x + Relleno, y, ancho - 2 * Relleno, alto};
+}
 
 std::vector<ReporteLista> Catalogo()
 {
@@ -40,7 +49,7 @@ std::vector<ReporteLista> Catalogo()
         {"prInventarioPE", "Inventario PE", "qryInventarioPE", "\\InventarioPE", "Inventario Planta Externa",
             "Listado general de Inventario Planta Externa", P::Escenario, {},
             {{"Subcomponente", "NombreSubcomponente", 35}, {"Linea", "NombreLinea", 35},
-                {"Nivel", "Nivel", 10, Entero, Der}, {"Item", "idItem", 20}, {"Insumo", "NombreInsumo", 45},
+                {"Nivel", "Nivel", 12, Entero, Der}, {"Item", "idItem", 20}, {"Insumo", "NombreInsumo", 43},
                 {"Cantidad", "Cantidad", 20, Dinero, Der}, {"Costo Total", "CostoTotal", 25, Dinero, Der}}},
         {"prVersiones", "Reporte de Versiones", "qryVersiones", "\\", "Listado de Versiones",
             "Listado general de Versiones", P::Ninguno,
@@ -119,12 +128,12 @@ std::vector<ReporteLista> Catalogo()
             "Listado general de Linea de Insumos", P::Ninguno,
             "SELECT IdLineaInsumo, Descripcion, Nivel, EsUltimoNivel, EsSensibleAlTrafico, EsDepreciable,"
             " PorcValorSalvamento, VidaUtil, TarifaImpuestoInversion FROM LineasInsumos ORDER BY IdLineaInsumo",
-            {{"Codigo", "IdLineaInsumo", 20}, {"Descripcion", "Descripcion", 55}, {"Nivel", "Nivel", 12, Entero, Der},
+            {{"Codigo", "IdLineaInsumo", 20}, {"Descripcion", "Descripcion", 38}, {"Nivel", "Nivel", 12, Entero, Der},
                 {"Ultimo\nNivel", "EsUltimoNivel", 14, Entero, Der},
                 {"Sensible\nal Tráfico", "EsSensibleAlTrafico", 18, Entero, Der},
-                {"Depreciable", "EsDepreciable", 18, Entero, Der},
-                {"%\nSalvamento", "PorcValorSalvamento", 18, Tasa, Der}, {"Vida\nUtil", "VidaUtil", 12, Entero, Der},
-                {"Tarifa\nImpuesto Inversión", "TarifaImpuestoInversion", 23, Tasa, Der}}},
+                {"Depreciable", "EsDepreciable", 22, Entero, Der},
+                {"%\nSalvamento", "PorcValorSalvamento", 21, Tasa, Der}, {"Vida\nUtil", "VidaUtil", 12, Entero, Der},
+                {"Tarifa\nImpuesto Inversión", "TarifaImpuestoInversion", 33, Tasa, Der}}},
         {"prItmes", "Items", "qryItems", "\\Items.htm", "Listado de Items", "Listado general de Items", P::Ninguno,
             "SELECT i.idItem, i.Nombre, m.Nombre AS DesMedida, l.Descripcion AS DesLinea\n"
             "FROM Items i\n"
@@ -153,7 +162,7 @@ informe::Formateador ComoFecha(const QString& patron)
 
 Elemento Celda(const ColumnaLista& c, double x, double y = 0, double alto = AltoDetalle)
 {
-    Elemento e = Elemento::Campo(c.campo, {x, y, c.ancho, alto}, c.formato, c.alineacion);
+    Elemento e = Elemento::Campo(c.campo, Caja(x, y, c.ancho, alto), c.formato, c.alineacion);
     if (c.formato == Dia)
         e.Formatear(ComoFecha(Dia));
     return e;
@@ -175,7 +184,7 @@ DefinicionReporte Basica(const ReporteLista& r)
     double x = 0;
     for (const ColumnaLista& c : r.columnas) {
         d.encabezadoPagina.Agregar(
-            Elemento::Texto(c.titulo, {x, YTitulos, c.ancho, AltoTitulos}, c.alineacion).Negrita());
+            Elemento::Texto(c.titulo, Caja(x, YTitulos, c.ancho, AltoTitulos), c.alineacion).Negrita());
         x += c.ancho;
     }
     d.encabezadoPagina.Agregar(Elemento::Linea({0, AltoEncabezado - 0.5, ancho, 0}));
@@ -232,7 +241,7 @@ void AgruparPrecios(DefinicionReporte& d)
         {"Usa escala", "UsaEscalas", 20, Entero, Der}, {"Moneda", "IdMoneda", 25, Entero, Der}};
     double x = 0;
     for (const ColumnaLista& c : cabeza) {
-        item.encabezado.Agregar(Elemento::Texto(c.titulo, {x, 0, c.ancho, 5}, c.alineacion).Negrita());
+        item.encabezado.Agregar(Elemento::Texto(c.titulo, Caja(x, 0, c.ancho, 5), c.alineacion).Negrita());
         item.encabezado.Agregar(Celda(c, x, 5.5));
         x += c.ancho;
     }

@@ -57,6 +57,16 @@ TEST(Escenarios, AbreSobreElEscenarioActualConSusControlesLigados)
         localidades << w->dbLULocalidad->itemData(i).toString();
     EXPECT_EQ(localidades, (QStringList{"05001", "11001"}));
     EXPECT_EQ(w->DBText1->text(), "2");
+    // The version list shows number, name and date; the box keeps the name, the value is the number.
+    const QAbstractItemModel* versiones = w->dbluIdVersion->model();
+    ASSERT_EQ(versiones->columnCount(), 3);
+    ASSERT_EQ(versiones->rowCount(), 2);
+    EXPECT_EQ(versiones->index(1, 0).data().toString(), "2");
+    EXPECT_EQ(versiones->index(1, 1).data().toString(), "V2");
+    EXPECT_TRUE(versiones->index(1, 2).data().toString().contains("2025"));
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(w->dbluIdVersion->itemData(i).toInt(), i + 1);
+    EXPECT_TRUE(w->dbluIdVersion->currentText() == "V1" || w->dbluIdVersion->currentText() == "V2");
 }
 
 TEST(Escenarios, InsertarYBorrarConYSinElInterruptor)

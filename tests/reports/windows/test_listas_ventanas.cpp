@@ -7,6 +7,7 @@
 #include "BaseDatosPrueba.h"
 #include "data/Error.h"
 #include "data/windows/RegistroVentanas.h"
+#include "reports/listas/CostoLinea.h"
 #include "reports/listas/ReportesLista.h"
 #include "reports/windows/listas/VentanasListas.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStandardPaths>
@@ -31,6 +34,93 @@ constexpr int FilaEncabezados = 4; // title, date, statement, blank, then the co
 QString Documentos(const QString& archivo)
 {
     return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(archivo);
+}
+
+// Where the ink of a fixed text falls in its band, measured with its font as printed (millimetres).
+struct Tinta {
+    QString texto;
+    QRectF rect; // the element's box
+    double izquierda = 0, derecha = 0, ancho = 0;
+    bool cabe = true; // every line inside the box, nothing cut
+};
+
+std::vector<Tinta> TintasDe(const informe::Banda& b)
+{
+    constexpr double ppp = 720; // dots per inch of the measure
+    QImage lienzo(1, 1, QImage::Format_RGB32);
+    lienzo.setDotsPerMeterX(qRound(ppp / 0.0254));
+    lienzo.setDotsPerMeterY(qRound(ppp / 0.0254));
+    std::vector<Tinta> r;
+    for (const informe::Elemento& e : b.elementos) {
+        if (e.origen != informe::Origen::Texto || e.texto.isEmpty())
+            continue;
+        QFont f(e.letra.familia);
+        f.setPointSizeF(e.letra.puntos);
+        f.setBold(e.letra.negrita);
+        f.setItalic(e.letra.cursiva);
+        const QFontMetricsF fm(f, &lienzo);
+        const QStringList lineas = e.texto.split(u'\n');
+        double ancho = 0;
+        for (const QString& l : lineas)
+            ancho = std::max(ancho, fm.horizontalAdvance(l) * 25.4 / ppp);
+        Tinta t{e.texto, e.rect};
+        t.cabe = ancho <= e.rect.width() && fm.lineSpacing() * lineas.size() * 25.4 / ppp <= e.rect.height() + 0.5;
+        switch (e.alineacion) {
+        case informe::Alineacion::Izquierda:
+            t.izquierda = e.rect.left();
+            break;
+        case informe::Alineacion::Derecha:
+            t.izquierda = e.rect.right() - ancho;
+            break;
+        case informe::Alineacion::Centro:
+            t.izquierda = e.rect.left() + (e.rect.width() - ancho) / 2;
+            break;
+        }
+        t.derecha = t.izquierda + ancho;
+        t.ancho = ancho;
+        r.push_back(t);
+    }
+    return r;
+}
+
+// No caption of a band is cut, and two captions side by side keep a space between them.
+void SinSolapes(const informe::Banda& b, const QString& donde)
+{
+    constexpr double espacio = 1; // millimetres
+    const std::vector<Tinta> t = TintasDe(b);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_TRUE(t[i].cabe) << donde.toStdString() << ": \"" << t[i].texto.toStdString() << "\" no cabe: mide "
+                               << t[i].ancho << " mm en " << t[i].rect.width() << " mm";
+        for (std::size_t j = i + 1; j < t.size(); ++j) {
+            const bool mismaAltura = t[i].rect.top() < t[j].rect.bottom() && t[j].rect.top() < t[i].rect.bottom();
+            const bool separados = t[i].derecha + espacio <= t[j].izquierda || t[j].derecha + espacio <= t[i].izquierda;
+            EXPECT_TRUE(!mismaAltura || separados) << donde.toStdString() << ": \"" << t[i].texto.toStdString()
+                                                   << "\" y \"" << t[j].texto.toStdString() << "\" se tocan";
+        }
+    }
+}
+
+void SinSolapes(const informe::DefinicionReporte& d, const QString& nombre)
+{
+    SinSolapes(d.bandaTitulo, nombre + " titulo");
+    SinSolapes(d.encabezadoPagina, nombre + " encabezado");
+    SinSolapes(d.piePagina, nombre + " pie");
+    SinSolapes(d.resumen, nombre + " resumen");
+    for (const informe::Seccion& s : d.secciones) {
+        SinSolapes(s.encabezado, nombre + " seccion");
+        SinSolapes(s.pie, nombre + " pie de seccion");
+        for (const informe::Grupo& g : s.grupos) {
+            SinSolapes(g.encabezado, nombre + " grupo " + g.campo);
+            SinSolapes(g.pie, nombre + " pie de grupo " + g.campo);
+        }
+    }
+}
+
+TEST(ListasVentanas, LosTitulosDeColumnaNoSeTocan)
+{
+    for (const ReporteLista& r : ReportesLista())
+        SinSolapes(DefinicionReporteLista(r.nombre), r.nombre);
+    SinSolapes(DefinicionCostoLinea(CostoLinea()), QStringLiteral("prInfoCA"));
 }
 
 class VentanasListasTest : public ::testing::Test {
