@@ -4,6 +4,7 @@
 // and the E1 each pair of centrals needs for one service at a chosen loss probability.
 // The figures are built here as plain rows; the reports only draw them.
 
+#include "reports/listas/ReportesLista.h"
 #include "reports/motor/Definicion.h"
 #include "reports/motor/Documento.h"
 
@@ -14,12 +15,6 @@
 namespace peln {
 
 class Conexion;
-
-struct ClaveEscenarioInforme {
-    int IdVersion = 0;
-    int IdProyecto = 0;
-    int IdEscenario = 0;
-};
 
 // ---- Supplies
 

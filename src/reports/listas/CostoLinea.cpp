@@ -364,23 +364,15 @@ informe::Documento PrepararCostoLinea(CostoLinea& datos, const Regional& regiona
 
 std::optional<CostoLinea> CostoRedEscenarioActual(TModulo& modulo)
 {
-    DataSet& esc = modulo.dbdata().qryEscenarios;
-    if (!esc.Active())
-        esc.Open();
-    const QVariant idProyecto = ValorActual(esc, QStringLiteral("IdProyecto"));
-    const QVariant idEscenario = ValorActual(esc, QStringLiteral("IdEscenario"));
-    const QVariant idVersion = ValorActual(esc, QStringLiteral("IdVersion"));
-    if (idProyecto.isNull() || idEscenario.isNull())
-        throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
-
+    const ClaveEscenarioInforme k = ClaveEscenarioActual(modulo);
     modulo.AbrirParametrosReporte();
     Conexion& con = modulo.dbdata().Connection;
     // The stored state, not the data set's copy, which a run may have changed since it was read.
-    if (!EscenarioCalculado(con, idProyecto.toInt(), idEscenario.toInt())) {
-        modulo.interaccion().Advertir(MensajeEscenarioNoCalculado(idEscenario));
+    if (!EscenarioCalculado(con, k.IdProyecto, k.IdEscenario)) {
+        modulo.interaccion().Advertir(MensajeEscenarioNoCalculado(k.IdEscenario));
         return std::nullopt;
     }
-    return LeerCostoLinea(con, {idVersion.toInt(), idProyecto.toInt(), idEscenario.toInt()});
+    return LeerCostoLinea(con, {k.IdVersion, k.IdProyecto, k.IdEscenario});
 }
 
 } // namespace peln

@@ -1,5 +1,7 @@
 #include "reports/listas/ReportesLista.h"
 
+#include "data/Modulo.h"
+
 #include "data/Campo.h"
 #include "data/Consulta.h"
 #include "data/DBdata.h"
@@ -331,6 +333,19 @@ const ReporteLista& Exigir(const QString& nombre)
 }
 
 } // namespace
+
+ClaveEscenarioInforme ClaveEscenarioActual(TModulo& modulo)
+{
+    DataSet& esc = modulo.dbdata().qryEscenarios;
+    if (!esc.Active())
+        esc.Open();
+    const QVariant idProyecto = ValorActual(esc, QStringLiteral("IdProyecto"));
+    const QVariant idEscenario = ValorActual(esc, QStringLiteral("IdEscenario"));
+    const QVariant idVersion = ValorActual(esc, QStringLiteral("IdVersion"));
+    if (idProyecto.isNull() || idEscenario.isNull())
+        throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
+    return {idVersion.toInt(), idProyecto.toInt(), idEscenario.toInt()};
+}
 
 QVariant ValorActual(const DataSet& ds, const QString& campo)
 {

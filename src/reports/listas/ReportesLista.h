@@ -19,9 +19,20 @@ namespace peln {
 class Conexion;
 class DataSet;
 class TDBdata;
+class TModulo;
 
 // A field of the data set's current row; null when it is closed, empty or lacks the field.
 QVariant ValorActual(const DataSet& ds, const QString& campo);
+
+// The key a report of the current scenario reads.
+struct ClaveEscenarioInforme {
+    int IdVersion = 0;
+    int IdProyecto = 0;
+    int IdEscenario = 0;
+};
+// The current scenario of the data modules (the scenarios data set opened when closed);
+// ErrorUsuario "Debe Tener al menos un Escenario, para realizar esta operación." without one.
+ClaveEscenarioInforme ClaveEscenarioActual(TModulo& modulo);
 
 // Which current state the data set's parameters come from.
 enum class ParametrosLista {

@@ -6,7 +6,7 @@
 #include "reports/analisis/Analisis.h"
 #include "reports/libro/ArchivoLibro.h"
 #include "reports/listas/ReportesLista.h"
-#include "reports/windows/insumos/ApoyoInforme.h"
+#include "reports/windows/ApoyoInforme.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QDir>

@@ -1,5 +1,7 @@
 #include "reports/windows/costosred/TRepCostosRed.h"
 
+#include "reports/windows/ApoyoInforme.h"
+
 #include "data/Campo.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
@@ -21,26 +23,6 @@
 #include <QTimer>
 
 namespace peln {
-
-namespace {
-
-class CursorEspera {
-public:
-    CursorEspera() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~CursorEspera() { QApplication::restoreOverrideCursor(); }
-    CursorEspera(const CursorEspera&) = delete;
-    CursorEspera& operator=(const CursorEspera&) = delete;
-};
-
-QMdiArea* AreaDe(QWidget* w)
-{
-    for (QWidget* p = w ? w->parentWidget() : nullptr; p; p = p->parentWidget())
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
-            return sub->mdiArea();
-    return nullptr;
-}
-
-} // namespace
 
 TRepCostosRedForm::TRepCostosRedForm(UntUtilities& kit, NivelCostosRed nivel, QWidget* parent)
     : VentanaMdi(kit, CaptionCostosRed(nivel), QString(), parent)
@@ -106,22 +88,15 @@ bool TRepCostosRedForm::GenerarCostosRed()
     PrintBtn->setEnabled(false);
     m_datos.reset();
     TModulo& modulo = Kit().modulo();
-    DataSet& esc = modulo.dbdata().qryEscenarios;
-    if (!esc.Active())
-        esc.Open();
-    const QVariant idProyecto = ValorActual(esc, QStringLiteral("IdProyecto"));
-    const QVariant idEscenario = ValorActual(esc, QStringLiteral("IdEscenario"));
-    const QVariant idVersion = ValorActual(esc, QStringLiteral("IdVersion"));
-    if (idProyecto.isNull() || idEscenario.isNull())
-        throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
+    const ClaveEscenarioInforme k = ClaveEscenarioActual(modulo);
     modulo.AbrirParametrosReporte();
     Conexion& con = modulo.dbdata().Connection;
     // The stored state: a run may have changed it since the data set was read.
-    if (!EscenarioCalculado(con, idProyecto.toInt(), idEscenario.toInt())) {
-        modulo.interaccion().Advertir(MensajeEscenarioNoCalculado(idEscenario));
+    if (!EscenarioCalculado(con, k.IdProyecto, k.IdEscenario)) {
+        modulo.interaccion().Advertir(MensajeEscenarioNoCalculado(k.IdEscenario));
         return false;
     }
-    m_datos = peln::GenerarCostosRed(con, {idVersion.toInt(), idProyecto.toInt(), idEscenario.toInt()}, m_nivel);
+    m_datos = peln::GenerarCostosRed(con, {k.IdVersion, k.IdProyecto, k.IdEscenario}, m_nivel);
     PrintBtn->setEnabled(true);
     if (!m_datos->advertencias.isEmpty())
         modulo.interaccion().Advertir(m_datos->advertencias.join(u'\n'));
@@ -138,7 +113,7 @@ informe::VistaPrevia* TRepCostosRedForm::PrintBtnClick()
             CursorEspera espera;
             doc = PrepararCostosRed(*m_datos);
         }
-        return informe::MostrarVista(std::move(*doc), windowTitle(), AreaDe(this), this);
+        return informe::MostrarVista(std::move(*doc), windowTitle(), AreaMdiDe(this), this);
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
     }

@@ -7,7 +7,7 @@
 #include "data/Modulo.h"
 #include "reports/costosred/CostosRed.h"
 #include "reports/listas/ReportesLista.h"
-#include "reports/windows/insumos/ApoyoInforme.h"
+#include "reports/windows/ApoyoInforme.h"
 #include "reports/windows/vista/VerReporte.h"
 #include "reports/windows/vista/VistaPrevia.h"
 
@@ -22,20 +22,6 @@
 namespace peln {
 
 namespace {
-
-// The current scenario's key; refused when there is none.
-ClaveEscenarioInforme EscenarioActual(TModulo& modulo)
-{
-    DataSet& esc = modulo.dbdata().qryEscenarios;
-    if (!esc.Active())
-        esc.Open();
-    const QVariant idProyecto = ValorActual(esc, QStringLiteral("IdProyecto"));
-    const QVariant idEscenario = ValorActual(esc, QStringLiteral("IdEscenario"));
-    const QVariant idVersion = ValorActual(esc, QStringLiteral("IdVersion"));
-    if (idProyecto.isNull() || idEscenario.isNull())
-        throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
-    return {idVersion.toInt(), idProyecto.toInt(), idEscenario.toInt()};
-}
 
 // Enter in an entry field moves on to the next control.
 void EnterAvanza(QWidget* ventana, QLineEdit* e)
@@ -115,7 +101,7 @@ bool TRepInsumosForm::ProcesarBtnClick()
         CursorEspera espera;
         PrintBtn->setEnabled(false);
         TModulo& modulo = Kit().modulo();
-        const ClaveEscenarioInforme clave = EscenarioActual(modulo);
+        const ClaveEscenarioInforme clave = ClaveEscenarioActual(modulo);
         modulo.AbrirParametrosReporte();
         m_datos = GenerarInsumos(modulo.dbdata().Connection, clave, filtros);
         PrintBtn->setEnabled(true);
@@ -183,7 +169,7 @@ TRepE1Form::TRepE1Form(UntUtilities& kit, QWidget* parent)
     // The scenario's own loss probability for direct routes is proposed.
     QVariant probabilidad;
     try {
-        const ClaveEscenarioInforme k = EscenarioActual(modulo);
+        const ClaveEscenarioInforme k = ClaveEscenarioActual(modulo);
         probabilidad = Consulta::Valor(con,
             QStringLiteral("SELECT ProbabilidadPerdidaRutaDir FROM Parametros WHERE IdVersion = :v"
                            " AND IdProyecto = :p AND IdEscenario = :e"),
@@ -265,7 +251,7 @@ bool TRepE1Form::EjecBtnClick()
         CursorEspera espera;
         PrintBtn->setEnabled(false);
         TModulo& modulo = Kit().modulo();
-        const ClaveEscenarioInforme clave = EscenarioActual(modulo);
+        const ClaveEscenarioInforme clave = ClaveEscenarioActual(modulo);
         modulo.AbrirParametrosReporte();
         m_datos = CalcularE1(modulo.dbdata().Connection, clave, m_servicio, m_modo, P);
         PrintBtn->setEnabled(true);
