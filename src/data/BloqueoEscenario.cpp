@@ -19,7 +19,7 @@ QString Nombre(const Bloqueo& b)
 
 // Who holds the scenario's advisory lock: the operation and user it announced,
 // and its database role.
-QString Titular(Conexion& con, const Bloqueo& b)
+QString Titular(Conexion& con, const Bloqueo& b, qint64 clase)
 {
     Consulta q(con);
     q.Add(QStringLiteral("SELECT a.application_name, a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
@@ -27,7 +27,7 @@ QString Titular(Conexion& con, const Bloqueo& b)
                          " AND CAST(l.classid AS BIGINT) = :p AND CAST(l.objid AS BIGINT) = :e"
                          " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
                          " ORDER BY a.pid"));
-    q.Bind(QStringLiteral("p"), b.IdProyecto).Bind(QStringLiteral("e"), b.IdEscenario);
+    q.Bind(QStringLiteral("p"), clase).Bind(QStringLiteral("e"), b.IdEscenario);
     q.Open();
     if (!q.Next())
         return QStringLiteral("una sesión que ya terminó");
@@ -49,10 +49,15 @@ void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos)
             yo += QStringLiteral(" de ") + b.usuario;
         Consulta::Valor(con, QStringLiteral("SELECT set_config('application_name', :a, true)"),
             {{QStringLiteral("a"), yo.left(63)}});
+        // The first key names the schema and the project: two model databases kept as schemas of
+        // one PostgreSQL database do not lock each other's scenarios.
+        const int primera = Consulta::Valor(con, QStringLiteral("SELECT hashtext(current_schema() || ':' || :p)"),
+            {{QStringLiteral("p"), QString::number(b.IdProyecto)}})
+                                .toInt();
         const QDeadlineTimer plazo(qint64(segundos) * 1000);
         for (;;) {
             const bool tomado = Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_xact_lock(:p, :e)"),
-                {{QStringLiteral("p"), b.IdProyecto}, {QStringLiteral("e"), b.IdEscenario}})
+                {{QStringLiteral("p"), primera}, {QStringLiteral("e"), b.IdEscenario}})
                                     .toBool();
             if (tomado)
                 return;
@@ -63,7 +68,7 @@ void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos)
         throw ErrorUsuario(
             QStringLiteral("No se puede %1: el Escenario %2 está ocupado por otra sesión (%3). Intente de nuevo "
                            "cuando termine; no se cambió nada.")
-                .arg(b.operacion, Nombre(b), Titular(con, b)));
+                .arg(b.operacion, Nombre(b), Titular(con, b, qint64(quint32(primera)))));
     }
     // SQLite has one writer at a time: the write lock is the scenario's lock.
     try {
@@ -83,7 +88,8 @@ void BloquearTabla(Conexion& con, const QString& tabla, const QString& clave)
     if (!con.dialecto().esPostgres())
         return;
     // The one-key form: a lock space apart from the scenarios' two-key locks.
-    Consulta::Valor(con, QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(:t || ':' || :c, 0))"),
+    Consulta::Valor(con,
+        QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(current_schema() || ':' || :t || ':' || :c, 0))"),
         {{QStringLiteral("t"), tabla}, {QStringLiteral("c"), clave}});
 }
 

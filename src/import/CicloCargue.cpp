@@ -56,7 +56,11 @@ public:
         for (std::size_t i = 0; i < f.size(); ++i)
             if (f[i].tabla.compare(tabla, Qt::CaseInsensitive) == 0)
                 formato = qint64(i);
-        m_clave = (qint64(0x50454C4E) << 32) | (formato << 24) | (qint64(idVersion) & 0xFFFFFF);
+        // Scoped by schema: two model databases kept as schemas of one database do not block each other.
+        m_clave = Consulta::Valor(con,
+            QStringLiteral("SELECT hashtextextended(current_schema() || ':PELN:' || :f || ':' || :v, 0)"),
+            {{QStringLiteral(":f"), QString::number(formato)}, {QStringLiteral(":v"), QString::number(idVersion)}})
+                      .toLongLong();
         if (!Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_lock(:k)"), {{QStringLiteral(":k"), m_clave}})
                  .toBool())
             throw ErrorUsuario(QStringLiteral("Otro usuario está importando %1 en la versión %2. Intente de nuevo "
