@@ -4,15 +4,15 @@
 #include "data/Modulo.h"
 #include "distribution/windows/VentanaDistribucion.h"
 #include "import/windows/TfrmImportar.h"
-#include "maintenance/windows/InspectorParametros.h"
 #include "maintenance/windows/TfrmAlgoritmos.h"
 #include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 #include "maintenance/windows/TfrmEscenarios.h"
-#include "maintenance/windows/TfrmEspecificacionesSDH.h"
 #include "maintenance/windows/TfrmMaestros.h"
 #include "maintenance/windows/TfrmProyectos.h"
 #include "maintenance/windows/TfrmVersiones.h"
+#include "maintenance/windows/VentanaParametros.h"
+#include "maintenance/windows/VentanaSDH.h"
 #include "reports/windows/analisis/TfrmExport.h"
 #include "reports/windows/costosred/TRepCostosRed.h"
 #include "reports/windows/generico/TfrmGenerico.h"
@@ -75,11 +75,11 @@ QWidget* CrearTfrmImportar(const ContextoVentanas& x)
     return w;
 }
 
-// A parameter inspector of the current scenario.
-Constructor inspector(const char* clase)
+// A parameter window of the current scenario.
+Constructor parametros(const char* clase)
 {
     return [clase](const ContextoVentanas& x) -> QWidget* {
-        return new InspectorParametros(*x.kit, *BuscarInspector(QString::fromLatin1(clase)));
+        return new VentanaParametros(*x.kit, *BuscarVentanaParametros(QString::fromLatin1(clase)));
     };
 }
 
@@ -119,11 +119,11 @@ const QHash<QString, Constructor>& constructores()
         {QStringLiteral("TfrmImportar"), CrearTfrmImportar},
         {QStringLiteral("TfrmVersiones"),
             [](const ContextoVentanas& x) -> QWidget* { return new TfrmVersiones(*x.kit); }},
-        {QStringLiteral("TParamCXForm"), inspector("TParamCXForm")},
-        {QStringLiteral("TParamPEForm"), inspector("TParamPEForm")},
-        {QStringLiteral("TParamTRForm"), inspector("TParamTRForm")},
-        {QStringLiteral("TParamTXForm"), inspector("TParamTXForm")},
-        {QStringLiteral("TParamCapexOpexForm"), inspector("TParamCapexOpexForm")},
+        {QStringLiteral("TParamCXForm"), parametros("TParamCXForm")},
+        {QStringLiteral("TParamPEForm"), parametros("TParamPEForm")},
+        {QStringLiteral("TParamTRForm"), parametros("TParamTRForm")},
+        {QStringLiteral("TParamTXForm"), parametros("TParamTXForm")},
+        {QStringLiteral("TParamCapexOpexForm"), parametros("TParamCapexOpexForm")},
         {QStringLiteral("TfrmAlgoritmos"),
             [](const ContextoVentanas& x) -> QWidget* {
                 return new TfrmAlgoritmos(*x.kit, TfrmAlgoritmos::Lista::Escenario);

@@ -1,5 +1,5 @@
-// The parameter inspectors over the current scenario's Parametros row (their rows, the
-// special editors, read-only rows, the save question) and the SDH specifications grid.
+// The parameter windows over the current scenario's Parametros row (their rows, the
+// special editors, read-only rows, the save question) and the grid of SDH equipment per supplier.
 
 #include "EleccionCombo.h"
 #include "test_escenarios_fixtura.h"
@@ -8,8 +8,8 @@
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
 #include "data/windows/Numerico.h"
-#include "maintenance/windows/InspectorParametros.h"
-#include "maintenance/windows/TfrmEspecificacionesSDH.h"
+#include "maintenance/windows/VentanaParametros.h"
+#include "maintenance/windows/VentanaSDH.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -42,16 +42,16 @@ struct EntornoParametros : EntornoEscenarios {
     }
 };
 
-struct Inspector {
-    Inspector(EntornoParametros& e, const char* clase)
+struct Ventana {
+    Ventana(EntornoParametros& e, const char* clase)
     {
-        w = new InspectorParametros(e.kit, *BuscarInspector(QString::fromLatin1(clase)));
+        w = new VentanaParametros(e.kit, *BuscarVentanaParametros(QString::fromLatin1(clase)));
         w->setAttribute(Qt::WA_DeleteOnClose);
         Mostrar(*w);
     }
-    ~Inspector() { delete w.data(); }
-    InspectorParametros* operator->() const { return w; }
-    QPointer<InspectorParametros> w;
+    ~Ventana() { delete w.data(); }
+    VentanaParametros* operator->() const { return w; }
+    QPointer<VentanaParametros> w;
 };
 
 QString Texto(QWidget* editor)
@@ -65,18 +65,18 @@ QString Texto(QWidget* editor)
 
 } // namespace
 
-TEST(Parametros, CadaInspectorMuestraSusColumnasConSusTitulos)
+TEST(Parametros, CadaVentanaMuestraSusColumnasConSusTitulos)
 {
     const char* clases[] = {"TParamCXForm", "TParamPEForm", "TParamTRForm", "TParamTXForm", "TParamCapexOpexForm"};
     const int filas[] = {13, 21, 27, 9, 5};
     for (int n = 1; n <= 5; ++n) {
         SCOPED_TRACE(clases[n - 1]);
         EntornoParametros e;
-        Inspector w(e, clases[n - 1]);
+        Ventana w(e, clases[n - 1]);
         QStringList columnas;
         for (const FilaParametro& f : w->Definicion().filas)
             columnas << f.columna;
-        // The rows are the columns of the inspector's data set, in its order.
+        // The rows are the columns of the window's data set, in its order.
         EXPECT_EQ(columnas, TMainData::ColumnasParametros(n));
         ASSERT_EQ(w->wwDataInspector1->rowCount(), filas[n - 1]);
         for (int i = 0; i < w->wwDataInspector1->rowCount(); ++i)
@@ -110,7 +110,7 @@ TEST(Parametros, FilasEspecialesMuestranYGuardanSuValor)
     for (const Caso& c : casos) {
         SCOPED_TRACE(QString("%1 %2").arg(c.clase, c.columna).toStdString());
         EntornoParametros e;
-        Inspector w(e, c.clase);
+        Ventana w(e, c.clase);
         QWidget* editor = w->Editor(c.columna);
         ASSERT_NE(editor, nullptr);
         int fila = 0;
@@ -160,7 +160,7 @@ TEST(Parametros, AlSalirPreguntaSiGuardar)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.clase);
         EntornoParametros e;
-        Inspector w(e, c.clase);
+        Ventana w(e, c.clase);
         auto* l = qobject_cast<QLineEdit*>(w->Editor(c.columna));
         QTest::keyClicks(l, "7");
         e.ui.Responder(c.respuesta);
@@ -179,7 +179,7 @@ TEST(Parametros, SinEscenarioOConClaveIncompletaNoMuestraFila)
     e.db.qryEscenarios.Refresh();
     e.db.qryEscenarios.Locate("IdEscenario", 2);
     {
-        Inspector w(e, "TParamCXForm");
+        Ventana w(e, "TParamCXForm");
         EXPECT_TRUE(w->Datos().IsEmpty());
         EXPECT_FALSE(w->wwDataInspector1->isEnabled());
         // Even a value written to the field starts no row.
@@ -190,7 +190,7 @@ TEST(Parametros, SinEscenarioOConClaveIncompletaNoMuestraFila)
         EXPECT_EQ(e.ui.errores.size(), 1);
     }
     e.db.qryEscenarios.Close();
-    Inspector w(e, "TParamTRForm");
+    Ventana w(e, "TParamTRForm");
     EXPECT_TRUE(w->Datos().IsEmpty());
 }
 

@@ -1,4 +1,4 @@
-#include "InspectorParametros.h"
+#include "VentanaParametros.h"
 
 #include "data/DBdata.h"
 #include "data/Error.h"
@@ -23,10 +23,10 @@ constexpr int Sangria = 12;
 
 } // namespace
 
-const std::vector<DefinicionInspector>& InspectoresParametros()
+const std::vector<DefinicionParametros>& VentanasParametros()
 {
     using E = EditorParametro;
-    static const std::vector<DefinicionInspector> lista = {
+    static const std::vector<DefinicionParametros> lista = {
         {"TParamCXForm", "Párametros de Conmutación", "", 1, 270, false,
             {
                 {"FactorInversionesCXControl", "Factor de Inversiones Control (CX) %:", true, E::Numero},
@@ -128,15 +128,15 @@ const std::vector<DefinicionInspector>& InspectoresParametros()
     return lista;
 }
 
-const DefinicionInspector* BuscarInspector(const QString& clase)
+const DefinicionParametros* BuscarVentanaParametros(const QString& clase)
 {
-    for (const DefinicionInspector& d : InspectoresParametros())
+    for (const DefinicionParametros& d : VentanasParametros())
         if (d.clase.compare(clase, Qt::CaseInsensitive) == 0)
             return &d;
     return nullptr;
 }
 
-InspectorParametros::InspectorParametros(UntUtilities& kit, const DefinicionInspector& definicion, QWidget* parent)
+VentanaParametros::VentanaParametros(UntUtilities& kit, const DefinicionParametros& definicion, QWidget* parent)
     : VentanaMdi(kit, definicion.titulo, definicion.temaAyuda, parent)
     , m_def(definicion)
     , m_ds(kit.modulo().mainData().DataSetsParametros().at(definicion.numero))
@@ -235,9 +235,9 @@ InspectorParametros::InspectorParametros(UntUtilities& kit, const DefinicionInsp
     FormCreate();
 }
 
-InspectorParametros::~InspectorParametros()
+VentanaParametros::~VentanaParametros()
 {
-    // Each inspector closes only its own data set; the whole row and the traffic modes stay.
+    // Each parameter window closes only its own data set; the whole row and the traffic modes stay.
     if (!m_ds)
         return;
     m_ds->BeforeInsert = nullptr;
@@ -245,7 +245,7 @@ InspectorParametros::~InspectorParametros()
         m_ds->Close();
 }
 
-void InspectorParametros::FormCreate()
+void VentanaParametros::FormCreate()
 {
     TModulo& modulo = Kit().modulo();
     DataSet& esc = modulo.dbdata().qryEscenarios;
@@ -268,7 +268,7 @@ void InspectorParametros::FormCreate()
     }
 }
 
-QWidget* InspectorParametros::Editor(const QString& columna) const
+QWidget* VentanaParametros::Editor(const QString& columna) const
 {
     for (int fila = 0; fila < wwDataInspector1->rowCount(); ++fila)
         if (QWidget* w = wwDataInspector1->cellWidget(fila, 1);
@@ -277,14 +277,14 @@ QWidget* InspectorParametros::Editor(const QString& columna) const
     return nullptr;
 }
 
-void InspectorParametros::showEvent(QShowEvent* e)
+void VentanaParametros::showEvent(QShowEvent* e)
 {
     VentanaMdi::showEvent(e);
     resize(AnchoVentana, height());
     wwDataInspector1->setColumnWidth(0, m_def.anchoTitulos + Sangria);
 }
 
-bool InspectorParametros::eventFilter(QObject* objeto, QEvent* evento)
+bool VentanaParametros::eventFilter(QObject* objeto, QEvent* evento)
 {
     // Enter moves to the next row's editor.
     if (evento->type() == QEvent::KeyPress) {

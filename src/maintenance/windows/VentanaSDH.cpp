@@ -1,4 +1,4 @@
-#include "TfrmEspecificacionesSDH.h"
+#include "VentanaSDH.h"
 
 #include "data/DBdata.h"
 #include "data/Modulo.h"

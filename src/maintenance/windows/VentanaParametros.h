@@ -1,5 +1,5 @@
 #pragma once
-// The five parameter inspectors (switching, outside plant, traffic, transmission and
+// The five parameter windows (switching, outside plant, traffic, transmission and
 // capex-opex): one subject's columns of the current scenario's Parametros row as a
 // two-column property grid, caption on the left and a data-aware editor on the right,
 // with a navigator (edit, post, cancel, refresh), help and "&Salir".
@@ -33,7 +33,7 @@ struct FilaParametro {
     EditorParametro editor = EditorParametro::Numero;
 };
 
-struct DefinicionInspector {
+struct DefinicionParametros {
     QString clase; // "TParamCXForm"
     QString titulo;
     QString temaAyuda; // empty: "&Ayuda" does nothing
@@ -43,19 +43,19 @@ struct DefinicionInspector {
     std::vector<FilaParametro> filas;
 };
 
-// The five inspectors, switching first; the one of a class name, or null.
-const std::vector<DefinicionInspector>& InspectoresParametros();
-const DefinicionInspector* BuscarInspector(const QString& clase);
+// The five parameter windows, switching first; the one of a class name, or null.
+const std::vector<DefinicionParametros>& VentanasParametros();
+const DefinicionParametros* BuscarVentanaParametros(const QString& clase);
 
-class InspectorParametros : public VentanaMdi {
+class VentanaParametros : public VentanaMdi {
     Q_OBJECT
 public:
-    InspectorParametros(UntUtilities& kit, const DefinicionInspector& definicion, QWidget* parent = nullptr);
-    ~InspectorParametros() override;
+    VentanaParametros(UntUtilities& kit, const DefinicionParametros& definicion, QWidget* parent = nullptr);
+    ~VentanaParametros() override;
 
-    const DefinicionInspector& Definicion() const { return m_def; }
+    const DefinicionParametros& Definicion() const { return m_def; }
     DataSet& Datos() const { return *m_ds; }
-    // The editor of a column's row; null when the inspector has no such row.
+    // The editor of a column's row; null when the window has no such row.
     QWidget* Editor(const QString& columna) const;
 
     QTableWidget* wwDataInspector1;
@@ -71,7 +71,7 @@ protected:
 private:
     void FormCreate();
 
-    DefinicionInspector m_def;
+    DefinicionParametros m_def;
     QPointer<DataSet> m_ds;
 };
 
