@@ -5,10 +5,11 @@
 #include "data/DataSource.h"
 #include "data/Error.h"
 #include "data/Modulo.h"
+#include "data/Regional.h"
+#include "data/windows/BloqueoEntrada.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
 #include "model/windows/CursorEspera.h"
-#include "reports/motor/Regional.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QApplication>
@@ -32,37 +33,6 @@ const QString TfrmPonderados::Clase = QStringLiteral("TfrmPonderados");
 namespace {
 
 const QString kDebeGrabar = QStringLiteral("Debe Grabar el Escenario, Antes de Continuar con esta Operación");
-
-// While the distribution runs the program repaints, but input reaches only the dialogs.
-class SinEntrada : public QObject {
-public:
-    SinEntrada() { qApp->installEventFilter(this); }
-    ~SinEntrada() override { qApp->removeEventFilter(this); }
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        switch (evento->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::Close:
-            break;
-        default:
-            return false;
-        }
-        auto* w = qobject_cast<QWidget*>(objeto);
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!w || (modal && w->window() == modal))
-            return false;
-        evento->ignore();
-        return true;
-    }
-};
 
 // The model's run shown in the run window, with the caption of each of the two runs.
 class CorredorVentana : public CorredorModelo {
@@ -450,7 +420,7 @@ void VentanaDistribucion::calcular()
                 }
             }
         } cerrar{this, ventana};
-        SinEntrada bloqueo;
+        BloqueoEntrada bloqueo;
         CorredorVentana corredor(Kit().modulo().dbdata().Connection, acceso, Kit().interaccion(), ventana);
         ServicioDistribucion servicio(Kit().modulo().dbdata().Connection, m_tipo);
         r = servicio.Calcular(proyecto, escenario, corredor, [this](int v) {

@@ -1,5 +1,7 @@
 #include "TfrmRun.h"
 
+#include "data/windows/BloqueoEntrada.h"
+
 #include "CursorEspera.h"
 #include "ModeloColumnas.h"
 #include "data/DBdata.h"
@@ -30,60 +32,6 @@ const QString kDebeGrabar = QStringLiteral("Debe Grabar el Escenario, Antes de C
 const QString kDetener
     = QStringLiteral("Hay un cálculo en curso.\r\nSi cierra la ventana, el cálculo se detendrá al terminar el paso "
                      "actual y no se guardará ningún resultado de este cálculo.\r\nDesea detener el cálculo?");
-
-// While a run is in progress the program repaints, but user input reaches only the run
-// window (so it can be closed) and the dialogs the run itself shows.
-class BloqueoEntrada : public QObject {
-public:
-    explicit BloqueoEntrada(QWidget* permitida)
-        : m_permitida(permitida)
-    {
-        qApp->installEventFilter(this);
-    }
-    ~BloqueoEntrada() override { qApp->removeEventFilter(this); }
-
-    bool eventFilter(QObject* objeto, QEvent* evento) override
-    {
-        switch (evento->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::Close:
-            break;
-        default:
-            return false;
-        }
-        auto* w = qobject_cast<QWidget*>(objeto);
-        if (!w || permitido(w))
-            return false;
-        // A close event starts accepted: it must be refused explicitly.
-        evento->ignore();
-        return true;
-    }
-
-private:
-    bool permitido(QWidget* w) const
-    {
-        if (QWidget* modal = QApplication::activeModalWidget(); modal && w->window() == modal)
-            return true;
-        const QWidget* marco = m_permitida->parentWidget();
-        for (; w; w = w->parentWidget())
-            if (w == m_permitida || (marco && w == marco))
-                return true;
-        return false;
-    }
-
-    QWidget* m_permitida;
-};
 
 DataSet& escenarios(UntUtilities& kit)
 {
