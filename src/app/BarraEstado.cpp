@@ -1,5 +1,7 @@
 #include "BarraEstado.h"
 
+#include "data/Regional.h"
+
 #include <QLocale>
 
 namespace peln {
@@ -15,7 +17,7 @@ QString texto(const QVariant& valor, const char* prefijo, const char* vacio)
 
 QString FechaHoraBarra(const QDateTime& momento)
 {
-    return QLocale(QLocale::Spanish).toString(momento, QStringLiteral("d/MMM/yyyy HH:mm:ss"));
+    return LocaleRegional().toString(momento, FormatoFecha() + QStringLiteral(" HH:mm:ss"));
 }
 
 QStringList TextosBarraEstado(const ValoresBarraEstado& v)

@@ -1,7 +1,6 @@
 #include "IdiomaRegion.h"
 
 #include "data/Regional.h"
-#include "data/windows/Numerico.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -12,7 +11,6 @@ namespace peln {
 bool AplicarIdiomaYRegion(QCoreApplication& aplicacion)
 {
     FijarConfiguracionRegional();
-    FijarSeparadorDecimal(QLocale().decimalPoint().at(0));
     // Installed once: a second call finds its translator already in place.
     if (aplicacion.findChild<QTranslator*>(QStringLiteral("traduccionQt")))
         return true;

@@ -5,7 +5,7 @@
 #include "data/TextoNumero.h"
 #include "data/schema/Esquema.h"
 #include "import/ReglasImportacion.h"
-#include "reports/motor/Regional.h"
+#include "data/Regional.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -4,6 +4,8 @@
 #include "app/IdiomaRegion.h"
 #include "data/Regional.h"
 #include "data/windows/Numerico.h"
+#include "import/ReglasImportacion.h"
+#include "reports/motor/Formatear.h"
 
 #include <QApplication>
 #include <QDate>
@@ -39,5 +41,37 @@ TEST(IdiomaRegion, ElProgramaFijaSuConfiguracionYLosDialogosDeQtEnEspanol)
         QCoreApplication::removeTranslator(t);
         delete t;
     }
+    QLocale::setDefault(anterior);
+}
+
+// One setting serves every part: put a setting with "." as decimal separator in force and the
+// grids' locale, the numeric fields, the list separator, the report formatters and the import's
+// number reading all follow it; a date reads alike in a grid and in a report.
+TEST(IdiomaRegion, UnSoloAjusteRegionalGobiernaTodasLasPartes)
+{
+    const Regional antes = Regional::Actual();
+    const QLocale anterior;
+    FijarConfiguracionRegional();
+    const QDate fecha(2026, 9, 14);
+    EXPECT_EQ(QLocale().toString(fecha, FormatoFecha()),
+        FormatearFecha(QStringLiteral("d/mmm/yyyy"), QDateTime(fecha, QTime(0, 0))));
+
+    Regional punto = Regional::Espanol();
+    punto.decimal = u'.';
+    punto.miles = u',';
+    punto.lista = Regional::ListaPara(punto.decimal);
+    Regional::Establecer(punto);
+    bool ok = false;
+    EXPECT_EQ(QLocale().toString(0.5, 'f', 1), QStringLiteral("0.5"));
+    EXPECT_EQ(SeparadorDecimal(), QChar(u'.'));
+    EXPECT_EQ(SeparadorLista(), QChar(u','));
+    EXPECT_EQ(NumeroATexto(2.25), QStringLiteral("2.25"));
+    EXPECT_EQ(FormatearNumero(QStringLiteral("0.00"), 2.25), QStringLiteral("2.25"));
+    EXPECT_DOUBLE_EQ(importar::LeerNumero(QStringLiteral("0.4"), &ok), 0.4);
+    EXPECT_TRUE(ok);
+
+    Regional::Establecer(antes);
+    EXPECT_EQ(SeparadorDecimal(), QChar(u','));
+    EXPECT_EQ(NumeroATexto(2.25), QStringLiteral("2,25"));
     QLocale::setDefault(anterior);
 }

@@ -1,7 +1,8 @@
 // The row normaliser: each wizard row in, the row as it is posted out (or refused).
 
 #include "FixturaImportacion.h"
-#include "reports/motor/Regional.h"
+#include "RegionalPrograma.h"
+#include "data/Regional.h"
 
 #include <gtest/gtest.h>
 
@@ -171,14 +172,15 @@ TEST_F(Normaliza, LosCodigosTemporalesSiguenLasFilasYSaltanLosDeError)
 // The number test follows the program's regional setting, not the machine's.
 TEST_F(Normaliza, LosNumerosSiguenElAjusteRegional)
 {
-    const Regional antes = Regional::Actual();
-    Regional punto = antes;
-    punto.decimal = u'.';
-    Regional::Establecer(punto);
-    Normalizador n(e.con(), contexto("BuclesPrim", 0));
     FilaImportada f = Fila({{"Calibre", "0.4"}, {"Capacidad", "0,5"}});
-    n.Normalizar(f);
-    Regional::Establecer(antes);
+    {
+        prueba::RegionalPrograma programa;
+        Regional punto = Regional::Actual();
+        punto.decimal = u'.';
+        Regional::Establecer(punto);
+        Normalizador n(e.con(), contexto("BuclesPrim", 0));
+        n.Normalizar(f);
+    }
     EXPECT_EQ(Salida(f).at("CALIBRE"), "0.4");
     EXPECT_EQ(Salida(f).at("CAPACIDAD"), "0");
     bool ok = false;

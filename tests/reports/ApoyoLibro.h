@@ -2,7 +2,7 @@
 // Helpers of the workbook tests: a fixed locale, file contents, and
 // LibreOffice's headless conversion with a private profile.
 
-#include "data/Regional.h"
+#include "RegionalPrograma.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,17 +14,6 @@
 #include <QTemporaryDir>
 
 namespace peln::prueba {
-
-// The program's regional setting (Spanish, decimal ",", list separator ";"), as it sets it at start.
-struct LocaleEspanol {
-    LocaleEspanol()
-        : m_anterior(QLocale())
-    {
-        FijarConfiguracionRegional();
-    }
-    ~LocaleEspanol() { QLocale::setDefault(m_anterior); }
-    QLocale m_anterior;
-};
 
 inline QByteArray Contenido(const QString& archivo)
 {

@@ -21,7 +21,7 @@ constexpr int FilaDatos = 5; // title, date, statement, blank, headers
 
 class ExportarTest : public ::testing::Test {
 protected:
-    prueba::LocaleEspanol locale;
+    prueba::RegionalPrograma locale;
     prueba::BaseDatosPrueba bd;
 
     // A table of `filas` rows: id 1..filas, a name, a value and a date.

@@ -64,7 +64,7 @@ Libro LibroCompleto()
 
 class LibroTest : public ::testing::Test {
 protected:
-    prueba::LocaleEspanol locale;
+    prueba::RegionalPrograma locale;
     QTemporaryDir dir;
     QString ruta(const QString& n) const { return dir.filePath(n); }
 };
@@ -186,14 +186,13 @@ TEST(ArchivoLibro, ElTipoSeDecidePorLaExtensionSinMayusculas)
 
 TEST(ArchivoLibro, ElSeparadorDeListaSigueAlSeparadorDecimal)
 {
-    {
-        prueba::LocaleEspanol es;
-        EXPECT_EQ(SeparadorLista(), u';');
-    }
-    const QLocale anterior;
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    prueba::RegionalPrograma es;
+    EXPECT_EQ(SeparadorLista(), u';');
+    Regional punto = Regional::Actual();
+    punto.decimal = u'.';
+    punto.lista = Regional::ListaPara(punto.decimal);
+    Regional::Establecer(punto);
     EXPECT_EQ(SeparadorLista(), u',');
-    QLocale::setDefault(anterior);
 }
 
 TEST_F(LibroTest, UnXlsSeEscribeComoXlsxYSeAbrePorSuContenido)
@@ -557,7 +556,7 @@ TEST(Fechas, SerialesDelSistema1900)
 
 TEST(TextoCelda, NumerosYFechasSegunSuFormato)
 {
-    prueba::LocaleEspanol es;
+    prueba::RegionalPrograma es;
     struct Caso {
         Celda celda;
         const char* codigo;

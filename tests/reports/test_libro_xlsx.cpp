@@ -19,7 +19,7 @@ using prueba::Contenido;
 
 class XlsxTest : public ::testing::Test {
 protected:
-    prueba::LocaleEspanol locale;
+    prueba::RegionalPrograma locale;
     QTemporaryDir dir;
     QString ruta(const QString& n) const { return dir.filePath(n); }
 

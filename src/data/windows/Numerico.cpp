@@ -1,34 +1,26 @@
 #include "Numerico.h"
 
 #include "data/Error.h"
+#include "data/Regional.h"
 #include "data/TextoNumero.h"
 
 #include <cmath>
 
 namespace peln {
 
-namespace {
-QChar g_decimal = u',';
-} // namespace
-
 QChar SeparadorDecimal()
 {
-    return g_decimal;
-}
-
-void FijarSeparadorDecimal(QChar separador)
-{
-    g_decimal = separador;
+    return Regional::Actual().decimal;
 }
 
 double TextoANumero(const QString& texto, bool* ok)
 {
-    return TextoANumero(texto, g_decimal, ok);
+    return TextoANumero(texto, SeparadorDecimal(), ok);
 }
 
 QString NumeroATexto(double valor)
 {
-    return NumeroATexto(valor, g_decimal);
+    return NumeroATexto(valor, SeparadorDecimal());
 }
 
 bool EsNumero(const QString& S)

@@ -7,9 +7,8 @@
 
 namespace peln {
 
-// The decimal separator in force; the shell sets it from the regional setting at start-up.
+// The decimal separator of the regional setting in force.
 QChar SeparadorDecimal();
-void FijarSeparadorDecimal(QChar separador);
 
 // A text read as a number with that separator (optional sign and exponent, blanks around
 // it allowed, no thousands separator); false in *ok when it is not one.

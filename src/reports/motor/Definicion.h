@@ -4,7 +4,7 @@
 // millimetres inside their band, running sums and report variables. The layout
 // engine turns it into a Documento; callbacks only compute values and texts.
 
-#include "reports/motor/Regional.h"
+#include "data/Regional.h"
 
 #include <QColor>
 #include <QDateTime>

@@ -6,7 +6,7 @@
 // ("%5.2f", "%12d", "%10.0m", "%d%%"). Halves round away from zero on the
 // decimal value the double stands for.
 
-#include "reports/motor/Regional.h"
+#include "data/Regional.h"
 
 #include <QDateTime>
 #include <QString>

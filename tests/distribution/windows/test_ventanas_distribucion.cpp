@@ -12,7 +12,7 @@
 #include "distribution/windows/VentanaDistribucion.h"
 #include "model/Datos.h"
 #include "reports/libro/ArchivoLibro.h"
-#include "reports/motor/Regional.h"
+#include "data/Regional.h"
 
 #include <QCoreApplication>
 #include <QEvent>

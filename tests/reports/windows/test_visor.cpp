@@ -80,7 +80,7 @@ int PaginasPdf(const QString& pdf)
 
 class VisorTest : public ::testing::Test {
 protected:
-    prueba::LocaleEspanol locale;
+    prueba::RegionalPrograma locale;
     QTemporaryDir dir;
     QString ruta(const QString& n) const { return dir.filePath(n); }
 
