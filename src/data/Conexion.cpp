@@ -200,6 +200,9 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
         // WAL mode, which rewrites the file header, comes only once the file is known ours.
         Esquema::Preparar(*this);
         ejecutarDirecto(QStringLiteral("PRAGMA journal_mode = WAL"));
+        // Loads and runs walk indexes of hundreds of thousands of rows; with the default 2 MB
+        // page cache each step rereads its pages from the file. The cache grows only as used.
+        ejecutarDirecto(QStringLiteral("PRAGMA cache_size = -262144"));
     } catch (...) {
         Cerrar();
         if (!existia)

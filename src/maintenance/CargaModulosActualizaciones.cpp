@@ -91,59 +91,62 @@ void ModulosEscenario::ActualizarDistanciasBucles()
 {
     esperar(true);
     const QString bucles = QStringLiteral("IdVersion = :v AND IdOperador = :o AND IdLocalidad = :l");
-    // A gauge of resistivity 0 cannot give a distance: the fill is not made and the user is told.
+    // One pass over the loops without distance finds both faults of their gauges: a resistivity
+    // of 0 (no fill is made, the user is told) and no resistivity row (those loops stay without
+    // distance, and so without pairs-metre).
     QStringList ceros;
+    QStringList sinFila;
     {
         Consulta q(m_con);
-        q.Add(QStringLiteral("SELECT DISTINCT r.calibre FROM Bucles b INNER JOIN Resistividades r "
-                             "ON r.calibre = b.Calibre WHERE b.IdVersion = :v AND b.IdOperador = :o "
-                             "AND b.IdLocalidad = :l AND (b.Distancia IS NULL OR b.Distancia = 0) "
-                             "AND r.Resistividad = 0 ORDER BY r.calibre"));
+        q.Add(
+            QStringLiteral("SELECT DISTINCT b.Calibre, r.calibre IS NULL, r.Resistividad FROM Bucles b "
+                           "LEFT JOIN Resistividades r ON r.calibre = b.Calibre WHERE b.IdVersion = :v "
+                           "AND b.IdOperador = :o AND b.IdLocalidad = :l AND (b.Distancia IS NULL OR b.Distancia = 0) "
+                           "AND (r.calibre IS NULL OR r.Resistividad = 0) ORDER BY b.Calibre"));
         for (const auto& [n, v] : filtroVersion())
             q.Bind(n, v);
         q.Open();
-        while (q.Next())
-            ceros << QString::number(q.Value(0).toDouble());
+        while (q.Next()) {
+            if (q.Value(1).toInt() != 0)
+                sinFila << (q.Value(0).isNull() ? QStringLiteral("vacío") : q.Value(0).toString());
+            else
+                ceros << QString::number(q.Value(0).toDouble());
+        }
         q.Close();
     }
+    ceros.removeDuplicates();
+    const QString paresMetro
+        = QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1").arg(bucles);
+    bool hechos = false;
     if (!ceros.isEmpty()) {
         advertir(QStringLiteral("No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad "
                                 "del Calibre %1 es cero.")
                      .arg(ceros.join(QStringLiteral(", "))));
     } else {
+        // Distance and pairs-metre in one pass: both read the distance the row ends with.
         // Its failure is shown and the load goes on; the savepoint keeps the transaction usable.
+        const QString distancia = QStringLiteral(
+            "CASE WHEN Distancia IS NULL OR Distancia = 0 THEN (SELECT redondear(1000 * Bucles.ValorBucle / "
+            "r.Resistividad + 0.49, 0) FROM Resistividades r WHERE r.calibre = Bucles.Calibre) ELSE Distancia END");
         try {
             Transaccion sp(m_con);
             Consulta::Ejecutar(m_con,
-                QStringLiteral("UPDATE Bucles SET Distancia = (SELECT redondear(1000 * Bucles.ValorBucle / "
-                               "r.Resistividad + 0.49, 0) FROM Resistividades r WHERE r.calibre = Bucles.Calibre) "
-                               "WHERE %1 AND (Distancia IS NULL OR Distancia = 0)")
-                    .arg(bucles),
+                QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * %1 WHERE %2")
+                    .arg(distancia, bucles),
                 filtroVersion());
             sp.Commit();
+            hechos = true;
         } catch (const ErrorUsuario& e) {
             advertir(
                 QStringLiteral("No se calcularon las Distancias de los Bucles.") + QStringLiteral("\r\n") + e.texto());
         }
     }
-    // A gauge without a resistivity leaves its loops without distance, and so without pairs-metre.
-    {
-        Consulta q(m_con);
-        q.Add(QStringLiteral("SELECT DISTINCT Calibre FROM Bucles WHERE %1 AND (Distancia IS NULL OR Distancia = 0) "
-                             "AND NOT EXISTS (SELECT 1 FROM Resistividades r WHERE r.calibre = Bucles.Calibre) "
-                             "ORDER BY Calibre")
-                  .arg(bucles));
-        for (const auto& [n, v] : filtroVersion())
-            q.Bind(n, v);
-        q.Open();
-        while (q.Next())
-            m_ui.Advertir(QStringLiteral("El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia "
-                                         "quedan sin Pares Metro.")
-                              .arg(q.Value(0).isNull() ? QStringLiteral("vacío") : q.Value(0).toString()));
-        q.Close();
-    }
-    Consulta::Ejecutar(m_con,
-        QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1").arg(bucles), filtroVersion());
+    for (const QString& calibre : sinFila)
+        m_ui.Advertir(QStringLiteral("El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia "
+                                     "quedan sin Pares Metro.")
+                          .arg(calibre));
+    if (!hechos)
+        Consulta::Ejecutar(m_con, paresMetro, filtroVersion());
     esperar(false);
 }
 
