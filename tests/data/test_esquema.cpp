@@ -264,6 +264,42 @@ TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
     EXPECT_EQ(filas(5), 1);
 }
 
+// Loops kept in key order: a database whose loops were stored in insertion order gets them
+// in key order, every row and its key kept.
+TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
+{
+    BaseDatosPrueba bd;
+    const bool sqlite = !bd.con().dialecto().esPostgres();
+    if (sqlite) {
+        QString ddl = Consulta::Valor(bd.con(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
+                          .toString();
+        ASSERT_TRUE(ddl.endsWith(QStringLiteral(" WITHOUT ROWID"))) << ddl.toStdString();
+        ddl.chop(QStringLiteral(" WITHOUT ROWID").size());
+        Consulta::Ejecutar(bd.con(), QStringLiteral("DROP TABLE Bucles"));
+        Consulta::Ejecutar(bd.con(), ddl);
+    }
+    const auto bucle = [](Conexion& con, const char* elemento, double capacidad) {
+        Consulta::Ejecutar(con,
+            QStringLiteral("INSERT INTO Bucles (IdVersion, IdOperador, IdLocalidad, IdCentral, TipoRed, "
+                           "IdElementoOrig, IdElementoDest, Capacidad) VALUES (1, 1, '11001', 7, 'P', '7', :e, :c)"),
+            {{QStringLiteral("e"), QString::fromLatin1(elemento)}, {QStringLiteral("c"), capacidad}});
+    };
+    bucle(bd.con(), "B", 20);
+    bucle(bd.con(), "A", 10);
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 3"));
+
+    Conexion otra;
+    otra.Abrir(bd.cadena());
+    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    if (sqlite)
+        EXPECT_TRUE(Consulta::Valor(otra, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
+                        .toString()
+                        .endsWith(QStringLiteral(" WITHOUT ROWID")));
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM Bucles")).toInt(), 2);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT SUM(Capacidad) FROM Bucles")).toDouble(), 30);
+    EXPECT_THROW(bucle(otra, "A", 5), std::exception);
+}
+
 TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
 {
     BaseDatosPrueba bd;

@@ -23,6 +23,35 @@ struct Paso {
 
 QSet<QString> tablasExistentes(Conexion& con);
 
+QSet<QString> columnasExistentes(Conexion& con, const QString& tabla);
+
+// Version 4: on SQLite, the tables kept in key order are rebuilt so, with the same columns and rows.
+void ordenarPorClave(Conexion& con)
+{
+    if (con.dialecto().esPostgres())
+        return;
+    const QSet<QString> existentes = tablasExistentes(con);
+    for (const Tabla& t : Esquema::Tablas()) {
+        if (!t.ordenadaPorClave || !existentes.contains(t.nombre.toLower()))
+            continue;
+        const QString anterior = t.nombre + QStringLiteral("Anterior");
+        Consulta::Ejecutar(
+            con, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Identificador(t.nombre), Identificador(anterior)));
+        const QSet<QString> habia = columnasExistentes(con, anterior);
+        for (const QString& s : Esquema::Ddl(t, con))
+            Consulta::Ejecutar(con, s);
+        QStringList cols;
+        for (const Columna& c : t.columnas)
+            if (habia.contains(c.nombre.toLower()))
+                cols << Identificador(c.nombre);
+        const QString lista = cols.join(QStringLiteral(", "));
+        Consulta::Ejecutar(con,
+            QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                .arg(Identificador(t.nombre), lista, Identificador(anterior)));
+        Consulta::Ejecutar(con, QStringLiteral("DROP TABLE %1").arg(Identificador(anterior)));
+    }
+}
+
 // Columns that tell one interconnection route from another.
 const char* const kRutaIX = "IdOperador, IdLocalidad, IdOperadorOrigen, IdCentralOrigen, IdOperadorDestino, "
                             "IdCentralDestino, Servicio";
@@ -68,11 +97,12 @@ const std::vector<Paso>& Pasos()
                             {QStringLiteral("k"), QString::fromLatin1(codigo)}});
             }},
         {3, unicaRutaIX},
+        {4, ordenarPorClave},
     };
     return pasos;
 }
 
-constexpr int kVersion = 3;
+constexpr int kVersion = 4;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {
@@ -259,7 +289,11 @@ QStringList Esquema::Ddl(const Tabla& t, const Conexion& con)
         defs << QStringLiteral("PRIMARY KEY (%1)").arg(k.join(QStringLiteral(", ")));
     }
     QStringList r;
-    r << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(Identificador(t.nombre), defs.join(QStringLiteral(",\n  ")));
+    QString crear
+        = QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(Identificador(t.nombre), defs.join(QStringLiteral(",\n  ")));
+    if (t.ordenadaPorClave && !t.clave.isEmpty() && !auto_ && !con.dialecto().esPostgres())
+        crear += QStringLiteral(" WITHOUT ROWID");
+    r << crear;
     r << ddlIndices(t);
     return r;
 }

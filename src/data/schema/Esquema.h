@@ -59,6 +59,9 @@ struct Tabla {
     std::vector<Columna> columnas;
     QStringList clave; // primary key; empty = none
     std::vector<Indice> indices; // on the columns that steps join or filter on
+    // Stored in key order (SQLite WITHOUT ROWID): for large tables always read and written by
+    // their key, this halves the work of a copy and keeps a key range on adjacent pages.
+    bool ordenadaPorClave = false;
 
     const Columna* columna(const QString& nombre) const; // case-insensitive
     bool tieneColumna(const QString& nombre) const { return columna(nombre) != nullptr; }

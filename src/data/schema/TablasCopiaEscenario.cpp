@@ -159,7 +159,8 @@ std::vector<Tabla> TablasCopiaEscenario()
                 {"IdElementoDest", Tipo::Texto, 255, true}, {"Calibre", Tipo::Real}, {"Capacidad", Tipo::Entero},
                 {"CapacidadSecundaria", Tipo::Entero}, {"ValorBucle", Tipo::Real}, {"Distancia", Tipo::Real},
                 {"ParesMetro", Tipo::Real}},
-            {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed", "IdElementoOrig", "IdElementoDest"}, {}},
+            {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed", "IdElementoOrig", "IdElementoDest"}, {},
+            true},
 
         {"Centrales", Clase::CopiaEscenario,
             {{"IdVersion", Tipo::Entero, 0, true}, {"IdProyecto", Tipo::Entero, 0, true},
