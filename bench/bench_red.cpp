@@ -45,6 +45,24 @@ struct Nada : Interaccion {
     void Error(const QString&) override { }
 };
 
+// Counts the run's warnings (reference data missing at this size) and, when asked, shows them.
+struct Advertencias : ObservadorCorrida {
+    explicit Advertencias(bool mostrar)
+        : mostrar(mostrar)
+    {
+    }
+    void Log(const QString& linea) override
+    {
+        if (!linea.contains(QStringLiteral("Advertencia")))
+            return;
+        ++cuantas;
+        if (mostrar)
+            std::fprintf(stderr, "  %s\n", qPrintable(linea.trimmed()));
+    }
+    bool mostrar;
+    int cuantas = 0;
+};
+
 // The tables the run reads: the scenario's working copies, the history the IX step reads, the catalogues.
 QStringList TablasEntrada()
 {
@@ -148,8 +166,9 @@ int Preparar(const QString& archivo, ejemplo::Escala escala)
 
 // Child: one run of scenario 1 of a loaded file, as RunOneEscenario does it but one step at a
 // time so each can be timed, then the baseline on the same file. Lines "P;step;s" and
-// "R;run s;peak MB before;peak MB of the run;baseline s;rows read;rows written".
-int Correr(const QString& archivo)
+// "R;run s;peak MB before;peak MB of the run;baseline s;rows read;rows written;warnings"; the
+// warnings themselves go to the error output when asked.
+int Correr(const QString& archivo, bool mostrarAdvertencias)
 {
     Conexion con;
     con.Abrir(archivo);
@@ -158,7 +177,9 @@ int Correr(const QString& archivo)
     const double antes = PicoMemoriaMB();
     Nada nada;
     TDatos datos(con);
-    Corrida corrida(con, datos, nada);
+    Advertencias advertencias(mostrarAdvertencias);
+    datos.FijarLog([&advertencias](const QString& l) { advertencias.Log(l); });
+    Corrida corrida(con, datos, nada, &advertencias);
     RegistrarPasosModelo(corrida);
     QElapsedTimer t;
     double total = 0;
@@ -196,7 +217,8 @@ int Correr(const QString& archivo)
     con.Cerrar();
     long long leidas = 0;
     const double base = Linea_base(archivo, filas, leidas);
-    std::printf("R;%.3f;%.1f;%.1f;%.3f;%lld;%lld\n", total, antes, pico, base, leidas, escritas);
+    std::printf(
+        "R;%.3f;%.1f;%.1f;%.3f;%lld;%lld;%d\n", total, antes, pico, base, leidas, escritas, advertencias.cuantas);
     return 0;
 }
 
@@ -214,6 +236,7 @@ struct Resultado {
     std::map<QString, std::vector<double>> porPaso;
     std::vector<double> corrida, pico, antes, base, veces;
     long long leidas = 0, escritas = 0;
+    int advertencias = 0;
     bool bien = false;
 };
 
@@ -244,10 +267,13 @@ Resultado Medir(const Tamano& tam, int veces)
         const QString copia = dir.filePath(QStringLiteral("corrida.db"));
         QFile::remove(copia);
         QFile::copy(cargado, copia);
-        const QStringList lineas = EnOtroProceso({QStringLiteral("--correr"), copia});
+        QStringList argumentos = {QStringLiteral("--correr"), copia};
+        if (k == 0)
+            argumentos << QStringLiteral("--advertencias");
+        const QStringList lineas = EnOtroProceso(argumentos);
         QFile::remove(copia);
         const QStringList v = Campos(lineas, QStringLiteral("R"));
-        if (v.size() != 6)
+        if (v.size() != 7)
             return r;
         for (const QString& l : lineas) {
             const QStringList p = l.split(u';');
@@ -264,6 +290,7 @@ Resultado Medir(const Tamano& tam, int veces)
         r.veces.push_back(r.base.back() > 0 ? r.corrida.back() / r.base.back() : 0.0);
         r.leidas = v[4].toLongLong();
         r.escritas = v[5].toLongLong();
+        r.advertencias = v[6].toInt();
     }
     r.bien = true;
     std::printf("  %-28s %s\n", "etapa", "segundos: mediana (min–max)");
@@ -272,6 +299,8 @@ Resultado Medir(const Tamano& tam, int veces)
     std::printf("  corrida completa: %s s en %d corridas\n", qPrintable(Texto(Resumir(r.corrida))), veces);
     std::printf("  pico de memoria de la corrida: %s MB (el proceso al abrir el archivo: %s MB)\n",
         qPrintable(Texto(Resumir(r.pico), 0)), qPrintable(Texto(Resumir(r.antes), 0)));
+    if (r.advertencias > 0)
+        std::printf("  la corrida dejó %d advertencias (arriba, las de la primera corrida)\n", r.advertencias);
     std::printf("  línea base SQLite: %lld filas leídas, %lld escritas en %s s; corrida = %s x línea base\n", r.leidas,
         r.escritas, qPrintable(Texto(Resumir(r.base))), qPrintable(Texto(Resumir(r.veces), 2)));
     std::fflush(stdout);
@@ -329,7 +358,7 @@ int main(int argc, char** argv)
             return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
         };
         if (const QString a = valor("--correr"); !a.isEmpty())
-            return Correr(a);
+            return Correr(a, args.contains(QStringLiteral("--advertencias")));
         if (const QString a = valor("--preparar"); !a.isEmpty())
             return Preparar(a, ejemplo::EscalaDeArgumentos(args));
         const int veces = std::max(1, valor("--veces").isEmpty() ? 3 : valor("--veces").toInt());

@@ -272,7 +272,7 @@ QStringList TamanosNombrados()
 Escala EscalaNombrada(const QString& nombre)
 {
     // The national loops' factor gives about 5,000,000 loops over 3,000 exchanges.
-    constexpr double kBuclesNacional = 25.2;
+    constexpr double kBuclesNacional = 25.4;
     const Escala escalas[] = {1.0, 6.25, 12.5, 25.0, {50.0, 25.0}, {250.0, kBuclesNacional}};
     const int i = TamanosNombrados().indexOf(nombre.trimmed().toLower());
     if (i < 0)
