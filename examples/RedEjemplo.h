@@ -29,7 +29,9 @@ inline constexpr int kEscenarioPlano = 2; // the same network with plane coordin
 inline const QString kLocalidad = QStringLiteral("73150");
 
 // How the city is scaled: its exchanges (12 for each unit) and, apart, the loops of each
-// exchange, and with them its subscribers and traffic. A plain factor scales both.
+// exchange, and with them its subscribers and traffic. A plain factor scales both. The
+// catalogues (ducts, chambers, frames, selectors, SDH equipment, company sizes) cover loops' factors up to
+// 100, about 250,000 lines at one exchange, with any number of exchanges.
 struct Escala {
     double centrales = 1.0;
     double bucles = 1.0;
