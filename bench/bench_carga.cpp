@@ -1,177 +1,149 @@
-// Loading every module of a scenario whose version holds 500,000 loop rows and
-// 100,600 traffic rows (SQLite). Reports the time of the load and the peak
-// memory of the process. Targets: under 10 s, under 500 MB.
+// Loading every module of a scenario of the sample city (SQLite), as "Cargar Todos"
+// does: the large city (300 exchanges, about 500,000 loops) and the same loops per
+// exchange at 600 exchanges. As in a real city every exchange with subscribers sends
+// IX and ISP traffic, so the allotment works at every exchange.
+//
+// Each size is built once, in a process of its own; each load then starts in a new
+// process on a fresh copy of the built file, so the peak memory it reports (VmHWM) is
+// the load's alone. Each size loads three times (--veces K); the median and the spread
+// (least–greatest) are reported. Targets: the large city under 3 s, 600 exchanges under
+// 4 times that.
+//
+//   bench_carga                  both sizes
+//   bench_carga --tamano NOMBRE | --factor F | --centrales C --bucles B   one size
 
+#include "Medicion.h"
+#include "RedEjemplo.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
-#include "data/Interaccion.h"
-#include "data/Transaccion.h"
-#include "maintenance/ModulosEscenario.h"
-#include "model/Datos.h"
+#include "data/Error.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
+#include <cstdio>
 
 using namespace peln;
+using namespace peln::medicion;
 
 namespace {
 
-class SiATodo : public Interaccion {
-public:
-    bool Preguntar(const QString&, const QString&) override { return true; }
-    void Informar(const QString&) override { }
-    void Error(const QString& t) override { errores << t; }
-    QStringList errores;
+// Child: builds the city, without loading it; one line "T;exchanges;loops;traffic".
+int Construir(const QString& archivo, ejemplo::Escala escala)
+{
+    Conexion con;
+    con.Abrir(archivo);
+    const ejemplo::TamanoRed t = ejemplo::ConstruirRedEjemplo(con, escala);
+    con.Cerrar();
+    std::printf("T;%d;%d;%d\n", t.centrales, t.bucles, t.trafico);
+    return 0;
+}
+
+// Child: loads scenario 1 of a built file; one line "C;s;peak MB;loops;traffic rows;exchanges;
+// exchanges sending IX or ISP traffic;exchanges whose basic rows received a share of it".
+int Cargar(const QString& archivo)
+{
+    Conexion con;
+    con.Abrir(archivo);
+    QElapsedTimer t;
+    t.start();
+    ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
+    const double s = t.nsecsElapsed() / 1e9;
+    const double pico = PicoMemoriaMB();
+    const auto contar = [&](const char* sql) { return Consulta::Valor(con, QString::fromLatin1(sql)).toLongLong(); };
+    const long long bucles = contar("SELECT COUNT(*) FROM Bucles");
+    const long long trafico = contar("SELECT COUNT(*) FROM Trafico");
+    const long long centrales = contar("SELECT COUNT(DISTINCT IdCentralOrigen) FROM Trafico");
+    const long long conIX = contar("SELECT COUNT(DISTINCT IdCentralOrigen) FROM Trafico "
+                                   "WHERE UPPER(TRIM(Servicio)) IN ('IX', 'ISP')");
+    const long long repartidas = contar("SELECT COUNT(DISTINCT IdCentralOrigen) FROM Trafico "
+                                        "WHERE CantTraficoIX > 0 OR CantTraficoISP > 0");
+    con.Cerrar();
+    std::printf("C;%.3f;%.1f;%lld;%lld;%lld;%lld;%lld\n", s, pico, bucles, trafico, centrales, conIX, repartidas);
+    return 0;
+}
+
+struct Resultado {
+    QString nombre;
+    double centrales = 0, trafico = 0;
+    Resumen segundos;
+    bool bien = false;
 };
 
-void sql(Conexion& con, const char* s)
+Resultado Medir(const QString& nombre, ejemplo::Escala escala, int veces)
 {
-    Consulta::Ejecutar(con, QString::fromUtf8(s));
-}
-
-// n rows numbered 0..n-1 as the CTE "n(i)".
-QString numeros(int n)
-{
-    return QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1) ").arg(n - 1);
-}
-
-void Poblar(Conexion& con)
-{
-    Transaccion tx(con);
-    sql(con,
-        "INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES (1, 'V', '2024-01-01', "
-        "'2024-12-31')");
-    sql(con, "INSERT INTO Proyectos (IdProyecto, Fecha, IdUsuario, IdOperador) VALUES (1, '2024-01-01', 'ana', 1)");
-    sql(con,
-        "INSERT INTO Escenarios (IdProyecto, IdEscenario, Nombre, IdVersion, IdOperador, IdLocalidad, TipoOrigen) "
-        "VALUES (1, 1, 'Grande', 1, 1, '05001', 'I')");
-    sql(con,
-        "INSERT INTO EscenarioModulos (IdProyecto, IdEscenario, IdModulo, EstadoCargue) SELECT 1, 1, idmodulo, 0 "
-        "FROM Modulos");
-    sql(con, "INSERT INTO ParametrosOrg (ModoTrafico, ProbabilidadPerdida) VALUES (1, 0.01)");
-    sql(con, "INSERT INTO AlgoritmosOrg (IdAlgoritmo, Descripcion) VALUES ('1', 'Uno')");
-    sql(con, "INSERT INTO Resistividades (calibre, Resistividad) VALUES (0.4, 2), (0.5, 3)");
-    const QString comunes = QStringLiteral("1, 1, '05001', 0");
-    const auto ejecutar = [&](const QString& s) { Consulta::Ejecutar(con, s); };
-    // 400 exchanges.
-    ejecutar(numeros(400)
-        + QStringLiteral("INSERT INTO CXH1 (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, "
-                         "NombreCentral, ClaseCentral, CoordX, CoordY, LineasEnEquipo, AbonServicio) "
-                         "SELECT %1, 'C' || i, i + 1, 'Central', 'LS', '6:15:00', '-75:30:00', 1000, 900 FROM n")
-              .arg(comunes));
-    ejecutar(numeros(399)
-        + QStringLiteral(
-            "INSERT INTO TXH1 (IdVersion, IdOperador, IdLocalidad, Loaded, CodCentral, CodCentralSuperior) "
-            "SELECT %1, i + 2, 1 FROM n")
-              .arg(comunes));
-    ejecutar(numeros(400)
-        + QStringLiteral("INSERT INTO PEH4 (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, "
-                         "PorCanalizacion, RedMural, NivelCeraunico) SELECT %1, 'C' || i, i + 1, 0.5, 1, 3 FROM n")
-              .arg(comunes));
-    ejecutar(numeros(4000)
-        + QStringLiteral("INSERT INTO PEH5 (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, "
-                         "IdDistrito, PorCanalizacion) SELECT %1, 'C' || (i % 400), i % 400 + 1, 'D' || (i / 400), "
-                         "0.4 FROM n")
-              .arg(comunes));
-    // 500,000 loops: 300,000 primary, 100,000 direct, 100,000 secondary.
-    ejecutar(numeros(300000)
-        + QStringLiteral("INSERT INTO BuclesPrim (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, "
-                         "TipoRed, TipoElemento, IdElemento, Calibre, Capacidad, CapacidadSecundaria, ValorBucle, "
-                         "Distancia) SELECT %1, 'C' || (i % 400), i % 400 + 1, 'P', 'A', 'A' || i, 0.4, 100, 50, 3, "
-                         "CASE WHEN i % 2 = 0 THEN 0 ELSE 800 END FROM n")
-              .arg(comunes));
-    ejecutar(numeros(100000)
-        + QStringLiteral("INSERT INTO BuclesDir (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, "
-                         "TipoElemento, IdElemento, Calibre, Capacidad, ValorBucle, Distancia) SELECT %1, "
-                         "'C' || (i % 400), i % 400 + 1, 'C', 'K' || i, 0.5, 10, 1, 0 FROM n")
-              .arg(comunes));
-    ejecutar(numeros(100000)
-        + QStringLiteral("INSERT INTO BuclesSec (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, "
-                         "IdDistrito, TipoElemento, IdElemento, Calibre, Capacidad, ValorBucle, Distancia) SELECT %1, "
-                         "'C' || (i % 400), i % 400 + 1, 'D' || (i % 10), 'C', 'S' || i, 0.4, 20, 2, 300 FROM n")
-              .arg(comunes));
-    // 100,600 traffic rows: 99,800 between own exchanges and, as in a real city, IX and ISP traffic at
-    // every exchange (400 of each) towards 200 exchanges of another operator, allotted over all of them.
-    ejecutar(numeros(99800)
-        + QStringLiteral("INSERT INTO TRH1 (IdVersion, IdOperador, IdLocalidad, Loaded, IdLocalidadOrigen, "
-                         "IdOperadorOrigen, IdCentralOrigen, CodCentralOrigen, IdLocalidadDestino, IdOperadorDestino, "
-                         "IdCentralDestino, CodCentralDestino, Servicio, CantTrafico) SELECT %1, '05001', 1, "
-                         "'C' || (i % 400), i % 400 + 1, '05001', 1, 'C' || (i / 400), i / 400 + 1, 'TPBCL', "
-                         "1 + i % 7 FROM n")
-              .arg(comunes));
-    ejecutar(numeros(800)
-        + QStringLiteral("INSERT INTO TRH1 (IdVersion, IdOperador, IdLocalidad, Loaded, IdLocalidadOrigen, "
-                         "IdOperadorOrigen, IdCentralOrigen, CodCentralOrigen, IdLocalidadDestino, IdOperadorDestino, "
-                         "IdCentralDestino, CodCentralDestino, Servicio, CantTrafico, pico101, pico201, pico301, "
-                         "pico401, pico102, pico202, pico302, pico402) SELECT %1, '05001', 1, 'C' || (i % 400), "
-                         "i % 400 + 1, '05001', 2, 'X' || (i % 200), 9000 + i % 200, CASE WHEN i < 400 THEN 'IX' "
-                         "ELSE 'ISP' END, 5, 10, 8, 6, 4, 12, 9, 7, 5 FROM n")
-              .arg(comunes));
-    ejecutar(numeros(2000)
-        + QStringLiteral("INSERT INTO TRH2 (IdVersion, IdOperador, IdLocalidad, Loaded, IdLocalidadOrigen, "
-                         "IdOperadorOrigen, IdCentralOrigen, CodCentralOrigen, IdLocalidadDestino, IdOperadorDestino, "
-                         "IdCentralDestino, CodCentralDestino, TipoRuta, Trafmin01in, Trafmin02in) SELECT %1, "
-                         "'05001', 1, 'C' || (i % 400), i % 400 + 1, '05001', CASE WHEN i < 200 THEN 2 ELSE 1 END, "
-                         "CASE WHEN i < 200 THEN 'X' || i ELSE 'C' || (i / 5) END, CASE WHEN i < 200 THEN 9000 + i "
-                         "ELSE i / 5 + 1 END, CASE WHEN i < 200 THEN 'I' ELSE 'D' END, 100, 0 FROM n")
-              .arg(comunes));
-    for (const char* s : {
-             "INSERT INTO InH1 (IdVersion, IdOperador, IdLocalidad, Loaded, CostoLineaInalambrica) VALUES "
-             "(1, 1, '05001', 0, 100)",
-             "INSERT INTO InH2 (IdVersion, IdOperador, IdLocalidad, Loaded, FInferior, FSuperior, Consecutivo) VALUES "
-             "(1, 1, '05001', 0, 100, 200, 1)",
-             "INSERT INTO GH1 (IdVersion, IdOperador, IdLocalidad, Loaded, CantFacturasMes) VALUES (1, 1, '05001', 0, "
-             "1)",
-             "INSERT INTO GH2 (IdVersion, IdOperador, IdLocalidad, Loaded, CostoSoftware) VALUES (1, 1, '05001', 0, 1)",
-             "INSERT INTO GH3 (IdVersion, IdOperador, IdLocalidad, Loaded, CostoGestionSS7) VALUES (1, 1, '05001', 0, "
-             "1)",
-             "INSERT INTO AOMIX (IdVersion, IdOperador, IdLocalidad, Loaded, MOCXIX) VALUES (1, 1, '05001', 0, 1)",
-         })
-        sql(con, s);
-    tx.Commit();
-}
-
-long PicoMemoriaMB()
-{
-    rusage r{};
-    getrusage(RUSAGE_SELF, &r);
-    return r.ru_maxrss / 1024;
-}
-
-void BM_CargarTodosLosModulos(benchmark::State& state)
-{
-    static int argc = 1;
-    static char nombre[] = "bench_carga";
-    static char* argv[] = {nombre, nullptr};
-    static QCoreApplication app(argc, argv);
-    for (auto _ : state) {
-        state.PauseTiming();
-        QTemporaryDir dir;
-        Conexion con;
-        con.Abrir(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("carga.db")));
-        Poblar(con);
-        SiATodo ui;
-        TDatos datos(con);
-        ModulosEscenario modulos(con, datos, ui);
-        modulos.FijarUsuario(QStringLiteral("ana"));
-        modulos.FijarEscenario(1, 1);
-        state.ResumeTiming();
-
-        const bool bien = modulos.CargarTodos();
-
-        state.PauseTiming();
-        if (!bien || !ui.errores.isEmpty())
-            state.SkipWithError(ui.errores.join(u'\n').toStdString().c_str());
-        state.counters["bucles"] = Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM Bucles")).toDouble();
-        state.counters["trafico"] = Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM Trafico")).toDouble();
-        con.Cerrar();
-        state.ResumeTiming();
+    Resultado r{nombre};
+    QTemporaryDir dir;
+    const QString construido = dir.filePath(QStringLiteral("construido.db"));
+    const QStringList t
+        = Campos(EnOtroProceso({QStringLiteral("--construir"), construido, QStringLiteral("--centrales"),
+                     QString::number(escala.centrales), QStringLiteral("--bucles"), QString::number(escala.bucles)}),
+            QStringLiteral("T"));
+    if (t.size() != 3)
+        return r;
+    r.centrales = t[0].toDouble();
+    r.trafico = t[2].toDouble();
+    std::printf("\n%s (factores %g y %g): %s centrales, %s filas de bucles, %s filas de tráfico importadas\n",
+        qPrintable(nombre), escala.centrales, escala.bucles, qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]));
+    std::vector<double> segundos, picos;
+    QStringList c;
+    for (int k = 0; k < veces; ++k) {
+        const QString copia = dir.filePath(QStringLiteral("carga.db"));
+        QFile::remove(copia);
+        QFile::copy(construido, copia);
+        c = Campos(EnOtroProceso({QStringLiteral("--cargar"), copia}), QStringLiteral("C"));
+        QFile::remove(copia);
+        if (c.size() != 7)
+            return r;
+        segundos.push_back(c[0].toDouble());
+        picos.push_back(c[1].toDouble());
     }
-    state.counters["pico_MB"] = double(PicoMemoriaMB());
+    r.segundos = Resumir(segundos);
+    r.bien = true;
+    std::printf("  cargar todos los módulos: %s s en %d cargas; pico %s MB\n", qPrintable(Texto(r.segundos)), veces,
+        qPrintable(Texto(Resumir(picos), 0)));
+    std::printf("  %s filas de Bucles y %s de Trafico; de %s centrales, %s originan tráfico IX o ISP y las filas "
+                "básicas de %s recibieron parte de él en el reparto\n",
+        qPrintable(c[2]), qPrintable(c[3]), qPrintable(c[4]), qPrintable(c[5]), qPrintable(c[6]));
+    std::fflush(stdout);
+    return r;
 }
 
 } // namespace
 
-BENCHMARK(BM_CargarTodosLosModulos)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        const auto valor = [&](const char* opcion) {
+            const int i = args.indexOf(QString::fromLatin1(opcion));
+            return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+        };
+        if (const QString a = valor("--cargar"); !a.isEmpty())
+            return Cargar(a);
+        if (const QString a = valor("--construir"); !a.isEmpty())
+            return Construir(a, ejemplo::EscalaDeArgumentos(args));
+        const int veces = std::max(1, valor("--veces").isEmpty() ? 3 : valor("--veces").toInt());
+
+        std::vector<Resultado> r;
+        if (args.contains(QStringLiteral("--tamano")) || args.contains(QStringLiteral("--factor"))
+            || args.contains(QStringLiteral("--centrales")) || args.contains(QStringLiteral("--bucles"))) {
+            const ejemplo::Escala e = ejemplo::EscalaDeArgumentos(args);
+            r.push_back(Medir(QStringLiteral("C%1 B%2").arg(e.centrales).arg(e.bucles), e, veces));
+            return r.back().bien ? 0 : 1;
+        }
+        r.push_back(Medir(QStringLiteral("grande"), ejemplo::EscalaNombrada(QStringLiteral("grande")), veces));
+        r.push_back(Medir(QStringLiteral("doble"), ejemplo::EscalaNombrada(QStringLiteral("doble")), veces));
+        if (!r[0].bien || !r[1].bien)
+            return 1;
+        const double x = r[1].segundos.mediana / r[0].segundos.mediana;
+        std::printf("\nde %.0f a %.0f centrales: tráfico x%.2f, carga x%.2f (medianas %.3f -> %.3f s)\n",
+            r[0].centrales, r[1].centrales, r[1].trafico / r[0].trafico, x, r[0].segundos.mediana,
+            r[1].segundos.mediana);
+        return 0;
+    } catch (const ErrorUsuario& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.texto()));
+        return 1;
+    }
+}

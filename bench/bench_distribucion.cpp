@@ -94,18 +94,15 @@ void UnaDistribucion(Conexion& con, distribucion::TipoDistribucion tipo, Tiempos
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    double factor = 12.5;
-    const QStringList args = app.arguments();
-    if (const int i = args.indexOf(QStringLiteral("--factor")); i >= 0 && i + 1 < args.size())
-        factor = args[i + 1].toDouble();
+    const ejemplo::Escala escala = ejemplo::EscalaDeArgumentos(app.arguments(), 12.5);
 
     QTemporaryDir dir;
     Conexion con;
     con.Abrir(dir.filePath(QStringLiteral("red.db")));
-    const ejemplo::TamanoRed tam = ejemplo::ConstruirRedEjemplo(con, factor);
+    const ejemplo::TamanoRed tam = ejemplo::ConstruirRedEjemplo(con, escala);
     ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
-    std::printf("factor %.2f: %d centrales, %d bucles, %d filas TRH1, %d filas TRH2\n", factor, tam.centrales,
-        tam.bucles, tam.trafico, tam.rutas);
+    std::printf("factores %g y %g: %d centrales, %d bucles, %d filas TRH1, %d filas TRH2\n", escala.centrales,
+        escala.bucles, tam.centrales, tam.bucles, tam.trafico, tam.rutas);
 
     double corrida = UnaCorrida(con);
     ejemplo::SembrarDistribucion(con, ejemplo::kProyecto, ejemplo::kEscenario);

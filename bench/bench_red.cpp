@@ -1,18 +1,25 @@
-// The run of the sample city at three sizes: time and peak memory per step, growth
-// between sizes, and the run's time as a multiple of a raw SQLite baseline that reads
-// the run's input tables and writes as many result rows.
+// The run of the sample city at many sizes: time per step, the run's own peak memory,
+// the run's time as a multiple of a raw SQLite baseline that reads the run's input
+// tables and writes as many result rows, and growth between sizes.
 //
-//   bench_red                      the three sizes (factors 6.25, 12.5 and 25), each in its own process
-//   bench_red --factor F [--csv]   one size
-//   bench_red --factor F --reusar ARCHIVO   one size, built and loaded into ARCHIVO once and
-//                                  copied from it afterwards (for profiling the run alone)
+// Each size is built and loaded once, in a process of its own; then each run starts in
+// a new process on a fresh copy of the loaded file, so that the peak memory (VmHWM) it
+// reports is the run's alone, not the builder's. Each size runs three times (--veces K)
+// and reports the median and the spread (least–greatest).
 //
-// Each size is built into a new SQLite file in a temporary folder.
+//   bench_red                 two series: 150 exchanges with the loops of each growing,
+//                             and about 1,650 loops per exchange with the exchanges growing
+//   bench_red --tamano NOMBRE | --factor F | --centrales C --bucles B   one size
+//   bench_red ... --veces K   K runs of each size
+//
+// Everything is written into a temporary folder.
 
+#include "Medicion.h"
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/Error.h"
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
@@ -22,27 +29,15 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
 #include <sqlite3.h>
 
 using namespace peln;
+using namespace peln::medicion;
 
 namespace {
-
-// Peak resident memory of the process so far, in MB (VmHWM).
-double PicoMemoriaMB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (l.startsWith("VmHWM:"))
-            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    return 0;
-}
 
 struct Nada : Interaccion {
     bool Preguntar(const QString&, const QString&) override { return false; }
@@ -50,10 +45,22 @@ struct Nada : Interaccion {
     void Error(const QString&) override { }
 };
 
-struct Medida {
-    QString paso;
-    double segundos;
-    double picoMB;
+// Counts the run's warnings (reference data missing at this size) and, when asked, shows them.
+struct Advertencias : ObservadorCorrida {
+    explicit Advertencias(bool mostrar)
+        : mostrar(mostrar)
+    {
+    }
+    void Log(const QString& linea) override
+    {
+        if (!linea.contains(QStringLiteral("Advertencia")))
+            return;
+        ++cuantas;
+        if (mostrar)
+            std::fprintf(stderr, "  %s\n", qPrintable(linea.trimmed()));
+    }
+    bool mostrar;
+    int cuantas = 0;
 };
 
 // The tables the run reads: the scenario's working copies, the history the IX step reads, the catalogues.
@@ -138,62 +145,67 @@ double Linea_base(const QString& archivo, const std::map<QString, long long>& fi
     return s;
 }
 
-int UnTamano(double factor, bool csv, const QString& reusar)
+// Child: builds the city and loads scenario 1 into the file; one line "T;exchanges;loops;traffic;
+// routes;build s;load s;peak MB".
+int Preparar(const QString& archivo, ejemplo::Escala escala)
 {
-    QTemporaryDir dir;
-    const QString archivo = dir.filePath(QStringLiteral("red.db"));
-    std::vector<Medida> medidas;
     QElapsedTimer t;
+    t.start();
     Conexion con;
-    ejemplo::TamanoRed tam;
-    if (!reusar.isEmpty() && QFile::exists(reusar)) {
-        QFile::copy(reusar, archivo);
-        con.Abrir(archivo);
-        tam = ejemplo::TamanoParaFactor(factor);
-    } else {
-        con.Abrir(archivo);
-        t.start();
-        tam = ejemplo::ConstruirRedEjemplo(con, factor);
-        medidas.push_back({QStringLiteral("construir"), t.nsecsElapsed() / 1e9, PicoMemoriaMB()});
-        t.restart();
-        ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
-        medidas.push_back({QStringLiteral("cargar modulos"), t.nsecsElapsed() / 1e9, PicoMemoriaMB()});
-        if (!reusar.isEmpty()) {
-            con.Cerrar();
-            QFile::copy(archivo, reusar);
-            con.Abrir(archivo);
-        }
-    }
+    con.Abrir(archivo);
+    const ejemplo::TamanoRed tam = ejemplo::ConstruirRedEjemplo(con, escala);
+    const double construir = t.nsecsElapsed() / 1e9;
+    t.restart();
+    ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
+    const double cargar = t.nsecsElapsed() / 1e9;
+    con.Cerrar();
+    std::printf("T;%d;%d;%d;%d;%.3f;%.3f;%.1f\n", tam.centrales, tam.bucles, tam.trafico, tam.rutas, construir, cargar,
+        PicoMemoriaMB());
+    return 0;
+}
 
-    // The run as RunOneEscenario does it, one step at a time so each can be timed.
+// Child: one run of scenario 1 of a loaded file, as RunOneEscenario does it but one step at a
+// time so each can be timed, then the baseline on the same file. Lines "P;step;s" and
+// "R;run s;peak MB before;peak MB of the run;baseline s;rows read;rows written;warnings"; the
+// warnings themselves go to the error output when asked.
+int Correr(const QString& archivo, bool mostrarAdvertencias)
+{
+    Conexion con;
+    con.Abrir(archivo);
     const ClaveEscenario clave{
         ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario, ejemplo::kOperador, ejemplo::kLocalidad};
-    const double antesCorrida = PicoMemoriaMB();
+    const double antes = PicoMemoriaMB();
     Nada nada;
     TDatos datos(con);
-    Corrida corrida(con, datos, nada);
+    Advertencias advertencias(mostrarAdvertencias);
+    datos.FijarLog([&advertencias](const QString& l) { advertencias.Log(l); });
+    Corrida corrida(con, datos, nada, &advertencias);
     RegistrarPasosModelo(corrida);
+    QElapsedTimer t;
     double total = 0;
+    const auto medir = [&](const QString& paso) {
+        const double s = t.nsecsElapsed() / 1e9;
+        total += s;
+        std::printf("P;%s;%.3f\n", qPrintable(paso), s);
+    };
     {
         Transaccion tx(con);
-        t.restart();
+        t.start();
         datos.TomarParametros(clave);
         datos.FijarClave(clave);
         datos.GenerarParesMetro(clave);
         datos.CargarAlgoritmos(clave);
-        medidas.push_back({QStringLiteral("preparar (pares metro)"), t.nsecsElapsed() / 1e9, PicoMemoriaMB()});
-        total += medidas.back().segundos;
+        medir(QStringLiteral("preparar (pares metro)"));
         for (const QString& paso : Corrida::Pasos()) {
             t.restart();
             corrida.RunEscenario(clave, paso);
-            medidas.push_back({QStringLiteral("paso ") + paso, t.nsecsElapsed() / 1e9, PicoMemoriaMB()});
-            total += medidas.back().segundos;
+            medir(QStringLiteral("paso ") + paso);
         }
         t.restart();
         tx.Commit();
-        medidas.push_back({QStringLiteral("confirmar"), t.nsecsElapsed() / 1e9, PicoMemoriaMB()});
-        total += medidas.back().segundos;
+        medir(QStringLiteral("confirmar"));
     }
+    const double pico = PicoMemoriaMB();
     std::map<QString, long long> filas;
     long long escritas = 0;
     for (const QString& tabla : TablasResultado()) {
@@ -205,22 +217,133 @@ int UnTamano(double factor, bool csv, const QString& reusar)
     con.Cerrar();
     long long leidas = 0;
     const double base = Linea_base(archivo, filas, leidas);
-
-    if (csv) {
-        std::printf("%g;%d;%d;%d;%d;%.3f;%.3f;%.1f\n", factor, tam.centrales, tam.bucles, tam.trafico, tam.rutas, total,
-            base, PicoMemoriaMB());
-        return 0;
-    }
-    std::printf("\nFactor %g: %d centrales, %d filas de bucles, %d filas de tráfico, %d rutas\n", factor, tam.centrales,
-        tam.bucles, tam.trafico, tam.rutas);
-    std::printf("  %-24s %10s %12s\n", "etapa", "segundos", "pico MB");
-    for (const Medida& m : medidas)
-        std::printf("  %-24s %10.3f %12.1f\n", qPrintable(m.paso), m.segundos, m.picoMB);
-    std::printf("  corrida completa: %.3f s (pico antes de la corrida %.1f MB, al final %.1f MB)\n", total,
-        antesCorrida, PicoMemoriaMB());
-    std::printf("  línea base SQLite: %lld filas leídas, %lld filas escritas en %.3f s; corrida = %.2f x línea base\n",
-        leidas, escritas, base, base > 0 ? total / base : 0.0);
+    std::printf(
+        "R;%.3f;%.1f;%.1f;%.3f;%lld;%lld;%d\n", total, antes, pico, base, leidas, escritas, advertencias.cuantas);
     return 0;
+}
+
+struct Tamano {
+    QString nombre;
+    ejemplo::Escala escala;
+};
+
+// What the runs of one size gave.
+struct Resultado {
+    Tamano tamano;
+    double centrales = 0, bucles = 0, trafico = 0, rutas = 0;
+    double construir = 0, cargar = 0, picoConstructor = 0;
+    std::vector<QString> pasos; // in the order of the run
+    std::map<QString, std::vector<double>> porPaso;
+    std::vector<double> corrida, pico, antes, base, veces;
+    long long leidas = 0, escritas = 0;
+    int advertencias = 0;
+    bool bien = false;
+};
+
+Resultado Medir(const Tamano& tam, int veces)
+{
+    Resultado r{tam};
+    QTemporaryDir dir;
+    const QString cargado = dir.filePath(QStringLiteral("cargado.db"));
+    const QStringList t = Campos(
+        EnOtroProceso({QStringLiteral("--preparar"), cargado, QStringLiteral("--centrales"),
+            QString::number(tam.escala.centrales), QStringLiteral("--bucles"), QString::number(tam.escala.bucles)}),
+        QStringLiteral("T"));
+    if (t.size() != 7)
+        return r;
+    r.centrales = t[0].toDouble();
+    r.bucles = t[1].toDouble();
+    r.trafico = t[2].toDouble();
+    r.rutas = t[3].toDouble();
+    r.construir = t[4].toDouble();
+    r.cargar = t[5].toDouble();
+    r.picoConstructor = t[6].toDouble();
+    std::printf("\n%s (factores %g y %g): %.0f centrales, %.0f filas de bucles, %.0f filas de tráfico, %.0f rutas\n",
+        qPrintable(tam.nombre), tam.escala.centrales, tam.escala.bucles, r.centrales, r.bucles, r.trafico, r.rutas);
+    std::printf("  construir %.1f s, cargar módulos %.1f s (pico del proceso que construye y carga: %.0f MB)\n",
+        r.construir, r.cargar, r.picoConstructor);
+    std::fflush(stdout);
+    for (int k = 0; k < veces; ++k) {
+        const QString copia = dir.filePath(QStringLiteral("corrida.db"));
+        QFile::remove(copia);
+        QFile::copy(cargado, copia);
+        QStringList argumentos = {QStringLiteral("--correr"), copia};
+        if (k == 0)
+            argumentos << QStringLiteral("--advertencias");
+        const QStringList lineas = EnOtroProceso(argumentos);
+        QFile::remove(copia);
+        const QStringList v = Campos(lineas, QStringLiteral("R"));
+        if (v.size() != 7)
+            return r;
+        for (const QString& l : lineas) {
+            const QStringList p = l.split(u';');
+            if (p.size() != 3 || p[0] != u"P")
+                continue;
+            if (!r.porPaso.count(p[1]))
+                r.pasos.push_back(p[1]);
+            r.porPaso[p[1]].push_back(p[2].toDouble());
+        }
+        r.corrida.push_back(v[0].toDouble());
+        r.antes.push_back(v[1].toDouble());
+        r.pico.push_back(v[2].toDouble());
+        r.base.push_back(v[3].toDouble());
+        r.veces.push_back(r.base.back() > 0 ? r.corrida.back() / r.base.back() : 0.0);
+        r.leidas = v[4].toLongLong();
+        r.escritas = v[5].toLongLong();
+        r.advertencias = v[6].toInt();
+    }
+    r.bien = true;
+    std::printf("  %-28s %s\n", "etapa", "segundos: mediana (min–max)");
+    for (const QString& p : r.pasos)
+        std::printf("  %-28s %s\n", qPrintable(p), qPrintable(Texto(Resumir(r.porPaso[p]))));
+    std::printf("  corrida completa: %s s en %d corridas\n", qPrintable(Texto(Resumir(r.corrida))), veces);
+    std::printf("  pico de memoria de la corrida: %s MB (el proceso al abrir el archivo: %s MB)\n",
+        qPrintable(Texto(Resumir(r.pico), 0)), qPrintable(Texto(Resumir(r.antes), 0)));
+    if (r.advertencias > 0)
+        std::printf("  la corrida dejó %d advertencias (arriba, las de la primera corrida)\n", r.advertencias);
+    std::printf("  línea base SQLite: %lld filas leídas, %lld escritas en %s s; corrida = %s x línea base\n", r.leidas,
+        r.escritas, qPrintable(Texto(Resumir(r.base))), qPrintable(Texto(Resumir(r.veces), 2)));
+    std::fflush(stdout);
+    return r;
+}
+
+// Growth between consecutive sizes of a series, in every dimension and in the measures.
+void Crecimiento(const char* titulo, const std::vector<const Resultado*>& serie)
+{
+    std::printf("\n%s\n", titulo);
+    std::printf("  %-34s %9s %9s %9s %12s %12s\n", "de -> a", "centrales", "bucles", "tráfico", "corrida", "pico");
+    for (std::size_t k = 1; k < serie.size(); ++k) {
+        const Resultado& a = *serie[k - 1];
+        const Resultado& b = *serie[k];
+        if (!a.bien || !b.bien)
+            continue;
+        const double ta = Resumir(a.corrida).mediana, tb = Resumir(b.corrida).mediana;
+        const double pa = Resumir(a.pico).mediana, pb = Resumir(b.pico).mediana;
+        std::printf("  %-34s %8.2fx %8.2fx %8.2fx %11.2fx %11.2fx\n",
+            qPrintable(a.tamano.nombre + QStringLiteral(" -> ") + b.tamano.nombre), b.centrales / a.centrales,
+            b.bucles / a.bucles, b.trafico / a.trafico, ta > 0 ? tb / ta : 0.0, pa > 0 ? pb / pa : 0.0);
+    }
+}
+
+void ImprimirResumen(const std::vector<Resultado>& resultados)
+{
+    std::printf("\nResumen (mediana y, entre paréntesis, mínimo–máximo)\n");
+    std::printf("  %-22s %9s %9s %9s %26s %22s %8s\n", "tamaño", "centrales", "bucles", "tráfico", "corrida s",
+        "pico MB", "x base");
+    for (const Resultado& r : resultados) {
+        if (!r.bien) {
+            std::printf("  %-22s no se pudo medir\n", qPrintable(r.tamano.nombre));
+            continue;
+        }
+        std::printf("  %-22s %9.0f %9.0f %9.0f %26s %22s %8.2f\n", qPrintable(r.tamano.nombre), r.centrales, r.bucles,
+            r.trafico, qPrintable(Texto(Resumir(r.corrida))), qPrintable(Texto(Resumir(r.pico), 0)),
+            Resumir(r.veces).mediana);
+    }
+}
+
+QString Nombre(ejemplo::Escala e)
+{
+    return QStringLiteral("C%1 B%2").arg(e.centrales).arg(e.bucles);
 }
 
 } // namespace
@@ -229,44 +352,62 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int i = args.indexOf(QStringLiteral("--factor"));
-    const int r = args.indexOf(QStringLiteral("--reusar"));
-    if (i >= 0 && i + 1 < args.size())
-        return UnTamano(args[i + 1].toDouble(), args.contains(QStringLiteral("--csv")),
-            r >= 0 && r + 1 < args.size() ? args[r + 1] : QString());
+    try {
+        const auto valor = [&](const char* opcion) {
+            const int i = args.indexOf(QString::fromLatin1(opcion));
+            return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
+        };
+        if (const QString a = valor("--correr"); !a.isEmpty())
+            return Correr(a, args.contains(QStringLiteral("--advertencias")));
+        if (const QString a = valor("--preparar"); !a.isEmpty())
+            return Preparar(a, ejemplo::EscalaDeArgumentos(args));
+        const int veces = std::max(1, valor("--veces").isEmpty() ? 3 : valor("--veces").toInt());
 
-    // Each size in its own process, so each peak memory is its own.
-    const double factores[] = {6.25, 12.5, 25};
-    struct Fila {
-        double factor, centrales, bucles, trafico, total, base, pico;
-    };
-    std::vector<Fila> filas;
-    for (double f : factores) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(app.applicationFilePath(), {QStringLiteral("--factor"), QString::number(f)});
-        p.waitForFinished(-1);
-        const QString salida = QString::fromUtf8(p.readAllStandardOutput());
-        std::fputs(qPrintable(salida), stdout);
-        QProcess c;
-        c.start(app.applicationFilePath(), {QStringLiteral("--factor"), QString::number(f), QStringLiteral("--csv")});
-        c.waitForFinished(-1);
-        const QStringList v = QString::fromUtf8(c.readAllStandardOutput()).trimmed().split(u';');
-        if (v.size() == 8)
-            filas.push_back({f, v[1].toDouble(), v[2].toDouble(), v[3].toDouble(), v[5].toDouble(), v[6].toDouble(),
-                v[7].toDouble()});
+        std::vector<Resultado> resultados;
+        const bool uno = args.contains(QStringLiteral("--tamano")) || args.contains(QStringLiteral("--factor"))
+            || args.contains(QStringLiteral("--centrales")) || args.contains(QStringLiteral("--bucles"));
+        if (uno) {
+            const QString nombre = valor("--tamano");
+            const ejemplo::Escala e = ejemplo::EscalaDeArgumentos(args);
+            resultados.push_back(Medir({nombre.isEmpty() ? Nombre(e) : nombre, e}, veces));
+            ImprimirResumen(resultados);
+            return resultados.back().bien ? 0 : 1;
+        }
+
+        // 150 exchanges with 1/8 to 2 times the large city's loops per exchange; the large city's
+        // loops per exchange (about 1,650) at 75 to 600 exchanges. They share C12.5 B25.
+        const double bucles[] = {6.25, 12.5, 25, 50};
+        const double centrales[] = {6.25, 12.5, 25, 50};
+        std::map<std::pair<double, double>, std::size_t> ya;
+        std::vector<std::size_t> serieBucles, serieCentrales;
+        resultados.reserve(8);
+        const auto medir = [&](ejemplo::Escala e) {
+            const auto k = std::make_pair(e.centrales, e.bucles);
+            if (!ya.count(k)) {
+                ya[k] = resultados.size();
+                resultados.push_back(Medir({Nombre(e), e}, veces));
+            }
+            return ya[k];
+        };
+        for (double b : bucles)
+            serieBucles.push_back(medir({12.5, b}));
+        for (double c : centrales)
+            serieCentrales.push_back(medir({c, 25}));
+        const auto serie = [&](const std::vector<std::size_t>& indices) {
+            std::vector<const Resultado*> r;
+            for (std::size_t i : indices)
+                r.push_back(&resultados[i]);
+            return r;
+        };
+        ImprimirResumen(resultados);
+        Crecimiento("Crecimiento con 150 centrales y más bucles por central:", serie(serieBucles));
+        Crecimiento("Crecimiento con los bucles por central fijos y más centrales:", serie(serieCentrales));
+        for (const Resultado& r : resultados)
+            if (!r.bien)
+                return 1;
+        return 0;
+    } catch (const ErrorUsuario& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.texto()));
+        return 1;
     }
-    std::printf("\nCrecimiento (segunda medición de cada tamaño):\n");
-    for (std::size_t k = 1; k < filas.size(); ++k) {
-        const Fila& a = filas[k - 1];
-        const Fila& b = filas[k];
-        std::printf("  factor %g -> %g: centrales x%.2f, bucles x%.2f, tráfico x%.2f, tiempo de corrida x%.2f "
-                    "(%.3f -> %.3f s), pico %.0f -> %.0f MB\n",
-            a.factor, b.factor, b.centrales / a.centrales, b.bucles / a.bucles, b.trafico / a.trafico,
-            b.total / a.total, a.total, b.total, a.pico, b.pico);
-    }
-    for (const Fila& f : filas)
-        std::printf("  factor %g: corrida %.3f s = %.2f x línea base (%.3f s)\n", f.factor, f.total,
-            f.base > 0 ? f.total / f.base : 0.0, f.base);
-    return 0;
 }

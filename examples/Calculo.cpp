@@ -1,5 +1,6 @@
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
+#include "data/Error.h"
 #include "data/Interaccion.h"
 #include "model/Corrida.h"
 #include "model/Datos.h"
@@ -62,6 +63,18 @@ Calculo Calcular(Conexion& con, int idProyecto, int idEscenario, ObservadorCorri
     RegistrarPasosModelo(corrida);
     r.calculado = corrida.RunOneEscenario(idProyecto, idEscenario) == ResultadoCorrida::Calculado;
     return r;
+}
+
+TamanoRed ConstruirYCalcular(Conexion& con, Escala escala)
+{
+    const TamanoRed t = ConstruirRedEjemplo(con, escala);
+    CargarModulos(con, kProyecto, kEscenario);
+    const Calculo c = Calcular(con, kProyecto, kEscenario);
+    if (!c.calculado)
+        throw ErrorUsuario(QStringLiteral("El Escenario %1 de la red de ejemplo no se pudo calcular: %2")
+                               .arg(kEscenario)
+                               .arg(c.mensajes.join(u' ')));
+    return t;
 }
 
 } // namespace peln::ejemplo

@@ -1,6 +1,9 @@
 // The generator of the sample city. The base city (centrales.csv) is repeated as
-// neighbouring copies until the factor's number of exchanges is reached; each
-// exchange's loops, and so its subscribers, grow with the factor too.
+// neighbouring copies until the scale's number of exchanges is reached; each
+// exchange's loops, and so its subscribers, grow with the loops' factor. Copies
+// are grouped in regions of 600 exchanges: the traffic matrix is whole inside a
+// region, and between regions it goes from each exchange to the other regions'
+// first tandem, so a national network does not carry the square of its exchanges.
 
 #include "RedEjemploInterno.h"
 #include "data/Coordenadas.h"
@@ -52,6 +55,10 @@ QString Sufijo(const QString& codigo, int copia)
 // Copies sit on a grid five wide, about 6.5 km apart.
 constexpr double kPasoGrados = 0.06;
 constexpr double kPasoPlano = 60.0;
+
+constexpr int kCopiasPorRegion = 50;
+// The share of an exchange's outgoing traffic that leaves its region, when there are others.
+constexpr double kParteNacional = 0.10;
 
 const int kCapacidadesArmario[] = {600, 900, 300, 1200};
 const int kCapacidadesCaja[] = {10, 20, 30, 20};
@@ -133,15 +140,17 @@ void GenerarBucles(CentralEjemplo& c, double peso, double factor, int n)
 
 } // namespace
 
-Ciudad GenerarCiudad(double factor)
+Ciudad GenerarCiudad(Escala escala)
 {
+    if (!(escala.centrales > 0.0) || !(escala.bucles > 0.0))
+        throw ErrorUsuario(QStringLiteral("Los factores de la red de ejemplo deben ser mayores que 0."));
     const Csv base = LeerCsv(QStringLiteral("centrales.csv"));
     const int cCod = base.Columna("Codigo"), cNom = base.Columna("Nombre"), cCla = base.Columna("Clase"),
               cPro = base.Columna("Proveedor"), cSup = base.Columna("Superior"), cLat = base.Columna("Latitud"),
               cLon = base.Columna("Longitud"), cV = base.Columna("PlanoV"), cH = base.Columna("PlanoH"),
               cPeso = base.Columna("Peso"), cTec = base.Columna("Tecnologia");
     const int porCopia = static_cast<int>(base.filas.size());
-    const int total = std::max(1, Redondear(porCopia * factor));
+    const int total = std::max(1, Redondear(porCopia * escala.centrales));
 
     Ciudad ciudad;
     std::vector<double> pesos;
@@ -164,33 +173,49 @@ Ciudad GenerarCiudad(double factor)
         c.tiempoLlamada = 100 + 10 * (n % 5);
         const double peso = f[cPeso].toDouble();
         if (peso > 0)
-            GenerarBucles(c, peso, factor, n);
-        pesos.push_back(peso > 0 ? c.abonados : 400.0 * std::sqrt(factor)); // a tandem's own transit
+            GenerarBucles(c, peso, escala.bucles, n);
+        pesos.push_back(peso > 0 ? c.abonados : 400.0 * std::sqrt(escala.bucles)); // a tandem's own transit
         ciudad.centrales.push_back(std::move(c));
     }
     for (const QStringList& f : LeerCsv(QStringLiteral("otros_operadores.csv")).filas)
         ciudad.otras.push_back({f[0].toInt(), f[1], f[2]});
 
-    // The traffic matrix between every pair of own exchanges, by their weights; a third of each
-    // exchange's traffic stays inside it.
-    double suma = 0;
-    for (double p : pesos)
-        suma += p;
     const auto& cs = ciudad.centrales;
-    for (std::size_t i = 0; i < cs.size(); ++i) {
-        const double saliente = 0.08 * pesos[i] * 0.6;
-        for (std::size_t j = 0; j < cs.size(); ++j) {
-            const double parte = i == j ? 0.33 : 0.67 * pesos[j] / (suma - pesos[i] > 0 ? suma - pesos[i] : 1.0);
-            const double a = std::round(saliente * parte * 10000.0) / 10000.0;
-            ciudad.trafico.push_back({kOperador, cs[i].codigo, kOperador, cs[j].codigo, QStringLiteral("TPBCL"), a});
-        }
-    }
-
     // The tandem exchanges of each copy, first and second.
     QHash<int, QStringList> tandem;
     for (const CentralEjemplo& c : cs)
         if (c.clase == u"TS")
             tandem[c.copia] << c.codigo;
+
+    // The traffic matrix between every pair of own exchanges of a region, by their weights; a third
+    // of each exchange's traffic stays inside it. With more than one region, a tenth goes in equal
+    // parts to the first tandem of each other region.
+    const int regiones = cs.back().copia / kCopiasPorRegion + 1;
+    const auto region = [](const CentralEjemplo& c) { return c.copia / kCopiasPorRegion; };
+    std::vector<double> suma(static_cast<std::size_t>(regiones), 0.0);
+    for (std::size_t i = 0; i < cs.size(); ++i)
+        suma[static_cast<std::size_t>(region(cs[i]))] += pesos[i];
+    const double parteRegion = regiones > 1 ? 0.67 - kParteNacional : 0.67;
+    const auto agregar = [&](std::size_t i, const QString& destino, double erlangs) {
+        const double a = std::round(erlangs * 10000.0) / 10000.0;
+        ciudad.trafico.push_back({kOperador, cs[i].codigo, kOperador, destino, QStringLiteral("TPBCL"), a});
+    };
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+        const double saliente = 0.08 * pesos[i] * 0.6;
+        const int r = region(cs[i]);
+        const double s = suma[static_cast<std::size_t>(r)];
+        for (std::size_t j = 0; j < cs.size(); ++j) {
+            if (region(cs[j]) != r)
+                continue;
+            const double parte = i == j ? 0.33 : parteRegion * pesos[j] / (s - pesos[i] > 0 ? s - pesos[i] : 1.0);
+            agregar(i, cs[j].codigo, saliente * parte);
+        }
+        for (int otra = 0; otra < regiones; ++otra) {
+            const QStringList& ts = tandem[otra * kCopiasPorRegion];
+            if (otra != r && !ts.isEmpty())
+                agregar(i, ts.first(), saliente * kParteNacional / (regiones - 1));
+        }
+    }
 
     // Interconnection and internet traffic of the subscribers, handed to the copy's tandems.
     for (const CentralEjemplo& c : cs) {

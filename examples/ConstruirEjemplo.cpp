@@ -1,4 +1,5 @@
-// Builds the sample model database: construir_ejemplo [--factor F] [--sin-cargar | --calcular] DESTINO
+// Builds the sample model database:
+//   construir_ejemplo [--tamano NOMBRE | --factor F] [--centrales C] [--bucles B] [--sin-cargar | --calcular] DESTINO
 // DESTINO is an SQLite file path or a connection string; a new SQLite file is created.
 
 #include "RedEjemplo.h"
@@ -20,12 +21,22 @@ int main(int argc, char** argv)
     p.addHelpOption();
     QCommandLineOption factor(QStringLiteral("factor"), QStringLiteral("Escala de la ciudad (1 = 12 centrales)."),
         QStringLiteral("F"), QStringLiteral("1"));
+    QCommandLineOption tamano(QStringLiteral("tamano"),
+        QStringLiteral("Tamaño con nombre: %1.").arg(ejemplo::TamanosNombrados().join(QStringLiteral(", "))),
+        QStringLiteral("NOMBRE"));
+    QCommandLineOption centrales(QStringLiteral("centrales"),
+        QStringLiteral("Escala sólo de las centrales (1 = 12 centrales)."), QStringLiteral("C"));
+    QCommandLineOption bucles(QStringLiteral("bucles"),
+        QStringLiteral("Escala sólo de los bucles de cada central (1 = la ciudad de ejemplo)."), QStringLiteral("B"));
     QCommandLineOption sinCargar(QStringLiteral("sin-cargar"),
         QStringLiteral("No carga los módulos de los escenarios (sólo los datos importados)."));
     QCommandLineOption calcular(QStringLiteral("calcular"), QStringLiteral("Calcula también los escenarios."));
     QCommandLineOption pdh(
         QStringLiteral("pdh"), QStringLiteral("Transmisión PDH (rutas) en lugar de SDH (anillos) en los escenarios."));
     p.addOption(factor);
+    p.addOption(tamano);
+    p.addOption(centrales);
+    p.addOption(bucles);
     p.addOption(sinCargar);
     p.addOption(calcular);
     p.addOption(pdh);
@@ -44,7 +55,12 @@ int main(int argc, char** argv)
     try {
         Conexion con;
         con.Abrir(destino);
-        const double f = p.value(factor).toDouble();
+        // The parser's values, in the form the sample reads a command line.
+        QStringList args;
+        for (const QCommandLineOption* o : {&tamano, &factor, &centrales, &bucles})
+            if (p.isSet(*o))
+                args << QStringLiteral("--") + o->names().first() << p.value(*o);
+        const ejemplo::Escala f = ejemplo::EscalaDeArgumentos(args);
         const ejemplo::TamanoRed t = p.isSet(sinCargar)
             ? ejemplo::ConstruirRedEjemplo(con, f)
             : ejemplo::PrepararEjemplo(con, f, p.isSet(pdh) ? QStringLiteral("PDH") : QString());

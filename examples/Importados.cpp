@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <utility>
 
 namespace peln::ejemplo {
 
@@ -36,6 +37,39 @@ void Agregar(TDatos& d, const QString& tabla, const QStringList& columnas, const
 {
     d.AgregarFilas(tabla, ConComunes(columnas), filas);
 }
+
+// Rows written a block at a time, so that a national city never holds all its rows as values.
+class Lote {
+public:
+    Lote(TDatos& d, QString tabla, QStringList columnas)
+        : m_d(d)
+        , m_tabla(std::move(tabla))
+        , m_columnas(ConComunes(columnas))
+    {
+    }
+    void Agregar(std::vector<QVariant> fila)
+    {
+        m_filas.push_back(std::move(fila));
+        ++m_cuantas;
+        if (m_filas.size() >= kFilasPorLote)
+            Escribir();
+    }
+    // Writes what is still held; the owner calls it once at the end.
+    void Escribir()
+    {
+        m_d.AgregarFilas(m_tabla, m_columnas, m_filas);
+        m_filas.clear();
+    }
+    int Cuantas() const { return m_cuantas; }
+
+private:
+    static constexpr std::size_t kFilasPorLote = 50000;
+    TDatos& m_d;
+    QString m_tabla;
+    QStringList m_columnas;
+    Filas m_filas;
+    int m_cuantas = 0;
+};
 
 std::vector<QVariant> Fila(std::initializer_list<QVariant> propias)
 {
@@ -95,42 +129,41 @@ void Centrales(TDatos& d, const Ciudad& c, const Ids& ids)
 
 int Bucles(TDatos& d, const Ciudad& c, const Ids& ids)
 {
-    Filas prim, dir, sec, peh4, peh5;
+    Lote prim(d, QStringLiteral("BuclesPrim"),
+        {"IdCentral", "CodCentral", "TipoRed", "TipoElemento", "IdElemento", "Calibre", "Capacidad",
+            "CapacidadSecundaria", "ValorBucle", "Distancia"});
+    Lote dir(d, QStringLiteral("BuclesDir"),
+        {"IdCentral", "CodCentral", "TipoElemento", "IdElemento", "Calibre", "Capacidad", "ValorBucle", "Distancia"});
+    Lote sec(d, QStringLiteral("BuclesSec"),
+        {"IdCentral", "CodCentral", "IdDistrito", "TipoElemento", "IdElemento", "Calibre", "Capacidad", "ValorBucle",
+            "Distancia"});
+    Filas peh4, peh5;
     for (const CentralEjemplo& x : c.centrales) {
         if (x.bucles.empty())
             continue;
         const int id = ids.value(Llave(kOperador, x.codigo));
         for (const BucleEjemplo& b : x.bucles) {
             if (b.red == u"P")
-                prim.push_back(Fila({x.codigo, id, b.red, b.tipoElemento, b.elemento, b.calibre, b.capacidad,
+                prim.Agregar(Fila({x.codigo, id, b.red, b.tipoElemento, b.elemento, b.calibre, b.capacidad,
                     b.capacidadSecundaria, b.valorBucle, b.distancia}));
             else if (b.red == u"D")
-                dir.push_back(Fila(
+                dir.Agregar(Fila(
                     {x.codigo, id, b.tipoElemento, b.elemento, b.calibre, b.capacidad, b.valorBucle, b.distancia}));
             else
-                sec.push_back(Fila({x.codigo, id, b.distrito, b.tipoElemento, b.elemento, b.calibre, b.capacidad,
+                sec.Agregar(Fila({x.codigo, id, b.distrito, b.tipoElemento, b.elemento, b.calibre, b.capacidad,
                     b.valorBucle, b.distancia}));
         }
         peh4.push_back(Fila({x.codigo, id, x.porcCanDirecta, x.redMural, x.nivelCeraunico}));
         for (const DistritoEjemplo& di : x.distritos)
             peh5.push_back(Fila({x.codigo, id, di.id, di.porcCanalizacion, 1}));
     }
-    Agregar(d, QStringLiteral("BuclesPrim"),
-        {"IdCentral", "CodCentral", "TipoRed", "TipoElemento", "IdElemento", "Calibre", "Capacidad",
-            "CapacidadSecundaria", "ValorBucle", "Distancia"},
-        prim);
-    Agregar(d, QStringLiteral("BuclesDir"),
-        {"IdCentral", "CodCentral", "TipoElemento", "IdElemento", "Calibre", "Capacidad", "ValorBucle", "Distancia"},
-        dir);
-    Agregar(d, QStringLiteral("BuclesSec"),
-        {"IdCentral", "CodCentral", "IdDistrito", "TipoElemento", "IdElemento", "Calibre", "Capacidad", "ValorBucle",
-            "Distancia"},
-        sec);
+    for (Lote* l : {&prim, &dir, &sec})
+        l->Escribir();
     Agregar(
         d, QStringLiteral("PEH4"), {"IdCentral", "CodCentral", "PorCanalizacion", "RedMural", "NivelCeraunico"}, peh4);
     Agregar(
         d, QStringLiteral("PEH5"), {"IdCentral", "CodCentral", "IdDistrito", "PorCanalizacion", "CantArmarios"}, peh5);
-    return static_cast<int>(prim.size() + dir.size() + sec.size());
+    return prim.Cuantas() + dir.Cuantas() + sec.Cuantas();
 }
 
 // The four busy-hour peaks of a month: a slow growth over the year and a fixed weekly shape.
@@ -147,8 +180,7 @@ void Trafico(TDatos& d, const Ciudad& c, const Ids& ids)
     for (int k = 1; k <= 4; ++k)
         for (int m = 1; m <= 12; ++m)
             columnas << QStringLiteral("pico%1%2").arg(k).arg(m, 2, 10, QChar(u'0'));
-    Filas filas;
-    filas.reserve(c.trafico.size());
+    Lote filas(d, QStringLiteral("TRH1"), columnas);
     for (const TraficoEjemplo& t : c.trafico) {
         std::vector<QVariant> f = Fila(
             {kLocalidad, t.operadorOrigen, t.origen, kLocalidad, t.operadorDestino, t.destino, t.servicio, t.erlangs,
@@ -156,9 +188,9 @@ void Trafico(TDatos& d, const Ciudad& c, const Ids& ids)
         for (int k = 0; k < 4; ++k)
             for (int m = 1; m <= 12; ++m)
                 f.push_back(t.historia ? QVariant(Pico(t.erlangs, m, k)) : QVariant());
-        filas.push_back(std::move(f));
+        filas.Agregar(std::move(f));
     }
-    Agregar(d, QStringLiteral("TRH1"), columnas, filas);
+    filas.Escribir();
 }
 
 void Rutas(TDatos& d, const Ciudad& c, const Ids& ids)

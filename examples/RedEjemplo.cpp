@@ -263,9 +263,55 @@ void InsertarProyecto(Conexion& con)
 
 // ---- the city
 
-TamanoRed TamanoParaFactor(double factor)
+QStringList TamanosNombrados()
 {
-    const Ciudad c = GenerarCiudad(factor);
+    return {QStringLiteral("ejemplo"), QStringLiteral("pequena"), QStringLiteral("mediana"), QStringLiteral("grande"),
+        QStringLiteral("doble"), QStringLiteral("nacional")};
+}
+
+Escala EscalaNombrada(const QString& nombre)
+{
+    // The national loops' factor gives about 5,000,000 loops over 3,000 exchanges.
+    constexpr double kBuclesNacional = 25.4;
+    const Escala escalas[] = {1.0, 6.25, 12.5, 25.0, {50.0, 25.0}, {250.0, kBuclesNacional}};
+    const int i = TamanosNombrados().indexOf(nombre.trimmed().toLower());
+    if (i < 0)
+        throw ErrorUsuario(QStringLiteral("No hay un tamaño de la red de ejemplo llamado \"%1\"; los tamaños son: %2.")
+                               .arg(nombre, TamanosNombrados().join(QStringLiteral(", "))));
+    return escalas[i];
+}
+
+Escala EscalaDeArgumentos(const QStringList& args, Escala porDefecto)
+{
+    const auto valor = [&](const char* opcion) -> QString {
+        const int i = args.indexOf(QString::fromLatin1(opcion));
+        if (i < 0)
+            return {};
+        if (i + 1 >= args.size())
+            throw ErrorUsuario(QStringLiteral("Falta el valor de %1.").arg(QString::fromLatin1(opcion)));
+        return args[i + 1];
+    };
+    const auto numero = [&](const char* opcion, double siFalta) {
+        const QString v = valor(opcion);
+        if (v.isEmpty())
+            return siFalta;
+        bool ok = false;
+        const double n = v.toDouble(&ok);
+        if (!ok || !(n > 0.0))
+            throw ErrorUsuario(
+                QStringLiteral("%1 debe ser un número mayor que 0, no \"%2\".").arg(QString::fromLatin1(opcion), v));
+        return n;
+    };
+    Escala e = porDefecto;
+    if (const QString nombre = valor("--tamano"); !nombre.isEmpty())
+        e = EscalaNombrada(nombre);
+    e = Escala(numero("--factor", e.centrales), numero("--factor", e.bucles));
+    return {numero("--centrales", e.centrales), numero("--bucles", e.bucles)};
+}
+
+TamanoRed TamanoParaFactor(Escala escala)
+{
+    const Ciudad c = GenerarCiudad(escala);
     TamanoRed t;
     t.centrales = static_cast<int>(c.centrales.size());
     for (const CentralEjemplo& x : c.centrales)
@@ -275,9 +321,9 @@ TamanoRed TamanoParaFactor(double factor)
     return t;
 }
 
-TamanoRed ConstruirRedEjemplo(Conexion& con, double factor)
+TamanoRed ConstruirRedEjemplo(Conexion& con, Escala escala)
 {
-    if (!(factor > 0.0))
+    if (!(escala.centrales > 0.0) || !(escala.bucles > 0.0))
         throw ErrorUsuario(QStringLiteral("El factor de la red de ejemplo debe ser mayor que 0."));
     if (Consulta::Valor(con, "SELECT COUNT(*) FROM Versiones").toInt() > 0)
         throw ErrorUsuario(QStringLiteral("La base de datos ya tiene versiones: la red de ejemplo se construye sólo "
@@ -290,15 +336,14 @@ TamanoRed ConstruirRedEjemplo(Conexion& con, double factor)
     InsertarParametrosOrg(d);
     InsertarAlgoritmosOrg(d);
     InsertarProyecto(con);
-    Ciudad ciudad = GenerarCiudad(factor);
-    const TamanoRed t = InsertarImportados(d, ciudad);
+    const TamanoRed t = InsertarImportados(d, GenerarCiudad(escala));
     tx.Commit();
     return t;
 }
 
-void PasarACoordenadasPlanas(Conexion& con, int idProyecto, int idEscenario, double factor)
+void PasarACoordenadasPlanas(Conexion& con, int idProyecto, int idEscenario, Escala escala)
 {
-    const Ciudad ciudad = GenerarCiudad(factor);
+    const Ciudad ciudad = GenerarCiudad(escala);
     QHash<QString, const CentralEjemplo*> porCodigo;
     for (const CentralEjemplo& c : ciudad.centrales)
         porCodigo.insert(c.codigo, &c);
@@ -324,15 +369,15 @@ void PasarACoordenadasPlanas(Conexion& con, int idProyecto, int idEscenario, dou
     tx.Commit();
 }
 
-TamanoRed PrepararEjemplo(Conexion& con, double factor, const QString& tecnologiaTX)
+TamanoRed PrepararEjemplo(Conexion& con, Escala escala, const QString& tecnologiaTX)
 {
-    const TamanoRed t = ConstruirRedEjemplo(con, factor);
+    const TamanoRed t = ConstruirRedEjemplo(con, escala);
     if (!tecnologiaTX.isEmpty())
         Consulta::Ejecutar(con, QStringLiteral("UPDATE ParametrosOrg SET TipoTecnologiaTX = :t"),
             {{QStringLiteral("t"), tecnologiaTX}});
     CargarModulos(con, kProyecto, kEscenario);
     CargarModulos(con, kProyecto, kEscenarioPlano);
-    PasarACoordenadasPlanas(con, kProyecto, kEscenarioPlano, factor);
+    PasarACoordenadasPlanas(con, kProyecto, kEscenarioPlano, escala);
     return t;
 }
 

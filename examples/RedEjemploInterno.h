@@ -1,6 +1,6 @@
 #pragma once
 // The sample city in memory, before it is written: what the generator makes of
-// the source files for a factor, and what the import tables receive.
+// the source files for a scale, and what the import tables receive.
 
 #include "RedEjemplo.h"
 
@@ -99,8 +99,8 @@ struct Ciudad {
     std::vector<RutaEjemplo> rutas;
 };
 
-// Deterministic for a factor: the same city on every machine.
-Ciudad GenerarCiudad(double factor);
+// Deterministic for a scale: the same city on every machine.
+Ciudad GenerarCiudad(Escala escala);
 
 // Central codes, loops, typification, exchanges, hierarchy, traffic, routes, billing,
 // management, wireless and interconnection costs of version 1.

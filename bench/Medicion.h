@@ -1,0 +1,79 @@
+#pragma once
+// What the measuring programs share: the process's peak memory, the median and
+// spread of repeated measures, and running one measure in a child process of its
+// own, so that its peak memory is the measure's alone.
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace peln::medicion {
+
+// Peak resident memory of this process so far, in MB (VmHWM).
+inline double PicoMemoriaMB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& l : f.readAll().split('\n'))
+        if (l.startsWith("VmHWM:"))
+            return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return 0;
+}
+
+// The median, least and greatest of repeated measures.
+struct Resumen {
+    double mediana = 0, minimo = 0, maximo = 0;
+};
+
+inline Resumen Resumir(std::vector<double> v)
+{
+    if (v.empty())
+        return {};
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    const double m = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {m, v.front(), v.back()};
+}
+
+// "mediana (min–max)" with the given decimals.
+inline QString Texto(const Resumen& r, int decimales = 3)
+{
+    return QStringLiteral("%1 (%2–%3)")
+        .arg(r.mediana, 0, 'f', decimales)
+        .arg(r.minimo, 0, 'f', decimales)
+        .arg(r.maximo, 0, 'f', decimales);
+}
+
+// Runs this same program with the arguments and returns the lines it printed; its errors go to
+// ours. An empty list when it failed.
+inline QStringList EnOtroProceso(const QStringList& argumentos)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QCoreApplication::applicationFilePath(), argumentos);
+    p.waitForFinished(-1);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        std::fprintf(stderr, "falló: %s %s\n", qPrintable(QCoreApplication::applicationFilePath()),
+            qPrintable(argumentos.join(u' ')));
+        return {};
+    }
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// The fields of the first printed line that starts with the tag and ';'.
+inline QStringList Campos(const QStringList& lineas, const QString& etiqueta)
+{
+    for (const QString& l : lineas)
+        if (l.startsWith(etiqueta + u';'))
+            return l.split(u';').mid(1);
+    return {};
+}
+
+} // namespace peln::medicion
