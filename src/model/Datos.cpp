@@ -1,4 +1,5 @@
 #include "Datos.h"
+#include "MatrizTrafico.h"
 
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -48,6 +49,8 @@ void TDatos::TomarParametros(const ClaveEscenario& c)
 {
     m_parametros = ParametrosEscenario::Leer(m_con, c.IdVersion, c.IdProyecto, c.IdEscenario);
     m_modoTrafico.reset();
+    m_enCorrida = true;
+    m_matriz.reset();
     const QVariant moneda = Consulta::Valor(m_con,
         QStringLiteral("SELECT IdMoneda FROM Proyectos WHERE IdProyecto = :p"), {{QStringLiteral("p"), c.IdProyecto}});
     m_monedaProyecto = moneda.isNull() ? 0 : moneda.toInt();
@@ -86,6 +89,8 @@ void TDatos::CerrarConsultas()
 {
     m_algoritmosCargados = false;
     m_algoritmos.clear();
+    m_enCorrida = false;
+    m_matriz.reset();
 }
 
 void TDatos::Log(const QString& linea) const
