@@ -49,8 +49,6 @@ void TDatos::TomarParametros(const ClaveEscenario& c)
 {
     m_parametros = ParametrosEscenario::Leer(m_con, c.IdVersion, c.IdProyecto, c.IdEscenario);
     m_modoTrafico.reset();
-    m_enCorrida = true;
-    m_matriz.reset();
     const QVariant moneda = Consulta::Valor(m_con,
         QStringLiteral("SELECT IdMoneda FROM Proyectos WHERE IdProyecto = :p"), {{QStringLiteral("p"), c.IdProyecto}});
     m_monedaProyecto = moneda.isNull() ? 0 : moneda.toInt();
@@ -76,6 +74,9 @@ void TDatos::CargarAlgoritmos(const ClaveEscenario& c)
     q.Close();
     m_claveAlgoritmos = c;
     m_algoritmosCargados = true;
+    // The run's switches mark its start: what it reads once is read again from here.
+    m_enCorrida = true;
+    m_matriz.reset();
 }
 
 bool TDatos::AlgoritmoActivo(const ClaveEscenario& c, int id) const

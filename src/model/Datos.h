@@ -149,11 +149,11 @@ public:
     void FijarOrigen(const QString& codigo);
 
     // ---- what the run reads once at its start (Datos.cpp)
-    // Snapshot of the scenario's Parametros row and its project's currency; a run starts here.
+    // Snapshot of the scenario's Parametros row and its project's currency.
     void TomarParametros(const ClaveEscenario& clave);
     const ParametrosEscenario& Parametros() const { return m_parametros; }
     int MonedaProyecto() const { return m_monedaProyecto; }
-    // Reads the scenario's Algoritmos rows: the switches of the run.
+    // Reads the scenario's Algoritmos rows: the switches of the run, which opens here.
     void CargarAlgoritmos(const ClaveEscenario& clave);
     // True when the loaded switches are of this scenario and hold algorithm `id`.
     bool AlgoritmoActivo(const ClaveEscenario& clave, int id) const;
@@ -356,7 +356,7 @@ public:
     TraficoModo TraficoSegunModo(const MatrizTrafico& Trafico, int fila) const;
     // The scenario's basic-service traffic rows (Servicio "TPBCL", empty or null) in route key order.
     FilasMemoria CargarTrafico(const ClaveEscenario& clave);
-    // The same rows as the traffic matrix. From TomarParametros to CerrarConsultas (a run), or within
+    // The same rows as the traffic matrix. From CargarAlgoritmos to CerrarConsultas (a run), or within
     // a step, they are read once and shared by the steps: no step of the run writes the Trafico
     // table, only the module load does, and a run does not load modules.
     std::shared_ptr<const MatrizTrafico> MatrizDelEscenario(const ClaveEscenario& clave);
