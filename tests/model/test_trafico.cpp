@@ -113,13 +113,15 @@ TEST_F(PasoTrafico, ServicioBasicoSinEspaciosNiMayusculas)
 
 // The typed matrix finds, for every route key, the row the text-keyed index over the same rows
 // finds: the first in route order, localities without regard to case even when their spellings are
-// apart in that order, empty exchange codes matched only by empty ones.
+// apart in that order (the engine folds only plain letters), empty exchange codes matched only by
+// empty ones.
 TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
 {
     const TraficoPrueba filas[] = {
-        {.origen = 1, .destino = 2, .servicio = "", .cantidad = 7.0, .localidad = "ABC"},
-        {.origen = 1, .destino = 2, .cantidad = 5.0, .localidad = "abc"},
-        {.origen = 1, .destino = 2, .cantidad = 2.0, .localidad = "B01"},
+        {.origen = 1, .destino = 2, .servicio = "", .cantidad = 7.0, .localidad = "Ñ01"},
+        {.origen = 1, .destino = 2, .cantidad = 5.0, .localidad = "ñ01"},
+        {.origen = 5, .destino = 6, .cantidad = 9.0, .localidad = "ñ01"},
+        {.origen = 1, .destino = 2, .cantidad = 2.0, .localidad = "Ó01"},
         {.origen = 1, .destino = 2, .servicio = QVariant(), .cantidad = 3.0},
         {.origen = 1, .destino = 2, .cantidad = 4.0},
         {.origen = 2, .destino = 1, .cantidad = 1.0, .ix = 2.0},
@@ -154,7 +156,7 @@ TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
             v("idOperadorDestino"), v("IdCentralDestino")});
         EXPECT_DOUBLE_EQ(datos.TraficoSegunModo(*matriz, i).Total, datos.TraficoSegunModo(texto, i).Total) << i;
     }
-    claves.push_back({1, "Abc", 1, 1, 1, 2}); // another spelling
+    claves.push_back({1, "ñ01", 1, 1, 1, 2}); // the other spelling
     claves.push_back({1, "zzz", 1, 1, 1, 2}); // no such locality
     claves.push_back({1, "11001", 1, 4, 1, 0}); // 0 is not empty
     claves.push_back({1, "11001", 1, 4, 1, QVariant()});
