@@ -6,6 +6,7 @@
 #include "ApoyoCosteo.h"
 
 #include "data/Transaccion.h"
+#include "model/MatrizTrafico.h"
 
 #include <QHash>
 #include <algorithm>
@@ -70,14 +71,10 @@ void moverRutasTandem(TDatos& d, const ClaveEscenario& clave, double P, std::vec
                        "ORDER BY IdOperador, IdLocalidad, idOperadorOrigen, IdCentralOrigen, IdOperadorDestino, "
                        "IdCentralDestino, TipoRuta"),
         esc);
-    const auto traficoPaso = d.TraficoDelPaso(clave);
-    const FilasMemoria& trafico = *traficoPaso;
-    const IndiceFilas traficoPorRuta(trafico,
-        {QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"), QStringLiteral("idOperadorOrigen"),
-            QStringLiteral("idOperadorDestino"), QStringLiteral("IdCentralOrigen"),
-            QStringLiteral("IdCentralDestino")});
-    const auto e1DelTrafico = [&](const QVariantList& k) {
-        const int t = traficoPorRuta.Buscar(k);
+    const auto matriz = d.MatrizDelEscenario(clave);
+    const MatrizTrafico& trafico = *matriz;
+    const auto e1DelTrafico = [&](const MatrizTrafico::Clave& k) {
+        const int t = trafico.Buscar(k);
         if (t < 0)
             return 0.0;
         const double total = d.TraficoSegunModo(trafico, t).Total;
@@ -99,8 +96,13 @@ void moverRutasTandem(TDatos& d, const ClaveEscenario& clave, double P, std::vec
         FilaCX& f = filas[*it];
         f.E1Troncal += Num(e1);
         const QVariant origen = rutas.Valor(r, QStringLiteral("IdCentralOrigen"));
-        f.E1Troncal -= e1DelTrafico({operador, localidad, operador, operador, origen, destino});
-        f.E1Troncal -= e1DelTrafico({operador, localidad, operador, operador, destino, origen});
+        // Both directions of the basic traffic between the two exchanges, of the route's own operator.
+        const std::int64_t op = MatrizTrafico::Parte(operador);
+        const std::int32_t loc = trafico.Localidad(localidad);
+        const std::int64_t desde = MatrizTrafico::Parte(origen);
+        const std::int64_t hasta = MatrizTrafico::Parte(destino);
+        f.E1Troncal -= e1DelTrafico({op, loc, op, desde, op, hasta});
+        f.E1Troncal -= e1DelTrafico({op, loc, op, hasta, op, desde});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "Conexion.h"
 #include "Dialecto.h"
 #include "Error.h"
+#include "Numeros.h"
 
 #include <QDateTime>
 #include <QSqlDriver>
@@ -313,6 +314,66 @@ QVariant Consulta::Value(const QString& campo) const
 QVariant Consulta::Value(int i) const
 {
     return m_lectura ? valorSqlite(m_lectura, i) : m_q.value(i);
+}
+
+bool Consulta::Nulo(int i) const
+{
+    return m_lectura ? sqlite3_column_type(m_lectura, i) == SQLITE_NULL : m_q.isNull(i);
+}
+
+double Consulta::NumeroONulo(int i) const
+{
+    if (m_lectura) {
+        switch (sqlite3_column_type(m_lectura, i)) {
+        case SQLITE_INTEGER:
+            return static_cast<double>(sqlite3_column_int64(m_lectura, i));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_lectura, i);
+        case SQLITE_NULL:
+            return 0.0;
+        default:
+            break;
+        }
+    }
+    return NuloACero(Value(i));
+}
+
+int Consulta::Entero(int i) const
+{
+    if (m_lectura) {
+        const int tipo = sqlite3_column_type(m_lectura, i);
+        if (tipo == SQLITE_INTEGER)
+            return static_cast<int>(sqlite3_column_int64(m_lectura, i));
+        if (tipo == SQLITE_NULL)
+            return 0;
+    }
+    return Value(i).toInt();
+}
+
+bool Consulta::TextoCrudo(int i, QByteArrayView& bytes) const
+{
+    if (m_lectura == nullptr || sqlite3_column_type(m_lectura, i) != SQLITE_TEXT)
+        return false;
+    const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(m_lectura, i));
+    bytes = QByteArrayView(texto, sqlite3_column_bytes(m_lectura, i));
+    return true;
+}
+
+bool TextoRepetido::Leer(const Consulta& q, int i)
+{
+    QByteArrayView b;
+    const bool conBytes = q.TextoCrudo(i, b);
+    if (conBytes && m_conBytes && b == QByteArrayView(m_bytes))
+        return false;
+    const QString texto = q.Value(i).toString();
+    m_conBytes = conBytes;
+    if (conBytes)
+        m_bytes = b.toByteArray();
+    // Without the engine's bytes (a number, a null, another engine) the text itself is compared.
+    const bool cambio = !m_leido || texto != m_texto || texto.isNull() != m_texto.isNull();
+    m_leido = true;
+    m_texto = texto;
+    return cambio;
 }
 
 void Consulta::Close()

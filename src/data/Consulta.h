@@ -4,6 +4,7 @@
 // opened. Values are always bound, never spliced into the text; table and column
 // names come from fixed lists and pass through Identificador().
 
+#include <QByteArrayView>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -42,6 +43,14 @@ public:
     bool Next();
     QVariant Value(const QString& campo) const;
     QVariant Value(int i) const;
+    // Typed reads of the current row that skip the QVariant where the engine already holds the type
+    // (SQLite); each gives what the same conversion of Value(i) gives.
+    bool Nulo(int i) const;
+    double NumeroONulo(int i) const; // NuloACero(Value(i))
+    int Entero(int i) const; // Value(i).toInt()
+    // The UTF-8 bytes of a value held as text, valid until the next Next(); false for any other value
+    // (read that one with Value()). For comparing a repeated text without building it again.
+    bool TextoCrudo(int i, QByteArrayView& bytes) const;
     QSqlRecord Record() const { return m_lectura ? m_registroLectura : m_q.record(); }
     bool Activa() const { return m_lectura != nullptr || m_q.isActive(); }
     void Close();
@@ -83,6 +92,21 @@ private:
     bool m_preparada = false;
     sqlite3_stmt* m_lectura = nullptr; // AbrirLectura() on SQLite
     QSqlRecord m_registroLectura;
+};
+
+// The last text read from one column of a long ordered read, built again only when its bytes change:
+// the repeated keys of such a read (an exchange's districts, a network type) then cost one comparison
+// a row. Leer() tells whether the text changed; Texto() is Value(i).toString() of the last row.
+class TextoRepetido {
+public:
+    bool Leer(const Consulta& q, int i);
+    const QString& Texto() const { return m_texto; }
+
+private:
+    QByteArray m_bytes;
+    bool m_conBytes = false;
+    bool m_leido = false;
+    QString m_texto;
 };
 
 } // namespace peln

@@ -1,4 +1,5 @@
 #include "Datos.h"
+#include "MatrizTrafico.h"
 
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -73,6 +74,9 @@ void TDatos::CargarAlgoritmos(const ClaveEscenario& c)
     q.Close();
     m_claveAlgoritmos = c;
     m_algoritmosCargados = true;
+    // The run's switches mark its start: what it reads once is read again from here.
+    m_enCorrida = true;
+    m_matriz.reset();
 }
 
 bool TDatos::AlgoritmoActivo(const ClaveEscenario& c, int id) const
@@ -86,6 +90,8 @@ void TDatos::CerrarConsultas()
 {
     m_algoritmosCargados = false;
     m_algoritmos.clear();
+    m_enCorrida = false;
+    m_matriz.reset();
 }
 
 void TDatos::Log(const QString& linea) const

@@ -27,6 +27,7 @@ namespace peln {
 
 class Conexion;
 class Consulta;
+class MatrizTrafico;
 
 // Scenario key in the order every step method takes it.
 struct ClaveEscenario {
@@ -152,11 +153,11 @@ public:
     void TomarParametros(const ClaveEscenario& clave);
     const ParametrosEscenario& Parametros() const { return m_parametros; }
     int MonedaProyecto() const { return m_monedaProyecto; }
-    // Reads the scenario's Algoritmos rows: the switches of the run.
+    // Reads the scenario's Algoritmos rows: the switches of the run, which opens here.
     void CargarAlgoritmos(const ClaveEscenario& clave);
     // True when the loaded switches are of this scenario and hold algorithm `id`.
     bool AlgoritmoActivo(const ClaveEscenario& clave, int id) const;
-    // Closes what a run opened (prepared statements); the snapshot stays.
+    // Closes what a run opened (prepared statements, the traffic matrix); the snapshot stays.
     void CerrarConsultas();
 
     // ---- log and warnings of the run (Datos.cpp)
@@ -351,11 +352,15 @@ public:
     // The same for one row of CargarTrafico, with the scenario's ModoTrafico (empty stops the
     // step) and MetodoImportacionTR.
     TraficoModo TraficoSegunModo(const FilasMemoria& Trafico, int fila) const;
+    // The same for a row of the traffic matrix.
+    TraficoModo TraficoSegunModo(const MatrizTrafico& Trafico, int fila) const;
     // The scenario's basic-service traffic rows (Servicio "TPBCL", empty or null) in route key order.
     FilasMemoria CargarTrafico(const ClaveEscenario& clave);
-    // The same rows, read once per step while a step of the run runs (no step writes them).
-    std::shared_ptr<const FilasMemoria> TraficoDelPaso(const ClaveEscenario& clave);
-    // The run opens and closes each step: what a step read once is kept until its end.
+    // The same rows as the traffic matrix. From CargarAlgoritmos to CerrarConsultas (a run), or within
+    // a step, they are read once and shared by the steps: no step of the run writes the Trafico
+    // table, only the module load does, and a run does not load modules.
+    std::shared_ptr<const MatrizTrafico> MatrizDelEscenario(const ClaveEscenario& clave);
+    // The run opens and closes each step: what a step read once outside a run is kept until its end.
     void EmpezarPaso();
     void TerminarPaso();
     // The TR step, in the order the run calls it; route dimensioning runs between the matrix and the signalling.
@@ -400,6 +405,8 @@ public:
     void CalcularOpexIX(const ClaveEscenario& clave);
 
 private:
+    // ModoTrafico (empty stops the step) and MetodoImportacionTR of the run's parameters.
+    const std::pair<int, int>& modoTrafico() const;
     // First row's `resultado` among the rows of `tabla` that match `filtros` and whose `columnaEscala`
     // is the least one not below `escala`; invalid when none.
     QVariant buscarPorEscala(const QString& tabla, const QString& resultado, const QString& columnaEscala,
@@ -412,9 +419,10 @@ private:
     ContextoCorrida m_contexto;
     ParametrosEscenario m_parametros;
     mutable std::optional<std::pair<int, int>> m_modoTrafico; // ModoTrafico, MetodoImportacionTR of m_parametros
+    bool m_enCorrida = false;
     bool m_enPaso = false;
-    ClaveEscenario m_claveTraficoPaso;
-    std::shared_ptr<const FilasMemoria> m_traficoPaso;
+    ClaveEscenario m_claveMatriz;
+    std::shared_ptr<const MatrizTrafico> m_matriz;
     int m_monedaProyecto = 0;
     ClaveEscenario m_claveAlgoritmos;
     bool m_algoritmosCargados = false;

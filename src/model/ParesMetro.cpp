@@ -26,7 +26,8 @@ struct Bucle {
     int idCentral = 0;
     QString tipoRed; // upper case
     QString idElementoOrig;
-    QString idElementoDest;
+    const Consulta* fila = nullptr; // the query on this loop's row, for what only a message needs
+    QString IdElementoDest() const { return fila->Value(3).toString(); }
     QString tipoElementoDest; // upper case; empty when null
     QVariant calibre;
     QVariant capacidad;
@@ -91,7 +92,7 @@ QString TextoCalibre(double calibre)
     throw ErrorUsuario(QStringLiteral("El bucle de la central %1, red %2, de \"%3\" a \"%4\" no tiene %5 en "
                                       "Bucles. Complete el dato y genere de nuevo los pares metro.")
                            .arg(b.idCentral)
-                           .arg(b.tipoRed, b.idElementoOrig, b.idElementoDest, columna));
+                           .arg(b.tipoRed, b.idElementoOrig, b.IdElementoDest(), columna));
 }
 
 double Calibre(const Bucle& b)
@@ -120,16 +121,22 @@ template <class F> void LeerBucles(TDatos& datos, const ClaveEscenario& c, F&& p
         .Bind(QStringLiteral("e"), c.IdEscenario);
     q.AbrirLectura();
     Bucle b;
+    b.fila = &q;
+    // The texts repeat from row to row (rows come by exchange, network and district): each is built
+    // only when it changes.
+    TextoRepetido red, origen, tipoDestino;
     while (q.Next()) {
-        b.idCentral = q.Value(0).toInt();
-        b.tipoRed = q.Value(1).toString().toUpper();
-        b.idElementoOrig = q.Value(2).toString();
-        b.idElementoDest = q.Value(3).toString();
-        b.tipoElementoDest = q.Value(4).toString().toUpper();
+        b.idCentral = q.Entero(0);
+        if (red.Leer(q, 1))
+            b.tipoRed = red.Texto().toUpper();
+        if (origen.Leer(q, 2))
+            b.idElementoOrig = origen.Texto();
+        if (tipoDestino.Leer(q, 4))
+            b.tipoElementoDest = tipoDestino.Texto().toUpper();
         b.calibre = q.Value(5);
         b.capacidad = q.Value(6);
-        b.capacidadSecundaria = Num(q.Value(7));
-        b.paresMetro = Num(q.Value(8));
+        b.capacidadSecundaria = q.NumeroONulo(7);
+        b.paresMetro = q.NumeroONulo(8);
         porBucle(std::as_const(b));
     }
     q.Close();

@@ -4,9 +4,11 @@
 
 #include "Datos.h"
 #include "FilasTrafico.h"
+#include "MatrizTrafico.h"
 
 #include <QHash>
 #include <map>
+#include <span>
 
 namespace peln {
 
@@ -159,31 +161,25 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
             anilloDe.insert(central, anillo);
     }
 
-    // Basic-service rows; an empty service is the basic one.
-    const FilasMemoria trafico = CargarFilas(
-        QStringLiteral("SELECT IdOperador, IdLocalidad, IdCentralOrigen, IdCentralDestino, CantTrafico, "
-                       "CantTraficoIX, CantTraficoISP, Servicio FROM Trafico "
-                       "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e AND %1 "
-                       "ORDER BY idOperadorOrigen, IdCentralOrigen, idOperadorDestino, IdCentralDestino, CantTrafico")
-            .arg(peln::trafico::FiltroServicioBasico()),
-        pc);
+    // The run's traffic matrix, taken by origin and destination.
+    const auto matriz = MatrizDelEscenario(clave);
+    const MatrizTrafico& trafico = *matriz;
     std::vector<double> traficoAnillo(static_cast<std::size_t>(anillos.Cantidad()), 0.0);
     std::map<std::pair<int, int>, std::vector<int>> caminos;
     std::pair<int, int> ultimaBusqueda{0, 0};
     bool huboBusqueda = false;
-    for (int i = 0; i < trafico.Cantidad(); ++i) {
-        const auto& t = trafico[i];
-        if (t[2].isNull() || (!t[3].isNull() && t[2].toInt() == t[3].toInt()))
+    for (const int i : trafico.OrdenPorOrigenDestino()) {
+        const MatrizTrafico::Fila& t = trafico[i];
+        const bool sinDestino = t.EsNulo(MatrizTrafico::NuloCentralDestino);
+        if (t.EsNulo(MatrizTrafico::NuloCentralOrigen) || (!sinDestino && t.IdCentralOrigen == t.IdCentralDestino))
             continue;
         // An empty traffic mode stops the step, as in the traffic step.
         const double a = TraficoSegunModo(trafico, i).Total;
-        const int desde = anilloDe.value(t[2].toInt(), 0);
-        const int hasta = t[3].isNull() ? 0 : anilloDe.value(t[3].toInt(), 0);
-        std::vector<int> camino;
-        if (desde == hasta && desde != 0) {
-            // Traffic between two members of one ring loads that ring.
-            camino = {desde};
-        } else {
+        const int desde = anilloDe.value(t.IdCentralOrigen, 0);
+        const int hasta = sinDestino ? 0 : anilloDe.value(t.IdCentralDestino, 0);
+        std::span<const int> camino(&desde, 1);
+        if (desde != hasta || desde == 0) {
+            // Traffic between two members of one ring loads that ring; any other, the rings on its way.
             auto it = caminos.find({desde, hasta});
             if (it == caminos.end())
                 it = caminos.emplace(std::pair(desde, hasta), relaciones.Camino(desde, hasta)).first;
@@ -196,8 +192,8 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
             if (it == filaAnillo.constEnd())
                 continue;
             const auto& fila = anillos[*it];
-            if (fila[2].toInt() != t[0].toInt()
-                || fila[3].toString().compare(t[1].toString(), Qt::CaseInsensitive) != 0)
+            if (fila[2].toInt() != t.IdOperador
+                || fila[3].toString().compare(trafico.TextoLocalidad(t.Localidad), Qt::CaseInsensitive) != 0)
                 continue;
             traficoAnillo[static_cast<std::size_t>(*it)] += a;
         }

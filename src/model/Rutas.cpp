@@ -3,6 +3,7 @@
 // circuits and E1 by Erlang B. The route work table lives in memory.
 
 #include "FilasTrafico.h"
+#include "MatrizTrafico.h"
 
 #include "data/Error.h"
 #include "data/Transaccion.h"
@@ -148,12 +149,9 @@ void TDatos::ProcesarEnrutamiento(const ClaveEscenario& clave)
 {
     FijarClave(clave);
     Transaccion tx(m_con);
-    const auto traficoPaso = TraficoDelPaso(clave);
-    const FilasMemoria& filasTrafico = *traficoPaso;
-    const IndiceFilas traficoPorRuta(filasTrafico,
-        {QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"), QStringLiteral("idOperadorOrigen"),
-            QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),
-            QStringLiteral("IdCentralDestino")});
+    const auto matriz = MatrizDelEscenario(clave);
+    const MatrizTrafico& filasTrafico = *matriz;
+    const std::int32_t localidad = filasTrafico.Localidad(m_contexto.IdLocalidad);
     const std::vector<FilaInfoTR> infoTR = trafico::LeerInfoTR(*this, clave);
     QHash<QString, std::size_t> centralTR;
     for (std::size_t i = 0; i < infoTR.size(); ++i) {
@@ -168,8 +166,7 @@ void TDatos::ProcesarEnrutamiento(const ClaveEscenario& clave)
     const int proveedor = m_parametros.Entero(QStringLiteral("idProveedorTX"), 0);
     const double factorLE = m_parametros.Real(QStringLiteral("FactorLE"), 1.4);
     const auto sumarTrafico = [&](FilaRuta& r, int opOrigen, int origen, int opDestino, int destino) {
-        const int t = traficoPorRuta.Buscar(
-            {m_contexto.IdOperador, m_contexto.IdLocalidad, opOrigen, origen, opDestino, destino});
+        const int t = filasTrafico.Buscar({m_contexto.IdOperador, localidad, opOrigen, origen, opDestino, destino});
         if (t < 0)
             return;
         const double total = TraficoSegunModo(filasTrafico, t).Total;

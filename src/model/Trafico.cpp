@@ -4,6 +4,7 @@
 // that says how much of a traffic row counts in each traffic mode.
 
 #include "FilasTrafico.h"
+#include "MatrizTrafico.h"
 
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -59,17 +60,10 @@ QHash<QString, std::size_t> IndicePorCentral(const std::vector<TDatos::FilaInfoT
 
 // ---- how much of a traffic row counts
 
-TDatos::TraficoModo TDatos::TraficoSegunModo(const QVariant& CantTrafico, const QVariant& CantTraficoIX,
-    const QVariant& CantTraficoISP, const QVariant& Servicio, int ModoTrafico, int MetodoImportacionTR)
+namespace {
+
+TDatos::TraficoModo SegunModo(double base, double ix, double isp, int ModoTrafico)
 {
-    double base = peln::NuloACero(CantTrafico);
-    if (MetodoImportacionTR != 0) {
-        const QString servicio = Servicio.isNull() ? QStringLiteral("TPBCL") : Servicio.toString().trimmed().toUpper();
-        if (servicio == QLatin1String("IX") || servicio == QLatin1String("ISP"))
-            base = 0.0;
-    }
-    const double ix = peln::NuloACero(CantTraficoIX);
-    const double isp = peln::NuloACero(CantTraficoISP);
     double total = base;
     switch (ModoTrafico) {
     case 2:
@@ -96,64 +90,107 @@ TDatos::TraficoModo TDatos::TraficoSegunModo(const QVariant& CantTrafico, const 
     return {base, total};
 }
 
-TDatos::TraficoModo TDatos::TraficoSegunModo(const FilasMemoria& Trafico, int fila) const
+// The basic-service rows of the scenario: an empty service is the basic one. A fixed order, so the
+// row a route finds first is the same on both engines: by route, an explicit "TPBCL" row before an
+// empty one.
+QString SqlTrafico(const QString& columnas)
 {
-    // Called for every traffic row: the two parameters are read once per run.
+    return QStringLiteral("SELECT %5 FROM Trafico WHERE %1 AND %4 ORDER BY %2, "
+                          "CASE WHEN UPPER(TRIM(Servicio)) = 'TPBCL' THEN 0 WHEN Servicio IS NULL THEN 2 ELSE 1 END, "
+                          "%3")
+        .arg(trafico::FiltroEscenario(),
+            trafico::OrdenConNulos({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
+                QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"),
+                QStringLiteral("idOperadorDestino"), QStringLiteral("IdCentralDestino")}),
+            trafico::OrdenConNulos(
+                {QStringLiteral("CantTrafico"), QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")}),
+            trafico::FiltroServicioBasico(), columnas);
+}
+
+} // namespace
+
+TDatos::TraficoModo TDatos::TraficoSegunModo(const QVariant& CantTrafico, const QVariant& CantTraficoIX,
+    const QVariant& CantTraficoISP, const QVariant& Servicio, int ModoTrafico, int MetodoImportacionTR)
+{
+    double base = peln::NuloACero(CantTrafico);
+    if (MetodoImportacionTR != 0) {
+        const QString servicio = Servicio.isNull() ? QStringLiteral("TPBCL") : Servicio.toString().trimmed().toUpper();
+        if (servicio == QLatin1String("IX") || servicio == QLatin1String("ISP"))
+            base = 0.0;
+    }
+    return SegunModo(base, peln::NuloACero(CantTraficoIX), peln::NuloACero(CantTraficoISP), ModoTrafico);
+}
+
+const std::pair<int, int>& TDatos::modoTrafico() const
+{
+    // Asked for every traffic row: the two parameters are read once per run.
     if (!m_modoTrafico)
         m_modoTrafico
             = std::make_pair(static_cast<int>(RedondearEntero(m_parametros.Exigir(QStringLiteral("ModoTrafico")))),
                 m_parametros.Entero(QStringLiteral("MetodoImportacionTR"), 0));
+    return *m_modoTrafico;
+}
+
+TDatos::TraficoModo TDatos::TraficoSegunModo(const FilasMemoria& Trafico, int fila) const
+{
     const FilasMemoria::Fila& r = Trafico[fila];
     const auto v = [&](const QString& columna) -> const QVariant& {
         return r[static_cast<std::size_t>(Trafico.Columna(columna))];
     };
+    const auto [modo, metodo] = modoTrafico();
     return TraficoSegunModo(v(QStringLiteral("CantTrafico")), v(QStringLiteral("CantTraficoIX")),
-        v(QStringLiteral("CantTraficoISP")), v(QStringLiteral("Servicio")), m_modoTrafico->first,
-        m_modoTrafico->second);
+        v(QStringLiteral("CantTraficoISP")), v(QStringLiteral("Servicio")), modo, metodo);
+}
+
+TDatos::TraficoModo TDatos::TraficoSegunModo(const MatrizTrafico& Trafico, int fila) const
+{
+    const MatrizTrafico::Fila& r = Trafico[fila];
+    const auto [modo, metodo] = modoTrafico();
+    const double base = metodo != 0 && r.ServicioIXISP ? 0.0 : r.CantTrafico;
+    return SegunModo(base, r.CantTraficoIX, r.CantTraficoISP, modo);
 }
 
 FilasMemoria TDatos::CargarTrafico(const ClaveEscenario& clave)
 {
-    // Basic-service rows; an empty service is the basic one. A fixed order, so the row a route finds
-    // first is the same on both engines: by route, an explicit "TPBCL" row before an empty one.
-    return CargarFilas(
-        QStringLiteral("SELECT IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, idOperadorOrigen, "
-                       "IdCentralOrigen, idOperadorDestino, IdCentralDestino, Servicio, CantTrafico, CantTraficoIX, "
-                       "CantTraficoISP FROM Trafico WHERE %1 AND %4 ORDER BY %2, "
-                       "CASE WHEN UPPER(TRIM(Servicio)) = 'TPBCL' THEN 0 WHEN Servicio IS NULL THEN 2 ELSE 1 END, %3")
-            .arg(trafico::FiltroEscenario(),
-                trafico::OrdenConNulos({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
-                    QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"),
-                    QStringLiteral("idOperadorDestino"), QStringLiteral("IdCentralDestino")}),
-                trafico::OrdenConNulos(
-                    {QStringLiteral("CantTrafico"), QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")}),
-                trafico::FiltroServicioBasico()),
+    return CargarFilas(SqlTrafico(QStringLiteral("IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, "
+                                                 "idOperadorOrigen, IdCentralOrigen, idOperadorDestino, "
+                                                 "IdCentralDestino, Servicio, CantTrafico, CantTraficoIX, "
+                                                 "CantTraficoISP")),
         trafico::ValoresEscenario(clave));
 }
 
-std::shared_ptr<const FilasMemoria> TDatos::TraficoDelPaso(const ClaveEscenario& clave)
+std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscenario& clave)
 {
-    if (m_traficoPaso && m_claveTraficoPaso.IdVersion == clave.IdVersion
-        && m_claveTraficoPaso.IdProyecto == clave.IdProyecto && m_claveTraficoPaso.IdEscenario == clave.IdEscenario)
-        return m_traficoPaso;
-    auto filas = std::make_shared<const FilasMemoria>(CargarTrafico(clave));
-    if (m_enPaso) {
-        m_claveTraficoPaso = clave;
-        m_traficoPaso = filas;
+    if (m_matriz && m_claveMatriz.IdVersion == clave.IdVersion && m_claveMatriz.IdProyecto == clave.IdProyecto
+        && m_claveMatriz.IdEscenario == clave.IdEscenario)
+        return m_matriz;
+    Consulta q(m_con);
+    q.Add(SqlTrafico(QStringLiteral("IdOperador, IdLocalidad, idOperadorOrigen, IdCentralOrigen, idOperadorDestino, "
+                                    "IdCentralDestino, Servicio, CantTrafico, CantTraficoIX, CantTraficoISP")));
+    for (const auto& [nombre, valor] : trafico::ValoresEscenario(clave))
+        q.Bind(nombre, valor);
+    q.AbrirLectura();
+    auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q));
+    q.Close();
+    if (m_enCorrida || m_enPaso) {
+        m_claveMatriz = clave;
+        m_matriz = matriz;
     }
-    return filas;
+    return matriz;
 }
 
 void TDatos::EmpezarPaso()
 {
     m_enPaso = true;
-    m_traficoPaso.reset();
+    if (!m_enCorrida)
+        m_matriz.reset();
 }
 
 void TDatos::TerminarPaso()
 {
     m_enPaso = false;
-    m_traficoPaso.reset();
+    if (!m_enCorrida)
+        m_matriz.reset();
 }
 
 // ---- the TR step
@@ -302,19 +339,16 @@ void TDatos::AplicarAlgoritmoTR(const ClaveEscenario& clave)
 void TDatos::CalcularMatrizTrafico(const ClaveEscenario& clave)
 {
     FijarClave(clave);
-    const auto traficoPaso = TraficoDelPaso(clave);
-    const FilasMemoria& filasTrafico = *traficoPaso;
-    const int colOrigen = filasTrafico.Columna(QStringLiteral("IdCentralOrigen"));
-    const int colDestino = filasTrafico.Columna(QStringLiteral("IdCentralDestino"));
+    const auto matriz = MatrizDelEscenario(clave);
+    const MatrizTrafico& filasTrafico = *matriz;
     trafico::ActualizarInfoTR(*this, clave, [&](std::vector<FilaInfoTR>& filas) {
         const QHash<QString, std::size_t> indice = IndicePorCentral(filas);
 
         // Operator and locality are the context's: each exchange's key is built once, not once a row.
         QHash<int, FilaInfoTR*> porCentral;
-        const auto buscar = [&](const QVariant& central) -> FilaInfoTR* {
-            if (central.isNull())
+        const auto buscar = [&](bool nula, int id) -> FilaInfoTR* {
+            if (nula)
                 return nullptr;
-            const int id = central.toInt();
             const auto hallada = porCentral.constFind(id);
             if (hallada != porCentral.constEnd())
                 return *hallada;
@@ -331,23 +365,24 @@ void TDatos::CalcularMatrizTrafico(const ClaveEscenario& clave)
                 const double T = Segundos(r.TiempoLlamada);
                 return (T > 0.0 && t.Base != 0.0) ? RoundHalfEven(t.Base * 3600.0 / T) : 0.0;
             };
-            const QVariant origen = filasTrafico.Valor(i, colOrigen);
-            const QVariant destino = filasTrafico.Valor(i, colDestino);
-            const bool local = !origen.isNull() && !destino.isNull() && origen.toInt() == destino.toInt();
+            const MatrizTrafico::Fila& f = filasTrafico[i];
+            const bool sinOrigen = f.EsNulo(MatrizTrafico::NuloCentralOrigen);
+            const bool sinDestino = f.EsNulo(MatrizTrafico::NuloCentralDestino);
+            const bool local = !sinOrigen && !sinDestino && f.IdCentralOrigen == f.IdCentralDestino;
             if (!local) {
-                if (FilaInfoTR* d = buscar(destino)) {
+                if (FilaInfoTR* d = buscar(sinDestino, f.IdCentralDestino)) {
                     d->TrafEntrante += t.Total;
                     d->TrafEstatico += t.Total;
                     d->TrafOtrosOperadores += t.Total - t.Base;
                     d->TrafDinamico += dinamico(*d);
                 }
-                if (FilaInfoTR* o = buscar(origen)) {
+                if (FilaInfoTR* o = buscar(sinOrigen, f.IdCentralOrigen)) {
                     o->TrafSaliente += t.Total;
                     o->TrafEstatico += t.Total;
                     o->TrafOtrosOperadores += t.Total - t.Base;
                     o->TrafDinamico += dinamico(*o);
                 }
-            } else if (FilaInfoTR* r = buscar(origen)) {
+            } else if (FilaInfoTR* r = buscar(sinOrigen, f.IdCentralOrigen)) {
                 r->TrafLocal += t.Base;
                 r->TrafEstatico += t.Total;
                 r->TrafOtrosOperadores += t.Total - t.Base;

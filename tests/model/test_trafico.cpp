@@ -3,7 +3,9 @@
 
 #include "BaseDatosPrueba.h"
 #include "FixturaTrafico.h"
+#include "data/Consulta.h"
 #include "data/Error.h"
+#include "model/MatrizTrafico.h"
 
 #include <array>
 #include <gtest/gtest.h>
@@ -107,6 +109,70 @@ TEST_F(PasoTrafico, ServicioBasicoSinEspaciosNiMayusculas)
     for (int i = 0; i < filas.Cantidad(); ++i)
         destinos << filas.Valor(i, "IdCentralDestino").toInt();
     EXPECT_EQ(destinos, (QList<int>{2, 3, 4, 5}));
+}
+
+// The typed matrix finds, for every route key, the row the text-keyed index over the same rows
+// finds: the first in route order, localities without regard to case even when their spellings are
+// apart in that order (the engine folds only plain letters), empty exchange codes matched only by
+// empty ones.
+TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
+{
+    const TraficoPrueba filas[] = {
+        {.origen = 1, .destino = 2, .servicio = "", .cantidad = 7.0, .localidad = "Ñ01"},
+        {.origen = 1, .destino = 2, .cantidad = 5.0, .localidad = "ñ01"},
+        {.origen = 5, .destino = 6, .cantidad = 9.0, .localidad = "ñ01"},
+        {.origen = 1, .destino = 2, .cantidad = 2.0, .localidad = "Ó01"},
+        {.origen = 1, .destino = 2, .servicio = QVariant(), .cantidad = 3.0},
+        {.origen = 1, .destino = 2, .cantidad = 4.0},
+        {.origen = 2, .destino = 1, .cantidad = 1.0, .ix = 2.0},
+        {.origen = 2, .destino = 1, .cantidad = 1.0, .operadorDestino = 9},
+        {.origen = 3, .destino = 3, .cantidad = QVariant(), .isp = 6.0},
+    };
+    for (const TraficoPrueba& t : filas)
+        AgregarTrafico(bd.con(), esc, t);
+    Consulta::Ejecutar(bd.con(),
+        "INSERT INTO Trafico (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, idOperadorOrigen, "
+        "IdCentralOrigen, idOperadorDestino, IdCentralDestino, Servicio, CantTrafico) "
+        "VALUES (:v, :p, :e, :o, :l, :o, 4, :o, NULL, 'TPBCL', 8)",
+        esc.valores());
+    FijarParametros(bd.con(), esc, {{"ModoTrafico", 4}});
+    Preparar(datos, esc);
+
+    const FilasMemoria texto = datos.CargarTrafico(esc.clave());
+    const IndiceFilas porRuta(texto,
+        {"IdOperador", "IdLocalidad", "idOperadorOrigen", "IdCentralOrigen", "idOperadorDestino", "IdCentralDestino"});
+    const auto matriz = datos.MatrizDelEscenario(esc.clave());
+    ASSERT_EQ(matriz->Cantidad(), texto.Cantidad());
+    EXPECT_EQ(datos.MatrizDelEscenario(esc.clave()), matriz) << "la corrida lee la matriz una vez";
+
+    const auto buscar = [&](const QVariantList& k) {
+        return matriz->Buscar({MatrizTrafico::Parte(k[0]), matriz->Localidad(k[1]), MatrizTrafico::Parte(k[2]),
+            MatrizTrafico::Parte(k[3]), MatrizTrafico::Parte(k[4]), MatrizTrafico::Parte(k[5])});
+    };
+    std::vector<QVariantList> claves;
+    for (int i = 0; i < texto.Cantidad(); ++i) {
+        const auto v = [&](const char* c) { return texto.Valor(i, c); };
+        claves.push_back({v("IdOperador"), v("IdLocalidad"), v("idOperadorOrigen"), v("IdCentralOrigen"),
+            v("idOperadorDestino"), v("IdCentralDestino")});
+        EXPECT_DOUBLE_EQ(datos.TraficoSegunModo(*matriz, i).Total, datos.TraficoSegunModo(texto, i).Total) << i;
+    }
+    claves.push_back({1, "ñ01", 1, 1, 1, 2}); // the other spelling
+    claves.push_back({1, "zzz", 1, 1, 1, 2}); // no such locality
+    claves.push_back({1, "11001", 1, 4, 1, 0}); // 0 is not empty
+    claves.push_back({1, "11001", 1, 4, 1, QVariant()});
+    claves.push_back({1, "11001", 1, 2, 1, 1});
+    claves.push_back({1, "11001", 1, 9, 1, 9}); // no such route
+    for (const QVariantList& k : claves) {
+        const int esperada = porRuta.Buscar(k);
+        EXPECT_EQ(buscar(k), esperada) << IndiceFilas::TextoClave(k).toStdString();
+    }
+    EXPECT_EQ(buscar({1, "11001", 1, 9, 1, 9}), -1);
+    EXPECT_EQ(buscar({1, "zzz", 1, 1, 1, 2}), -1);
+    // The basic row named "TPBCL" comes before the empty service and the null one of its route.
+    const int primera = buscar({1, "11001", 1, 1, 1, 2});
+    ASSERT_GE(primera, 0);
+    EXPECT_DOUBLE_EQ((*matriz)[primera].CantTrafico, 4.0);
+    EXPECT_DOUBLE_EQ(datos.TraficoSegunModo(*matriz, buscar({1, "11001", 1, 3, 1, 3})).Total, 6.0);
 }
 
 // ---- algorithms 31 and 32 from the exchange's subscribers
