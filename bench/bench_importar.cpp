@@ -3,6 +3,9 @@
 // same file into a plain table; then the same rows as .xlsx. Prints the times,
 // their ratios and the peak memory of the process.
 //
+// After the CSV import, the load of 1,000,000 rows is accepted (identifiers
+// and Loaded = 0) in one copy of the database and discarded in another.
+//
 // Usage: bench_importar [rows] [csv]   ("csv": leave the .xlsx out)
 //
 // Times are given both as wall time and as processor time (user + system, of
@@ -10,11 +13,15 @@
 // first.
 
 #include "data/Conexion.h"
+#include "data/Consulta.h"
+#include "data/Interaccion.h"
+#include "import/CicloCargue.h"
 #include "import/FuenteFilas.h"
 #include "import/MapeoColumnas.h"
 #include "import/PosteoFilas.h"
 #include "import/ReglasImportacion.h"
 #include "reports/libro/EscritorXlsx.h"
+#include "reports/motor/Regional.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,6 +71,52 @@ long PicoMemoriaMb()
     return u.ru_maxrss / 1024;
 }
 
+// Answers No to every question (the accept's offer to save the rows).
+class SinPreguntas : public Interaccion {
+public:
+    bool Preguntar(const QString&, const QString&) override { return false; }
+    void Informar(const QString&) override { }
+    void Error(const QString&) override { }
+};
+
+// Accept in one copy of the loaded database, discard in another.
+void AceptarYDescartar(const QString& base)
+{
+    const ContextoCargue c{QStringLiteral("BuclesPrim"), 1, 0};
+    for (const bool aceptar : {true, false}) {
+        const QString copia = base + (aceptar ? QStringLiteral(".aceptar") : QStringLiteral(".descartar"));
+        QFile::remove(copia);
+        QFile::copy(base, copia);
+        Conexion con;
+        con.Abrir(copia);
+        SinPreguntas sin;
+        CicloCargue ciclo(con, sin);
+        if (aceptar) {
+            // The identifiers of the file's 500 centrals, as an accepted switching load leaves them.
+            Consulta::Ejecutar(con, QStringLiteral("DELETE FROM CodigosCentrales"));
+            for (int i = 0; i < 500; ++i)
+                Consulta::Ejecutar(con,
+                    QStringLiteral("INSERT INTO CodigosCentrales (IdOperador, IdLocalidad, IdCentralStr) VALUES (1, "
+                                   "'11001', :c)"),
+                    {{QStringLiteral(":c"), QStringLiteral("C%1").arg(i)}});
+        }
+        const auto inicio = std::chrono::steady_clock::now();
+        const double cpu = Cpu(RUSAGE_SELF);
+        if (aceptar)
+            ciclo.FinalizarCargue(c.tabla, c);
+        else
+            ciclo.DescartarCargue(c.tabla, c.idVersion);
+        const Tiempo t{Segundos(inicio), Cpu(RUSAGE_SELF) - cpu};
+        const qint64 cargadas
+            = Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM BuclesPrim WHERE IdVersion = 1 AND Loaded = 1"))
+                  .toLongLong();
+        std::printf("%s del cargue: %.2f s (procesador %.2f s), quedan %lld filas con Loaded = 1\n",
+            aceptar ? "aceptación" : "descarte", t.pared, t.cpu, static_cast<long long>(cargadas));
+        con.Cerrar();
+        QFile::remove(copia);
+    }
+}
+
 Tiempo Importar(const QString& base, const QString& archivo, TipoFuente tipo)
 {
     QFile::remove(base);
@@ -93,6 +146,11 @@ Tiempo Importar(const QString& base, const QString& archivo, TipoFuente tipo)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The file writes its decimals with a point, as sqlite3 reads them.
+    Regional regional = Regional::Actual();
+    regional.decimal = u'.';
+    regional.miles = u',';
+    Regional::Establecer(regional);
     const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("bucles.csv"));
@@ -132,11 +190,13 @@ int main(int argc, char** argv)
             conIndice ? " con el índice de la tabla" : "", filas, t.pared, t.cpu);
     }
 
-    const Tiempo nuestro = Importar(dir.filePath(QStringLiteral("csv.db")), csv, TipoFuente::Texto);
+    const QString baseCsv = dir.filePath(QStringLiteral("csv.db"));
+    const Tiempo nuestro = Importar(baseCsv, csv, TipoFuente::Texto);
     std::printf("importación CSV: %.2f s (%.2f veces), procesador %.2f s (%.2f veces; %.2f veces con índice), "
                 "memoria pico %ld MB\n",
         nuestro.pared, nuestro.pared / sqlite.pared, nuestro.cpu, nuestro.cpu / sqlite.cpu,
         nuestro.cpu / sqliteIndice.cpu, PicoMemoriaMb());
+    AceptarYDescartar(baseCsv);
 
     if (argc > 2 && QByteArray(argv[2]) == "csv")
         return 0;

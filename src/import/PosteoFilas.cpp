@@ -1,6 +1,7 @@
 #include "PosteoFilas.h"
 
 #include "FuenteFilas.h"
+#include "IndicesCargue.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -227,6 +228,7 @@ public:
     }
 
     qint64 posteadas() const { return m_posteadas; }
+    const QString& tabla() const { return m_tabla; }
     qint64 errores() const { return m_errores; }
 
 private:
@@ -268,39 +270,21 @@ private:
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
-// While a load runs on SQLite, a page cache large enough for the table's indexes
-// (with the default one, each row of a large file sends index pages to disk and
-// back), and the journal of each batch's savepoint in memory instead of a file.
-class CacheCargue {
-public:
-    explicit CacheCargue(Conexion& con)
-        : m_con(con)
-    {
-        if (con.dialecto().esPostgres())
-            return;
-        m_anterior = Consulta::Valor(con, QStringLiteral("PRAGMA cache_size"));
-        m_temporal = Consulta::Valor(con, QStringLiteral("PRAGMA temp_store"));
-        Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -131072"));
-        Consulta::Ejecutar(con, QStringLiteral("PRAGMA temp_store = MEMORY"));
-    }
-    ~CacheCargue()
-    {
-        if (!m_anterior.isValid())
-            return;
-        try {
-            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior.toLongLong()));
-            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA temp_store = %1").arg(m_temporal.toInt()));
-        } catch (const ErrorUsuario&) {
-            // The setting only affects speed.
-        }
-    }
-    CacheCargue(const CacheCargue&) = delete;
-    CacheCargue& operator=(const CacheCargue&) = delete;
+// Rows read before the size of the file is judged.
+constexpr qint64 FilasMuestra = 4096;
 
-private:
-    Conexion& m_con;
-    QVariant m_anterior, m_temporal;
-};
+// A large file into a table that holds fewer rows than it brings: the indexes are
+// built once at the end instead of row by row. The file's rows are estimated from
+// the share of it read so far.
+void DiferirIndices(Conexion& con, const QString& tabla, qint64 leidas, double avance, IndicesDiferidos& indices)
+{
+    if (avance <= 0.0 || avance >= 1.0)
+        return;
+    const auto estimadas = static_cast<qint64>(double(leidas) / avance);
+    const qint64 restantes = FilasTabla(con, tabla, 2 * estimadas + 1) - leidas;
+    if (IndicesDiferidos::Conviene(estimadas, restantes))
+        indices.Diferir();
+}
 
 } // namespace
 
@@ -311,6 +295,7 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     CacheCargue cache(con);
     Transaccion t(con);
     Posteo posteo(con, contexto, mapeo, control.separadorDecimal);
+    IndicesDiferidos indices(con, posteo.tabla());
 
     // Where each mapped column is in the file.
     std::vector<qsizetype> origen;
@@ -335,6 +320,8 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
             posteo.Agregar(fila);
         else
             ++r.rechazadas;
+        if (r.leidas == FilasMuestra)
+            DiferirIndices(con, contexto.tabla, r.leidas, fuente.Avance(), indices);
         if (r.leidas % FilasPorAviso == 0 && control.avance && !control.avance(r.leidas, fuente.Avance())) {
             r.cancelado = true;
             return r; // the guard rolls the whole run back
@@ -345,6 +332,7 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
         r.cancelado = true;
         return r;
     }
+    indices.Reconstruir();
     t.Commit();
     r.posteadas = posteo.posteadas();
     r.errores = posteo.errores();
