@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace peln::importar {
@@ -53,6 +54,15 @@ protected:
     QStringList m_columnas;
     qint64 m_fila = 0;
 };
+
+// Copies the characters into `destino`, reusing its buffer when nobody else holds
+// it: the readers and the posting fill the same strings row after row.
+inline void CopiarTexto(QString& destino, const QChar* desde, qsizetype n)
+{
+    destino.resize(n);
+    if (n > 0)
+        std::copy(desde, desde + n, destino.data());
+}
 
 // The kind by the file's extension (.csv and .txt text, .xlsx, .xls, .dbf, .xml);
 // any other extension is read as delimited text.

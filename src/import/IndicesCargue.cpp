@@ -14,9 +14,12 @@ CacheCargue::CacheCargue(Conexion& con)
         return;
     m_anterior = Consulta::Valor(con, QStringLiteral("PRAGMA cache_size"));
     m_temporal = Consulta::Valor(con, QStringLiteral("PRAGMA temp_store"));
+    m_hilos = Consulta::Valor(con, QStringLiteral("PRAGMA threads"));
     // 128 MB: the index of a million-row load, and the sort that builds it, stay in memory.
     Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -131072"));
     Consulta::Ejecutar(con, QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // Helper threads for the sort that builds an index again.
+    Consulta::Ejecutar(con, QStringLiteral("PRAGMA threads = 4"));
 }
 
 CacheCargue::~CacheCargue()
@@ -26,6 +29,7 @@ CacheCargue::~CacheCargue()
     try {
         Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior.toLongLong()));
         Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA temp_store = %1").arg(m_temporal.toInt()));
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA threads = %1").arg(m_hilos.toInt()));
     } catch (const ErrorUsuario&) {
         // The setting only affects speed.
     }

@@ -27,7 +27,7 @@ public:
 
 private:
     Conexion& m_con;
-    QVariant m_anterior, m_temporal;
+    QVariant m_anterior, m_temporal, m_hilos;
 };
 
 // The table's own indexes ("ix_" ones, as the schema names them), dropped on

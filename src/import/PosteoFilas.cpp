@@ -11,6 +11,8 @@
 
 #include <QLocale>
 #include <QSqlDriver>
+#include <charconv>
+#include <cmath>
 #include <limits>
 #include <sqlite3.h>
 
@@ -24,6 +26,28 @@ constexpr qint64 FilasPorAviso = 512;
 bool EsNumerica(Tipo t)
 {
     return t == Tipo::Entero || t == Tipo::EnteroCorto || t == Tipo::Real || t == Tipo::Moneda;
+}
+
+// The common case without building a QString: plain ASCII digits, sign, the
+// separator and an exponent, read exactly; false sends the text the slow way.
+bool LeerDecimal(const QString& texto, QChar separador, double& x)
+{
+    char buf[48];
+    const qsizetype n = texto.size();
+    if (n >= qsizetype(sizeof buf))
+        return false;
+    const QChar* s = texto.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (s[i] == separador)
+            buf[i] = '.';
+        else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'e' || c == u'E')
+            buf[i] = char(c);
+        else
+            return false;
+    }
+    const auto r = std::from_chars(buf, buf + n, x);
+    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(x);
 }
 
 // The text of a file value as the column stores it; empty text is null. An empty
@@ -41,11 +65,16 @@ QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QStr
                         .arg(c.nombre);
         return texto;
     }
-    QString t = texto.trimmed();
-    if (separador != u'.')
-        t.replace(separador, u'.');
     bool ok = false;
-    const double x = QLocale::c().toDouble(t, &ok);
+    double x = 0.0;
+    if (!LeerDecimal(texto, separador, x)) {
+        QString t = texto.trimmed();
+        if (separador != u'.')
+            t.replace(separador, u'.');
+        x = QLocale::c().toDouble(t, &ok);
+    } else {
+        ok = true;
+    }
     if (!ok || !std::isfinite(x)) {
         error = QStringLiteral("Valor no numérico \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
         return QVariant();
@@ -172,7 +201,8 @@ public:
     // The row after the normaliser: values by the mapping's columns, converted.
     void Agregar(const FilaImportada& fila)
     {
-        std::vector<QVariant> valores;
+        std::vector<QVariant>& valores = m_valores;
+        valores.clear();
         valores.reserve(m_destinos.size() + 2);
         valores.emplace_back(m_ctx.idVersion);
         valores.emplace_back(1);
@@ -184,17 +214,22 @@ public:
                 error = errorColumna;
         }
         if (!error.isEmpty()) {
+            valores.clear();
             registrarError(fila, error);
             return;
         }
         if (m_sqlite) {
-            if (m_sqlite->Insertar(valores, error))
+            const bool ok = m_sqlite->Insertar(valores, error);
+            // Let go of the row's strings, so that the next row can reuse them.
+            valores.clear();
+            if (ok)
                 ++m_posteadas;
             else
                 registrarError(fila, error);
             return;
         }
         m_lote.push_back(std::move(valores));
+        valores = {};
         m_filasLote.push_back(fila);
         if (m_lote.size() >= FilasPorLote)
             Vaciar();
@@ -264,6 +299,7 @@ private:
     QString m_tabla, m_log;
     std::vector<Columna> m_destinos;
     QStringList m_columnas, m_columnasLog;
+    std::vector<QVariant> m_valores; // the row being posted
     std::vector<std::vector<QVariant>> m_lote;
     std::vector<FilaImportada> m_filasLote;
     std::unique_ptr<InsercionSqlite> m_sqlite;
@@ -313,9 +349,15 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     FilaImportada fila;
     while (fuente.Siguiente(valores)) {
         ++r.leidas;
-        fila.clear();
-        for (std::size_t c = 0; c < origen.size(); ++c)
-            fila.push_back({nombres[c], origen[c] < valores.size() ? valores[origen[c]] : QString()});
+        // The row's strings are reused: only the characters are copied.
+        fila.resize(origen.size());
+        for (std::size_t c = 0; c < origen.size(); ++c) {
+            fila[c].nombre = nombres[c];
+            if (origen[c] < valores.size())
+                CopiarTexto(fila[c].valor, valores[origen[c]].constData(), valores[origen[c]].size());
+            else
+                fila[c].valor.clear();
+        }
         if (normalizador.Normalizar(fila))
             posteo.Agregar(fila);
         else
