@@ -5,6 +5,7 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
+#include "import/ReglasImportacion.h"
 #include "reports/libro/EscanerXml.h"
 
 #include <QFile>
@@ -263,16 +264,35 @@ private:
         return r;
     }
 
-    static int ColumnaDeReferencia(QStringView ref)
+    // "AB12" -> 27; -1 beyond the sheet's columns, -2 without letters.
+    static int ColumnaDeReferencia(std::string_view ref)
     {
         int c = 0;
-        qsizetype i = 0;
-        for (; i < ref.size() && ref[i].isLetter(); ++i) {
-            c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        std::size_t i = 0;
+        for (; i < ref.size(); ++i) {
+            char l = ref[i];
+            if (l >= 'a' && l <= 'z')
+                l = char(l - 'a' + 'A');
+            if (l < 'A' || l > 'Z')
+                break;
+            c = c * 26 + (l - 'A' + 1);
             if (c > MaxColumnaHoja)
                 return -1;
         }
         return i == 0 ? -2 : c - 1;
+    }
+
+    // The kind of a cell, from its "t" attribute.
+    enum TipoCelda { Numero, Compartido, Logico, Texto };
+    static TipoCelda TipoDe(std::string_view t)
+    {
+        if (t == "s")
+            return Compartido;
+        if (t == "b")
+            return Logico;
+        if (t == "inlineStr" || t == "str" || t == "e")
+            return Texto;
+        return Numero;
     }
 
     // The next row of the sheet, cells by their column. The sheet is inflated in
@@ -334,7 +354,7 @@ private:
                     const std::string_view r = x.atributo("r", &hay);
                     int col = m_siguienteColumna;
                     if (hay) {
-                        col = ColumnaDeReferencia(QString::fromLatin1(r.data(), qsizetype(r.size())));
+                        col = ColumnaDeReferencia(r);
                         if (col == -1)
                             Fallar(QStringLiteral("una celda está fuera de las %1 columnas de una hoja")
                                        .arg(MaxColumnaHoja));
@@ -343,7 +363,7 @@ private:
                     }
                     m_siguienteColumna = col + 1;
                     m_columnaCelda = col;
-                    m_tipoCelda = QString::fromLatin1(x.atributo("t").data(), qsizetype(x.atributo("t").size()));
+                    m_tipoCelda = TipoDe(x.atributo("t"));
                     m_valorCelda.clear();
                 } else if (n == "v" || n == "t") {
                     m_valorCelda += x.textoElemento();
@@ -372,21 +392,31 @@ private:
         }
     }
 
-    QString valorCelda(const QString& tipo, const QString& v)
+    QString valorCelda(TipoCelda tipo, const QString& v)
     {
-        if (tipo == u"s") {
+        if (tipo == Compartido) {
             bool ok = false;
             const qsizetype i = v.trimmed().toLongLong(&ok);
             if (!ok || i < 0 || i >= static_cast<qsizetype>(m_textos.size()))
                 Fallar(QStringLiteral("una celda apunta a un texto compartido inexistente"));
             return m_textos[static_cast<std::size_t>(i)];
         }
-        if (tipo == u"b")
+        if (tipo == Logico)
             return v.trimmed() == u"1" ? QStringLiteral("True") : QStringLiteral("False");
-        if (tipo == u"inlineStr" || tipo == u"str" || tipo == u"e")
+        if (tipo == Texto)
             return Decodificar(v);
         if (v.isEmpty())
             return v;
+        // Most stored numbers are already written as TextoNumero writes them.
+        const bool negativo = v.startsWith(u'-');
+        const QString& sinSigno = negativo ? v.mid(1) : v;
+        if (NumeroCanonico(sinSigno, u'.') && sinSigno != u"0") {
+            if (m_sepDecimal == u'.')
+                return v;
+            QString r = v;
+            r.replace(u'.', m_sepDecimal);
+            return r;
+        }
         bool ok = false;
         const double x = v.trimmed().toDouble(&ok);
         return ok ? TextoNumero(x, m_sepDecimal) : v;
@@ -409,7 +439,8 @@ private:
     QByteArray m_pendiente;
     std::deque<QStringList> m_listas;
     QStringList m_filaEnCurso;
-    QString m_tipoCelda, m_valorCelda;
+    TipoCelda m_tipoCelda = Numero;
+    QString m_valorCelda;
     int m_siguienteColumna = 0, m_columnaCelda = 0, m_abiertos = 0;
     bool m_finHoja = false;
 };
