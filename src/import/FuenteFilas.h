@@ -22,7 +22,13 @@ struct OpcionesLectura {
     // Numbers that the file stores as numbers (spreadsheets, DBF) are written with
     // this decimal separator, the one the program reads numbers with.
     QChar separadorDecimal = u',';
+    // The sheet of a workbook (.xlsx, .xls) by its name; empty: the first sheet.
+    QString hoja;
 };
+
+// The names of a workbook's sheets, in the workbook's order (.xlsx and .xls; empty
+// for the other kinds). Throws ErrorUsuario when the file cannot be read.
+QStringList HojasLibro(const QString& archivo, TipoFuente tipo);
 
 class FuenteFilas {
 public:

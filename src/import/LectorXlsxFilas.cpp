@@ -37,7 +37,7 @@ public:
         m_zip.reset(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error));
         if (!m_zip)
             FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
-        const QString hoja = primeraHoja();
+        const QString hoja = parteHoja(o.hoja);
         leerTextosCompartidos();
         abrirParte(hoja);
         m_hoja = hoja;
@@ -182,21 +182,56 @@ private:
         return t;
     }
 
-    QString primeraHoja()
+public:
+    // The workbook's sheets: name and relationship id, in the workbook's order.
+    std::vector<std::pair<QString, QString>> hojas()
     {
         QXmlStreamReader libro(leerEntera(QStringLiteral("xl/workbook.xml")));
-        QString rid;
-        while (!libro.atEnd() && rid.isEmpty()) {
+        std::vector<std::pair<QString, QString>> r;
+        while (!libro.atEnd()) {
             libro.readNext();
-            if (libro.isStartElement() && libro.name() == u"sheet")
-                for (const auto& a : libro.attributes())
+            if (libro.isStartElement() && libro.name() == u"sheet") {
+                QString nombre, rid;
+                for (const auto& a : libro.attributes()) {
                     if (a.name() == u"id")
                         rid = a.value().toString();
+                    else if (a.name() == u"name")
+                        nombre = a.value().toString();
+                }
+                if (!rid.isEmpty())
+                    r.emplace_back(nombre, rid);
+            }
         }
-        if (libro.hasError() && rid.isEmpty())
+        if (libro.hasError() && r.empty())
             FallarArchivo(QStringLiteral("la parte \"xl/workbook.xml\" no es XML válido"));
-        if (rid.isEmpty())
+        return r;
+    }
+
+    // Opens the zip only (the sheet list of the wizard).
+    explicit LectorXlsx(const QString& archivo)
+        : FuenteFilas(archivo)
+    {
+        int error = 0;
+        m_zip.reset(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error));
+        if (!m_zip)
+            FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
+    }
+
+private:
+    // The part of the sheet of that name (any case), or of the first sheet.
+    QString parteHoja(const QString& nombre)
+    {
+        const auto lista = hojas();
+        if (lista.empty())
             FallarArchivo(QStringLiteral("el libro no tiene hojas"));
+        QString rid;
+        for (const auto& [n, id] : lista)
+            if (nombre.isEmpty() || n.compare(nombre, Qt::CaseInsensitive) == 0) {
+                rid = id;
+                break;
+            }
+        if (rid.isEmpty())
+            FallarArchivo(QStringLiteral("el libro no tiene la hoja \"%1\"").arg(nombre));
         QXmlStreamReader rel(leerEntera(QStringLiteral("xl/_rels/workbook.xml.rels")));
         while (!rel.atEnd()) {
             rel.readNext();
@@ -210,7 +245,7 @@ private:
                 return QStringLiteral("xl/") + destino;
             }
         }
-        FallarArchivo(QStringLiteral("no se encuentra la primera hoja"));
+        FallarArchivo(QStringLiteral("no se encuentra la hoja en el libro"));
     }
 
     void leerTextosCompartidos()
@@ -446,6 +481,15 @@ private:
 };
 
 } // namespace
+
+QStringList HojasXlsx(const QString& archivo)
+{
+    LectorXlsx l(archivo);
+    QStringList r;
+    for (const auto& h : l.hojas())
+        r << h.first;
+    return r;
+}
 
 std::unique_ptr<FuenteFilas> AbrirXlsx(const QString& archivo, const OpcionesLectura& opciones)
 {

@@ -173,10 +173,11 @@ private:
 
 class Posteo {
 public:
-    Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, QChar separador)
+    Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, const ControlPosteo& control)
         : m_con(con)
         , m_ctx(ctx)
-        , m_sep(separador)
+        , m_sep(control.separadorDecimal)
+        , m_avisar(control.error)
     {
         const Tabla* t = Esquema::Buscar(ctx.tabla);
         const Tabla* log = Esquema::Buscar(TablaLog(ctx.tabla));
@@ -199,8 +200,9 @@ public:
     }
 
     // The row after the normaliser: values by the mapping's columns, converted.
-    void Agregar(const FilaImportada& fila)
+    void Agregar(const FilaImportada& fila, qint64 filaArchivo)
     {
+        m_filaArchivo = filaArchivo;
         std::vector<QVariant>& valores = m_valores;
         valores.clear();
         valores.reserve(m_destinos.size() + 2);
@@ -231,6 +233,7 @@ public:
         m_lote.push_back(std::move(valores));
         valores = {};
         m_filasLote.push_back(fila);
+        m_numerosLote.push_back(filaArchivo);
         if (m_lote.size() >= FilasPorLote)
             Vaciar();
     }
@@ -254,12 +257,14 @@ public:
                     sp.Commit();
                     ++m_posteadas;
                 } catch (const ErrorUsuario& e) {
+                    m_filaArchivo = m_numerosLote[i];
                     registrarError(m_filasLote[i], TextoError(e));
                 }
             }
         }
         m_lote.clear();
         m_filasLote.clear();
+        m_numerosLote.clear();
     }
 
     qint64 posteadas() const { return m_posteadas; }
@@ -291,6 +296,8 @@ private:
         }
         Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
         ++m_errores;
+        if (m_avisar)
+            m_avisar(m_filaArchivo, motivo, fila);
     }
 
     Conexion& m_con;
@@ -302,6 +309,9 @@ private:
     std::vector<QVariant> m_valores; // the row being posted
     std::vector<std::vector<QVariant>> m_lote;
     std::vector<FilaImportada> m_filasLote;
+    std::vector<qint64> m_numerosLote; // their rows in the file
+    std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
+    qint64 m_filaArchivo = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
     qint64 m_posteadas = 0, m_errores = 0;
 };
@@ -330,7 +340,7 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     ResultadoPosteo r;
     CacheCargue cache(con);
     Transaccion t(con);
-    Posteo posteo(con, contexto, mapeo, control.separadorDecimal);
+    Posteo posteo(con, contexto, mapeo, control);
     IndicesDiferidos indices(con, posteo.tabla());
 
     // Where each mapped column is in the file.
@@ -347,19 +357,21 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
 
     QStringList valores;
     FilaImportada fila;
+    const QString nulo = control.textoNulo.trimmed();
     while (fuente.Siguiente(valores)) {
         ++r.leidas;
         // The row's strings are reused: only the characters are copied.
         fila.resize(origen.size());
         for (std::size_t c = 0; c < origen.size(); ++c) {
             fila[c].nombre = nombres[c];
-            if (origen[c] < valores.size())
-                CopiarTexto(fila[c].valor, valores[origen[c]].constData(), valores[origen[c]].size());
+            const QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
+            if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0))
+                CopiarTexto(fila[c].valor, v->constData(), v->size());
             else
                 fila[c].valor.clear();
         }
         if (normalizador.Normalizar(fila))
-            posteo.Agregar(fila);
+            posteo.Agregar(fila, fuente.fila());
         else
             ++r.rechazadas;
         if (r.leidas == FilasMuestra)
