@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <sqlite3.h>
+#include <string>
 
 namespace peln::importar {
 
@@ -144,6 +145,32 @@ public:
     // False with the engine's text when the row is refused.
     bool Insertar(const std::vector<QVariant>& fila, QString& error)
     {
+        // Texts go in as UTF-8 from one buffer of the row: handed UTF-16, the engine
+        // would convert each value into a block of its own.
+        m_utf8.clear();
+        m_tramos.assign(fila.size(), {0, -1});
+        for (std::size_t i = 0; i < fila.size(); ++i) {
+            const QVariant& v = fila[i];
+            if (v.isNull() || v.typeId() != QMetaType::QString)
+                continue;
+            const QString& t = *static_cast<const QString*>(v.constData());
+            const std::size_t desde = m_utf8.size();
+            bool ascii = true;
+            for (const QChar c : t)
+                if (c.unicode() >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) {
+                m_utf8.resize(desde + std::size_t(t.size()));
+                for (qsizetype k = 0; k < t.size(); ++k)
+                    m_utf8[desde + std::size_t(k)] = char(t[k].unicode());
+            } else {
+                const QByteArray u = t.toUtf8();
+                m_utf8.append(u.constData(), std::size_t(u.size()));
+            }
+            m_tramos[i] = {desde, int(m_utf8.size() - desde)};
+        }
         for (std::size_t i = 0; i < fila.size(); ++i) {
             const QVariant& v = fila[i];
             const int p = static_cast<int>(i) + 1;
@@ -153,10 +180,10 @@ public:
                 sqlite3_bind_int(m_st, p, v.toInt());
             else if (v.typeId() == QMetaType::Double)
                 sqlite3_bind_double(m_st, p, v.toDouble());
-            else {
-                const QString& t = *static_cast<const QString*>(v.constData());
-                sqlite3_bind_text16(m_st, p, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_STATIC);
-            }
+            else if (m_tramos[i].second >= 0)
+                sqlite3_bind_text(m_st, p, m_utf8.data() + m_tramos[i].first, m_tramos[i].second, SQLITE_STATIC);
+            else
+                sqlite3_bind_text16(m_st, p, v.toString().utf16(), -1, SQLITE_TRANSIENT);
         }
         const int r = sqlite3_step(m_st);
         sqlite3_reset(m_st);
@@ -169,6 +196,8 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
+    std::string m_utf8; // the row's texts
+    std::vector<std::pair<std::size_t, int>> m_tramos; // where each text is in it (-1: not a text)
 };
 
 class Posteo {

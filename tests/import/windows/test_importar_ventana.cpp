@@ -124,8 +124,9 @@ TEST(AsistenteImportar, ElTextoNuloDelArchivoEntraComoNulo)
         const char* valor;
         const char* guardado; // null: NULL
     };
-    const Caso casos[] = {{"Null", "Null", nullptr}, {"Null", "NULL", nullptr}, {"Null", "null", nullptr},
-        {"-", "-", nullptr}, {"-", "Null", "0NULL"}, {"", "Null", "0NULL"}, {"Null", "Nulos", "NULOS"}};
+    const Caso casos[]
+        = {{"Null", "Null", nullptr}, {"Null", "NULL", nullptr}, {"Null", "null", nullptr}, {"-", "-", nullptr},
+            {"-", "Null", "0NULL"}, {"", "Null", "0NULL"}, {"Null", "Nulos", "NULOS"}, {"Null", "Ñoñoa", "ÑOÑOA"}};
     for (const Caso& c : casos) {
         EntornoVentana e;
         Consulta::Ejecutar(e.bd.con(), "DELETE FROM GH1");
@@ -139,7 +140,7 @@ TEST(AsistenteImportar, ElTextoNuloDelArchivoEntraComoNulo)
         ASSERT_TRUE(a.Importar());
         const QVariant v = Consulta::Valor(e.bd.con(), "SELECT IdLocalidad FROM GH1 WHERE IdVersion = 7");
         if (c.guardado)
-            EXPECT_EQ(v.toString(), c.guardado) << c.textoNulo << " / " << c.valor;
+            EXPECT_EQ(v.toString(), QString::fromUtf8(c.guardado)) << c.textoNulo << " / " << c.valor;
         else
             EXPECT_TRUE(v.isNull()) << c.textoNulo << " / " << c.valor << " -> " << v.toString().toStdString();
     }
