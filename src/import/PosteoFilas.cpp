@@ -13,9 +13,14 @@
 #include <QSqlDriver>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
 #include <string>
+#include <thread>
 
 namespace peln::importar {
 
@@ -345,6 +350,118 @@ private:
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
+// A batch of rows read and normalised, with their rows in the file.
+struct Lote {
+    std::vector<FilaImportada> filas; // the first n are in use; the rest wait for reuse
+    std::vector<qint64> numeros;
+    std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
+    std::size_t n = 0;
+    qint64 leidas = 0; // rows of the file read up to the end of this batch
+    double avance = 0.0;
+    bool ultimo = false;
+};
+
+// The queue between the reading thread and the posting one, with the used batches
+// coming back to be filled again. At most a few batches wait at any time.
+class ColaLotes {
+public:
+    void Poner(Lote&& l)
+    {
+        std::unique_lock<std::mutex> g(m_m);
+        m_cv.wait(g, [&] { return m_listos.size() < MaxEnCola || m_parado; });
+        if (m_parado)
+            return;
+        m_listos.push_back(std::move(l));
+        m_cv.notify_all();
+    }
+    Lote Tomar()
+    {
+        std::unique_lock<std::mutex> g(m_m);
+        m_cv.wait(g, [&] { return !m_listos.empty() || m_error; });
+        if (m_listos.empty())
+            std::rethrow_exception(m_error);
+        Lote l = std::move(m_listos.front());
+        m_listos.pop_front();
+        m_cv.notify_all();
+        return l;
+    }
+    Lote Libre()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        if (m_libres.empty())
+            return Lote();
+        Lote l = std::move(m_libres.back());
+        m_libres.pop_back();
+        l.n = 0;
+        l.ultimo = false;
+        return l;
+    }
+    void Devolver(Lote&& l)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        if (m_libres.size() < MaxEnCola + 2)
+            m_libres.push_back(std::move(l));
+    }
+    void Fallar(std::exception_ptr e)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_error = std::move(e);
+        m_cv.notify_all();
+    }
+    void Parar()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_parado = true;
+        m_cv.notify_all();
+    }
+    bool Parado()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        return m_parado;
+    }
+
+private:
+    static constexpr std::size_t MaxEnCola = 8;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    std::deque<Lote> m_listos, m_libres;
+    std::exception_ptr m_error;
+    bool m_parado = false;
+};
+
+// The reading thread; however the posting ends, it is stopped and joined.
+class Lector {
+public:
+    Lector(ColaLotes& cola, std::function<void()> leer)
+        : m_cola(cola)
+        , m_hilo([&cola, leer = std::move(leer)] {
+            try {
+                leer();
+            } catch (...) {
+                cola.Fallar(std::current_exception());
+            }
+        })
+    {
+    }
+    ~Lector()
+    {
+        m_cola.Parar();
+        if (m_hilo.joinable())
+            m_hilo.join();
+    }
+    void Esperar()
+    {
+        if (m_hilo.joinable())
+            m_hilo.join();
+    }
+    Lector(const Lector&) = delete;
+    Lector& operator=(const Lector&) = delete;
+
+private:
+    ColaLotes& m_cola;
+    std::thread m_hilo;
+};
+
 // Rows read before the size of the file is judged.
 constexpr qint64 FilasMuestra = 4096;
 
@@ -384,32 +501,72 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
         nombres.push_back(p.columna);
     }
 
-    QStringList valores;
-    FilaImportada fila;
+    // The file is read and normalised on a thread of its own while this one posts:
+    // the two take about as long, and the engine's work is the larger part of a load.
+    // Rows travel in batches through a short queue, so memory stays flat.
+    ColaLotes cola;
     const QString nulo = control.textoNulo.trimmed();
-    while (fuente.Siguiente(valores)) {
-        ++r.leidas;
-        // The row's strings are reused: only the characters are copied.
-        fila.resize(origen.size());
-        for (std::size_t c = 0; c < origen.size(); ++c) {
-            fila[c].nombre = nombres[c];
-            const QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
-            if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0))
-                CopiarTexto(fila[c].valor, v->constData(), v->size());
-            else
-                fila[c].valor.clear();
+    Lector lector(cola, [&] {
+        QStringList valores;
+        Lote lote = cola.Libre();
+        qint64 leidas = 0;
+        while (!cola.Parado() && fuente.Siguiente(valores)) {
+            ++leidas;
+            if (lote.n == lote.filas.size()) {
+                lote.filas.emplace_back();
+                lote.numeros.push_back(0);
+                lote.aceptadas.push_back(false);
+            }
+            // The batch's strings are reused: only the characters are copied.
+            FilaImportada& fila = lote.filas[lote.n];
+            fila.resize(origen.size());
+            for (std::size_t c = 0; c < origen.size(); ++c) {
+                fila[c].nombre = nombres[c];
+                const QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
+                if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0))
+                    CopiarTexto(fila[c].valor, v->constData(), v->size());
+                else
+                    fila[c].valor.clear();
+            }
+            lote.aceptadas[lote.n] = normalizador.Normalizar(fila);
+            lote.numeros[lote.n] = fuente.fila();
+            ++lote.n;
+            if (lote.n == std::size_t(FilasPorAviso)) {
+                lote.leidas = leidas;
+                lote.avance = fuente.Avance();
+                cola.Poner(std::move(lote));
+                lote = cola.Libre();
+            }
         }
-        if (normalizador.Normalizar(fila))
-            posteo.Agregar(fila, fuente.fila());
-        else
-            ++r.rechazadas;
-        if (r.leidas == FilasMuestra)
-            DiferirIndices(con, contexto.tabla, r.leidas, fuente.Avance(), indices);
-        if (r.leidas % FilasPorAviso == 0 && control.avance && !control.avance(r.leidas, fuente.Avance())) {
+        lote.leidas = leidas;
+        lote.avance = 1.0;
+        lote.ultimo = true;
+        cola.Poner(std::move(lote));
+    });
+
+    bool muestra = false;
+    for (bool fin = false; !fin;) {
+        Lote lote = cola.Tomar(); // rethrows what the reading thread threw
+        for (std::size_t i = 0; i < lote.n; ++i)
+            if (lote.aceptadas[i])
+                posteo.Agregar(lote.filas[i], lote.numeros[i]);
+            else
+                ++r.rechazadas;
+        r.leidas = lote.leidas;
+        fin = lote.ultimo;
+        if (!muestra && r.leidas >= FilasMuestra && !fin) {
+            muestra = true;
+            DiferirIndices(con, contexto.tabla, r.leidas, lote.avance, indices);
+        }
+        const bool avisar = !fin && control.avance;
+        const double avance = lote.avance;
+        cola.Devolver(std::move(lote));
+        if (avisar && !control.avance(r.leidas, avance)) {
             r.cancelado = true;
-            return r; // the guard rolls the whole run back
+            return r; // the reader stops, and the guard rolls the whole run back
         }
     }
+    lector.Esperar();
     posteo.Vaciar();
     if (control.avance && !control.avance(r.leidas, 1.0)) {
         r.cancelado = true;
