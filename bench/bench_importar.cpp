@@ -166,36 +166,42 @@ int main(int argc, char** argv)
             f.write(Fila(i));
     }
 
-    // The engine's own import, into a plain table of the same columns, and into one
-    // that also carries the staging table's key index (the index costs most of a load).
+    // The engine's own import, into a plain table of the same columns, into one
+    // that also carries the staging table's key index (the index costs most of a
+    // load), and into the plain table with the index built after the rows: the least
+    // the engine itself needs for a table with that index.
     const QString tablaPlana = QStringLiteral("CREATE TABLE bucles (IdOperador INTEGER, IdLocalidad TEXT COLLATE "
                                               "NOCASE, IdCentral TEXT COLLATE NOCASE, TipoElemento TEXT COLLATE "
                                               "NOCASE, IdElemento TEXT COLLATE NOCASE, Calibre REAL, Capacidad REAL);");
-    const QString indice = QStringLiteral("PRAGMA cache_size = -131072; CREATE INDEX i ON bucles (IdOperador, "
-                                          "IdLocalidad, IdCentral, TipoElemento, IdElemento);");
-    Tiempo sqlite{}, sqliteIndice{};
-    for (const bool conIndice : {false, true}) {
-        const QString crudo = dir.filePath(conIndice ? QStringLiteral("indice.db") : QStringLiteral("plano.db"));
-        const QString orden = QStringLiteral("sqlite3 '%1' \"%2\" \".import --csv --skip 1 '%3' bucles\"")
-                                  .arg(crudo, tablaPlana + (conIndice ? indice : QString()), csv);
+    const QString indice = QStringLiteral(
+        "PRAGMA cache_size = -131072; PRAGMA temp_store = MEMORY; PRAGMA threads = 4; CREATE INDEX i ON bucles "
+        "(IdOperador, IdLocalidad, IdCentral, TipoElemento, IdElemento);");
+    Tiempo sqlite{}, sqliteIndice{}, sqliteIndiceDespues{};
+    for (const int modo : {0, 1, 2}) {
+        const QString crudo = dir.filePath(QStringLiteral("sqlite%1.db").arg(modo));
+        const QString importar = QStringLiteral("\".import --csv --skip 1 '%1' bucles\"").arg(csv);
+        const QString orden = modo == 2
+            ? QStringLiteral("sqlite3 '%1' \"%2\" %3 \"%4\"").arg(crudo, tablaPlana, importar, indice)
+            : QStringLiteral("sqlite3 '%1' \"%2\" %3")
+                  .arg(crudo, tablaPlana + (modo == 1 ? indice : QString()), importar);
         const double cpuAntes = Cpu(RUSAGE_CHILDREN);
         const auto inicio = std::chrono::steady_clock::now();
-        if (std::system(orden.toLocal8Bit().constData()) != 0) {
+        if (std::system((orden + QStringLiteral(" > /dev/null")).toLocal8Bit().constData()) != 0) {
             std::fprintf(stderr, "sqlite3 .import falló\n");
             return 1;
         }
         const Tiempo t{Segundos(inicio), Cpu(RUSAGE_CHILDREN) - cpuAntes};
-        (conIndice ? sqliteIndice : sqlite) = t;
-        std::printf("sqlite3 .import%s, %d filas: %.2f s (procesador %.2f s)\n",
-            conIndice ? " con el índice de la tabla" : "", filas, t.pared, t.cpu);
+        (modo == 0 ? sqlite : modo == 1 ? sqliteIndice : sqliteIndiceDespues) = t;
+        static const char* const nombres[] = {"", " con el índice de la tabla", " y el índice creado después"};
+        std::printf("sqlite3 .import%s, %d filas: %.2f s (procesador %.2f s)\n", nombres[modo], filas, t.pared, t.cpu);
     }
 
     const QString baseCsv = dir.filePath(QStringLiteral("csv.db"));
     const Tiempo nuestro = Importar(baseCsv, csv, TipoFuente::Texto);
-    std::printf("importación CSV: %.2f s (%.2f veces), procesador %.2f s (%.2f veces; %.2f veces con índice), "
-                "memoria pico %ld MB\n",
-        nuestro.pared, nuestro.pared / sqlite.pared, nuestro.cpu, nuestro.cpu / sqlite.cpu,
-        nuestro.cpu / sqliteIndice.cpu, PicoMemoriaMb());
+    std::printf("importación CSV: %.2f s (%.2f veces; %.2f veces el índice creado después), procesador %.2f s "
+                "(%.2f veces; %.2f veces con índice), memoria pico %ld MB\n",
+        nuestro.pared, nuestro.pared / sqlite.pared, nuestro.pared / sqliteIndiceDespues.pared, nuestro.cpu,
+        nuestro.cpu / sqlite.cpu, nuestro.cpu / sqliteIndice.cpu, PicoMemoriaMb());
     AceptarYDescartar(baseCsv);
 
     if (argc > 2 && QByteArray(argv[2]) == "csv")
@@ -219,9 +225,9 @@ int main(int argc, char** argv)
         w.Cerrar();
     }
     const Tiempo libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx);
-    std::printf("importación XLSX: %.2f s (%.2f veces), procesador %.2f s (%.2f veces; %.2f veces con índice), "
-                "memoria pico %ld MB\n",
-        libro.pared, libro.pared / sqlite.pared, libro.cpu, libro.cpu / sqlite.cpu, libro.cpu / sqliteIndice.cpu,
-        PicoMemoriaMb());
+    std::printf("importación XLSX: %.2f s (%.2f veces; %.2f veces el índice creado después), procesador %.2f s "
+                "(%.2f veces; %.2f veces con índice), memoria pico %ld MB\n",
+        libro.pared, libro.pared / sqlite.pared, libro.pared / sqliteIndiceDespues.pared, libro.cpu,
+        libro.cpu / sqlite.cpu, libro.cpu / sqliteIndice.cpu, PicoMemoriaMb());
     return 0;
 }
