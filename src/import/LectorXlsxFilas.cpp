@@ -13,7 +13,10 @@
 #include <QXmlStreamReader>
 #include <zip.h>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 namespace peln::importar {
 
@@ -26,6 +29,69 @@ constexpr qsizetype MaxTextosCompartidos = 1 << 24;
 constexpr qint64 MaxFilaHoja = 1048576;
 constexpr int MaxColumnaHoja = 16384;
 constexpr qint64 BloqueZip = 1 << 16;
+
+// Inflates an open part on a thread of its own, a few blocks ahead of the scan
+// (inflating takes about as long as scanning). Stopped and joined when destroyed.
+class Inflador {
+public:
+    enum Estado { Datos, Fin, Danada };
+
+    explicit Inflador(zip_file_t* parte)
+        : m_hilo([this, parte] { inflar(parte); })
+    {
+    }
+    ~Inflador()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_m);
+            m_parar = true;
+        }
+        m_cv.notify_all();
+        m_hilo.join();
+    }
+    Inflador(const Inflador&) = delete;
+    Inflador& operator=(const Inflador&) = delete;
+
+    Estado Tomar(QByteArray& b)
+    {
+        std::unique_lock<std::mutex> g(m_m);
+        m_cv.wait(g, [&] { return !m_bloques.empty() || m_estado != Datos; });
+        if (m_bloques.empty())
+            return m_estado;
+        b = std::move(m_bloques.front());
+        m_bloques.pop_front();
+        m_cv.notify_all();
+        return Datos;
+    }
+
+private:
+    void inflar(zip_file_t* parte)
+    {
+        for (;;) {
+            QByteArray b(BloqueZip, Qt::Uninitialized);
+            const zip_int64_t n = zip_fread(parte, b.data(), BloqueZip);
+            std::unique_lock<std::mutex> g(m_m);
+            if (n <= 0) {
+                m_estado = n < 0 ? Danada : Fin;
+                m_cv.notify_all();
+                return;
+            }
+            b.resize(n);
+            m_cv.wait(g, [&] { return m_bloques.size() < 8 || m_parar; });
+            if (m_parar)
+                return;
+            m_bloques.push_back(std::move(b));
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    std::deque<QByteArray> m_bloques;
+    Estado m_estado = Datos;
+    bool m_parar = false;
+    std::thread m_hilo; // last: it starts once the rest is built
+};
 
 class LectorXlsx : public FuenteFilas {
 public:
@@ -41,6 +107,7 @@ public:
         leerTextosCompartidos();
         abrirParte(hoja);
         m_hoja = hoja;
+        m_inflador = std::make_unique<Inflador>(m_parte.get());
         QStringList nombres;
         if (!fila(nombres))
             FallarArchivo(QStringLiteral("la hoja está vacía"));
@@ -127,8 +194,17 @@ private:
     {
         if (!m_parte)
             return QByteArray();
-        QByteArray b(BloqueZip, Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(m_parte.get(), b.data(), BloqueZip);
+        QByteArray b;
+        zip_int64_t n = 0;
+        if (m_inflador) {
+            const Inflador::Estado e = m_inflador->Tomar(b);
+            n = e == Inflador::Datos ? zip_int64_t(b.size()) : e == Inflador::Fin ? 0 : -1;
+            if (n <= 0)
+                m_inflador.reset();
+        } else {
+            b = QByteArray(BloqueZip, Qt::Uninitialized);
+            n = zip_fread(m_parte.get(), b.data(), BloqueZip);
+        }
         if (n < 0)
             Fallar(QStringLiteral("la parte \"%1\" está dañada").arg(m_parteActual));
         if (n == 0) {
@@ -465,6 +541,7 @@ private:
     };
     std::unique_ptr<zip_t, CerrarZip> m_zip;
     std::unique_ptr<zip_file_t, CerrarZip> m_parte;
+    std::unique_ptr<Inflador> m_inflador; // after m_parte: it stops before the part closes
     QString m_parteActual, m_hoja;
     zip_uint64_t m_tamano = 0, m_leidos = 0;
     QXmlStreamReader m_xml;
