@@ -1,6 +1,8 @@
 #include "CicloCargue.h"
 
+#include "IndicesCargue.h"
 #include "PosteoFilas.h"
+#include "Validacion.h"
 #include "data/Campo.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -280,12 +282,15 @@ void CicloCargue::FinalizarCargue(const QString& nombre, const ContextoCargue& c
     if (Repintar)
         Repintar();
     {
+        CacheCargue cache(m_con);
         Transaccion t(m_con);
         AsignarIdentificadores(m_con, contexto, avance);
+        // The running load is the version's rows with Loaded = 1: Limpiar removed the
+        // version's null ones before it, and the posting stamps 1 on every row.
         Consulta::Ejecutar(m_con,
-            QStringLiteral("UPDATE %1 SET Loaded = 0 WHERE IdVersion = :v AND (Loaded = 1 OR Loaded IS NULL)")
-                .arg(Identificador(contexto.tabla)),
-            {{QStringLiteral(":v"), contexto.idVersion}});
+            QStringLiteral("UPDATE %1 SET Loaded = 0 WHERE %2")
+                .arg(Identificador(contexto.tabla), CargueEnCurso(contexto.tabla)),
+            {{QStringLiteral(":version"), contexto.idVersion}});
         t.Commit();
     }
     if (m_interaccion.Preguntar(QStringLiteral("Desea guardar los datos importados?")) && Exportar)
@@ -296,10 +301,20 @@ void CicloCargue::FinalizarCargue(const QString& nombre, const ContextoCargue& c
 
 void CicloCargue::DescartarCargue(const QString& tabla, int idVersion)
 {
+    CacheCargue cache(m_con);
     Transaccion t(m_con);
-    Consulta::Ejecutar(m_con,
-        QStringLiteral("DELETE FROM %1 WHERE IdVersion = :v AND Loaded = 1").arg(Identificador(tabla)),
-        {{QStringLiteral(":v"), idVersion}});
+    const QString cargue = CargueEnCurso(tabla);
+    // Deleting a large load row by row from the indexes costs more than building them again.
+    const qint64 filas = Consulta::Valor(m_con,
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Identificador(tabla), cargue),
+        {{QStringLiteral(":version"),
+            idVersion}}).toLongLong();
+    IndicesDiferidos indices(m_con, tabla);
+    if (filas > 0 && IndicesDiferidos::Conviene(filas, FilasTabla(m_con, tabla, 3 * filas + 1) - filas))
+        indices.Diferir();
+    Consulta::Ejecutar(m_con, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Identificador(tabla), cargue),
+        {{QStringLiteral(":version"), idVersion}});
+    indices.Reconstruir();
     t.Commit();
 }
 

@@ -68,6 +68,18 @@ std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesL
     return AbrirTexto(archivo, opciones);
 }
 
+QStringList HojasXlsx(const QString& archivo);
+QStringList HojasXls(const QString& archivo);
+
+QStringList HojasLibro(const QString& archivo, TipoFuente tipo)
+{
+    if (tipo == TipoFuente::Xlsx)
+        return HojasXlsx(archivo);
+    if (tipo == TipoFuente::Xls)
+        return HojasXls(archivo);
+    return {};
+}
+
 QString TextoNumero(double valor, QChar separadorDecimal)
 {
     if (!std::isfinite(valor))

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 
 namespace peln::importar {
@@ -21,7 +22,13 @@ struct OpcionesLectura {
     // Numbers that the file stores as numbers (spreadsheets, DBF) are written with
     // this decimal separator, the one the program reads numbers with.
     QChar separadorDecimal = u',';
+    // The sheet of a workbook (.xlsx, .xls) by its name; empty: the first sheet.
+    QString hoja;
 };
+
+// The names of a workbook's sheets, in the workbook's order (.xlsx and .xls; empty
+// for the other kinds). Throws ErrorUsuario when the file cannot be read.
+QStringList HojasLibro(const QString& archivo, TipoFuente tipo);
 
 class FuenteFilas {
 public:
@@ -53,6 +60,15 @@ protected:
     QStringList m_columnas;
     qint64 m_fila = 0;
 };
+
+// Copies the characters into `destino`, reusing its buffer when nobody else holds
+// it: the readers and the posting fill the same strings row after row.
+inline void CopiarTexto(QString& destino, const QChar* desde, qsizetype n)
+{
+    destino.resize(n);
+    if (n > 0)
+        std::copy(desde, desde + n, destino.data());
+}
 
 // The kind by the file's extension (.csv and .txt text, .xlsx, .xls, .dbf, .xml);
 // any other extension is read as delimited text.

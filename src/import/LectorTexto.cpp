@@ -41,22 +41,21 @@ public:
 
     bool Siguiente(QStringList& valores) override
     {
-        QStringList campos;
+        // The fields go straight into the caller's strings, reused row after row.
         for (;;) {
-            if (!registro(campos))
+            if (!registro(valores))
                 return false;
             ++m_fila;
             // A blank line is no row.
-            if (campos.size() == 1 && campos[0].isEmpty())
+            if (valores.size() == 1 && valores[0].isEmpty())
                 continue;
             break;
         }
         const qsizetype n = m_columnas.size();
-        if (campos.size() > n)
-            campos.resize(n);
-        while (campos.size() < n)
-            campos << QString();
-        valores = std::move(campos);
+        if (valores.size() > n)
+            valores.resize(n);
+        while (valores.size() < n)
+            valores << QString();
         return true;
     }
 
@@ -134,12 +133,14 @@ private:
         qsizetype i = m_pos;
         if (i >= n)
             return Vacio;
-        campos.clear();
-        QString campo;
+        qsizetype k = 0; // fields of the record so far; campos keeps its strings for reuse
+        QString& campo = m_campo;
         for (;;) {
             // One field.
-            campo.clear();
+            campo.resize(0);
+            bool entreComillas = false;
             if (!m_comillas.isNull() && i < n && s[i] == m_comillas) {
+                entreComillas = true;
                 ++i;
                 for (;;) {
                     if (i >= n) {
@@ -168,18 +169,24 @@ private:
                 while (i < n && s[i] != m_sep && s[i] != u'\n' && s[i] != u'\r')
                     ++i;
                 campo.append(s + desde, i - desde);
-            } else {
-                const qsizetype desde = i;
+            }
+            qsizetype desde = i;
+            if (!entreComillas)
                 while (i < n && s[i] != m_sep && s[i] != u'\n' && s[i] != u'\r')
                     ++i;
-                campo = QString(s + desde, i - desde);
-            }
-            if (campos.size() >= MaxColumnasFuente)
+            if (k >= MaxColumnasFuente)
                 Fallar(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
-            campos << campo;
+            if (k == campos.size())
+                campos.emplace_back();
+            if (entreComillas)
+                CopiarTexto(campos[k], campo.constData(), campo.size());
+            else
+                CopiarTexto(campos[k], s + desde, i - desde);
+            ++k;
             if (i >= n) {
                 if (!final)
                     return Incompleto;
+                campos.resize(k);
                 m_pos = i;
                 return Completo;
             }
@@ -197,6 +204,7 @@ private:
             } else {
                 ++i;
             }
+            campos.resize(k);
             m_pos = i;
             return Completo;
         }
@@ -208,6 +216,7 @@ private:
     bool m_utf8;
     QStringDecoder m_decoder;
     QString m_buf;
+    QString m_campo; // a quoted field as it is read
     qsizetype m_pos = 0;
     bool m_fin = false;
     bool m_primerBloque = true;

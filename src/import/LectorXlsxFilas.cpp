@@ -5,6 +5,7 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
+#include "import/ReglasImportacion.h"
 #include "reports/libro/EscanerXml.h"
 
 #include <QFile>
@@ -12,7 +13,10 @@
 #include <QXmlStreamReader>
 #include <zip.h>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 namespace peln::importar {
 
@@ -26,6 +30,69 @@ constexpr qint64 MaxFilaHoja = 1048576;
 constexpr int MaxColumnaHoja = 16384;
 constexpr qint64 BloqueZip = 1 << 16;
 
+// Inflates an open part on a thread of its own, a few blocks ahead of the scan
+// (inflating takes about as long as scanning). Stopped and joined when destroyed.
+class Inflador {
+public:
+    enum Estado { Datos, Fin, Danada };
+
+    explicit Inflador(zip_file_t* parte)
+        : m_hilo([this, parte] { inflar(parte); })
+    {
+    }
+    ~Inflador()
+    {
+        {
+            std::lock_guard<std::mutex> g(m_m);
+            m_parar = true;
+        }
+        m_cv.notify_all();
+        m_hilo.join();
+    }
+    Inflador(const Inflador&) = delete;
+    Inflador& operator=(const Inflador&) = delete;
+
+    Estado Tomar(QByteArray& b)
+    {
+        std::unique_lock<std::mutex> g(m_m);
+        m_cv.wait(g, [&] { return !m_bloques.empty() || m_estado != Datos; });
+        if (m_bloques.empty())
+            return m_estado;
+        b = std::move(m_bloques.front());
+        m_bloques.pop_front();
+        m_cv.notify_all();
+        return Datos;
+    }
+
+private:
+    void inflar(zip_file_t* parte)
+    {
+        for (;;) {
+            QByteArray b(BloqueZip, Qt::Uninitialized);
+            const zip_int64_t n = zip_fread(parte, b.data(), BloqueZip);
+            std::unique_lock<std::mutex> g(m_m);
+            if (n <= 0) {
+                m_estado = n < 0 ? Danada : Fin;
+                m_cv.notify_all();
+                return;
+            }
+            b.resize(n);
+            m_cv.wait(g, [&] { return m_bloques.size() < 8 || m_parar; });
+            if (m_parar)
+                return;
+            m_bloques.push_back(std::move(b));
+            m_cv.notify_all();
+        }
+    }
+
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    std::deque<QByteArray> m_bloques;
+    Estado m_estado = Datos;
+    bool m_parar = false;
+    std::thread m_hilo; // last: it starts once the rest is built
+};
+
 class LectorXlsx : public FuenteFilas {
 public:
     LectorXlsx(const QString& archivo, const OpcionesLectura& o)
@@ -36,10 +103,11 @@ public:
         m_zip.reset(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error));
         if (!m_zip)
             FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
-        const QString hoja = primeraHoja();
+        const QString hoja = parteHoja(o.hoja);
         leerTextosCompartidos();
         abrirParte(hoja);
         m_hoja = hoja;
+        m_inflador = std::make_unique<Inflador>(m_parte.get());
         QStringList nombres;
         if (!fila(nombres))
             FallarArchivo(QStringLiteral("la hoja está vacía"));
@@ -126,8 +194,17 @@ private:
     {
         if (!m_parte)
             return QByteArray();
-        QByteArray b(BloqueZip, Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(m_parte.get(), b.data(), BloqueZip);
+        QByteArray b;
+        zip_int64_t n = 0;
+        if (m_inflador) {
+            const Inflador::Estado e = m_inflador->Tomar(b);
+            n = e == Inflador::Datos ? zip_int64_t(b.size()) : e == Inflador::Fin ? 0 : -1;
+            if (n <= 0)
+                m_inflador.reset();
+        } else {
+            b = QByteArray(BloqueZip, Qt::Uninitialized);
+            n = zip_fread(m_parte.get(), b.data(), BloqueZip);
+        }
         if (n < 0)
             Fallar(QStringLiteral("la parte \"%1\" está dañada").arg(m_parteActual));
         if (n == 0) {
@@ -181,21 +258,56 @@ private:
         return t;
     }
 
-    QString primeraHoja()
+public:
+    // The workbook's sheets: name and relationship id, in the workbook's order.
+    std::vector<std::pair<QString, QString>> hojas()
     {
         QXmlStreamReader libro(leerEntera(QStringLiteral("xl/workbook.xml")));
-        QString rid;
-        while (!libro.atEnd() && rid.isEmpty()) {
+        std::vector<std::pair<QString, QString>> r;
+        while (!libro.atEnd()) {
             libro.readNext();
-            if (libro.isStartElement() && libro.name() == u"sheet")
-                for (const auto& a : libro.attributes())
+            if (libro.isStartElement() && libro.name() == u"sheet") {
+                QString nombre, rid;
+                for (const auto& a : libro.attributes()) {
                     if (a.name() == u"id")
                         rid = a.value().toString();
+                    else if (a.name() == u"name")
+                        nombre = a.value().toString();
+                }
+                if (!rid.isEmpty())
+                    r.emplace_back(nombre, rid);
+            }
         }
-        if (libro.hasError() && rid.isEmpty())
+        if (libro.hasError() && r.empty())
             FallarArchivo(QStringLiteral("la parte \"xl/workbook.xml\" no es XML válido"));
-        if (rid.isEmpty())
+        return r;
+    }
+
+    // Opens the zip only (the sheet list of the wizard).
+    explicit LectorXlsx(const QString& archivo)
+        : FuenteFilas(archivo)
+    {
+        int error = 0;
+        m_zip.reset(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error));
+        if (!m_zip)
+            FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
+    }
+
+private:
+    // The part of the sheet of that name (any case), or of the first sheet.
+    QString parteHoja(const QString& nombre)
+    {
+        const auto lista = hojas();
+        if (lista.empty())
             FallarArchivo(QStringLiteral("el libro no tiene hojas"));
+        QString rid;
+        for (const auto& [n, id] : lista)
+            if (nombre.isEmpty() || n.compare(nombre, Qt::CaseInsensitive) == 0) {
+                rid = id;
+                break;
+            }
+        if (rid.isEmpty())
+            FallarArchivo(QStringLiteral("el libro no tiene la hoja \"%1\"").arg(nombre));
         QXmlStreamReader rel(leerEntera(QStringLiteral("xl/_rels/workbook.xml.rels")));
         while (!rel.atEnd()) {
             rel.readNext();
@@ -209,7 +321,7 @@ private:
                 return QStringLiteral("xl/") + destino;
             }
         }
-        FallarArchivo(QStringLiteral("no se encuentra la primera hoja"));
+        FallarArchivo(QStringLiteral("no se encuentra la hoja en el libro"));
     }
 
     void leerTextosCompartidos()
@@ -263,16 +375,35 @@ private:
         return r;
     }
 
-    static int ColumnaDeReferencia(QStringView ref)
+    // "AB12" -> 27; -1 beyond the sheet's columns, -2 without letters.
+    static int ColumnaDeReferencia(std::string_view ref)
     {
         int c = 0;
-        qsizetype i = 0;
-        for (; i < ref.size() && ref[i].isLetter(); ++i) {
-            c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        std::size_t i = 0;
+        for (; i < ref.size(); ++i) {
+            char l = ref[i];
+            if (l >= 'a' && l <= 'z')
+                l = char(l - 'a' + 'A');
+            if (l < 'A' || l > 'Z')
+                break;
+            c = c * 26 + (l - 'A' + 1);
             if (c > MaxColumnaHoja)
                 return -1;
         }
         return i == 0 ? -2 : c - 1;
+    }
+
+    // The kind of a cell, from its "t" attribute.
+    enum TipoCelda { Numero, Compartido, Logico, Texto };
+    static TipoCelda TipoDe(std::string_view t)
+    {
+        if (t == "s")
+            return Compartido;
+        if (t == "b")
+            return Logico;
+        if (t == "inlineStr" || t == "str" || t == "e")
+            return Texto;
+        return Numero;
     }
 
     // The next row of the sheet, cells by their column. The sheet is inflated in
@@ -334,7 +465,7 @@ private:
                     const std::string_view r = x.atributo("r", &hay);
                     int col = m_siguienteColumna;
                     if (hay) {
-                        col = ColumnaDeReferencia(QString::fromLatin1(r.data(), qsizetype(r.size())));
+                        col = ColumnaDeReferencia(r);
                         if (col == -1)
                             Fallar(QStringLiteral("una celda está fuera de las %1 columnas de una hoja")
                                        .arg(MaxColumnaHoja));
@@ -343,7 +474,7 @@ private:
                     }
                     m_siguienteColumna = col + 1;
                     m_columnaCelda = col;
-                    m_tipoCelda = QString::fromLatin1(x.atributo("t").data(), qsizetype(x.atributo("t").size()));
+                    m_tipoCelda = TipoDe(x.atributo("t"));
                     m_valorCelda.clear();
                 } else if (n == "v" || n == "t") {
                     m_valorCelda += x.textoElemento();
@@ -372,21 +503,31 @@ private:
         }
     }
 
-    QString valorCelda(const QString& tipo, const QString& v)
+    QString valorCelda(TipoCelda tipo, const QString& v)
     {
-        if (tipo == u"s") {
+        if (tipo == Compartido) {
             bool ok = false;
             const qsizetype i = v.trimmed().toLongLong(&ok);
             if (!ok || i < 0 || i >= static_cast<qsizetype>(m_textos.size()))
                 Fallar(QStringLiteral("una celda apunta a un texto compartido inexistente"));
             return m_textos[static_cast<std::size_t>(i)];
         }
-        if (tipo == u"b")
+        if (tipo == Logico)
             return v.trimmed() == u"1" ? QStringLiteral("True") : QStringLiteral("False");
-        if (tipo == u"inlineStr" || tipo == u"str" || tipo == u"e")
+        if (tipo == Texto)
             return Decodificar(v);
         if (v.isEmpty())
             return v;
+        // Most stored numbers are already written as TextoNumero writes them.
+        const bool negativo = v.startsWith(u'-');
+        const QString& sinSigno = negativo ? v.mid(1) : v;
+        if (NumeroCanonico(sinSigno, u'.') && sinSigno != u"0") {
+            if (m_sepDecimal == u'.')
+                return v;
+            QString r = v;
+            r.replace(u'.', m_sepDecimal);
+            return r;
+        }
         bool ok = false;
         const double x = v.trimmed().toDouble(&ok);
         return ok ? TextoNumero(x, m_sepDecimal) : v;
@@ -400,6 +541,7 @@ private:
     };
     std::unique_ptr<zip_t, CerrarZip> m_zip;
     std::unique_ptr<zip_file_t, CerrarZip> m_parte;
+    std::unique_ptr<Inflador> m_inflador; // after m_parte: it stops before the part closes
     QString m_parteActual, m_hoja;
     zip_uint64_t m_tamano = 0, m_leidos = 0;
     QXmlStreamReader m_xml;
@@ -409,12 +551,22 @@ private:
     QByteArray m_pendiente;
     std::deque<QStringList> m_listas;
     QStringList m_filaEnCurso;
-    QString m_tipoCelda, m_valorCelda;
+    TipoCelda m_tipoCelda = Numero;
+    QString m_valorCelda;
     int m_siguienteColumna = 0, m_columnaCelda = 0, m_abiertos = 0;
     bool m_finHoja = false;
 };
 
 } // namespace
+
+QStringList HojasXlsx(const QString& archivo)
+{
+    LectorXlsx l(archivo);
+    QStringList r;
+    for (const auto& h : l.hojas())
+        r << h.first;
+    return r;
+}
 
 std::unique_ptr<FuenteFilas> AbrirXlsx(const QString& archivo, const OpcionesLectura& opciones)
 {

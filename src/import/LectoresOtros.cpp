@@ -26,9 +26,19 @@ public:
         , m_sepDecimal(o.separadorDecimal)
     {
         m_libro = LeerXls(archivo);
-        if (m_libro.hojas.empty() || m_libro.hojas.front().filasUsadas() == 0)
+        if (m_libro.hojas.empty())
+            FallarArchivo(QStringLiteral("el libro no tiene hojas"));
+        if (!o.hoja.isEmpty()) {
+            m_hoja = -1;
+            for (std::size_t i = 0; i < m_libro.hojas.size() && m_hoja < 0; ++i)
+                if (m_libro.hojas[i].nombre.compare(o.hoja, Qt::CaseInsensitive) == 0)
+                    m_hoja = int(i);
+            if (m_hoja < 0)
+                FallarArchivo(QStringLiteral("el libro no tiene la hoja \"%1\"").arg(o.hoja));
+        }
+        const Hoja& h = hoja();
+        if (h.filasUsadas() == 0)
             FallarArchivo(QStringLiteral("la hoja está vacía"));
-        const Hoja& h = m_libro.hojas.front();
         QStringList nombres;
         for (int c = 0; c < std::min(h.columnasUsadas(), MaxColumnasFuente); ++c)
             nombres << texto(h.celda(0, c));
@@ -37,7 +47,7 @@ public:
 
     bool Siguiente(QStringList& valores) override
     {
-        const Hoja& h = m_libro.hojas.front();
+        const Hoja& h = hoja();
         if (m_fila + 1 >= h.filasUsadas())
             return false;
         ++m_fila;
@@ -49,11 +59,13 @@ public:
 
     double Avance() const override
     {
-        const int n = m_libro.hojas.front().filasUsadas();
+        const int n = hoja().filasUsadas();
         return n > 1 ? double(m_fila) / double(n - 1) : 1.0;
     }
 
 private:
+    const Hoja& hoja() const { return m_libro.hojas[std::size_t(m_hoja)]; }
+
     QString texto(const Celda& c) const
     {
         switch (c.tipo) {
@@ -72,6 +84,7 @@ private:
 
     QChar m_sepDecimal;
     Libro m_libro;
+    int m_hoja = 0;
 };
 
 // ---- DBF
@@ -318,6 +331,14 @@ private:
 };
 
 } // namespace
+
+QStringList HojasXls(const QString& archivo)
+{
+    QStringList r;
+    for (const Hoja& h : LeerXls(archivo).hojas)
+        r << h.nombre;
+    return r;
+}
 
 std::unique_ptr<FuenteFilas> AbrirXls(const QString& archivo, const OpcionesLectura& opciones)
 {

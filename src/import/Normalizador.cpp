@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <cmath>
+#include <cstdint>
 
 namespace peln::importar {
 
@@ -85,14 +86,130 @@ QString EscribirNumero(double valor)
     return NumeroATexto(valor, Regional::Actual().decimal);
 }
 
+namespace {
+
+// What the normaliser does with a column, from its name (compared without case).
+enum Rol : std::uint32_t {
+    RolNumerico = 1u << 0,
+    RolFrecuencia = 1u << 1, // FINFERIOR, FSUPERIOR: -1 when not a number
+    RolCantArmarios = 1u << 2,
+    RolLocalidad = 1u << 3, // IDLOCALIDAD, IDLOCALIDADDESTINO, IDLOCALIDADORIGEN
+    RolCoordX = 1u << 4,
+    RolCoordY = 1u << 5,
+    RolServicio = 1u << 6,
+    RolIdVersion = 1u << 7,
+    RolLoaded = 1u << 8,
+    RolCodOrigen = 1u << 9,
+    RolCodDestino = 1u << 10,
+    RolCodCentral = 1u << 11,
+    RolCodSuperior = 1u << 12,
+    RolTipoRuta = 1u << 13,
+    RolTipoRed = 1u << 14,
+    RolIdCentralDestino = 1u << 15,
+    RolIdOperador = 1u << 16,
+    RolIdLocalidad = 1u << 17,
+    RolLocalidadDestino = 1u << 18,
+    RolLocalidadOrigen = 1u << 19,
+};
+
+std::uint32_t RolDeNombre(const QString& nombre)
+{
+    const QString n = nombre.toUpper();
+    std::uint32_t r = 0;
+    if (columnasNumericas().contains(n))
+        r |= RolNumerico;
+    static const QHash<QString, std::uint32_t> roles = {{QStringLiteral("FINFERIOR"), RolFrecuencia},
+        {QStringLiteral("FSUPERIOR"), RolFrecuencia}, {QStringLiteral("CANTARMARIOS"), RolCantArmarios},
+        {QStringLiteral("IDLOCALIDAD"), RolLocalidad | RolIdLocalidad},
+        {QStringLiteral("IDLOCALIDADDESTINO"), RolLocalidad | RolLocalidadDestino},
+        {QStringLiteral("IDLOCALIDADORIGEN"), RolLocalidad | RolLocalidadOrigen}, {QStringLiteral("COORDX"), RolCoordX},
+        {QStringLiteral("COORDY"), RolCoordY}, {QStringLiteral("SERVICIO"), RolServicio},
+        {QStringLiteral("IDVERSION"), RolIdVersion}, {QStringLiteral("LOADED"), RolLoaded},
+        {QStringLiteral("CODCENTRALORIGEN"), RolCodOrigen}, {QStringLiteral("CODCENTRALDESTINO"), RolCodDestino},
+        {QStringLiteral("CODCENTRAL"), RolCodCentral}, {QStringLiteral("CODCENTRALSUPERIOR"), RolCodSuperior},
+        {QStringLiteral("TIPORUTA"), RolTipoRuta}, {QStringLiteral("TIPORED"), RolTipoRed},
+        {QStringLiteral("IDCENTRALDESTINO"), RolIdCentralDestino}, {QStringLiteral("IDOPERADOR"), RolIdOperador}};
+    return r | roles.value(n, 0);
+}
+
+// A text that needs no upper-casing: no lower-case ASCII letter and nothing beyond ASCII.
+bool SinMinusculas(const QString& v)
+{
+    for (const QChar c : v) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= u'a' && u <= u'z'))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool NumeroCanonico(const QString& v, QChar decimal)
+{
+    const qsizetype n = v.size();
+    if (n == 0 || n > 17)
+        return false;
+    const QChar* s = v.constData();
+    qsizetype sep = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (c >= u'0' && c <= u'9')
+            continue;
+        if (s[i] == decimal && sep < 0) {
+            sep = i;
+            continue;
+        }
+        return false;
+    }
+    const qsizetype entero = sep < 0 ? n : sep;
+    if (entero == 0 || (entero > 1 && s[0] == u'0'))
+        return false;
+    if (sep >= 0 && (sep == n - 1 || s[n - 1] == u'0'))
+        return false;
+    // Significant digits, from the first non-zero one.
+    qsizetype primero = 0;
+    while (primero < n && (s[primero] == u'0' || primero == sep))
+        ++primero;
+    if (primero == n)
+        return n == 1; // "0"
+    const qsizetype significativos = n - primero - (sep > primero ? 1 : 0);
+    if (significativos > 15)
+        return false;
+    // 0,000d is the smallest value written without an exponent.
+    return !(sep == 1 && primero - 2 > 3);
+}
+
 struct Normalizador::Datos {
     ContextoCargue contexto;
     int codigoTemporal = 0;
     int codigoTemporalSuperior = 0;
     bool sustituir = false;
     QStringList sellar; // columns of the table the row must carry
+    std::vector<std::uint32_t> rolesSellar;
     // (operator, locality upper-cased) -> managing locality
     QHash<QPair<int, QString>, QString> gestion;
+    QChar decimal;
+    // The roles of the names met so far; a row's names are the mapping's, the same every row.
+    std::vector<std::pair<QString, std::uint32_t>> roles;
+
+    std::uint32_t rol(const QString& nombre)
+    {
+        for (const auto& [n, r] : roles)
+            if (n.constData() == nombre.constData() && n.size() == nombre.size())
+                return r;
+        for (const auto& [n, r] : roles)
+            if (n.compare(nombre, Qt::CaseInsensitive) == 0) {
+                const std::uint32_t copia = r;
+                // Kept (and so kept alive: its address is the key) while the list is short.
+                if (roles.size() < 64)
+                    roles.emplace_back(nombre, copia);
+                return copia;
+            }
+        const std::uint32_t r = RolDeNombre(nombre);
+        roles.emplace_back(nombre, r);
+        return r;
+    }
 };
 
 Normalizador::Normalizador(Conexion& con, ContextoCargue contexto)
@@ -100,10 +217,13 @@ Normalizador::Normalizador(Conexion& con, ContextoCargue contexto)
 {
     const QVariant& adj = d->contexto.localidadesAdjuntas;
     d->sustituir = adj.isNull() || !adj.isValid() || adj.toInt() != 0;
+    d->decimal = Regional::Actual().decimal;
     if (const Tabla* t = Esquema::Buscar(d->contexto.tabla))
         for (const QString& c : columnasSelladas())
-            if (t->tieneColumna(c))
+            if (t->tieneColumna(c)) {
                 d->sellar << c;
+                d->rolesSellar.push_back(RolDeNombre(c));
+            }
     if (d->sustituir) {
         Consulta q(con);
         q.Add(QStringLiteral("SELECT IdOperador, IdLocalidad, IdLocalidadGestion FROM LocalidadesAdjuntas"));
@@ -118,24 +238,6 @@ Normalizador::~Normalizador()
     delete d;
 }
 
-namespace {
-
-ColumnaFila* columna(FilaImportada& fila, const QString& nombreMayusculas)
-{
-    for (ColumnaFila& c : fila)
-        if (c.nombre.compare(nombreMayusculas, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
-}
-
-QString valorDe(FilaImportada& fila, const QString& nombre)
-{
-    const ColumnaFila* c = columna(fila, nombre);
-    return c ? c->valor : QString();
-}
-
-} // namespace
-
 bool Normalizador::Normalizar(FilaImportada& fila)
 {
     // The temporary codes never take the values of the coordinate error codes.
@@ -143,8 +245,6 @@ bool Normalizador::Normalizar(FilaImportada& fila)
         --d->codigoTemporal;
         --d->codigoTemporalSuperior;
     } while (esCodigoError(d->codigoTemporal));
-    const QString temporal = QString::number(d->codigoTemporal);
-    const QString temporalSuperior = QString::number(d->codigoTemporalSuperior);
 
     bool vacia = true;
     for (const ColumnaFila& c : fila)
@@ -153,87 +253,122 @@ bool Normalizador::Normalizar(FilaImportada& fila)
     if (vacia)
         return false;
 
-    for (const QString& c : d->sellar)
-        if (!columna(fila, c))
-            fila.push_back({c, QString()});
-    const bool tablaPrimaria = d->contexto.tabla.compare(QStringLiteral("BUCLESPRIM"), Qt::CaseInsensitive) == 0;
-    if (tablaPrimaria && !columna(fila, QStringLiteral("TIPORED")))
-        fila.push_back({QStringLiteral("TipoRed"), QString()});
+    // The role of each column of the row, kept in step with the columns added below.
+    std::vector<std::uint32_t>& roles = m_roles;
+    roles.clear();
+    std::uint32_t presentes = 0;
+    for (const ColumnaFila& c : fila) {
+        roles.push_back(d->rol(c.nombre));
+        presentes |= roles.back();
+    }
+    const auto agregar = [&](const QString& nombre, std::uint32_t rol, const QString& valor) {
+        fila.push_back({nombre, valor});
+        roles.push_back(rol);
+        presentes |= rol;
+    };
+    // The first column with the role, or null.
+    const auto buscar = [&](std::uint32_t rol) -> ColumnaFila* {
+        if (!(presentes & rol))
+            return nullptr;
+        for (std::size_t i = 0; i < fila.size(); ++i)
+            if (roles[i] & rol)
+                return &fila[i];
+        return nullptr;
+    };
 
+    for (qsizetype k = 0; k < d->sellar.size(); ++k)
+        if (!buscar(d->rolesSellar[std::size_t(k)]))
+            agregar(d->sellar[k], d->rolesSellar[std::size_t(k)], QString());
+    const bool tablaPrimaria = d->contexto.tabla.compare(QStringLiteral("BUCLESPRIM"), Qt::CaseInsensitive) == 0;
+    if (tablaPrimaria && !buscar(RolTipoRed))
+        agregar(QStringLiteral("TipoRed"), RolTipoRed, QString());
+
+    QString temporal, temporalSuperior;
+    const auto textoTemporal = [&]() -> const QString& {
+        if (temporal.isNull())
+            temporal = QString::number(d->codigoTemporal);
+        return temporal;
+    };
+    const auto textoTemporalSuperior = [&]() -> const QString& {
+        if (temporalSuperior.isNull())
+            temporalSuperior = QString::number(d->codigoTemporalSuperior);
+        return temporalSuperior;
+    };
     const auto ponerCodigo = [&](int codigo) {
-        ColumnaFila* cc = columna(fila, QStringLiteral("CODCENTRAL"));
+        ColumnaFila* cc = buscar(RolCodCentral);
         if (!cc) {
-            fila.push_back({QStringLiteral("CodCentral"), QString()});
+            agregar(QStringLiteral("CodCentral"), RolCodCentral, QString());
             cc = &fila.back();
         }
         cc->valor = QString::number(codigo);
     };
 
     for (std::size_t i = 0; i < fila.size(); ++i) {
-        const QString n = fila[i].nombre.toUpper();
-        QString v = fila[i].valor.toUpper();
+        const std::uint32_t rol = roles[i];
+        QString v = fila[i].valor;
+        if (!SinMinusculas(v))
+            v = v.toUpper();
 
-        if (n == QLatin1String("CANTARMARIOS") && v.isEmpty())
+        if ((rol & RolCantArmarios) && v.isEmpty())
             v = QStringLiteral("1");
-        if (columnasNumericas().contains(n)) {
+        if ((rol & RolNumerico) && !NumeroCanonico(v, d->decimal)) {
             bool ok = false;
             const double x = v.isEmpty() ? 0.0 : LeerNumero(v, &ok);
             if (ok)
                 v = EscribirNumero(std::fabs(x));
             else
-                v = (n == QLatin1String("FINFERIOR") || n == QLatin1String("FSUPERIOR")) ? QStringLiteral("-1")
-                                                                                         : QStringLiteral("0");
+                v = (rol & RolFrecuencia) ? QStringLiteral("-1") : QStringLiteral("0");
         }
         // A four-character locality code lost its leading zero in a spreadsheet.
-        if ((n == QLatin1String("IDLOCALIDAD") || n == QLatin1String("IDLOCALIDADDESTINO")
-                || n == QLatin1String("IDLOCALIDADORIGEN"))
-            && v.size() == 4)
+        if ((rol & RolLocalidad) && v.size() == 4)
             v = QLatin1Char('0') + v;
-        if (n == QLatin1String("COORDX") || n == QLatin1String("COORDY")) {
-            const bool x = n == QLatin1String("COORDX");
+        if (rol & (RolCoordX | RolCoordY)) {
+            const bool x = rol & RolCoordX;
             const int larga = x ? kCoordXLarga : kCoordYLarga;
             if (v.size() > 15)
                 ponerCodigo(larga);
-            else if (!patronCoordenada().match(v).hasMatch()
-                && valorDe(fila, QStringLiteral("CODCENTRAL")) != QString::number(larga))
-                ponerCodigo(x ? kCoordXInvalida : kCoordYInvalida);
+            else if (!patronCoordenada().match(v).hasMatch()) {
+                const ColumnaFila* cc = buscar(RolCodCentral);
+                if (!cc || cc->valor != QString::number(larga))
+                    ponerCodigo(x ? kCoordXInvalida : kCoordYInvalida);
+            }
         }
-        if (n == QLatin1String("SERVICIO") && v.isEmpty())
+        if ((rol & RolServicio) && v.isEmpty())
             v = QStringLiteral("TPBCL");
-        if (n == QLatin1String("IDVERSION"))
+        if (rol & RolIdVersion)
             v = QString::number(d->contexto.idVersion);
-        if (n == QLatin1String("LOADED"))
+        if (rol & RolLoaded)
             v = QStringLiteral("1");
-        if (n == QLatin1String("CODCENTRALORIGEN"))
-            v = temporal;
-        if (n == QLatin1String("CODCENTRALDESTINO"))
-            v = temporalSuperior;
-        if (n == QLatin1String("CODCENTRAL")) {
+        if (rol & RolCodOrigen)
+            v = textoTemporal();
+        if (rol & RolCodDestino)
+            v = textoTemporalSuperior();
+        if (rol & RolCodCentral) {
             // A coordinate checked earlier in the row may have written its code already.
-            const QString actual = fila[i].valor;
+            const QString& actual = fila[i].valor;
             if (!esCodigoError(actual) && !esCodigoError(v))
-                v = temporal;
+                v = textoTemporal();
         }
-        if (n == QLatin1String("CODCENTRALSUPERIOR"))
-            v = temporalSuperior;
-        if (n == QLatin1String("TIPORUTA") && v == QLatin1String("I")
-            && valorDe(fila, QStringLiteral("IDCENTRALDESTINO")).isEmpty()) {
-            if (ColumnaFila* dest = columna(fila, QStringLiteral("IDCENTRALDESTINO")))
+        if (rol & RolCodSuperior)
+            v = textoTemporalSuperior();
+        if ((rol & RolTipoRuta) && v == QLatin1String("I")) {
+            ColumnaFila* dest = buscar(RolIdCentralDestino);
+            if (!dest)
+                agregar(QStringLiteral("IdCentralDestino"), RolIdCentralDestino, QStringLiteral("X"));
+            else if (dest->valor.isEmpty())
                 dest->valor = QStringLiteral("X");
-            else
-                fila.push_back({QStringLiteral("IdCentralDestino"), QStringLiteral("X")});
         }
-        if (n == QLatin1String("CANTARMARIOS") && v == QLatin1String("0"))
+        if ((rol & RolCantArmarios) && v == QLatin1String("0"))
             v = QStringLiteral("1");
-        if (n == QLatin1String("TIPORED") && tablaPrimaria)
+        if ((rol & RolTipoRed) && tablaPrimaria)
             v = QStringLiteral("P");
-        fila[i].valor = v;
+        fila[i].valor = std::move(v);
     }
 
-    if (d->sustituir) {
+    if (d->sustituir && !d->gestion.isEmpty()) {
         // Adjoining localities are stored under the locality that manages them.
-        const ColumnaFila* op = columna(fila, QStringLiteral("IDOPERADOR"));
-        ColumnaFila* loc = columna(fila, QStringLiteral("IDLOCALIDAD"));
+        const ColumnaFila* op = buscar(RolIdOperador);
+        ColumnaFila* loc = buscar(RolIdLocalidad);
         if (op && loc) {
             bool ok = false;
             const double o = LeerNumero(op->valor, &ok);
@@ -241,8 +376,8 @@ bool Normalizador::Normalizar(FilaImportada& fila)
             if (ok && it != d->gestion.constEnd()) {
                 const QString g = it.value();
                 loc->valor = g;
-                for (const char* otra : {"IDLOCALIDADDESTINO", "IDLOCALIDADORIGEN"})
-                    if (ColumnaFila* c = columna(fila, QString::fromLatin1(otra)))
+                for (const std::uint32_t otra : {std::uint32_t(RolLocalidadDestino), std::uint32_t(RolLocalidadOrigen)})
+                    if (ColumnaFila* c = buscar(otra))
                         c->valor = g;
             }
         }

@@ -1,6 +1,7 @@
 #include "PosteoFilas.h"
 
 #include "FuenteFilas.h"
+#include "IndicesCargue.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -10,8 +11,16 @@
 
 #include <QLocale>
 #include <QSqlDriver>
+#include <charconv>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <limits>
+#include <mutex>
 #include <sqlite3.h>
+#include <string>
+#include <thread>
 
 namespace peln::importar {
 
@@ -23,6 +32,28 @@ constexpr qint64 FilasPorAviso = 512;
 bool EsNumerica(Tipo t)
 {
     return t == Tipo::Entero || t == Tipo::EnteroCorto || t == Tipo::Real || t == Tipo::Moneda;
+}
+
+// The common case without building a QString: plain ASCII digits, sign, the
+// separator and an exponent, read exactly; false sends the text the slow way.
+bool LeerDecimal(const QString& texto, QChar separador, double& x)
+{
+    char buf[48];
+    const qsizetype n = texto.size();
+    if (n >= qsizetype(sizeof buf))
+        return false;
+    const QChar* s = texto.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (s[i] == separador)
+            buf[i] = '.';
+        else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'e' || c == u'E')
+            buf[i] = char(c);
+        else
+            return false;
+    }
+    const auto r = std::from_chars(buf, buf + n, x);
+    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(x);
 }
 
 // The text of a file value as the column stores it; empty text is null. An empty
@@ -40,11 +71,16 @@ QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QStr
                         .arg(c.nombre);
         return texto;
     }
-    QString t = texto.trimmed();
-    if (separador != u'.')
-        t.replace(separador, u'.');
     bool ok = false;
-    const double x = QLocale::c().toDouble(t, &ok);
+    double x = 0.0;
+    if (!LeerDecimal(texto, separador, x)) {
+        QString t = texto.trimmed();
+        if (separador != u'.')
+            t.replace(separador, u'.');
+        x = QLocale::c().toDouble(t, &ok);
+    } else {
+        ok = true;
+    }
     if (!ok || !std::isfinite(x)) {
         error = QStringLiteral("Valor no numérico \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
         return QVariant();
@@ -114,6 +150,32 @@ public:
     // False with the engine's text when the row is refused.
     bool Insertar(const std::vector<QVariant>& fila, QString& error)
     {
+        // Texts go in as UTF-8 from one buffer of the row: handed UTF-16, the engine
+        // would convert each value into a block of its own.
+        m_utf8.clear();
+        m_tramos.assign(fila.size(), {0, -1});
+        for (std::size_t i = 0; i < fila.size(); ++i) {
+            const QVariant& v = fila[i];
+            if (v.isNull() || v.typeId() != QMetaType::QString)
+                continue;
+            const QString& t = *static_cast<const QString*>(v.constData());
+            const std::size_t desde = m_utf8.size();
+            bool ascii = true;
+            for (const QChar c : t)
+                if (c.unicode() >= 0x80) {
+                    ascii = false;
+                    break;
+                }
+            if (ascii) {
+                m_utf8.resize(desde + std::size_t(t.size()));
+                for (qsizetype k = 0; k < t.size(); ++k)
+                    m_utf8[desde + std::size_t(k)] = char(t[k].unicode());
+            } else {
+                const QByteArray u = t.toUtf8();
+                m_utf8.append(u.constData(), std::size_t(u.size()));
+            }
+            m_tramos[i] = {desde, int(m_utf8.size() - desde)};
+        }
         for (std::size_t i = 0; i < fila.size(); ++i) {
             const QVariant& v = fila[i];
             const int p = static_cast<int>(i) + 1;
@@ -123,10 +185,10 @@ public:
                 sqlite3_bind_int(m_st, p, v.toInt());
             else if (v.typeId() == QMetaType::Double)
                 sqlite3_bind_double(m_st, p, v.toDouble());
-            else {
-                const QString& t = *static_cast<const QString*>(v.constData());
-                sqlite3_bind_text16(m_st, p, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_STATIC);
-            }
+            else if (m_tramos[i].second >= 0)
+                sqlite3_bind_text(m_st, p, m_utf8.data() + m_tramos[i].first, m_tramos[i].second, SQLITE_STATIC);
+            else
+                sqlite3_bind_text16(m_st, p, v.toString().utf16(), -1, SQLITE_TRANSIENT);
         }
         const int r = sqlite3_step(m_st);
         sqlite3_reset(m_st);
@@ -139,14 +201,17 @@ public:
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
+    std::string m_utf8; // the row's texts
+    std::vector<std::pair<std::size_t, int>> m_tramos; // where each text is in it (-1: not a text)
 };
 
 class Posteo {
 public:
-    Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, QChar separador)
+    Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, const ControlPosteo& control)
         : m_con(con)
         , m_ctx(ctx)
-        , m_sep(separador)
+        , m_sep(control.separadorDecimal)
+        , m_avisar(control.error)
     {
         const Tabla* t = Esquema::Buscar(ctx.tabla);
         const Tabla* log = Esquema::Buscar(TablaLog(ctx.tabla));
@@ -169,9 +234,11 @@ public:
     }
 
     // The row after the normaliser: values by the mapping's columns, converted.
-    void Agregar(const FilaImportada& fila)
+    void Agregar(const FilaImportada& fila, qint64 filaArchivo)
     {
-        std::vector<QVariant> valores;
+        m_filaArchivo = filaArchivo;
+        std::vector<QVariant>& valores = m_valores;
+        valores.clear();
         valores.reserve(m_destinos.size() + 2);
         valores.emplace_back(m_ctx.idVersion);
         valores.emplace_back(1);
@@ -183,18 +250,24 @@ public:
                 error = errorColumna;
         }
         if (!error.isEmpty()) {
+            valores.clear();
             registrarError(fila, error);
             return;
         }
         if (m_sqlite) {
-            if (m_sqlite->Insertar(valores, error))
+            const bool ok = m_sqlite->Insertar(valores, error);
+            // Let go of the row's strings, so that the next row can reuse them.
+            valores.clear();
+            if (ok)
                 ++m_posteadas;
             else
                 registrarError(fila, error);
             return;
         }
         m_lote.push_back(std::move(valores));
+        valores = {};
         m_filasLote.push_back(fila);
+        m_numerosLote.push_back(filaArchivo);
         if (m_lote.size() >= FilasPorLote)
             Vaciar();
     }
@@ -218,15 +291,18 @@ public:
                     sp.Commit();
                     ++m_posteadas;
                 } catch (const ErrorUsuario& e) {
+                    m_filaArchivo = m_numerosLote[i];
                     registrarError(m_filasLote[i], TextoError(e));
                 }
             }
         }
         m_lote.clear();
         m_filasLote.clear();
+        m_numerosLote.clear();
     }
 
     qint64 posteadas() const { return m_posteadas; }
+    const QString& tabla() const { return m_tabla; }
     qint64 errores() const { return m_errores; }
 
 private:
@@ -254,6 +330,8 @@ private:
         }
         Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
         ++m_errores;
+        if (m_avisar)
+            m_avisar(m_filaArchivo, motivo, fila);
     }
 
     Conexion& m_con;
@@ -262,45 +340,143 @@ private:
     QString m_tabla, m_log;
     std::vector<Columna> m_destinos;
     QStringList m_columnas, m_columnasLog;
+    std::vector<QVariant> m_valores; // the row being posted
     std::vector<std::vector<QVariant>> m_lote;
     std::vector<FilaImportada> m_filasLote;
+    std::vector<qint64> m_numerosLote; // their rows in the file
+    std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
+    qint64 m_filaArchivo = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
-// While a load runs on SQLite, a page cache large enough for the table's indexes
-// (with the default one, each row of a large file sends index pages to disk and
-// back), and the journal of each batch's savepoint in memory instead of a file.
-class CacheCargue {
+// A batch of rows read and normalised, with their rows in the file.
+struct Lote {
+    std::vector<FilaImportada> filas; // the first n are in use; the rest wait for reuse
+    std::vector<qint64> numeros;
+    std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
+    std::size_t n = 0;
+    qint64 leidas = 0; // rows of the file read up to the end of this batch
+    double avance = 0.0;
+    bool ultimo = false;
+};
+
+// The queue between the reading thread and the posting one, with the used batches
+// coming back to be filled again. At most a few batches wait at any time.
+class ColaLotes {
 public:
-    explicit CacheCargue(Conexion& con)
-        : m_con(con)
+    void Poner(Lote&& l)
     {
-        if (con.dialecto().esPostgres())
+        std::unique_lock<std::mutex> g(m_m);
+        m_cv.wait(g, [&] { return m_listos.size() < MaxEnCola || m_parado; });
+        if (m_parado)
             return;
-        m_anterior = Consulta::Valor(con, QStringLiteral("PRAGMA cache_size"));
-        m_temporal = Consulta::Valor(con, QStringLiteral("PRAGMA temp_store"));
-        Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -131072"));
-        Consulta::Ejecutar(con, QStringLiteral("PRAGMA temp_store = MEMORY"));
+        m_listos.push_back(std::move(l));
+        m_cv.notify_all();
     }
-    ~CacheCargue()
+    Lote Tomar()
     {
-        if (!m_anterior.isValid())
-            return;
-        try {
-            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior.toLongLong()));
-            Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA temp_store = %1").arg(m_temporal.toInt()));
-        } catch (const ErrorUsuario&) {
-            // The setting only affects speed.
-        }
+        std::unique_lock<std::mutex> g(m_m);
+        m_cv.wait(g, [&] { return !m_listos.empty() || m_error; });
+        if (m_listos.empty())
+            std::rethrow_exception(m_error);
+        Lote l = std::move(m_listos.front());
+        m_listos.pop_front();
+        m_cv.notify_all();
+        return l;
     }
-    CacheCargue(const CacheCargue&) = delete;
-    CacheCargue& operator=(const CacheCargue&) = delete;
+    Lote Libre()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        if (m_libres.empty())
+            return Lote();
+        Lote l = std::move(m_libres.back());
+        m_libres.pop_back();
+        l.n = 0;
+        l.ultimo = false;
+        return l;
+    }
+    void Devolver(Lote&& l)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        if (m_libres.size() < MaxEnCola + 2)
+            m_libres.push_back(std::move(l));
+    }
+    void Fallar(std::exception_ptr e)
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_error = std::move(e);
+        m_cv.notify_all();
+    }
+    void Parar()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        m_parado = true;
+        m_cv.notify_all();
+    }
+    bool Parado()
+    {
+        std::lock_guard<std::mutex> g(m_m);
+        return m_parado;
+    }
 
 private:
-    Conexion& m_con;
-    QVariant m_anterior, m_temporal;
+    static constexpr std::size_t MaxEnCola = 8;
+    std::mutex m_m;
+    std::condition_variable m_cv;
+    std::deque<Lote> m_listos, m_libres;
+    std::exception_ptr m_error;
+    bool m_parado = false;
 };
+
+// The reading thread; however the posting ends, it is stopped and joined.
+class Lector {
+public:
+    Lector(ColaLotes& cola, std::function<void()> leer)
+        : m_cola(cola)
+        , m_hilo([&cola, leer = std::move(leer)] {
+            try {
+                leer();
+            } catch (...) {
+                cola.Fallar(std::current_exception());
+            }
+        })
+    {
+    }
+    ~Lector()
+    {
+        m_cola.Parar();
+        if (m_hilo.joinable())
+            m_hilo.join();
+    }
+    void Esperar()
+    {
+        if (m_hilo.joinable())
+            m_hilo.join();
+    }
+    Lector(const Lector&) = delete;
+    Lector& operator=(const Lector&) = delete;
+
+private:
+    ColaLotes& m_cola;
+    std::thread m_hilo;
+};
+
+// Rows read before the size of the file is judged.
+constexpr qint64 FilasMuestra = 4096;
+
+// A large file into a table that holds fewer rows than it brings: the indexes are
+// built once at the end instead of row by row. The file's rows are estimated from
+// the share of it read so far.
+void DiferirIndices(Conexion& con, const QString& tabla, qint64 leidas, double avance, IndicesDiferidos& indices)
+{
+    if (avance <= 0.0 || avance >= 1.0)
+        return;
+    const auto estimadas = static_cast<qint64>(double(leidas) / avance);
+    const qint64 restantes = FilasTabla(con, tabla, 2 * estimadas + 1) - leidas;
+    if (IndicesDiferidos::Conviene(estimadas, restantes))
+        indices.Diferir();
+}
 
 } // namespace
 
@@ -310,7 +486,8 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     ResultadoPosteo r;
     CacheCargue cache(con);
     Transaccion t(con);
-    Posteo posteo(con, contexto, mapeo, control.separadorDecimal);
+    Posteo posteo(con, contexto, mapeo, control);
+    IndicesDiferidos indices(con, posteo.tabla());
 
     // Where each mapped column is in the file.
     std::vector<qsizetype> origen;
@@ -324,27 +501,78 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
         nombres.push_back(p.columna);
     }
 
-    QStringList valores;
-    FilaImportada fila;
-    while (fuente.Siguiente(valores)) {
-        ++r.leidas;
-        fila.clear();
-        for (std::size_t c = 0; c < origen.size(); ++c)
-            fila.push_back({nombres[c], origen[c] < valores.size() ? valores[origen[c]] : QString()});
-        if (normalizador.Normalizar(fila))
-            posteo.Agregar(fila);
-        else
-            ++r.rechazadas;
-        if (r.leidas % FilasPorAviso == 0 && control.avance && !control.avance(r.leidas, fuente.Avance())) {
+    // The file is read and normalised on a thread of its own while this one posts:
+    // the two take about as long, and the engine's work is the larger part of a load.
+    // Rows travel in batches through a short queue, so memory stays flat.
+    ColaLotes cola;
+    const QString nulo = control.textoNulo.trimmed();
+    Lector lector(cola, [&] {
+        QStringList valores;
+        Lote lote = cola.Libre();
+        qint64 leidas = 0;
+        while (!cola.Parado() && fuente.Siguiente(valores)) {
+            ++leidas;
+            if (lote.n == lote.filas.size()) {
+                lote.filas.emplace_back();
+                lote.numeros.push_back(0);
+                lote.aceptadas.push_back(false);
+            }
+            // The batch's strings are reused: only the characters are copied.
+            FilaImportada& fila = lote.filas[lote.n];
+            fila.resize(origen.size());
+            for (std::size_t c = 0; c < origen.size(); ++c) {
+                fila[c].nombre = nombres[c];
+                const QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
+                if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0))
+                    CopiarTexto(fila[c].valor, v->constData(), v->size());
+                else
+                    fila[c].valor.clear();
+            }
+            lote.aceptadas[lote.n] = normalizador.Normalizar(fila);
+            lote.numeros[lote.n] = fuente.fila();
+            ++lote.n;
+            if (lote.n == std::size_t(FilasPorAviso)) {
+                lote.leidas = leidas;
+                lote.avance = fuente.Avance();
+                cola.Poner(std::move(lote));
+                lote = cola.Libre();
+            }
+        }
+        lote.leidas = leidas;
+        lote.avance = 1.0;
+        lote.ultimo = true;
+        cola.Poner(std::move(lote));
+    });
+
+    bool muestra = false;
+    for (bool fin = false; !fin;) {
+        Lote lote = cola.Tomar(); // rethrows what the reading thread threw
+        for (std::size_t i = 0; i < lote.n; ++i)
+            if (lote.aceptadas[i])
+                posteo.Agregar(lote.filas[i], lote.numeros[i]);
+            else
+                ++r.rechazadas;
+        r.leidas = lote.leidas;
+        fin = lote.ultimo;
+        if (!muestra && r.leidas >= FilasMuestra && !fin) {
+            muestra = true;
+            DiferirIndices(con, contexto.tabla, r.leidas, lote.avance, indices);
+        }
+        const bool avisar = !fin && control.avance;
+        const double avance = lote.avance;
+        cola.Devolver(std::move(lote));
+        if (avisar && !control.avance(r.leidas, avance)) {
             r.cancelado = true;
-            return r; // the guard rolls the whole run back
+            return r; // the reader stops, and the guard rolls the whole run back
         }
     }
+    lector.Esperar();
     posteo.Vaciar();
     if (control.avance && !control.avance(r.leidas, 1.0)) {
         r.cancelado = true;
         return r;
     }
+    indices.Reconstruir();
     t.Commit();
     r.posteadas = posteo.posteadas();
     r.errores = posteo.errores();

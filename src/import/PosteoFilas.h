@@ -27,6 +27,12 @@ struct ControlPosteo {
     std::function<bool(qint64 filas, double avance)> avance;
     // The decimal separator numbers are read with (the normaliser writes it); "." is read too.
     QChar separadorDecimal = u',';
+    // The file's text for a null value (any case): such a value reaches the
+    // normaliser empty. Empty: no text means null.
+    QString textoNulo = QStringLiteral("Null");
+    // Told of every row that goes to the log: its row in the file, the reason and
+    // the row as the normaliser left it (the wizard's error log).
+    std::function<void(qint64 filaArchivo, const QString& motivo, const FilaImportada& fila)> error;
 };
 
 struct ResultadoPosteo {

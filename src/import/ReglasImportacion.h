@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -47,6 +48,10 @@ struct Avance {
 // the same way when the row is posted.
 double LeerNumero(const QString& texto, bool* ok);
 QString EscribirNumero(double valor);
+// Whether the text is already what EscribirNumero writes for its absolute value
+// with that decimal separator (plain digits, no superfluous zero, at most 15
+// significant digits, no exponent); the normaliser leaves such numbers as they are.
+bool NumeroCanonico(const QString& texto, QChar decimal);
 
 // The normaliser of one load: keeps the temporary-code counters and the
 // adjoining localities read when the load starts (Activar).
@@ -67,6 +72,7 @@ public:
 private:
     struct Datos;
     Datos* d;
+    std::vector<std::uint32_t> m_roles; // of the row being normalised
 };
 
 // The format's validations on the rows of the running load (Loaded = 1 of the

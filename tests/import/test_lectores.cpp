@@ -259,3 +259,57 @@ TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchi
         }
     }
 }
+
+// A workbook's sheet by its name (any case); none named reads the first, an
+// unknown name is refused naming the sheet.
+TEST(LectoresImportacion, LaHojaElegidaDelLibro)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("dos.xlsx"));
+    {
+        EscritorXlsx w(ruta, false);
+        for (const char* hoja : {"Primera", "Segunda"}) {
+            w.AgregarHoja(QString::fromLatin1(hoja));
+            w.Escribir(0, 0, Celda::DeTexto(QStringLiteral("HOJA")), 0);
+            w.Escribir(1, 0, Celda::DeTexto(QString::fromLatin1(hoja)), 0);
+        }
+        w.Cerrar();
+    }
+    EXPECT_EQ(HojasLibro(ruta, TipoFuente::Xlsx), QStringList({"Primera", "Segunda"}));
+    struct Caso {
+        const char* hoja;
+        const char* primeraFila; // empty: refused
+    };
+    for (const Caso& c :
+        {Caso{"", "Primera"}, Caso{"Segunda", "Segunda"}, Caso{"segunda", "Segunda"}, Caso{"Tercera", ""}}) {
+        OpcionesLectura o;
+        o.tipo = TipoFuente::Xlsx;
+        o.hoja = QString::fromLatin1(c.hoja);
+        if (!*c.primeraFila) {
+            try {
+                AbrirFuente(ruta, o);
+                ADD_FAILURE() << c.hoja;
+            } catch (const ErrorUsuario& e) {
+                EXPECT_TRUE(e.texto().contains("no tiene la hoja \"Tercera\"")) << e.texto().toStdString();
+                EXPECT_TRUE(e.texto().contains("dos.xlsx"));
+            }
+            continue;
+        }
+        auto f = AbrirFuente(ruta, o);
+        const auto filas = LeerTodo(*f);
+        ASSERT_EQ(filas.size(), 1u) << c.hoja;
+        EXPECT_EQ(filas[0][0], QString::fromLatin1(c.primeraFila));
+    }
+    // An .xls workbook by the name of its sheet gives the same rows as by default.
+    const QStringList hojas = HojasLibro(Archivo("centrales.xls"), TipoFuente::Xls);
+    ASSERT_FALSE(hojas.isEmpty());
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xls;
+    auto porDefecto = AbrirFuente(Archivo("centrales.xls"), o);
+    o.hoja = hojas.front();
+    auto porNombre = AbrirFuente(Archivo("centrales.xls"), o);
+    EXPECT_EQ(LeerTodo(*porNombre), LeerTodo(*porDefecto));
+    o.hoja = QStringLiteral("Tercera");
+    EXPECT_THROW(AbrirFuente(Archivo("centrales.xls"), o), ErrorUsuario);
+    EXPECT_TRUE(HojasLibro(Archivo("centrales.csv"), TipoFuente::Texto).isEmpty());
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 
 using namespace peln;
@@ -187,6 +188,41 @@ TEST_F(Normaliza, LosNumerosSiguenElAjusteRegional)
     EXPECT_DOUBLE_EQ(importar::LeerNumero(QStringLiteral("0,4"), &ok), 0.4);
     EXPECT_TRUE(ok);
     EXPECT_EQ(importar::EscribirNumero(1234.5), "1234,5");
+}
+
+// Numbers already written as the normaliser writes them are left untouched; the
+// shortcut must never take a text that reading and writing would change.
+TEST(NumeroCanonico, SoloLosTextosQueLeerYEscribirDejanIgual)
+{
+    struct Caso {
+        const char* texto;
+        bool canonico;
+    };
+    const Caso casos[] = {{"0", true}, {"7", true}, {"2399", true}, {"0,5", true}, {"12,25", true}, {"0,0001", true},
+        {"123456789012345", true}, {"1234567890,12345", true}, {"0,00001", false}, {"007", false}, {"00", false},
+        {"0,50", false}, {"0,0", false}, {"1234567890123456", false}, {"1,234567890123456", false}, {"-1", false},
+        {" 1", false}, {"1 ", false}, {"1e5", false}, {"1E5", false}, {",5", false}, {"5,", false}, {"1,2,3", false},
+        {"0.5", false}, {"", false}, {"1000000000000000", false}};
+    for (const Caso& c : casos) {
+        const QString t = QString::fromLatin1(c.texto);
+        EXPECT_EQ(importar::NumeroCanonico(t, u','), c.canonico) << c.texto;
+        if (c.canonico) {
+            bool ok = false;
+            const double x = importar::LeerNumero(t, &ok);
+            EXPECT_TRUE(ok) << c.texto;
+            EXPECT_EQ(importar::EscribirNumero(std::fabs(x)), t) << c.texto;
+        }
+    }
+    // A sweep: whatever the shortcut takes, reading and writing give back.
+    for (int i = 0; i < 20000; ++i)
+        for (const QString& t : {QString::number(i), QStringLiteral("%1,%2").arg(i / 100).arg(i % 100),
+                 QStringLiteral("0,%1").arg(i, 5, 10, QChar(u'0')), QStringLiteral("%1,0%2").arg(i).arg(i % 7)})
+            if (importar::NumeroCanonico(t, u',')) {
+                bool ok = false;
+                const double x = importar::LeerNumero(t, &ok);
+                ASSERT_TRUE(ok) << qPrintable(t);
+                ASSERT_EQ(importar::EscribirNumero(std::fabs(x)), t);
+            }
 }
 
 } // namespace

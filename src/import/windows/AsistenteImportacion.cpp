@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -41,6 +43,14 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
     setWizardStyle(QWizard::ClassicStyle);
     setOption(QWizard::NoBackButtonOnLastPage, false);
     MostrarError = [this](const QString& texto) { QMessageBox::critical(this, windowTitle(), texto); };
+    MostrarRegistro = [this](const QString& archivo, const QString& texto) {
+        QMessageBox caja(QMessageBox::Warning, windowTitle(),
+            QStringLiteral("Filas no importadas; el detalle está en %1").arg(QDir::toNativeSeparators(archivo)),
+            QMessageBox::Ok, this);
+        caja.setDetailedText(texto);
+        caja.exec();
+    };
+    m_escribeRegistro = m_contexto.tabla.compare(QLatin1String("AOMIX"), Qt::CaseInsensitive) == 0;
 
     // File and its kind.
     auto* archivo = new QWizardPage;
@@ -69,12 +79,16 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
     cbCodificacion = new QComboBox;
     cbCodificacion->addItem(QStringLiteral("UTF-8"), int(Codificacion::Utf8));
     cbCodificacion->addItem(QStringLiteral("Windows-1252"), int(Codificacion::Windows1252));
+    cbHoja = new QComboBox;
+    edNulo = new QLineEdit(QStringLiteral("Null"));
     auto* formaArchivo = new QFormLayout(archivo);
     formaArchivo->addRow(QStringLiteral("Archivo:"), filaArchivo);
     formaArchivo->addRow(QStringLiteral("Tipo:"), cbTipo);
     formaArchivo->addRow(QStringLiteral("Separador:"), cbSeparador);
     formaArchivo->addRow(QStringLiteral("Comillas:"), cbComillas);
     formaArchivo->addRow(QStringLiteral("Codificación:"), cbCodificacion);
+    formaArchivo->addRow(QStringLiteral("Hoja:"), cbHoja);
+    formaArchivo->addRow(QStringLiteral("Texto nulo:"), edNulo);
     connect(cbTipo, &QComboBox::currentIndexChanged, this, &AsistenteImportacion::tipoCambiado);
     setPage(PaginaArchivo, archivo);
 
@@ -132,6 +146,25 @@ void AsistenteImportacion::tipoCambiado()
     cbSeparador->setEnabled(texto);
     cbComillas->setEnabled(texto);
     cbCodificacion->setEnabled(texto || cbTipo->currentData().toInt() == int(TipoFuente::Dbf));
+    leerHojas();
+}
+
+void AsistenteImportacion::leerHojas()
+{
+    const auto tipo = static_cast<TipoFuente>(cbTipo->currentData().toInt());
+    const QString antes = cbHoja->currentText();
+    cbHoja->clear();
+    if ((tipo == TipoFuente::Xlsx || tipo == TipoFuente::Xls) && !edArchivo->text().isEmpty()) {
+        try {
+            cbHoja->addItems(HojasLibro(edArchivo->text(), tipo));
+        } catch (const ErrorUsuario&) {
+            // The preview tells what is wrong with the file.
+        }
+        const int i = cbHoja->findText(antes);
+        if (i >= 0)
+            cbHoja->setCurrentIndex(i);
+    }
+    cbHoja->setEnabled(cbHoja->count() > 0);
 }
 
 void AsistenteImportacion::elegirArchivo()
@@ -148,6 +181,7 @@ void AsistenteImportacion::FijarArchivo(const QString& archivo)
     cbTipo->setCurrentIndex(cbTipo->findData(int(TipoPorExtension(archivo))));
     if (QFileInfo(archivo).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
         cbSeparador->setCurrentIndex(cbSeparador->findData(QStringLiteral("\t")));
+    leerHojas();
 }
 
 OpcionesLectura AsistenteImportacion::Opciones() const
@@ -159,6 +193,8 @@ OpcionesLectura AsistenteImportacion::Opciones() const
     o.comillas = comillas.isEmpty() ? QChar() : comillas.at(0);
     o.codificacion = static_cast<Codificacion>(cbCodificacion->currentData().toInt());
     o.separadorDecimal = SeparadorDecimal();
+    if (cbHoja->isEnabled())
+        o.hoja = cbHoja->currentText();
     return o;
 }
 
@@ -285,11 +321,35 @@ bool AsistenteImportacion::Importar()
         if (button(b))
             button(b)->setEnabled(false);
     lbAvance->setText(QStringLiteral("Importando..."));
+    // The error log of the run, written as rows are refused; only its first lines are kept to show.
+    std::unique_ptr<QFile> registro;
+    QString muestra;
+    int lineas = 0;
+    const auto anotar = [&](const QString& linea) {
+        if (!registro)
+            return;
+        registro->write(linea.toUtf8() + '\n');
+        if (++lineas <= 100)
+            muestra += linea + u'\n';
+    };
+    if (m_escribeRegistro) {
+        registro = std::make_unique<QFile>(ArchivoRegistro());
+        if (!registro->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+            registro.reset();
+    }
     try {
         auto fuente = AbrirFuente(edArchivo->text(), Opciones());
         Normalizador normalizador(m_con, m_contexto);
         ControlPosteo control;
         control.separadorDecimal = SeparadorDecimal();
+        control.textoNulo = edNulo->text();
+        if (registro)
+            control.error = [&](qint64 fila, const QString& motivo, const FilaImportada& valores) {
+                QStringList campos;
+                for (const ColumnaFila& c : valores)
+                    campos << c.nombre + u'=' + c.valor;
+                anotar(QStringLiteral("Fila %1: %2\t%3").arg(fila).arg(motivo, campos.join(QStringLiteral("; "))));
+            };
         control.avance = [this](qint64 filas, double avance) {
             pbAvance->setValue(static_cast<int>(avance * 1000));
             lbAvance->setText(QStringLiteral("Filas leídas: %1").arg(filas));
@@ -300,7 +360,13 @@ bool AsistenteImportacion::Importar()
         m_importado = !m_resultado.cancelado;
     } catch (const ErrorUsuario& e) {
         m_importado = false;
+        anotar(e.texto());
         MostrarError(e.texto());
+    }
+    if (registro) {
+        registro->close();
+        if (lineas > 0 && MostrarRegistro)
+            MostrarRegistro(registro->fileName(), muestra);
     }
     m_importando = false;
     for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::FinishButton})
@@ -310,6 +376,16 @@ bool AsistenteImportacion::Importar()
     if (m_resultado.cancelado)
         QWizard::reject();
     return m_importado;
+}
+
+QString AsistenteImportacion::ArchivoRegistro() const
+{
+    const QString nombre = QStringLiteral("error.log");
+    const QFileInfo origen(edArchivo->text());
+    const QFileInfo carpeta(origen.absolutePath());
+    if (!edArchivo->text().isEmpty() && carpeta.isDir() && carpeta.isWritable())
+        return QDir(origen.absolutePath()).filePath(nombre);
+    return QDir(QDir::tempPath()).filePath(nombre);
 }
 
 void AsistenteImportacion::reject()

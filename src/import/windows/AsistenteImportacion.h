@@ -46,9 +46,16 @@ public:
 
     // Shows errors; tests replace it.
     std::function<void(const QString&)> MostrarError;
+    // Shows the error log of the run (its file and text); tests replace it.
+    std::function<void(const QString& archivo, const QString& texto)> MostrarRegistro;
+    // The error log "error.log", beside the imported file (or in the temporary
+    // folder when that one cannot be written); only the AOMIX wizard writes it.
+    bool EscribeRegistro() const { return m_escribeRegistro; }
+    QString ArchivoRegistro() const;
 
     QLineEdit* edArchivo;
-    QComboBox *cbTipo, *cbSeparador, *cbComillas, *cbCodificacion;
+    QComboBox *cbTipo, *cbSeparador, *cbComillas, *cbCodificacion, *cbHoja;
+    QLineEdit* edNulo;
     QTableWidget *tbVista, *tbMapeo;
     QPushButton *bbGuardarMapeo, *bbCargarMapeo;
     QProgressBar* pbAvance;
@@ -65,6 +72,7 @@ private:
     void leerMapeoDeTabla();
     void mostrarMapeo();
     void tipoCambiado();
+    void leerHojas();
 
     Conexion& m_con;
     importar::ContextoCargue m_contexto;
@@ -74,6 +82,7 @@ private:
     bool m_importando = false;
     bool m_cancelar = false;
     bool m_importado = false;
+    bool m_escribeRegistro = false;
 };
 
 } // namespace peln

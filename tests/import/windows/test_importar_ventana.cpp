@@ -15,7 +15,9 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -111,4 +113,74 @@ TEST(VentanaImportar, UnBotonCargaElArchivoPorElAsistenteYMuestraElLog)
     EXPECT_TRUE(e.ui.errores.isEmpty());
     for (QPushButton* b : w.BotonesFormato)
         EXPECT_TRUE(b->isEnabled());
+}
+
+// The wizard's null text: a file value equal to it (any case) is posted as null;
+// any other text goes in as text (a four-character locality gets its leading zero).
+TEST(AsistenteImportar, ElTextoNuloDelArchivoEntraComoNulo)
+{
+    struct Caso {
+        const char* textoNulo;
+        const char* valor;
+        const char* guardado; // null: NULL
+    };
+    const Caso casos[]
+        = {{"Null", "Null", nullptr}, {"Null", "NULL", nullptr}, {"Null", "null", nullptr}, {"-", "-", nullptr},
+            {"-", "Null", "0NULL"}, {"", "Null", "0NULL"}, {"Null", "Nulos", "NULOS"}, {"Null", "Ñoñoa", "ÑOÑOA"}};
+    for (const Caso& c : casos) {
+        EntornoVentana e;
+        Consulta::Ejecutar(e.bd.con(), "DELETE FROM GH1");
+        const QString ruta = e.archivo(QByteArray("IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,") + c.valor + ",10\n");
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+        EXPECT_EQ(a.edNulo->text(), "Null");
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        a.FijarArchivo(ruta);
+        a.edNulo->setText(QString::fromLatin1(c.textoNulo));
+        ASSERT_TRUE(a.LeerVistaPrevia());
+        ASSERT_TRUE(a.Importar());
+        const QVariant v = Consulta::Valor(e.bd.con(), "SELECT IdLocalidad FROM GH1 WHERE IdVersion = 7");
+        if (c.guardado)
+            EXPECT_EQ(v.toString(), QString::fromUtf8(c.guardado)) << c.textoNulo << " / " << c.valor;
+        else
+            EXPECT_TRUE(v.isNull()) << c.textoNulo << " / " << c.valor << " -> " << v.toString().toStdString();
+    }
+}
+
+// The AOMIX wizard writes the rows it could not post into "error.log" beside the
+// file and shows it; the other wizards write no log.
+TEST(AsistenteImportar, ElAsistenteDeAomixEscribeYMuestraSuRegistroDeErrores)
+{
+    for (const char* tabla : {"AOMIX", "GH1"}) {
+        EntornoVentana e;
+        const QString ruta = e.archivo("IDOPERADOR,IDLOCALIDAD\n1,11001\n1,110022\n1,11002\n");
+        const QString log = QDir(QFileInfo(ruta).absolutePath()).filePath("error.log");
+        QFile::remove(log);
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{tabla, 7, 0});
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        QStringList mostrados;
+        a.MostrarRegistro = [&](const QString& archivo, const QString& texto) {
+            EXPECT_EQ(archivo, log);
+            mostrados << texto;
+        };
+        a.FijarArchivo(ruta);
+        ASSERT_TRUE(a.LeerVistaPrevia());
+        ASSERT_TRUE(a.Importar());
+        EXPECT_EQ(a.Resultado().posteadas, 2);
+        EXPECT_EQ(a.Resultado().errores, 1);
+        if (QByteArray(tabla) == "AOMIX") {
+            EXPECT_EQ(a.ArchivoRegistro(), log);
+            QFile f(log);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+            ASSERT_EQ(lineas.size(), 1);
+            EXPECT_TRUE(lineas[0].startsWith("Fila 2: ")) << lineas[0].toStdString();
+            EXPECT_TRUE(lineas[0].contains("110022"));
+            EXPECT_TRUE(lineas[0].contains("5 caracteres"));
+            ASSERT_EQ(mostrados.size(), 1);
+            EXPECT_EQ(mostrados[0].trimmed(), lineas[0]);
+        } else {
+            EXPECT_FALSE(QFile::exists(log));
+            EXPECT_TRUE(mostrados.isEmpty());
+        }
+    }
 }

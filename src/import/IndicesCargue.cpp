@@ -1,0 +1,86 @@
+#include "IndicesCargue.h"
+
+#include "data/Conexion.h"
+#include "data/Consulta.h"
+#include "data/Dialecto.h"
+#include "data/Error.h"
+
+namespace peln::importar {
+
+CacheCargue::CacheCargue(Conexion& con)
+    : m_con(con)
+{
+    if (con.dialecto().esPostgres())
+        return;
+    m_anterior = Consulta::Valor(con, QStringLiteral("PRAGMA cache_size"));
+    m_temporal = Consulta::Valor(con, QStringLiteral("PRAGMA temp_store"));
+    m_hilos = Consulta::Valor(con, QStringLiteral("PRAGMA threads"));
+    // 128 MB: the index of a million-row load, and the sort that builds it, stay in memory.
+    Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -131072"));
+    Consulta::Ejecutar(con, QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // Helper threads for the sort that builds an index again.
+    Consulta::Ejecutar(con, QStringLiteral("PRAGMA threads = 4"));
+}
+
+CacheCargue::~CacheCargue()
+{
+    if (!m_anterior.isValid())
+        return;
+    try {
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior.toLongLong()));
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA temp_store = %1").arg(m_temporal.toInt()));
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA threads = %1").arg(m_hilos.toInt()));
+    } catch (const ErrorUsuario&) {
+        // The setting only affects speed.
+    }
+}
+
+IndicesDiferidos::IndicesDiferidos(Conexion& con, const QString& tabla)
+    : m_con(con)
+    , m_tabla(Identificador(tabla))
+{
+}
+
+void IndicesDiferidos::Diferir()
+{
+    if (m_diferidos)
+        return;
+    Consulta q(m_con);
+    if (m_con.dialecto().esPostgres())
+        q.Add(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() AND "
+                             "tablename = :t AND indexname LIKE 'ix\\_%' ORDER BY indexname"));
+    else
+        q.Add(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :t COLLATE "
+                             "NOCASE AND sql IS NOT NULL AND name LIKE 'ix\\_%' ESCAPE '\\' ORDER BY name"));
+    q.Bind(QStringLiteral(":t"), m_con.dialecto().esPostgres() ? m_tabla.toLower() : m_tabla);
+    q.Open();
+    m_nombres.clear();
+    m_definiciones.clear();
+    while (q.Next()) {
+        m_nombres << q.Value(0).toString();
+        m_definiciones << q.Value(1).toString();
+    }
+    q.Close();
+    for (const QString& n : m_nombres)
+        Consulta::Ejecutar(m_con, QStringLiteral("DROP INDEX %1").arg(Identificador(n)));
+    m_diferidos = true;
+}
+
+void IndicesDiferidos::Reconstruir()
+{
+    if (!m_diferidos)
+        return;
+    // The definitions are the database's own text for these indexes.
+    for (const QString& d : m_definiciones)
+        Consulta::Ejecutar(m_con, d);
+    m_diferidos = false;
+}
+
+qint64 FilasTabla(Conexion& con, const QString& tabla, qint64 tope)
+{
+    return Consulta::Valor(
+        con, QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM %1 LIMIT %2) t").arg(Identificador(tabla)).arg(tope))
+        .toLongLong();
+}
+
+} // namespace peln::importar

@@ -1,0 +1,59 @@
+#pragma once
+// Bulk changes of an imported table: a load appends up to millions of rows and a
+// discard deletes them again. Keeping the table's indexes row by row costs several
+// times the change itself, so when the change outweighs the rest of the table the
+// indexes are dropped and built again at the end, inside the caller's transaction
+// (a failure rolls the drop back with the rows). On SQLite the page cache is also
+// enlarged while the change runs.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace peln {
+
+class Conexion;
+
+namespace importar {
+
+// A page cache large enough for the table's indexes while a bulk change runs
+// (SQLite; nothing elsewhere). The previous setting comes back at the end.
+class CacheCargue {
+public:
+    explicit CacheCargue(Conexion& con);
+    ~CacheCargue();
+    CacheCargue(const CacheCargue&) = delete;
+    CacheCargue& operator=(const CacheCargue&) = delete;
+
+private:
+    Conexion& m_con;
+    QVariant m_anterior, m_temporal, m_hilos;
+};
+
+// The table's own indexes ("ix_" ones, as the schema names them), dropped on
+// Diferir and created again on Reconstruir (or not at all when never deferred).
+class IndicesDiferidos {
+public:
+    IndicesDiferidos(Conexion& con, const QString& tabla);
+    // Drops the indexes; nothing when they are already dropped.
+    void Diferir();
+    // Creates them again; call before the caller's transaction commits.
+    void Reconstruir();
+    bool diferidos() const { return m_diferidos; }
+
+    // Whether rebuilding is cheaper than keeping them: the rows the change touches
+    // against the rows it leaves alone.
+    static bool Conviene(qint64 filasCambio, qint64 filasRestantes) { return filasRestantes < 2 * filasCambio; }
+
+private:
+    Conexion& m_con;
+    QString m_tabla;
+    QStringList m_nombres, m_definiciones;
+    bool m_diferidos = false;
+};
+
+// Rows of the table, counting at most `tope` (enough to compare with a change).
+qint64 FilasTabla(Conexion& con, const QString& tabla, qint64 tope);
+
+} // namespace importar
+} // namespace peln
