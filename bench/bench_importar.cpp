@@ -15,13 +15,13 @@
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Interaccion.h"
+#include "data/Regional.h"
 #include "import/CicloCargue.h"
 #include "import/FuenteFilas.h"
 #include "import/MapeoColumnas.h"
 #include "import/PosteoFilas.h"
 #include "import/ReglasImportacion.h"
 #include "reports/libro/EscritorXlsx.h"
-#include "reports/motor/Regional.h"
 
 #include <QCoreApplication>
 #include <QDir>
