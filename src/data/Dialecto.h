@@ -35,6 +35,10 @@ public:
     // column names of one table (bind :tabla, lower case on PostgreSQL).
     QString ConsultaTablas() const;
     QString ConsultaColumnas(const QString& tabla) const;
+    // What follows the column list of a new table's CREATE TABLE: on PostgreSQL, the loops, whose
+    // every row the module load rewrites in place (distance and pairs-metre), keep room in each
+    // page, so the new version of a row stays on its page and no index entry is written again.
+    QString Almacenamiento(const QString& tabla) const;
     // Statements that prepare a new PostgreSQL database (citext, the rounding function).
     QStringList Preparacion() const;
 

@@ -93,6 +93,7 @@ void ModulosEscenario::ActualizarDistanciasBucles()
     const QString bucles = QStringLiteral("IdVersion = :v AND IdOperador = :o AND IdLocalidad = :l");
     // A gauge of resistivity 0 cannot give a distance: the fill is not made and the user is told.
     QStringList ceros;
+    bool paresMetro = false; // written with the distances
     {
         Consulta q(m_con);
         q.Add(QStringLiteral("SELECT DISTINCT r.calibre FROM Bucles b INNER JOIN Resistividades r "
@@ -112,15 +113,20 @@ void ModulosEscenario::ActualizarDistanciasBucles()
                      .arg(ceros.join(QStringLiteral(", "))));
     } else {
         // Its failure is shown and the load goes on; the savepoint keeps the transaction usable.
+        // The pairs-metre of every loop are written in the same pass, from the distance it ends with:
+        // each rewrite of the loops costs as much as the fill.
         try {
             Transaccion sp(m_con);
+            const QString distancia
+                = QStringLiteral("CASE WHEN Distancia IS NULL OR Distancia = 0 THEN (SELECT redondear(1000 * "
+                                 "Bucles.ValorBucle / r.Resistividad + 0.49, 0) FROM Resistividades r "
+                                 "WHERE r.calibre = Bucles.Calibre) ELSE Distancia END");
             Consulta::Ejecutar(m_con,
-                QStringLiteral("UPDATE Bucles SET Distancia = (SELECT redondear(1000 * Bucles.ValorBucle / "
-                               "r.Resistividad + 0.49, 0) FROM Resistividades r WHERE r.calibre = Bucles.Calibre) "
-                               "WHERE %1 AND (Distancia IS NULL OR Distancia = 0)")
-                    .arg(bucles),
+                QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * (%1) WHERE %2")
+                    .arg(distancia, bucles),
                 filtroVersion());
             sp.Commit();
+            paresMetro = true;
         } catch (const ErrorUsuario& e) {
             advertir(
                 QStringLiteral("No se calcularon las Distancias de los Bucles.") + QStringLiteral("\r\n") + e.texto());
@@ -142,8 +148,10 @@ void ModulosEscenario::ActualizarDistanciasBucles()
                               .arg(q.Value(0).isNull() ? QStringLiteral("vacío") : q.Value(0).toString()));
         q.Close();
     }
-    Consulta::Ejecutar(m_con,
-        QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1").arg(bucles), filtroVersion());
+    if (!paresMetro)
+        Consulta::Ejecutar(m_con,
+            QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1").arg(bucles),
+            filtroVersion());
     esperar(false);
 }
 

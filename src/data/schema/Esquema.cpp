@@ -259,7 +259,8 @@ QStringList Esquema::Ddl(const Tabla& t, const Conexion& con)
         defs << QStringLiteral("PRIMARY KEY (%1)").arg(k.join(QStringLiteral(", ")));
     }
     QStringList r;
-    r << QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(Identificador(t.nombre), defs.join(QStringLiteral(",\n  ")));
+    r << QStringLiteral("CREATE TABLE %1 (\n  %2\n)%3")
+             .arg(Identificador(t.nombre), defs.join(QStringLiteral(",\n  ")), con.dialecto().Almacenamiento(t.nombre));
     r << ddlIndices(t);
     return r;
 }
