@@ -1,7 +1,7 @@
 // The sample city built, loaded and run on SQLite and on PostgreSQL, side by side: the
 // module load and the run per engine, each the median of three, and per run step.
 //
-//   bench_pg [--factor F] [--veces N] [--pg URL]
+//   bench_pg [--factor F] [--veces N] [--pg URL] [--solo-pg]
 //
 // The PostgreSQL database comes from --pg or TEST_PG_URL; without either only SQLite is
 // measured. On PostgreSQL each repetition works in a schema of its own ("bench_pg_<pid>"),
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
 
     try {
         std::vector<Tiempos> sqlite, postgres;
-        for (int v = 0; v < veces; ++v) {
+        for (int v = 0; v < veces && !args.contains(QStringLiteral("--solo-pg")); ++v) {
             QTemporaryDir dir;
             sqlite.push_back(UnaVez(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("red.db")), factor));
             std::fprintf(stderr, "SQLite %d: carga %.3f s, corrida %.3f s\n", v + 1, sqlite.back()[1].second,
@@ -174,9 +174,10 @@ int main(int argc, char** argv)
         const auto p = Resumir(postgres);
         std::printf(
             "  %-28s %24s %24s %8s\n", "etapa (s)", "SQLite med [min-max]", "PostgreSQL med [min-max]", "PG/SQL");
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            const Cifra& a = s[i].second;
-            std::printf("  %-28s %10.3f [%5.2f-%5.2f]", qPrintable(s[i].first), a.mediana, a.minimo, a.maximo);
+        for (std::size_t i = 0; i < std::max(s.size(), p.size()); ++i) {
+            const Cifra a = i < s.size() ? s[i].second : Cifra{};
+            const QString etapa = i < s.size() ? s[i].first : p[i].first;
+            std::printf("  %-28s %10.3f [%5.2f-%5.2f]", qPrintable(etapa), a.mediana, a.minimo, a.maximo);
             if (i < p.size()) {
                 const Cifra& b = p[i].second;
                 std::printf(" %10.3f [%5.2f-%5.2f] %8.2f", b.mediana, b.minimo, b.maximo,

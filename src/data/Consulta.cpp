@@ -29,7 +29,8 @@ sqlite3* Sqlite(Conexion& con)
 pg_conn* Postgres(Conexion& con)
 {
     const QVariant h = con.db().driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+    // Qt names the type after the struct behind libpq's typedef.
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
         return *static_cast<pg_conn* const*>(h.data());
     return nullptr;
 }

@@ -233,6 +233,10 @@ bool valorCopia(QByteArray& out, const QVariant& v, TipoPg tipo)
     }
     case QMetaType::Int:
     case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
         if (tipo == TipoPg::Logico || tipo == TipoPg::Otro)
@@ -346,7 +350,8 @@ QString claveNormal(const std::vector<QVariant>& fila, std::size_t desde)
 
 // The rows to send for an update by key, later rows winning; false when two rows that may match
 // the same table rows carry different values, which only one statement per row can apply in order.
-bool filasUnicas(const FilasValores& filas, std::size_t nColumnas, std::vector<std::size_t>& elegidas)
+bool filasUnicas(
+    const FilasValores& filas, std::size_t nColumnas, std::vector<std::size_t>& elegidas, std::vector<int>& veces)
 {
     QHash<QString, std::size_t> vista;
     vista.reserve(static_cast<qsizetype>(filas.size()));
@@ -354,11 +359,13 @@ bool filasUnicas(const FilasValores& filas, std::size_t nColumnas, std::vector<s
         const QString k = claveNormal(filas[i], nColumnas);
         const auto it = vista.constFind(k);
         if (it == vista.cend()) {
-            vista.insert(k, i);
+            vista.insert(k, static_cast<std::size_t>(elegidas.size()));
             elegidas.push_back(i);
+            veces.push_back(1);
             continue;
         }
-        const auto& antes = filas[*it];
+        ++veces[*it];
+        const auto& antes = filas[elegidas[*it]];
         for (std::size_t c = 0; c < filas[i].size(); ++c)
             if (directo::EsNulo(antes[c]) != directo::EsNulo(filas[i][c]) || antes[c] != filas[i][c])
                 return false;
@@ -428,29 +435,33 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
 
     // PostgreSQL: the rows go to a temporary table in one COPY, and one UPDATE joins it.
     std::vector<std::size_t> elegidas;
+    std::vector<int> veces; // how many given rows each one sent stands for
     PGconn* pg = filas.size() > 1 ? postgresLibre(con) : nullptr;
-    if (pg && filasUnicas(filas, static_cast<std::size_t>(columnas.size()), elegidas)) {
+    if (pg && filasUnicas(filas, static_cast<std::size_t>(columnas.size()), elegidas, veces)) {
         const QStringList todas = columnas + columnasClave;
         const std::vector<TipoPg> tipos = tiposPg(pg, tabla, todas);
         QByteArray datos;
         bool escribible = true;
-        for (std::size_t i : elegidas) {
+        for (std::size_t e = 0; e < elegidas.size() && escribible; ++e) {
             for (std::size_t c = 0; c < n && escribible; ++c) {
-                if (c > 0)
-                    datos += '\t';
-                escribible = valorCopia(datos, filas[i][c], tipos[c]);
+                escribible = valorCopia(datos, filas[elegidas[e]][c], tipos[c]);
+                datos += '\t';
             }
-            datos += '\n';
+            datos += QByteArray::number(veces[e]) + '\n';
             if (!escribible)
                 break;
         }
         if (escribible) {
             const QString tmp = QStringLiteral("escritura_masiva");
             QStringList como, nombres, set, donde;
-            for (std::size_t c = 0; c < n; ++c) {
+            for (std::size_t c = 0; c <= n; ++c) {
                 const QString nombre = QStringLiteral("c%1").arg(c);
-                como << QStringLiteral("%1 AS %2").arg(Identificador(todas[static_cast<qsizetype>(c)]), nombre);
                 nombres << nombre;
+                if (c == n) {
+                    como << QStringLiteral("CAST(1 AS INTEGER) AS %1").arg(nombre);
+                    break;
+                }
+                como << QStringLiteral("%1 AS %2").arg(Identificador(todas[static_cast<qsizetype>(c)]), nombre);
                 if (c < static_cast<std::size_t>(columnas.size()))
                     set << QStringLiteral("%1 = s.%2").arg(Identificador(columnas[static_cast<qsizetype>(c)]), nombre);
                 else
@@ -462,10 +473,14 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                 QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
                     .arg(tmp, como.join(QStringLiteral(", ")), t));
             copiar(pg, tmp, nombres, datos);
-            const int cambiadas = Consulta::Ejecutar(con,
-                QStringLiteral("UPDATE %1 SET %2 FROM %3 s WHERE %4%5")
-                    .arg(t, set.join(QStringLiteral(", ")), tmp, donde.join(QStringLiteral(" AND ")), extra),
-                parametros);
+            // Each changed row counts as many times as given rows reached it, as row by row.
+            const int cambiadas = Consulta::Valor(con,
+                QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6) "
+                               "SELECT COALESCE(SUM(c%6), 0) FROM u")
+                    .arg(t, set.join(QStringLiteral(", ")), tmp, donde.join(QStringLiteral(" AND ")), extra,
+                        QString::number(n)),
+                parametros)
+                                      .toInt();
             ejecutarPg(pg, Dialecto::BorrarTablaSiExiste(tmp));
             return cambiadas;
         }
