@@ -122,6 +122,8 @@ QString ConEsquema(const QString& url, const QString& esquema)
     return u.toString();
 }
 
+// Through a connection to that schema itself: one without a schema would build the model's tables
+// in the database's default schema.
 void BorrarEsquema(const QString& url, const QString& esquema)
 {
     Conexion con;
@@ -165,9 +167,6 @@ int main(int argc, char** argv)
                     postgres.back()[2].second);
             }
             BorrarEsquema(pg, esquema);
-            Conexion con;
-            con.Abrir(pg);
-            Consulta::Ejecutar(con, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(esquema));
         }
 
         const auto s = Resumir(sqlite);
