@@ -12,6 +12,7 @@
 
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
+#include "data/EscrituraMasiva.h"
 #include "data/Transaccion.h"
 
 #include <cstdint>
@@ -136,25 +137,21 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
     }
 
     // Rows alike in every column the shares depend on receive the same figures,
-    // so the row is found by those columns (the leading ones are indexed).
-    Consulta q(con);
-    q.Add(QStringLiteral("UPDATE Trafico SET CantTraficoIX = :ix, CantTraficoISP = :isp WHERE ") + delEscenario);
-    q.Add(QStringLiteral("AND idOperadorOrigen = :oo AND IdCentralOrigen = :co AND idOperadorDestino = :od"));
-    q.Add(QStringLiteral("AND IdCentralDestino = :cd AND IdOperador = :op AND CantTrafico = :ct AND ") + kEsBasico);
-    q.Prepare();
+    // so the row is found by those columns; all of them are written in one go.
+    FilasValores cambios;
     for (std::size_t i = 0; i < filas.size(); ++i) {
         if (!toca[i])
             continue;
         const Fila& f = filas[i];
-        for (const auto& p : esc)
-            q.Bind(p.first, p.second);
-        q.Bind(QStringLiteral("basico"), kBasico);
-        q.Bind(QStringLiteral("ix"), ix[i]).Bind(QStringLiteral("isp"), isp[i]);
-        q.Bind(QStringLiteral("oo"), f.opOrigen).Bind(QStringLiteral("co"), f.origen);
-        q.Bind(QStringLiteral("od"), f.opDestino).Bind(QStringLiteral("cd"), f.destino);
-        q.Bind(QStringLiteral("op"), f.operador).Bind(QStringLiteral("ct"), f.cant);
-        q.Exec();
+        cambios.push_back({ix[i], isp[i], esc[0].second, esc[1].second, esc[2].second, f.opOrigen, f.origen,
+            f.opDestino, f.destino, f.operador, f.cant});
     }
+    EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"),
+        {QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")},
+        {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"), QStringLiteral("IdEscenario"),
+            QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),
+            QStringLiteral("IdCentralDestino"), QStringLiteral("IdOperador"), QStringLiteral("CantTrafico")},
+        cambios, kEsBasico, {{QStringLiteral("basico"), kBasico}});
     tx.Commit();
 }
 

@@ -236,6 +236,9 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
     }
     try {
         ejecutarDirecto(QStringLiteral("SET client_min_messages TO warning"));
+        // The model's statements are many and each over a few hundred thousand rows at most: compiling
+        // them costs more than it saves. A server without the setting has nothing to turn off.
+        QSqlQuery(db()).exec(QStringLiteral("SET jit = off"));
         if (!c.esquema.isEmpty()) {
             ejecutarDirecto(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(Identificador(c.esquema)));
             ejecutarDirecto(QStringLiteral("SET search_path TO %1, public").arg(Identificador(c.esquema)));

@@ -4,6 +4,8 @@
 #include "Conexion.h"
 #include "Dialecto.h"
 #include "Error.h"
+#include "EscrituraMasiva.h"
+#include "MotorDirecto.h"
 #include "Numeros.h"
 
 #include <QDateTime>
@@ -15,26 +17,9 @@
 
 namespace peln {
 
-namespace {
+namespace directo {
 
-QString listaColumnas(const QStringList& columnas)
-{
-    QStringList cols;
-    for (const QString& c : columnas)
-        cols << Identificador(c);
-    return cols.join(QStringLiteral(", "));
-}
-
-// "(?, ?, ...)" for one row.
-QString marcasFila(qsizetype columnas)
-{
-    QString grupo = QStringLiteral("(?");
-    for (qsizetype c = 1; c < columnas; ++c)
-        grupo += QStringLiteral(", ?");
-    return grupo + u')';
-}
-
-sqlite3* manejadorSqlite(Conexion& con)
+sqlite3* Sqlite(Conexion& con)
 {
     const QVariant h = con.db().driver()->handle();
     if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
@@ -42,8 +27,16 @@ sqlite3* manejadorSqlite(Conexion& con)
     return nullptr;
 }
 
-// What a QSqlQuery binds as NULL: an empty variant or a null text, bytes, date or time.
-bool esNulo(const QVariant& v)
+pg_conn* Postgres(Conexion& con)
+{
+    const QVariant h = con.db().driver()->handle();
+    // Qt names the type after the struct behind libpq's typedef.
+    if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
+        return *static_cast<pg_conn* const*>(h.data());
+    return nullptr;
+}
+
+bool EsNulo(const QVariant& v)
 {
     if (v.isNull())
         return true;
@@ -63,10 +56,9 @@ bool esNulo(const QVariant& v)
     }
 }
 
-// Binds one value as Qt's SQLite driver does, so the stored value and its type are the same.
-int vincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
+int VincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
 {
-    if (esNulo(v))
+    if (EsNulo(v))
         return sqlite3_bind_null(st, i);
     const auto texto = [&](const QString& t) {
         return sqlite3_bind_text16(st, i, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
@@ -95,6 +87,10 @@ int vincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
+} // namespace directo
+
+namespace {
+
 // A column of the current row as Qt's SQLite driver gives it (a null is a null text).
 QVariant valorSqlite(sqlite3_stmt* st, int i)
 {
@@ -111,30 +107,6 @@ QVariant valorSqlite(sqlite3_stmt* st, int i)
         return QString::fromUtf8(
             reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
     }
-}
-
-void insertarSqlite(
-    sqlite3* db, const QString& tabla, const QStringList& columnas, const std::vector<std::vector<QVariant>>& filas)
-{
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-                            .arg(Identificador(tabla), listaColumnas(columnas), marcasFila(columnas.size()));
-    sqlite3_stmt* st = nullptr;
-    const auto fallar = [&]() {
-        const QString detalle = QString::fromUtf8(sqlite3_errmsg(db)) + QStringLiteral("\n") + sql;
-        sqlite3_finalize(st);
-        throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
-    };
-    if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &st, nullptr) != SQLITE_OK)
-        fallar();
-    for (const auto& fila : filas) {
-        for (std::size_t c = 0; c < fila.size(); ++c)
-            if (vincularSqlite(st, static_cast<int>(c) + 1, fila[c]) != SQLITE_OK)
-                fallar();
-        if (sqlite3_step(st) != SQLITE_DONE)
-            fallar();
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
 }
 
 } // namespace
@@ -256,7 +228,7 @@ void Consulta::Open()
 void Consulta::AbrirLectura()
 {
     cerrarLectura();
-    sqlite3* db = manejadorSqlite(m_con);
+    sqlite3* db = directo::Sqlite(m_con);
     if (db == nullptr) {
         Open();
         return;
@@ -267,7 +239,7 @@ void Consulta::AbrirLectura()
     // As QSqlQuery does: a value whose name is not in the text is left out, a name without a value is NULL.
     for (const auto& [nombre, valor] : m_params) {
         const int i = sqlite3_bind_parameter_index(m_lectura, nombre.toUtf8().constData());
-        if (i > 0 && vincularSqlite(m_lectura, i, valor) != SQLITE_OK)
+        if (i > 0 && directo::VincularSqlite(m_lectura, i, valor) != SQLITE_OK)
             fallarLectura();
     }
     m_registroLectura.clear();
@@ -285,7 +257,7 @@ void Consulta::cerrarLectura()
 
 void Consulta::fallarLectura()
 {
-    sqlite3* db = manejadorSqlite(m_con);
+    sqlite3* db = directo::Sqlite(m_con);
     const QString detalle = (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()) + QStringLiteral("\n") + Texto();
     cerrarLectura();
     throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
@@ -413,44 +385,7 @@ QVariant Consulta::Valor(Conexion& con, const QString& sql, const std::vector<st
 void Consulta::InsertarFilas(
     Conexion& con, const QString& tabla, const QStringList& columnas, const std::vector<std::vector<QVariant>>& filas)
 {
-    if (filas.empty() || columnas.isEmpty())
-        return;
-    if (sqlite3* db = manejadorSqlite(con)) {
-        insertarSqlite(db, tabla, columnas, filas);
-        return;
-    }
-    // A few rows per statement save round trips to the server; about 200 values a statement.
-    const int ncol = static_cast<int>(columnas.size());
-    const int porLote = std::max(1, std::min(20, 200 / ncol));
-    const auto texto = [&](int cuantas) {
-        QStringList grupos;
-        for (int f = 0; f < cuantas; ++f)
-            grupos << marcasFila(ncol);
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(Identificador(tabla), listaColumnas(columnas), grupos.join(QStringLiteral(", ")));
-    };
-    const auto ejecutar = [&](Consulta& q, std::size_t desde, int cuantas) {
-        int p = 0;
-        for (int f = 0; f < cuantas; ++f)
-            for (const QVariant& v : filas[desde + static_cast<std::size_t>(f)])
-                q.BindPos(p++, v);
-        q.Exec();
-    };
-    const std::size_t llenos = filas.size() / static_cast<std::size_t>(porLote);
-    if (llenos > 0) {
-        Consulta q(con);
-        q.Add(texto(porLote));
-        q.Prepare();
-        for (std::size_t l = 0; l < llenos; ++l)
-            ejecutar(q, l * static_cast<std::size_t>(porLote), porLote);
-    }
-    const int resto = static_cast<int>(filas.size() % static_cast<std::size_t>(porLote));
-    if (resto > 0) {
-        Consulta q(con);
-        q.Add(texto(resto));
-        q.Prepare();
-        ejecutar(q, llenos * static_cast<std::size_t>(porLote), resto);
-    }
+    EscrituraMasiva::Insertar(con, tabla, columnas, filas);
 }
 
 } // namespace peln

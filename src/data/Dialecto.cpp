@@ -62,6 +62,13 @@ QString Dialecto::InsertarOIgnorar(
         .arg(Identificador(tabla), cols.join(u','), valoresOSelect);
 }
 
+QString Dialecto::Almacenamiento(bool porClave) const
+{
+    if (!porClave)
+        return QString();
+    return esPostgres() ? QStringLiteral(" WITH (fillfactor = 45)") : QStringLiteral(" WITHOUT ROWID");
+}
+
 QString Dialecto::ConsultaTablas() const
 {
     if (esPostgres())
@@ -80,6 +87,24 @@ QString Dialecto::ConsultaColumnas(const QString& tabla) const
     return QStringLiteral("SELECT name AS nombre FROM pragma_table_info('%1')").arg(Identificador(tabla));
 }
 
+namespace {
+
+// The half-to-even rounding of one type as a single expression, x * 10^d written where it is
+// used: a SQL function whose body has no sub-select is expanded into the calling statement,
+// which on a large table costs a fraction of a call per row.
+QString redondeoPostgres(const QString& tipo, const QString& esMitad, const QString& parteEntera)
+{
+    const QString v = QStringLiteral("(x * power(CAST(10 AS %1), d))").arg(tipo);
+    return QStringLiteral("CREATE OR REPLACE FUNCTION redondear(x %1, d integer) RETURNS %1 AS $f$ "
+                          "SELECT CASE WHEN x IS NULL THEN NULL ELSE "
+                          "CASE WHEN %2 THEN floor(%4) + CASE WHEN mod(%3, 2) = 0 THEN 0 ELSE 1 END "
+                          "ELSE round(%4) END / power(CAST(10 AS %1), d) END "
+                          "$f$ LANGUAGE sql IMMUTABLE")
+        .arg(tipo, esMitad.arg(v), parteEntera.arg(v), v);
+}
+
+} // namespace
+
 QStringList Dialecto::Preparacion() const
 {
     if (!esPostgres())
@@ -87,21 +112,11 @@ QStringList Dialecto::Preparacion() const
     // Half to even on both engines: PostgreSQL's round() takes halves away from zero.
     return {
         QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION redondear(x double precision, d integer) "
-                       "RETURNS double precision AS $f$ "
-                       "SELECT CASE WHEN x IS NULL THEN NULL ELSE ("
-                       "SELECT CASE WHEN abs(v - floor(v) - 0.5) <= 4 * 2.220446049250313e-16 * greatest(1.0, abs(v)) "
-                       "THEN floor(v) + CASE WHEN mod(CAST(floor(v) AS numeric), 2) = 0 THEN 0 ELSE 1 END "
-                       "ELSE round(v) END / power(CAST(10 AS double precision), d) "
-                       "FROM (SELECT x * power(CAST(10 AS double precision), d) AS v) s) END "
-                       "$f$ LANGUAGE sql IMMUTABLE"),
-        QStringLiteral("CREATE OR REPLACE FUNCTION redondear(x numeric, d integer) RETURNS numeric AS $f$ "
-                       "SELECT CASE WHEN x IS NULL THEN NULL ELSE ("
-                       "SELECT CASE WHEN v - floor(v) = 0.5 "
-                       "THEN floor(v) + CASE WHEN mod(floor(v), 2) = 0 THEN 0 ELSE 1 END "
-                       "ELSE round(v) END / power(CAST(10 AS numeric), d) "
-                       "FROM (SELECT x * power(CAST(10 AS numeric), d) AS v) s) END "
-                       "$f$ LANGUAGE sql IMMUTABLE"),
+        redondeoPostgres(QStringLiteral("double precision"),
+            QStringLiteral("abs(%1 - floor(%1) - 0.5) <= 4 * 2.220446049250313e-16 * greatest(1.0, abs(%1))"),
+            QStringLiteral("CAST(floor(%1) AS numeric)")),
+        redondeoPostgres(
+            QStringLiteral("numeric"), QStringLiteral("%1 - floor(%1) = 0.5"), QStringLiteral("floor(%1)")),
         QStringLiteral("CREATE OR REPLACE FUNCTION redondear(x double precision) RETURNS double precision AS $f$ "
                        "SELECT redondear(x, 0) $f$ LANGUAGE sql IMMUTABLE"),
     };

@@ -35,6 +35,11 @@ public:
     // column names of one table (bind :tabla, lower case on PostgreSQL).
     QString ConsultaTablas() const;
     QString ConsultaColumnas(const QString& tabla) const;
+    // What follows the column list of a new table's CREATE TABLE. A large table read and written
+    // by its key, whose every row the module load rewrites (the loops: distance and pairs-metre),
+    // is stored in key order on SQLite (WITHOUT ROWID); on PostgreSQL it keeps room in each page,
+    // so the new version of a row stays on its page and no index entry is written again.
+    QString Almacenamiento(bool porClave) const;
     // Statements that prepare a new PostgreSQL database (citext, the rounding function).
     QStringList Preparacion() const;
 

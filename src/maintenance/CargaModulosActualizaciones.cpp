@@ -131,7 +131,7 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         try {
             Transaccion sp(m_con);
             Consulta::Ejecutar(m_con,
-                QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * %1 WHERE %2")
+                QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * (%1) WHERE %2")
                     .arg(distancia, bucles),
                 filtroVersion());
             sp.Commit();

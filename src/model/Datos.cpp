@@ -5,6 +5,7 @@
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
+#include "data/EscrituraMasiva.h"
 #include "data/Transaccion.h"
 
 #include <QSqlRecord>
@@ -231,24 +232,10 @@ int TDatos::ActualizarPorClave(const QString& tabla, const QStringList& columnas
 {
     if (filas.empty())
         return 0;
-    const qsizetype n = columnas.size() + columnasClave.size();
-    QStringList set, donde;
-    for (const QString& c : columnas)
-        set << Identificador(c) + QStringLiteral(" = ?");
-    for (const QString& c : columnasClave)
-        donde << Identificador(c) + QStringLiteral(" = ?");
+    for (const auto& f : filas)
+        exigirValores(f.size(), columnas.size() + columnasClave.size(), tabla);
     Transaccion tx(m_con);
-    Consulta q(m_con);
-    q.Add(QStringLiteral("UPDATE %1 SET %2").arg(Identificador(tabla), set.join(QStringLiteral(", "))));
-    q.Add(QStringLiteral("WHERE ") + donde.join(QStringLiteral(" AND ")));
-    q.Prepare();
-    int total = 0;
-    for (const auto& f : filas) {
-        exigirValores(f.size(), n, tabla);
-        for (qsizetype i = 0; i < n; ++i)
-            q.BindPos(static_cast<int>(i), f[static_cast<std::size_t>(i)]);
-        total += q.Exec();
-    }
+    const int total = EscrituraMasiva::Actualizar(m_con, tabla, columnas, columnasClave, filas);
     tx.Commit();
     return total;
 }

@@ -182,8 +182,8 @@ public:
     FilasMemoria CargarFilas(const QString& sql, const ParametrosSql& parametros = {});
     // The delete family: the scenario's rows of one table (by IdVersion, IdProyecto, IdEscenario).
     int BorrarDeEscenario(const QString& tabla, const ClaveEscenario& clave);
-    // UPDATE tabla SET columnas WHERE columnasClave, one statement prepared once; each row holds the
-    // values of `columnas` followed by those of `columnasClave`. All rows or none.
+    // UPDATE tabla SET columnas WHERE columnasClave for each row, in one pass where the engine allows;
+    // each row holds the values of `columnas` followed by those of `columnasClave`. All rows or none.
     int ActualizarPorClave(const QString& tabla, const QStringList& columnas, const QStringList& columnasClave,
         const std::vector<std::vector<QVariant>>& filas);
     // Batched INSERT of many rows, several rows per statement. All rows or none.

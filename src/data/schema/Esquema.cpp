@@ -25,15 +25,19 @@ QSet<QString> tablasExistentes(Conexion& con);
 
 QSet<QString> columnasExistentes(Conexion& con, const QString& tabla);
 
-// Version 4: on SQLite, the tables kept in key order are rebuilt so, with the same columns and rows.
+// Version 4: the tables kept by key take their storage: on SQLite they are rebuilt in key
+// order, with the same columns and rows; on PostgreSQL their pages written from now on keep room.
 void ordenarPorClave(Conexion& con)
 {
-    if (con.dialecto().esPostgres())
-        return;
     const QSet<QString> existentes = tablasExistentes(con);
     for (const Tabla& t : Esquema::Tablas()) {
         if (!t.ordenadaPorClave || !existentes.contains(t.nombre.toLower()))
             continue;
+        if (con.dialecto().esPostgres()) {
+            Consulta::Ejecutar(
+                con, QStringLiteral("ALTER TABLE %1 SET (fillfactor = 45)").arg(Identificador(t.nombre)));
+            continue;
+        }
         const QString anterior = t.nombre + QStringLiteral("Anterior");
         Consulta::Ejecutar(
             con, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Identificador(t.nombre), Identificador(anterior)));
@@ -289,11 +293,9 @@ QStringList Esquema::Ddl(const Tabla& t, const Conexion& con)
         defs << QStringLiteral("PRIMARY KEY (%1)").arg(k.join(QStringLiteral(", ")));
     }
     QStringList r;
-    QString crear
-        = QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(Identificador(t.nombre), defs.join(QStringLiteral(",\n  ")));
-    if (t.ordenadaPorClave && !t.clave.isEmpty() && !auto_ && !con.dialecto().esPostgres())
-        crear += QStringLiteral(" WITHOUT ROWID");
-    r << crear;
+    const bool porClave = t.ordenadaPorClave && !t.clave.isEmpty() && !auto_;
+    r << QStringLiteral("CREATE TABLE %1 (\n  %2\n)%3")
+             .arg(Identificador(t.nombre), defs.join(QStringLiteral(",\n  ")), con.dialecto().Almacenamiento(porClave));
     r << ddlIndices(t);
     return r;
 }

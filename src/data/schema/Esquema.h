@@ -59,8 +59,9 @@ struct Tabla {
     std::vector<Columna> columnas;
     QStringList clave; // primary key; empty = none
     std::vector<Indice> indices; // on the columns that steps join or filter on
-    // Stored in key order (SQLite WITHOUT ROWID): for large tables always read and written by
-    // their key, this halves the work of a copy and keeps a key range on adjacent pages.
+    // A large table always read and written by its key and rewritten in place by the load:
+    // stored in key order on SQLite (a copy does half the work and a key range lies on adjacent
+    // pages), with room in each page on PostgreSQL (see Dialecto::Almacenamiento).
     bool ordenadaPorClave = false;
 
     const Columna* columna(const QString& nombre) const; // case-insensitive

@@ -1,0 +1,527 @@
+#include "EscrituraMasiva.h"
+
+#include "Conexion.h"
+#include "Consulta.h"
+#include "Dialecto.h"
+#include "Error.h"
+#include "MotorDirecto.h"
+
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace peln {
+
+namespace {
+
+const QString kFallo = QStringLiteral("Error al ejecutar la instrucción en la base de datos.");
+
+QString listaColumnas(const QStringList& columnas)
+{
+    QStringList cols;
+    for (const QString& c : columnas)
+        cols << Identificador(c);
+    return cols.join(QStringLiteral(", "));
+}
+
+// "(?, ?, ...)" for one row.
+QString marcasFila(qsizetype columnas)
+{
+    QString grupo = QStringLiteral("(?");
+    for (qsizetype c = 1; c < columnas; ++c)
+        grupo += QStringLiteral(", ?");
+    return grupo + u')';
+}
+
+// ---- SQLite: the engine's own statement, prepared once
+
+class SentenciaSqlite {
+public:
+    SentenciaSqlite(sqlite3* db, const QString& sql)
+        : m_db(db)
+        , m_sql(sql)
+    {
+        if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK)
+            fallar();
+    }
+    ~SentenciaSqlite() { sqlite3_finalize(m_st); }
+    SentenciaSqlite(const SentenciaSqlite&) = delete;
+    SentenciaSqlite& operator=(const SentenciaSqlite&) = delete;
+
+    void Vincular(int i, const QVariant& v)
+    {
+        if (directo::VincularSqlite(m_st, i, v) != SQLITE_OK)
+            fallar();
+    }
+    // The position of :nombre, 0 when the text does not use it.
+    int Indice(const QString& nombre) const
+    {
+        const QByteArray n = (nombre.startsWith(u':') ? nombre : QStringLiteral(":") + nombre).toUtf8();
+        return sqlite3_bind_parameter_index(m_st, n.constData());
+    }
+    // Runs the statement once; the rows it changed.
+    int Ejecutar()
+    {
+        if (sqlite3_step(m_st) != SQLITE_DONE)
+            fallar();
+        sqlite3_reset(m_st);
+        return sqlite3_changes(m_db);
+    }
+
+private:
+    [[noreturn]] void fallar()
+    {
+        throw ErrorUsuario(kFallo, QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral("\n") + m_sql);
+    }
+
+    sqlite3* m_db;
+    QString m_sql;
+    sqlite3_stmt* m_st = nullptr;
+};
+
+void insertarSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas, const FilasValores& filas)
+{
+    SentenciaSqlite st(db,
+        QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(Identificador(tabla), listaColumnas(columnas), marcasFila(columnas.size())));
+    for (const auto& fila : filas) {
+        for (std::size_t c = 0; c < fila.size(); ++c)
+            st.Vincular(static_cast<int>(c) + 1, fila[c]);
+        st.Ejecutar();
+    }
+}
+
+// ---- Through Qt: several rows per bound statement (PostgreSQL when COPY cannot be used)
+
+void insertarPorLotes(Conexion& con, const QString& tabla, const QStringList& columnas, const FilasValores& filas)
+{
+    // About 200 values a statement.
+    const int ncol = static_cast<int>(columnas.size());
+    const int porLote = std::max(1, std::min(20, 200 / ncol));
+    const auto texto = [&](int cuantas) {
+        QStringList grupos;
+        for (int f = 0; f < cuantas; ++f)
+            grupos << marcasFila(ncol);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+            .arg(Identificador(tabla), listaColumnas(columnas), grupos.join(QStringLiteral(", ")));
+    };
+    const auto ejecutar = [&](Consulta& q, std::size_t desde, int cuantas) {
+        int p = 0;
+        for (int f = 0; f < cuantas; ++f)
+            for (const QVariant& v : filas[desde + static_cast<std::size_t>(f)])
+                q.BindPos(p++, v);
+        q.Exec();
+    };
+    const std::size_t llenos = filas.size() / static_cast<std::size_t>(porLote);
+    if (llenos > 0) {
+        Consulta q(con);
+        q.Add(texto(porLote));
+        q.Prepare();
+        for (std::size_t l = 0; l < llenos; ++l)
+            ejecutar(q, l * static_cast<std::size_t>(porLote), porLote);
+    }
+    const int resto = static_cast<int>(filas.size() % static_cast<std::size_t>(porLote));
+    if (resto > 0) {
+        Consulta q(con);
+        q.Add(texto(resto));
+        q.Prepare();
+        ejecutar(q, llenos * static_cast<std::size_t>(porLote), resto);
+    }
+}
+
+// ---- PostgreSQL: COPY
+
+enum class TipoPg { Entero, Real, Numerico, Texto, Logico, Otro };
+
+[[noreturn]] void fallarPg(PGconn* pg, const QString& sql, PGresult* r = nullptr)
+{
+    QString detalle
+        = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed() + QStringLiteral("\n") + sql;
+    if (r)
+        PQclear(r);
+    throw ErrorUsuario(kFallo, detalle);
+}
+
+// Runs a statement without values straight on the connection (no prepared statement to make and free).
+void ejecutarPg(PGconn* pg, const QString& sql)
+{
+    PGresult* r = PQexec(pg, sql.toUtf8().constData());
+    const ExecStatusType s = PQresultStatus(r);
+    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
+        fallarPg(pg, sql, r);
+    PQclear(r);
+}
+
+// The type of each column of a table (temporary ones included), by the names given.
+std::vector<TipoPg> tiposPg(PGconn* pg, const QString& tabla, const QStringList& columnas)
+{
+    const QString sql = QStringLiteral("SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = "
+                                       "a.atttypid WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
+                                       "AND NOT a.attisdropped");
+    const QByteArray nombre = Identificador(tabla).toUtf8();
+    const char* valores[1] = {nombre.constData()};
+    PGresult* r = PQexecParams(pg, sql.toUtf8().constData(), 1, nullptr, valores, nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        fallarPg(pg, sql, r);
+    QHash<QString, TipoPg> porColumna;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const QByteArray t(PQgetvalue(r, i, 1));
+        TipoPg tipo = TipoPg::Otro;
+        if (t == "int2" || t == "int4" || t == "int8")
+            tipo = TipoPg::Entero;
+        else if (t == "float4" || t == "float8")
+            tipo = TipoPg::Real;
+        else if (t == "numeric")
+            tipo = TipoPg::Numerico;
+        else if (t == "text" || t == "citext" || t == "varchar" || t == "bpchar")
+            tipo = TipoPg::Texto;
+        else if (t == "bool")
+            tipo = TipoPg::Logico;
+        porColumna.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), tipo);
+    }
+    PQclear(r);
+    std::vector<TipoPg> tipos;
+    for (const QString& c : columnas)
+        tipos.push_back(porColumna.value(c.toLower(), TipoPg::Otro));
+    return tipos;
+}
+
+void textoCopia(QByteArray& out, const QString& s)
+{
+    const QByteArray u = s.toUtf8();
+    for (const char c : u) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// Appends a value as COPY reads it, giving the column what the server stores for the same value
+// bound by Qt (which sends numbers as literals and text as quoted strings). False when the value
+// is not one written here; the caller then binds the whole call instead.
+bool valorCopia(QByteArray& out, const QVariant& v, TipoPg tipo)
+{
+    if (directo::EsNulo(v)) {
+        out += "\\N";
+        return true;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        // A quoted string goes through the column type's own input, as COPY's text does.
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.contains(QChar(0)))
+            return false;
+        textoCopia(out, s);
+        return true;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        if (tipo == TipoPg::Logico || tipo == TipoPg::Otro)
+            return false;
+        out += v.toString().toLatin1();
+        return true;
+    case QMetaType::Bool:
+        if (tipo != TipoPg::Logico)
+            return false;
+        out += v.toBool() ? "t" : "f";
+        return true;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return false;
+        switch (tipo) {
+        case TipoPg::Entero: {
+            // The literal is a numeric, which the integer column rounds half away from zero.
+            const double r = std::round(d);
+            if (std::fabs(r) > 9.0e18)
+                return false;
+            out += QByteArray::number(static_cast<qlonglong>(r));
+            return true;
+        }
+        case TipoPg::Real:
+        case TipoPg::Numerico:
+            // The shortest text that reads back as the same double, as Qt writes it; -0 is read as 0.
+            out += d == 0.0 ? QByteArray("0") : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            return true;
+        case TipoPg::Texto:
+            // A numeric literal turned to text: plain digits, no exponent.
+            out += d == 0.0 ? QByteArray("0") : QString::number(d, 'f', QLocale::FloatingPointShortest).toLatin1();
+            return true;
+        default:
+            return false;
+        }
+    }
+    default:
+        return false;
+    }
+}
+
+// Whether the connection can take a statement of its own now (no read of Qt still running on it).
+PGconn* postgresLibre(Conexion& con)
+{
+    PGconn* pg = directo::Postgres(con);
+    if (pg == nullptr || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return nullptr;
+    return pg;
+}
+
+// The rows as COPY text, or false when a value cannot be written so.
+bool textoFilas(QByteArray& out, const FilasValores& filas, const std::vector<TipoPg>& tipos)
+{
+    for (const auto& fila : filas) {
+        for (std::size_t c = 0; c < fila.size(); ++c) {
+            if (c > 0)
+                out += '\t';
+            if (!valorCopia(out, fila[c], tipos[c]))
+                return false;
+        }
+        out += '\n';
+    }
+    return true;
+}
+
+void copiar(PGconn* pg, const QString& tabla, const QStringList& columnas, const QByteArray& datos)
+{
+    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Identificador(tabla), listaColumnas(columnas));
+    PGresult* r = PQexec(pg, sql.toUtf8().constData());
+    if (PQresultStatus(r) != PGRES_COPY_IN)
+        fallarPg(pg, sql, r);
+    PQclear(r);
+    constexpr qsizetype kTrozo = 1 << 20;
+    bool enviado = true;
+    for (qsizetype desde = 0; desde < datos.size() && enviado; desde += kTrozo)
+        enviado = PQputCopyData(pg, datos.constData() + desde, static_cast<int>(std::min(kTrozo, datos.size() - desde)))
+            == 1;
+    if (PQputCopyEnd(pg, enviado ? nullptr : "envío interrumpido") != 1)
+        fallarPg(pg, sql);
+    r = PQgetResult(pg);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    if (!ok) {
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+        fallarPg(pg, sql, r);
+    }
+    PQclear(r);
+    while (PGresult* resto = PQgetResult(pg))
+        PQclear(resto);
+}
+
+// A key's values as compared on the server, loosely: text without regard to case, numbers by value.
+// Two rows alike here may match the same rows.
+QString claveNormal(const std::vector<QVariant>& fila, std::size_t desde)
+{
+    QString k;
+    for (std::size_t i = desde; i < fila.size(); ++i) {
+        const QVariant& v = fila[i];
+        bool numero = false;
+        const double d = directo::EsNulo(v) ? 0.0 : v.toDouble(&numero);
+        if (directo::EsNulo(v))
+            k += QStringLiteral("\x1fN");
+        else if (numero)
+            k += QStringLiteral("\x1f#") + QString::number(d, 'g', 17);
+        else
+            k += QStringLiteral("\x1f$") + v.toString().toLower();
+    }
+    return k;
+}
+
+// The rows to send for an update by key, later rows winning; false when two rows that may match
+// the same table rows carry different values, which only one statement per row can apply in order.
+bool filasUnicas(
+    const FilasValores& filas, std::size_t nColumnas, std::vector<std::size_t>& elegidas, std::vector<int>& veces)
+{
+    QHash<QString, std::size_t> vista;
+    vista.reserve(static_cast<qsizetype>(filas.size()));
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        const QString k = claveNormal(filas[i], nColumnas);
+        const auto it = vista.constFind(k);
+        if (it == vista.cend()) {
+            vista.insert(k, static_cast<std::size_t>(elegidas.size()));
+            elegidas.push_back(i);
+            veces.push_back(1);
+            continue;
+        }
+        ++veces[*it];
+        const auto& antes = filas[elegidas[*it]];
+        for (std::size_t c = 0; c < filas[i].size(); ++c)
+            if (directo::EsNulo(antes[c]) != directo::EsNulo(filas[i][c]) || antes[c] != filas[i][c])
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
+// ---- the writer
+
+EscrituraMasiva::EscrituraMasiva(Conexion& con, const QString& tabla, const QStringList& columnas)
+    : m_con(con)
+    , m_tabla(tabla)
+    , m_columnas(columnas)
+{
+}
+
+void EscrituraMasiva::Agregar(std::vector<QVariant> fila)
+{
+    m_filas.push_back(std::move(fila));
+    if (m_filas.size() >= FilasPorEnvio)
+        Terminar();
+}
+
+void EscrituraMasiva::Terminar()
+{
+    Insertar(m_con, m_tabla, m_columnas, m_filas);
+    m_filas.clear();
+}
+
+void EscrituraMasiva::Insertar(
+    Conexion& con, const QString& tabla, const QStringList& columnas, const FilasValores& filas)
+{
+    if (filas.empty() || columnas.isEmpty())
+        return;
+    if (sqlite3* db = directo::Sqlite(con)) {
+        insertarSqlite(db, tabla, columnas, filas);
+        return;
+    }
+    // A single row gains nothing from COPY, and keeps the server's own message for a refused row.
+    if (PGconn* pg = filas.size() > 1 ? postgresLibre(con) : nullptr) {
+        QByteArray datos;
+        if (textoFilas(datos, filas, tiposPg(pg, tabla, columnas))) {
+            copiar(pg, tabla, columnas, datos);
+            return;
+        }
+    }
+    insertarPorLotes(con, tabla, columnas, filas);
+}
+
+int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStringList& columnas,
+    const QStringList& columnasClave, const FilasValores& filas, const QString& condicion,
+    const std::vector<std::pair<QString, QVariant>>& parametros)
+{
+    if (filas.empty())
+        return 0;
+    const std::size_t n = static_cast<std::size_t>(columnas.size() + columnasClave.size());
+    for (const auto& f : filas)
+        if (f.size() != n)
+            throw ErrorUsuario(QStringLiteral("Fila con %1 valores para escribir en %2; se esperaban %3.")
+                                   .arg(f.size())
+                                   .arg(tabla)
+                                   .arg(n));
+    const QString t = Identificador(tabla);
+    const QString extra = condicion.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(condicion);
+
+    // PostgreSQL: the rows go to a temporary table in one COPY, and one UPDATE joins it.
+    std::vector<std::size_t> elegidas;
+    std::vector<int> veces; // how many given rows each one sent stands for
+    PGconn* pg = filas.size() > 1 ? postgresLibre(con) : nullptr;
+    if (pg && filasUnicas(filas, static_cast<std::size_t>(columnas.size()), elegidas, veces)) {
+        const QStringList todas = columnas + columnasClave;
+        const std::vector<TipoPg> tipos = tiposPg(pg, tabla, todas);
+        QByteArray datos;
+        bool escribible = true;
+        for (std::size_t e = 0; e < elegidas.size() && escribible; ++e) {
+            for (std::size_t c = 0; c < n && escribible; ++c) {
+                escribible = valorCopia(datos, filas[elegidas[e]][c], tipos[c]);
+                datos += '\t';
+            }
+            datos += QByteArray::number(veces[e]) + '\n';
+            if (!escribible)
+                break;
+        }
+        if (escribible) {
+            const QString tmp = QStringLiteral("escritura_masiva");
+            QStringList como, nombres, set, donde;
+            for (std::size_t c = 0; c <= n; ++c) {
+                const QString nombre = QStringLiteral("c%1").arg(c);
+                nombres << nombre;
+                if (c == n) {
+                    como << QStringLiteral("CAST(1 AS INTEGER) AS %1").arg(nombre);
+                    break;
+                }
+                como << QStringLiteral("%1 AS %2").arg(Identificador(todas[static_cast<qsizetype>(c)]), nombre);
+                if (c < static_cast<std::size_t>(columnas.size()))
+                    set << QStringLiteral("%1 = s.%2").arg(Identificador(columnas[static_cast<qsizetype>(c)]), nombre);
+                else
+                    donde << QStringLiteral("%1.%2 = s.%3")
+                                 .arg(t, Identificador(todas[static_cast<qsizetype>(c)]), nombre);
+            }
+            ejecutarPg(pg, Dialecto::BorrarTablaSiExiste(tmp));
+            ejecutarPg(pg,
+                QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
+                    .arg(tmp, como.join(QStringLiteral(", ")), t));
+            copiar(pg, tmp, nombres, datos);
+            // Each changed row counts as many times as given rows reached it, as row by row.
+            const int cambiadas = Consulta::Valor(con,
+                QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6) "
+                               "SELECT COALESCE(SUM(c%6), 0) FROM u")
+                    .arg(t, set.join(QStringLiteral(", ")), tmp, donde.join(QStringLiteral(" AND ")), extra,
+                        QString::number(n)),
+                parametros)
+                                      .toInt();
+            ejecutarPg(pg, Dialecto::BorrarTablaSiExiste(tmp));
+            return cambiadas;
+        }
+    }
+
+    // One prepared statement run once per row, in order.
+    QStringList set, donde;
+    for (qsizetype i = 0; i < columnas.size(); ++i)
+        set << QStringLiteral("%1 = :masiva%2").arg(Identificador(columnas[i])).arg(i);
+    for (qsizetype i = 0; i < columnasClave.size(); ++i)
+        donde << QStringLiteral("%1 = :masiva%2").arg(Identificador(columnasClave[i])).arg(columnas.size() + i);
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                            .arg(t, set.join(QStringLiteral(", ")), donde.join(QStringLiteral(" AND ")), extra);
+    int total = 0;
+    if (sqlite3* db = directo::Sqlite(con)) {
+        SentenciaSqlite st(db, sql);
+        // As Qt binds: a value whose name is not in the text is left out.
+        for (const auto& [nombre, valor] : parametros)
+            if (const int i = st.Indice(nombre); i > 0)
+                st.Vincular(i, valor);
+        std::vector<int> indices;
+        for (std::size_t c = 0; c < n; ++c)
+            indices.push_back(st.Indice(QStringLiteral("masiva%1").arg(c)));
+        for (const auto& f : filas) {
+            for (std::size_t c = 0; c < n; ++c)
+                st.Vincular(indices[c], f[c]);
+            total += st.Ejecutar();
+        }
+        return total;
+    }
+    Consulta q(con);
+    q.Add(sql);
+    q.Prepare();
+    for (const auto& f : filas) {
+        for (const auto& [nombre, valor] : parametros)
+            q.Bind(nombre, valor);
+        for (std::size_t c = 0; c < n; ++c)
+            q.Bind(QStringLiteral("masiva%1").arg(c), f[c]);
+        total += q.Exec();
+    }
+    return total;
+}
+
+} // namespace peln

@@ -1,0 +1,172 @@
+#include "BaseDatosPrueba.h"
+#include "data/Consulta.h"
+#include "data/Dialecto.h"
+#include "data/Error.h"
+#include "data/EscrituraMasiva.h"
+#include "data/Transaccion.h"
+#include "data/schema/Esquema.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using namespace peln;
+using namespace peln::prueba;
+
+namespace {
+
+const QStringList kColumnas = {"Id", "Entero", "Real", "Moneda", "Texto", "Logico"};
+
+void CrearTabla(Conexion& con, const QString& nombre)
+{
+    const Dialecto& d = con.dialecto();
+    Consulta::Ejecutar(con,
+        QStringLiteral("CREATE TABLE %1 (Id INTEGER PRIMARY KEY, Entero %2, Real %3, Moneda %4, Texto %5, Logico %6)")
+            .arg(nombre, d.TipoColumna(Tipo::Entero, 0), d.TipoColumna(Tipo::Real, 0), d.TipoColumna(Tipo::Moneda, 0),
+                d.TipoColumna(Tipo::Texto, 50), d.TipoColumna(Tipo::Logico, 0)));
+}
+
+// Every row of a table as text, null marked, in key order.
+QStringList Filas(Conexion& con, const QString& tabla)
+{
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT %1 FROM %2 ORDER BY Id").arg(kColumnas.join(u','), tabla));
+    q.Open();
+    QStringList r;
+    while (q.Next()) {
+        QStringList f;
+        for (int i = 0; i < kColumnas.size(); ++i)
+            f << (q.Value(i).isNull() ? QStringLiteral("<nulo>") : q.Value(i).toString());
+        r << f.join(u'|');
+    }
+    return r;
+}
+
+const QVariant kNulo;
+
+// The Real column of every row, in key order.
+QStringList Reales(Conexion& con)
+{
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT Real FROM MasivaA ORDER BY Id"));
+    q.Open();
+    QStringList r;
+    while (q.Next())
+        r << q.Value(0).toString();
+    return r;
+}
+
+// Values of every kind the model writes, into columns of every type: numbers written as text, text
+// with the characters a bulk format escapes, halves into an integer, -0, tiny and huge reals.
+FilasValores Casos()
+{
+    return {
+        {1, 7, 0.1, 2.00005, QStringLiteral("a\tb\nc\\d\re"), true},
+        {2, 2.5, -0.0, 1234.56789, 1e-05, false},
+        {3, -2.5, 1e300, 3, qlonglong(42), kNulo},
+        {4, QStringLiteral("12"), QStringLiteral("3.25"), QStringLiteral("7"), QString(""), kNulo},
+        {5, QString(), 1.0 / 3, 1.0 / 3, 1e20, true},
+        {6, qlonglong(-9), 5.0, -0.00005, 1.0 / 3, kNulo},
+        {7, 3.4999999999999996, 2.0, 0.125, QStringLiteral("ÁÉÍÓÚñ ¿?"), false},
+    };
+}
+
+} // namespace
+
+// Rows written in bulk read back exactly as the same values bound one row per statement.
+TEST(EscrituraMasiva, InsertarGuardaLoMismoQueUnaInsercionEnlazada)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    CrearTabla(con, QStringLiteral("MasivaA"));
+    CrearTabla(con, QStringLiteral("MasivaB"));
+    const FilasValores filas = Casos();
+    {
+        Transaccion tx(con);
+        EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas, filas);
+        for (const auto& f : filas)
+            EscrituraMasiva::Insertar(con, QStringLiteral("MasivaB"), kColumnas, {f});
+        tx.Commit();
+    }
+    const QStringList a = Filas(con, QStringLiteral("MasivaA"));
+    ASSERT_EQ(a.size(), static_cast<qsizetype>(filas.size()));
+    EXPECT_EQ(a, Filas(con, QStringLiteral("MasivaB")));
+
+    // The writer flushes by batches and leaves nothing behind on Terminar().
+    CrearTabla(con, QStringLiteral("MasivaC"));
+    {
+        Transaccion tx(con);
+        EscrituraMasiva w(con, QStringLiteral("MasivaC"), kColumnas);
+        for (const auto& f : filas)
+            w.Agregar(f);
+        w.Terminar();
+        tx.Commit();
+    }
+    EXPECT_EQ(Filas(con, QStringLiteral("MasivaC")), a);
+}
+
+// A refused row leaves nothing of the call, and the transaction can be rolled back cleanly.
+TEST(EscrituraMasiva, UnaFilaRechazadaNoDejaNada)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    CrearTabla(con, QStringLiteral("MasivaA"));
+    Transaccion tx(con);
+    EXPECT_THROW(EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas,
+                     {{1, 1, 1.0, 1.0, QStringLiteral("x"), true}, {1, 2, 2.0, 2.0, QStringLiteral("y"), false}}),
+        ErrorUsuario);
+    tx.Rollback();
+    EXPECT_TRUE(Filas(con, QStringLiteral("MasivaA")).isEmpty());
+    EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas,
+        {{1, 1, 1.0, 1.0, QStringLiteral("x"), true}, {2, 2, 2.0, 2.0, QStringLiteral("y"), false}});
+    EXPECT_EQ(Filas(con, QStringLiteral("MasivaA")).size(), 2);
+}
+
+// Updates by key: the same rows change as with one statement per row, later rows winning, keys
+// compared without regard to case, the extra condition applied, and the count of a row-by-row run.
+TEST(EscrituraMasiva, ActualizarComoUnaSentenciaPorFila)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    CrearTabla(con, QStringLiteral("MasivaA"));
+    FilasValores iniciales;
+    for (int i = 1; i <= 5; ++i)
+        iniciales.push_back({i, i, 0.0, 0.0, QStringLiteral("t%1").arg(i), i % 2 == 1});
+    EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas, iniciales);
+
+    const QStringList set = {"Real", "Moneda"};
+    const QStringList clave = {"Entero", "Texto"};
+    struct Caso {
+        const char* nombre;
+        FilasValores filas;
+        int cambiadas; // as one UPDATE per row counts them
+        QStringList reales; // Real of rows 1..5 afterwards
+    };
+    const Caso casos[] = {
+        {"claves distintas", {{1.5, 2.0, 1, "t1"}, {2.5, 3.0, 2, "T2"}, {9.0, 9.0, 9, "t9"}}, 2,
+            {"1.5", "2.5", "0", "0", "0"}},
+        {"la misma clave dos veces con los mismos valores", {{4.25, 1.0, 4, "t4"}, {4.25, 1.0, 4, "T4"}}, 2,
+            {"0", "0", "0", "4.25", "0"}},
+        {"la última fila gana", {{1.0, 1.0, 3, "t3"}, {7.0, 1.0, 3, "t3"}, {0.5, 1.0, 5, "t5"}}, 3,
+            {"0", "0", "7", "0", "0.5"}},
+        {"clave entera dada como real", {{6.0, 1.0, 2.0, "t2"}, {8.0, 1.0, 1.0, "t1"}}, 2, {"8", "6", "0", "0", "0"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Transaccion tx(con);
+        Consulta::Ejecutar(con, QStringLiteral("UPDATE MasivaA SET Real = 0"));
+        EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), set, clave, c.filas), c.cambiadas);
+        EXPECT_EQ(Reales(con), c.reales);
+        tx.Rollback();
+    }
+
+    // The extra condition, its value bound: only the odd rows (Logico true) change.
+    Transaccion tx(con);
+    FilasValores todas;
+    for (int i = 1; i <= 5; ++i)
+        todas.push_back({10.0 * i, 1.0, i, QStringLiteral("t%1").arg(i)});
+    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), set, clave, todas,
+                  QStringLiteral("Logico = :logico"), {{QStringLiteral("logico"), true}}),
+        3);
+    EXPECT_EQ(Reales(con), QStringList({"10", "0", "30", "0", "50"}));
+    tx.Commit();
+}
