@@ -2,10 +2,10 @@
 
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/Regional.h"
 #include "data/TextoNumero.h"
 #include "data/schema/Esquema.h"
 #include "import/ReglasImportacion.h"
-#include "data/Regional.h"
 
 #include <QHash>
 #include <QRegularExpression>

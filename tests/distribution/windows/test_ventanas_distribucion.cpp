@@ -7,12 +7,12 @@
 #include "costing/PasosModelo.h"
 #include "data/Consulta.h"
 #include "data/DataSet.h"
+#include "data/Regional.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/RegistroVentanas.h"
 #include "distribution/windows/VentanaDistribucion.h"
 #include "model/Datos.h"
 #include "reports/libro/ArchivoLibro.h"
-#include "data/Regional.h"
 
 #include <QCoreApplication>
 #include <QEvent>
