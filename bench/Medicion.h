@@ -76,4 +76,18 @@ inline QStringList Campos(const QStringList& lineas, const QString& etiqueta)
     return {};
 }
 
+// The value that follows an option in the arguments; empty when the option is absent.
+inline QString ValorOpcion(const QStringList& argumentos, const char* opcion)
+{
+    const int i = argumentos.indexOf(QString::fromLatin1(opcion));
+    return i >= 0 && i + 1 < argumentos.size() ? argumentos[i + 1] : QString();
+}
+
+// How many times each size is measured: --veces K, three by default.
+inline int Veces(const QStringList& argumentos)
+{
+    const QString v = ValorOpcion(argumentos, "--veces");
+    return std::max(1, v.isEmpty() ? 3 : v.toInt());
+}
+
 } // namespace peln::medicion

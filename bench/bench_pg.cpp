@@ -7,6 +7,7 @@
 // measured. On PostgreSQL each repetition works in a schema of its own ("bench_pg_<pid>"),
 // dropped at the end.
 
+#include "Medicion.h"
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
 #include "data/Conexion.h"
@@ -85,20 +86,10 @@ Tiempos UnaVez(const QString& cadena, double factor)
     return r;
 }
 
-double Mediana(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Median of each stage over the repetitions, with its spread (min and max).
-struct Cifra {
-    double mediana = 0, minimo = 0, maximo = 0;
-};
+using Cifra = medicion::Resumen;
 
-std::vector<std::pair<QString, Cifra>> Resumir(const std::vector<Tiempos>& veces)
+std::vector<std::pair<QString, Cifra>> ResumirEtapas(const std::vector<Tiempos>& veces)
 {
     std::vector<std::pair<QString, Cifra>> r;
     if (veces.empty())
@@ -107,8 +98,7 @@ std::vector<std::pair<QString, Cifra>> Resumir(const std::vector<Tiempos>& veces
         std::vector<double> v;
         for (const Tiempos& t : veces)
             v.push_back(t[i].second);
-        r.emplace_back(veces.front()[i].first,
-            Cifra{Mediana(v), *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end())});
+        r.emplace_back(veces.front()[i].first, medicion::Resumir(v));
     }
     return r;
 }
@@ -138,11 +128,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const auto opcion = [&](const char* nombre, const QString& omision) {
-        const int i = args.indexOf(QString::fromLatin1(nombre));
-        return i >= 0 && i + 1 < args.size() ? args[i + 1] : omision;
+        const QString v = medicion::ValorOpcion(args, nombre);
+        return v.isEmpty() ? omision : v;
     };
     const double factor = opcion("--factor", QStringLiteral("25")).toDouble();
-    const int veces = std::max(1, opcion("--veces", QStringLiteral("3")).toInt());
+    const int veces = medicion::Veces(args);
     const QString pg = opcion("--pg", QString::fromUtf8(qgetenv("TEST_PG_URL")));
     const ejemplo::TamanoRed tam = ejemplo::TamanoParaFactor(factor);
     std::printf("Factor %g: %d centrales, %d filas de bucles, %d filas de tráfico; mediana de %d\n", factor,
@@ -169,8 +159,8 @@ int main(int argc, char** argv)
             BorrarEsquema(pg, esquema);
         }
 
-        const auto s = Resumir(sqlite);
-        const auto p = Resumir(postgres);
+        const auto s = ResumirEtapas(sqlite);
+        const auto p = ResumirEtapas(postgres);
         std::printf(
             "  %-28s %24s %24s %8s\n", "etapa (s)", "SQLite med [min-max]", "PostgreSQL med [min-max]", "PG/SQL");
         for (std::size_t i = 0; i < std::max(s.size(), p.size()); ++i) {

@@ -353,15 +353,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {
-        const auto valor = [&](const char* opcion) {
-            const int i = args.indexOf(QString::fromLatin1(opcion));
-            return i >= 0 && i + 1 < args.size() ? args[i + 1] : QString();
-        };
+        const auto valor = [&](const char* opcion) { return medicion::ValorOpcion(args, opcion); };
         if (const QString a = valor("--correr"); !a.isEmpty())
             return Correr(a, args.contains(QStringLiteral("--advertencias")));
         if (const QString a = valor("--preparar"); !a.isEmpty())
             return Preparar(a, ejemplo::EscalaDeArgumentos(args));
-        const int veces = std::max(1, valor("--veces").isEmpty() ? 3 : valor("--veces").toInt());
+        const int veces = medicion::Veces(args);
 
         std::vector<Resultado> resultados;
         const bool uno = args.contains(QStringLiteral("--tamano")) || args.contains(QStringLiteral("--factor"))
