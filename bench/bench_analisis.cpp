@@ -6,7 +6,6 @@
 #include "Medicion.h"
 #include "RedEjemplo.h"
 #include "data/Conexion.h"
-#include "data/Error.h"
 #include "reports/analisis/Analisis.h"
 #include "reports/libro/ArchivoLibro.h"
 
@@ -23,15 +22,9 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     Conexion con;
-    con.Abrir(dir.filePath(QStringLiteral("red.db")));
     ejemplo::TamanoRed tam;
-    try {
-        tam = ejemplo::ConstruirYCalcular(con, ejemplo::EscalaDeArgumentos(app.arguments(), 25.0));
-    } catch (const ErrorUsuario& e) {
-        std::fprintf(stderr, "%s\n", qPrintable(e.texto()));
+    if (!ejemplo::ConstruirYCalcularEn(con, dir.filePath(QStringLiteral("red.db")), app.arguments(), tam))
         return 1;
-    }
-    std::printf("%d centrales, %d filas de bucles\n", tam.centrales, tam.bucles);
 
     std::vector<double> libro, escribir;
     const QString ruta = dir.filePath(NombreArchivoAnalisis(ejemplo::kProyecto));

@@ -1,9 +1,12 @@
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
+#include "data/Conexion.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
 #include "model/Corrida.h"
 #include "model/Datos.h"
+
+#include <cstdio>
 
 namespace peln::ejemplo {
 
@@ -75,6 +78,19 @@ TamanoRed ConstruirYCalcular(Conexion& con, Escala escala)
                                .arg(kEscenario)
                                .arg(c.mensajes.join(u' ')));
     return t;
+}
+
+bool ConstruirYCalcularEn(Conexion& con, const QString& archivo, const QStringList& argumentos, TamanoRed& tam)
+{
+    try {
+        con.Abrir(archivo);
+        tam = ConstruirYCalcular(con, EscalaDeArgumentos(argumentos, 25.0));
+    } catch (const ErrorUsuario& e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.texto()));
+        return false;
+    }
+    std::printf("%d centrales, %d filas de bucles\n", tam.centrales, tam.bucles);
+    return true;
 }
 
 } // namespace peln::ejemplo

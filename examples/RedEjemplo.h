@@ -103,6 +103,9 @@ Calculo Calcular(Conexion& con, int idProyecto, int idEscenario, ObservadorCorri
 // The prologue of the benches that measure what follows a run: the sample built at a scale,
 // scenario 1 loaded and run. Throws ErrorUsuario when the run does not end computed.
 TamanoRed ConstruirYCalcular(Conexion& con, Escala escala);
+// The same into a new database file, at the scale the arguments give (factor 25 when none):
+// prints the size, or the error and returns false.
+bool ConstruirYCalcularEn(Conexion& con, const QString& archivo, const QStringList& argumentos, TamanoRed& tam);
 
 // The rows a user keeps for the cost distribution: one input and hierarchy row per capital
 // line and operating account that the scenario's last run costed, the flags of a plain
