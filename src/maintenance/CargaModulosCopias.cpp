@@ -10,6 +10,7 @@
 #include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
+#include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
 namespace peln {
@@ -77,41 +78,83 @@ void ModulosEscenario::copiar(const QString& subCarga)
     for (const Red& red : kRedes) {
         if (subCarga != QLatin1String(red.subCarga))
             continue;
-        // Two accepted rows that make one loop: only the first is copied, and the user is told.
-        q.Add(QStringLiteral("SELECT CodCentral, IdElemento, COUNT(*) FROM %1 %2 AND CodCentral IS NOT NULL AND %3 "
-                             "GROUP BY CodCentral%4, IdElemento HAVING COUNT(*) > 1 ORDER BY CodCentral, IdElemento")
-                  .arg(Identificador(QString::fromLatin1(red.tabla)), kFiltro, QString::fromLatin1(red.noNulos),
-                      QString::fromLatin1(red.claveOrigen)));
-        q.Bind(QStringLiteral("v"), m_esc.clave.IdVersion)
-            .Bind(QStringLiteral("o"), m_esc.clave.IdOperador)
-            .Bind(QStringLiteral("l"), m_esc.clave.IdLocalidad);
-        q.Open();
-        while (q.Next())
-            m_ui.Advertir(QStringLiteral("%1 tiene %2 filas para un mismo Bucle (central %3, elemento %4): solo se "
-                                         "copia la primera.")
-                              .arg(QString::fromLatin1(red.tabla))
-                              .arg(q.Value(2).toInt())
-                              .arg(q.Value(0).toString(), q.Value(1).toString()));
-        q.Close();
-        q.Clear();
-        // Loops already present (another scenario of the same version, operator and locality
-        // copied them) are kept; only the missing ones are added.
+        // Rows go in the loops' key order, so the key index grows at its end; the rows of one loop
+        // keep their order among themselves, so the first of them is the same one.
         const QString select
             = QStringLiteral(
                 "SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
                 "Calibre, %4, %5, ValorBucle, Distancia FROM %6 s %7 AND CodCentral IS NOT NULL AND %8 "
-                "ORDER BY s.CodCentral, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
+                "ORDER BY s.CodCentral%9, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
                 "COALESCE(s.ValorBucle, 0), COALESCE(s.Distancia, 0)")
                   .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
                       QString::fromLatin1(red.destino), entero(QStringLiteral("Capacidad")),
                       QString::fromLatin1(red.secundaria), Identificador(QString::fromLatin1(red.tabla)), kFiltro,
-                      QString::fromLatin1(red.noNulos));
-        q.Add(m_con.dialecto().InsertarOIgnorar(QStringLiteral("Bucles"),
-            {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed", "TipoElementoOrig", "IdElementoOrig",
-                "TipoElementoDest", "IdElementoDest", "Calibre", "Capacidad", "CapacidadSecundaria", "ValorBucle",
-                "Distancia"},
-            select));
-        ejecutar(true, false, false);
+                      QString::fromLatin1(red.noNulos),
+                      QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")));
+        const QStringList columnas = {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed",
+            "TipoElementoOrig", "IdElementoOrig", "TipoElementoDest", "IdElementoDest", "Calibre", "Capacidad",
+            "CapacidadSecundaria", "ValorBucle", "Distancia"};
+        const QString desde
+            = QStringLiteral("FROM %1 %2 AND CodCentral IS NOT NULL AND %3")
+                  .arg(Identificador(QString::fromLatin1(red.tabla)), kFiltro, QString::fromLatin1(red.noNulos));
+        const auto vincularFiltro = [&] {
+            q.Bind(QStringLiteral("v"), m_esc.clave.IdVersion)
+                .Bind(QStringLiteral("o"), m_esc.clave.IdOperador)
+                .Bind(QStringLiteral("l"), m_esc.clave.IdLocalidad);
+        };
+        // Two accepted rows that make one loop: only the first is copied, and the user is told.
+        const auto advertirRepetidas = [&] {
+            q.Add(QStringLiteral("SELECT CodCentral, IdElemento, COUNT(*) %1 GROUP BY CodCentral%2, IdElemento "
+                                 "HAVING COUNT(*) > 1 ORDER BY CodCentral, IdElemento")
+                      .arg(desde, QString::fromLatin1(red.claveOrigen)));
+            vincularFiltro();
+            q.Open();
+            while (q.Next())
+                m_ui.Advertir(QStringLiteral("%1 tiene %2 filas para un mismo Bucle (central %3, elemento %4): "
+                                             "solo se copia la primera.")
+                                  .arg(QString::fromLatin1(red.tabla))
+                                  .arg(q.Value(2).toInt())
+                                  .arg(q.Value(0).toString(), q.Value(1).toString()));
+            q.Close();
+            q.Clear();
+        };
+        // Loops already present (another scenario of the same version, operator and locality
+        // copied them) are kept; only the missing ones are added.
+        const QString insertarOIgnorar = m_con.dialecto().InsertarOIgnorar(QStringLiteral("Bucles"), columnas, select);
+
+        if (m_con.dialecto().esPostgres()) {
+            // Conflict handling costs there several times the insert itself, and usually every row is a
+            // loop of its own and none is there yet: a plain insert is tried first, and undone when it
+            // meets a loop twice.
+            {
+                Transaccion intento(m_con);
+                try {
+                    q.Add(
+                        QStringLiteral("INSERT INTO Bucles (%1) %2").arg(columnas.join(QStringLiteral(", ")), select));
+                    ejecutar(true, false, false);
+                    intento.Commit();
+                    return;
+                } catch (const ErrorUsuario&) {
+                    q.Clear();
+                }
+            }
+            advertirRepetidas();
+            q.Add(insertarOIgnorar);
+            ejecutar(true, false, false);
+            return;
+        }
+        // SQLite ignores a repeated key at no cost; the repeated rows are looked for only when some
+        // row was left out.
+        q.Add(insertarOIgnorar);
+        vincularFiltro();
+        const int copiadas = q.ExecSQL();
+        q.Clear();
+        q.Add(QStringLiteral("SELECT COUNT(*) %1").arg(desde));
+        vincularFiltro();
+        const qint64 candidatas = q.Escalar().toLongLong();
+        q.Clear();
+        if (candidatas > copiadas)
+            advertirRepetidas();
         return;
     }
 
