@@ -114,8 +114,31 @@ QSqlDatabase Conexion::db() const
     return QSqlDatabase::database(m_nombre, false);
 }
 
+std::optional<SentenciaPreparada> Conexion::TomarPreparada(const QString& texto)
+{
+    const auto it = m_preparadas.find(texto);
+    if (it == m_preparadas.end())
+        return std::nullopt;
+    std::optional<SentenciaPreparada> s(std::move(it.value()));
+    m_preparadas.erase(it);
+    return s;
+}
+
+void Conexion::DevolverPreparada(const QString& texto, quint64 generacion, SentenciaPreparada&& s)
+{
+    if (generacion != m_generacion || !QSqlDatabase::contains(m_nombre))
+        return;
+    // A bound on what is kept: the statements of a whole run are far fewer.
+    if (m_preparadas.size() >= 512)
+        m_preparadas.clear();
+    m_preparadas.insert(texto, std::move(s));
+}
+
 void Conexion::Cerrar()
 {
+    // Prepared statements go before the connection they belong to.
+    m_preparadas.clear();
+    ++m_generacion;
     if (!QSqlDatabase::contains(m_nombre))
         return;
     {

@@ -4,8 +4,13 @@
 
 #include "Dialecto.h"
 
+#include <QMultiHash>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
+
+#include <optional>
 
 namespace peln {
 
@@ -23,6 +28,12 @@ struct CadenaConexion {
     static CadenaConexion Parse(const QString& texto);
     // The string without any password, as it may be kept in the recent list and shown.
     QString SinContrasena() const;
+};
+
+// A statement kept prepared, with the names its last user bound.
+struct SentenciaPreparada {
+    QSqlQuery q;
+    QSet<QString> nombres;
 };
 
 class Conexion {
@@ -57,6 +68,14 @@ public:
     void confirmarTransaccion();
     void deshacerTransaccion();
 
+    // Statements prepared on this connection, kept by their text for the next query that asks
+    // the same (see Consulta): a step that asks one question per element then has the engine
+    // parse it once, and on PostgreSQL saves two round trips a time. A statement taken is the
+    // caller's until given back; the generation tells a statement of an earlier opening.
+    std::optional<SentenciaPreparada> TomarPreparada(const QString& texto);
+    void DevolverPreparada(const QString& texto, quint64 generacion, SentenciaPreparada&& s);
+    quint64 generacion() const { return m_generacion; }
+
 private:
     void abrirSqlite(const CadenaConexion& c);
     void abrirPostgres(const CadenaConexion& c);
@@ -66,6 +85,8 @@ private:
     QString m_cadena;
     Dialecto m_dialecto;
     int m_profundidad = 0;
+    QMultiHash<QString, SentenciaPreparada> m_preparadas;
+    quint64 m_generacion = 0;
 };
 
 } // namespace peln

@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <algorithm>
+#include <libpq-fe.h>
+#include <optional>
 #include <sqlite3.h>
 
 namespace peln {
@@ -34,6 +36,19 @@ pg_conn* Postgres(Conexion& con)
     if (h.isValid() && (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0))
         return *static_cast<pg_conn* const*>(h.data());
     return nullptr;
+}
+
+bool PostgresOcupada(Conexion& con)
+{
+    pg_conn* pg = Postgres(con);
+    return pg != nullptr && PQtransactionStatus(pg) == PQTRANS_ACTIVE;
+}
+
+void TerminarPostgres(Conexion& con)
+{
+    if (pg_conn* pg = Postgres(con))
+        while (PGresult* r = PQgetResult(pg))
+            PQclear(r);
 }
 
 bool EsNulo(const QVariant& v)
@@ -121,12 +136,45 @@ Consulta::Consulta(Conexion& con)
 Consulta::~Consulta()
 {
     cerrarLectura();
+    devolver(false);
+}
+
+// The prepared statement goes back to the connection for the next query of the same text.
+void Consulta::devolver(bool reponer)
+{
+    if (m_textoPreparado.isEmpty())
+        return;
+    bool guardar = !m_posicional;
+    if (guardar && m_q.isActive() && m_q.isSelect() && directo::Postgres(m_con)) {
+        // PostgreSQL sends the rows one by one and keeps the session busy until the last is read:
+        // the few left of a look-up are read, and a read left long is dropped with its statement,
+        // whose end frees the session.
+        int quedan = 64;
+        while (guardar && m_q.next())
+            guardar = --quedan > 0;
+        guardar = guardar && !directo::PostgresOcupada(m_con);
+    }
+    m_q.finish();
+    if (guardar) {
+        m_con.DevolverPreparada(
+            m_textoPreparado, m_generacion, SentenciaPreparada{std::move(m_q), std::move(m_nombresPrevios)});
+    }
+    m_textoPreparado.clear();
+    m_nombresPrevios.clear();
+    m_nombresVistos = false;
+    m_posicional = false;
+    m_preparada = false;
+    if (reponer) {
+        m_q = QSqlQuery(m_con.db());
+        m_q.setForwardOnly(true);
+    }
 }
 
 Consulta& Consulta::Clear()
 {
     cerrarLectura();
     m_q.finish();
+    devolver();
     m_lineas.clear();
     m_params.clear();
     m_preparada = false;
@@ -155,6 +203,7 @@ Consulta& Consulta::Bind(const QString& nombre, const QVariant& valor)
 Consulta& Consulta::BindPos(int posicion, const QVariant& valor)
 {
     preparar();
+    m_posicional = true;
     m_q.bindValue(posicion, valor);
     return *this;
 }
@@ -163,15 +212,37 @@ void Consulta::preparar()
 {
     if (m_preparada)
         return;
-    m_q = QSqlQuery(m_con.db());
-    m_q.setForwardOnly(true);
-    if (!m_q.prepare(Texto()))
-        fallar();
+    devolver();
+    const QString texto = Texto();
+    if (std::optional<SentenciaPreparada> guardada = m_con.TomarPreparada(texto)) {
+        m_q = std::move(guardada->q);
+        m_nombresPrevios = std::move(guardada->nombres);
+        m_nombresVistos = false;
+    } else {
+        m_q = QSqlQuery(m_con.db());
+        m_q.setForwardOnly(true);
+        if (!m_q.prepare(texto))
+            fallar();
+    }
+    m_textoPreparado = texto;
+    m_generacion = m_con.generacion();
     m_preparada = true;
 }
 
 void Consulta::vincular()
 {
+    if (!m_nombresVistos) {
+        // A value left by the statement's earlier user would stand for a name this one leaves
+        // unbound; the names bound go with the statement when it is given back.
+        QSet<QString> propios;
+        for (const auto& p : m_params)
+            propios.insert(p.first);
+        for (const QString& n : std::as_const(m_nombresPrevios))
+            if (!propios.contains(n))
+                m_q.bindValue(n, QVariant());
+        m_nombresPrevios.unite(propios);
+        m_nombresVistos = true;
+    }
     for (const auto& p : m_params)
         m_q.bindValue(p.first, p.second);
 }
@@ -190,6 +261,7 @@ int Consulta::ExecSQL()
     cerrarLectura();
     if (m_params.empty()) {
         // Without values there is nothing to bind; PostgreSQL cannot prepare DDL anyway.
+        devolver();
         m_q = QSqlQuery(m_con.db());
         m_q.setForwardOnly(true);
         m_preparada = false;
@@ -213,7 +285,12 @@ int Consulta::Exec()
     vincular();
     if (!m_q.exec())
         fallar();
-    return m_q.numRowsAffected();
+    const int n = m_q.numRowsAffected();
+    // A statement kept for reuse is not ended by Qt: its session stays busy until the end of what
+    // it returned is read, and bulk writes need the session free.
+    if (!m_q.isSelect())
+        directo::TerminarPostgres(m_con);
+    return n;
 }
 
 void Consulta::Open()

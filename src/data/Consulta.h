@@ -5,6 +5,7 @@
 // names come from fixed lists and pass through Identificador().
 
 #include <QByteArrayView>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -84,12 +85,18 @@ private:
     [[noreturn]] void fallar() const;
     [[noreturn]] void fallarLectura();
     void cerrarLectura();
+    void devolver(bool reponer = true);
 
     Conexion& m_con;
     QStringList m_lineas;
     std::vector<std::pair<QString, QVariant>> m_params;
     QSqlQuery m_q;
     bool m_preparada = false;
+    QString m_textoPreparado; // the text m_q was prepared with, given back to the connection's store
+    QSet<QString> m_nombresPrevios; // names ever bound to m_q, by this user or earlier ones
+    bool m_nombresVistos = false; // this user's names already set against them
+    bool m_posicional = false; // bound by position: not kept
+    quint64 m_generacion = 0;
     sqlite3_stmt* m_lectura = nullptr; // AbrirLectura() on SQLite
     QSqlRecord m_registroLectura;
 };

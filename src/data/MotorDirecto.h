@@ -19,6 +19,11 @@ namespace directo {
 sqlite3* Sqlite(Conexion& con);
 // The PostgreSQL connection, or nullptr on another engine.
 pg_conn* Postgres(Conexion& con);
+// Whether the PostgreSQL session still has results of a statement to hand over (false elsewhere).
+bool PostgresOcupada(Conexion& con);
+// Reads and drops what is left of the statement the PostgreSQL session ran last, so the session is
+// free again. Only for the statement just run by the caller.
+void TerminarPostgres(Conexion& con);
 // What Qt binds as NULL: an empty variant or a null text, bytes, date or time.
 bool EsNulo(const QVariant& v);
 // Binds one value as Qt's SQLite driver does, so the stored value and its type are the same.
