@@ -381,6 +381,10 @@ void ModulosEscenario::CargarModulo(const QString& IdModulo)
         // They only recompute, so they run whatever the six sub-loads did.
         unidad([&] {
             ActualizarDistanciasBucles();
+            // PostgreSQL plans with the row counts it had before the copy: without fresh ones it
+            // walks the loops read next (here and in every run) in nested loops meant for a few rows.
+            if (m_con.dialecto().esPostgres())
+                Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE Bucles"));
             esperar(true);
             m_datos.GenerarParesMetro(m_esc.clave);
             esperar(false);
