@@ -138,6 +138,7 @@ void Conexion::Cerrar()
 {
     // Prepared statements go before the connection they belong to.
     m_preparadas.clear();
+    m_tiposColumnas.clear();
     ++m_generacion;
     if (!QSqlDatabase::contains(m_nombre))
         return;

@@ -75,6 +75,9 @@ public:
     std::optional<SentenciaPreparada> TomarPreparada(const QString& texto);
     void DevolverPreparada(const QString& texto, quint64 generacion, SentenciaPreparada&& s);
     quint64 generacion() const { return m_generacion; }
+    // Column types of the database's own tables, by table name, as the bulk writer looked them up;
+    // kept until the connection closes.
+    QHash<QString, QHash<QString, int>>& TiposColumnas() { return m_tiposColumnas; }
 
 private:
     void abrirSqlite(const CadenaConexion& c);
@@ -87,6 +90,7 @@ private:
     int m_profundidad = 0;
     QMultiHash<QString, SentenciaPreparada> m_preparadas;
     quint64 m_generacion = 0;
+    QHash<QString, QHash<QString, int>> m_tiposColumnas;
 };
 
 } // namespace peln

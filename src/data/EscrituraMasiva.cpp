@@ -156,37 +156,46 @@ void ejecutarPg(PGconn* pg, const QString& sql)
     PQclear(r);
 }
 
-// The type of each column of a table (temporary ones included), by the names given.
-std::vector<TipoPg> tiposPg(PGconn* pg, const QString& tabla, const QStringList& columnas)
+// The type of each column of a table (temporary ones included), by the names given. Those of the
+// database's own tables are looked up once per connection; a temporary table is made anew each time.
+std::vector<TipoPg> tiposPg(Conexion& con, PGconn* pg, const QString& tabla, const QStringList& columnas)
 {
-    const QString sql = QStringLiteral("SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = "
-                                       "a.atttypid WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
-                                       "AND NOT a.attisdropped");
-    const QByteArray nombre = Identificador(tabla).toUtf8();
-    const char* valores[1] = {nombre.constData()};
-    PGresult* r = PQexecParams(pg, sql.toUtf8().constData(), 1, nullptr, valores, nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        fallarPg(pg, sql, r);
-    QHash<QString, TipoPg> porColumna;
-    for (int i = 0; i < PQntuples(r); ++i) {
-        const QByteArray t(PQgetvalue(r, i, 1));
-        TipoPg tipo = TipoPg::Otro;
-        if (t == "int2" || t == "int4" || t == "int8")
-            tipo = TipoPg::Entero;
-        else if (t == "float4" || t == "float8")
-            tipo = TipoPg::Real;
-        else if (t == "numeric")
-            tipo = TipoPg::Numerico;
-        else if (t == "text" || t == "citext" || t == "varchar" || t == "bpchar")
-            tipo = TipoPg::Texto;
-        else if (t == "bool")
-            tipo = TipoPg::Logico;
-        porColumna.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), tipo);
+    const QString nombre = Identificador(tabla);
+    QHash<QString, int> porColumna = con.TiposColumnas().value(nombre);
+    if (porColumna.isEmpty()) {
+        const QString sql = QStringLiteral(
+            "SELECT a.attname, t.typname, c.relpersistence FROM pg_attribute a JOIN pg_type t ON t.oid = "
+            "a.atttypid JOIN pg_class c ON c.oid = a.attrelid WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
+            "AND NOT a.attisdropped");
+        const QByteArray n = nombre.toUtf8();
+        const char* valores[1] = {n.constData()};
+        PGresult* r = PQexecParams(pg, sql.toUtf8().constData(), 1, nullptr, valores, nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            fallarPg(pg, sql, r);
+        bool propia = PQntuples(r) > 0;
+        for (int i = 0; i < PQntuples(r); ++i) {
+            const QByteArray t(PQgetvalue(r, i, 1));
+            TipoPg tipo = TipoPg::Otro;
+            if (t == "int2" || t == "int4" || t == "int8")
+                tipo = TipoPg::Entero;
+            else if (t == "float4" || t == "float8")
+                tipo = TipoPg::Real;
+            else if (t == "numeric")
+                tipo = TipoPg::Numerico;
+            else if (t == "text" || t == "citext" || t == "varchar" || t == "bpchar")
+                tipo = TipoPg::Texto;
+            else if (t == "bool")
+                tipo = TipoPg::Logico;
+            porColumna.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), static_cast<int>(tipo));
+            propia = propia && qstrcmp(PQgetvalue(r, i, 2), "p") == 0;
+        }
+        PQclear(r);
+        if (propia)
+            con.TiposColumnas().insert(nombre, porColumna);
     }
-    PQclear(r);
     std::vector<TipoPg> tipos;
     for (const QString& c : columnas)
-        tipos.push_back(porColumna.value(c.toLower(), TipoPg::Otro));
+        tipos.push_back(static_cast<TipoPg>(porColumna.value(c.toLower(), static_cast<int>(TipoPg::Otro))));
     return tipos;
 }
 
@@ -409,7 +418,7 @@ void EscrituraMasiva::Insertar(
     // A single row gains nothing from COPY, and keeps the server's own message for a refused row.
     if (PGconn* pg = filas.size() > 1 ? postgresLibre(con) : nullptr) {
         QByteArray datos;
-        if (textoFilas(datos, filas, tiposPg(pg, tabla, columnas))) {
+        if (textoFilas(datos, filas, tiposPg(con, pg, tabla, columnas))) {
             copiar(pg, tabla, columnas, datos);
             return;
         }
@@ -439,7 +448,7 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
     PGconn* pg = filas.size() > 1 ? postgresLibre(con) : nullptr;
     if (pg && filasUnicas(filas, static_cast<std::size_t>(columnas.size()), elegidas, veces)) {
         const QStringList todas = columnas + columnasClave;
-        const std::vector<TipoPg> tipos = tiposPg(pg, tabla, todas);
+        const std::vector<TipoPg> tipos = tiposPg(con, pg, tabla, todas);
         QByteArray datos;
         bool escribible = true;
         for (std::size_t e = 0; e < elegidas.size() && escribible; ++e) {
