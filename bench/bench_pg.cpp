@@ -134,11 +134,11 @@ int main(int argc, char** argv)
     const double factor = opcion("--factor", QStringLiteral("25")).toDouble();
     const int veces = medicion::Veces(args);
     const QString pg = opcion("--pg", QString::fromUtf8(qgetenv("TEST_PG_URL")));
-    const ejemplo::TamanoRed tam = ejemplo::TamanoParaFactor(factor);
-    std::printf("Factor %g: %d centrales, %d filas de bucles, %d filas de tráfico; mediana de %d\n", factor,
-        tam.centrales, tam.bucles, tam.trafico, veces);
-
     try {
+        // A factor the generator refuses is told, not left to abort the program.
+        const ejemplo::TamanoRed tam = ejemplo::TamanoParaFactor(factor);
+        std::printf("Factor %g: %d centrales, %d filas de bucles, %d filas de tráfico; mediana de %d\n", factor,
+            tam.centrales, tam.bucles, tam.trafico, veces);
         std::vector<Tiempos> sqlite, postgres;
         for (int v = 0; v < veces && !args.contains(QStringLiteral("--solo-pg")); ++v) {
             QTemporaryDir dir;
@@ -175,7 +175,7 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
     } catch (const ErrorUsuario& e) {
-        std::fprintf(stderr, "%s\n%s\n", qPrintable(e.mensaje()), qPrintable(e.detalle()));
+        std::fprintf(stderr, "%s\n", qPrintable(e.texto()));
         return 1;
     }
     return 0;

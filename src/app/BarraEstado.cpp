@@ -17,7 +17,7 @@ QString texto(const QVariant& valor, const char* prefijo, const char* vacio)
 
 QString FechaHoraBarra(const QDateTime& momento)
 {
-    return LocaleRegional().toString(momento, FormatoFecha() + QStringLiteral(" HH:mm:ss"));
+    return LocaleRegional().toString(momento, FormatoFecha() + u' ' + FormatoHora());
 }
 
 QStringList TextosBarraEstado(const ValoresBarraEstado& v)

@@ -143,7 +143,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
         if (!toca[i])
             continue;
         const Fila& f = filas[i];
-        cambios.push_back({ix[i], isp[i], esc[0].second, esc[1].second, esc[2].second, f.opOrigen, f.origen,
+        cambios.push_back({ix[i], isp[i], clave.IdVersion, clave.IdProyecto, clave.IdEscenario, f.opOrigen, f.origen,
             f.opDestino, f.destino, f.operador, f.cant});
     }
     EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"),

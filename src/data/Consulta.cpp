@@ -145,12 +145,12 @@ void Consulta::devolver(bool reponer)
     if (m_textoPreparado.isEmpty())
         return;
     bool guardar = !m_posicional;
-    if (guardar && m_q.isActive() && m_q.isSelect() && directo::Postgres(m_con)) {
+    if (guardar && directo::Postgres(m_con)) {
         // PostgreSQL sends the rows one by one and keeps the session busy until the last is read:
-        // the few left of a look-up are read, and a read left long is dropped with its statement,
-        // whose end frees the session.
+        // the few left of a look-up are read, and a statement that still leaves the session busy
+        // is dropped, its end freeing the session.
         int quedan = 64;
-        while (guardar && m_q.next())
+        while (guardar && m_q.isActive() && m_q.isSelect() && m_q.next())
             guardar = --quedan > 0;
         guardar = guardar && !directo::PostgresOcupada(m_con);
     }
@@ -173,8 +173,8 @@ void Consulta::devolver(bool reponer)
 Consulta& Consulta::Clear()
 {
     cerrarLectura();
-    m_q.finish();
     devolver();
+    m_q.finish();
     m_lineas.clear();
     m_params.clear();
     m_preparada = false;

@@ -66,7 +66,12 @@ QString Dialecto::Almacenamiento(bool porClave) const
 {
     if (!porClave)
         return QString();
-    return esPostgres() ? QStringLiteral(" WITH (fillfactor = 45)") : QStringLiteral(" WITHOUT ROWID");
+    return esPostgres() ? QStringLiteral(" WITH (%1)").arg(ParametrosPorClave()) : QStringLiteral(" WITHOUT ROWID");
+}
+
+QString Dialecto::ParametrosPorClave()
+{
+    return QStringLiteral("fillfactor = 45");
 }
 
 QString Dialecto::ConsultaTablas() const

@@ -40,6 +40,8 @@ public:
     // is stored in key order on SQLite (WITHOUT ROWID); on PostgreSQL it keeps room in each page,
     // so the new version of a row stays on its page and no index entry is written again.
     QString Almacenamiento(bool porClave) const;
+    // The PostgreSQL storage parameters of such a table, for its CREATE and for the upgrade that sets them.
+    static QString ParametrosPorClave();
     // Statements that prepare a new PostgreSQL database (citext, the rounding function).
     QStringList Preparacion() const;
 

@@ -291,10 +291,7 @@ bool valorCopia(QByteArray& out, const QVariant& v, TipoPg tipo)
 // Whether the connection can take a statement of its own now (no read of Qt still running on it).
 PGconn* postgresLibre(Conexion& con)
 {
-    PGconn* pg = directo::Postgres(con);
-    if (pg == nullptr || PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        return nullptr;
-    return pg;
+    return directo::PostgresOcupada(con) ? nullptr : directo::Postgres(con);
 }
 
 // The rows as COPY text, or false when a value cannot be written so.
@@ -382,6 +379,17 @@ bool filasUnicas(
     return true;
 }
 
+// Every row carries one value per column named.
+void exigirAncho(const FilasValores& filas, std::size_t n, const QString& tabla)
+{
+    for (const auto& f : filas)
+        if (f.size() != n)
+            throw ErrorUsuario(QStringLiteral("Fila con %1 valores para escribir en %2; se esperaban %3.")
+                                   .arg(f.size())
+                                   .arg(tabla)
+                                   .arg(n));
+}
+
 } // namespace
 
 // ---- the writer
@@ -409,7 +417,10 @@ void EscrituraMasiva::Terminar()
 void EscrituraMasiva::Insertar(
     Conexion& con, const QString& tabla, const QStringList& columnas, const FilasValores& filas)
 {
-    if (filas.empty() || columnas.isEmpty())
+    if (filas.empty())
+        return;
+    exigirAncho(filas, static_cast<std::size_t>(columnas.size()), tabla);
+    if (columnas.isEmpty())
         return;
     if (sqlite3* db = directo::Sqlite(con)) {
         insertarSqlite(db, tabla, columnas, filas);
@@ -433,12 +444,7 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
     if (filas.empty())
         return 0;
     const std::size_t n = static_cast<std::size_t>(columnas.size() + columnasClave.size());
-    for (const auto& f : filas)
-        if (f.size() != n)
-            throw ErrorUsuario(QStringLiteral("Fila con %1 valores para escribir en %2; se esperaban %3.")
-                                   .arg(f.size())
-                                   .arg(tabla)
-                                   .arg(n));
+    exigirAncho(filas, n, tabla);
     const QString t = Identificador(tabla);
     const QString extra = condicion.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(condicion);
 

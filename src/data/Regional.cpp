@@ -77,4 +77,12 @@ QString FormatoFecha()
     return f;
 }
 
+QString FormatoHora()
+{
+    // The setting writes minutes as "nn", Qt as "mm".
+    QString f = Regional::Actual().formatoHora;
+    f.replace(QStringLiteral("nn"), QStringLiteral("mm"));
+    return f;
+}
+
 } // namespace peln

@@ -47,5 +47,7 @@ void FijarConfiguracionRegional();
 QChar SeparadorLista();
 // The setting's date pattern written for QLocale::toString ("d/MMM/yyyy": 14/dic/2026).
 QString FormatoFecha();
+// The setting's time pattern in Qt's letters.
+QString FormatoHora();
 
 } // namespace peln

@@ -310,8 +310,7 @@ void CicloCargue::DescartarCargue(const QString& tabla, int idVersion)
         {{QStringLiteral(":version"),
             idVersion}}).toLongLong();
     IndicesDiferidos indices(m_con, tabla);
-    if (filas > 0 && IndicesDiferidos::Conviene(filas, FilasTabla(m_con, tabla, 3 * filas + 1) - filas))
-        indices.Diferir();
+    indices.DiferirSiConviene(filas, filas);
     Consulta::Ejecutar(m_con, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Identificador(tabla), cargue),
         {{QStringLiteral(":version"), idVersion}});
     indices.Reconstruir();

@@ -76,6 +76,16 @@ void IndicesDiferidos::Reconstruir()
     m_diferidos = false;
 }
 
+void IndicesDiferidos::DiferirSiConviene(qint64 filasCambio, qint64 yaEnTabla)
+{
+    if (filasCambio <= 0)
+        return;
+    // Counting stops once the rows left alone are known to be too many.
+    const qint64 restantes = FilasTabla(m_con, m_tabla, 2 * filasCambio + yaEnTabla + 1) - yaEnTabla;
+    if (Conviene(filasCambio, restantes))
+        Diferir();
+}
+
 qint64 FilasTabla(Conexion& con, const QString& tabla, qint64 tope)
 {
     return Consulta::Valor(

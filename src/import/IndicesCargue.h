@@ -44,6 +44,9 @@ public:
     // Whether rebuilding is cheaper than keeping them: the rows the change touches
     // against the rows it leaves alone.
     static bool Conviene(qint64 filasCambio, qint64 filasRestantes) { return filasRestantes < 2 * filasCambio; }
+    // Drops the indexes when that is so for a change of `filasCambio` rows, `yaEnTabla` of them
+    // already in the table.
+    void DiferirSiConviene(qint64 filasCambio, qint64 yaEnTabla);
 
 private:
     Conexion& m_con;

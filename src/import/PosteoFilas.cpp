@@ -5,12 +5,12 @@
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/MotorDirecto.h"
 #include "data/Numeros.h"
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
 #include <QLocale>
-#include <QSqlDriver>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -119,14 +119,6 @@ QString TextoError(const ErrorUsuario& e)
 // binding through Qt would cost more than the insert itself.
 class InsercionSqlite {
 public:
-    static sqlite3* Manejador(Conexion& con)
-    {
-        const QVariant h = con.db().driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-            return *static_cast<sqlite3* const*>(h.data());
-        return nullptr;
-    }
-
     InsercionSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas)
         : m_db(db)
     {
@@ -229,7 +221,7 @@ public:
             m_columnas << c->nombre;
         }
         m_columnasLog = QStringList{QStringLiteral("Error")} + m_columnas;
-        if (sqlite3* db = InsercionSqlite::Manejador(con))
+        if (sqlite3* db = directo::Sqlite(con))
             m_sqlite = std::make_unique<InsercionSqlite>(db, m_tabla, m_columnas);
     }
 
@@ -468,14 +460,11 @@ constexpr qint64 FilasMuestra = 4096;
 // A large file into a table that holds fewer rows than it brings: the indexes are
 // built once at the end instead of row by row. The file's rows are estimated from
 // the share of it read so far.
-void DiferirIndices(Conexion& con, const QString& tabla, qint64 leidas, double avance, IndicesDiferidos& indices)
+void DiferirIndices(qint64 leidas, double avance, IndicesDiferidos& indices)
 {
     if (avance <= 0.0 || avance >= 1.0)
         return;
-    const auto estimadas = static_cast<qint64>(double(leidas) / avance);
-    const qint64 restantes = FilasTabla(con, tabla, 2 * estimadas + 1) - leidas;
-    if (IndicesDiferidos::Conviene(estimadas, restantes))
-        indices.Diferir();
+    indices.DiferirSiConviene(static_cast<qint64>(double(leidas) / avance), leidas);
 }
 
 } // namespace
@@ -556,7 +545,7 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
         fin = lote.ultimo;
         if (!muestra && r.leidas >= FilasMuestra && !fin) {
             muestra = true;
-            DiferirIndices(con, contexto.tabla, r.leidas, lote.avance, indices);
+            DiferirIndices(r.leidas, lote.avance, indices);
         }
         const bool avisar = !fin && control.avance;
         const double avance = lote.avance;

@@ -142,9 +142,9 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         }
     }
     for (const QString& calibre : sinFila)
-        m_ui.Advertir(QStringLiteral("El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia "
-                                     "quedan sin Pares Metro.")
-                          .arg(calibre));
+        advertir(QStringLiteral("El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia "
+                                "quedan sin Pares Metro.")
+                     .arg(calibre));
     if (!hechos)
         Consulta::Ejecutar(m_con, paresMetro, filtroVersion());
     esperar(false);

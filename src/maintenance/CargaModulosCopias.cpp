@@ -63,45 +63,43 @@ QString columnasParametros()
 void ModulosEscenario::copiar(const QString& subCarga)
 {
     Consulta q(m_con);
+    const auto vincularFiltro = [&] {
+        q.Bind(QStringLiteral("v"), m_esc.clave.IdVersion)
+            .Bind(QStringLiteral("o"), m_esc.clave.IdOperador)
+            .Bind(QStringLiteral("l"), m_esc.clave.IdLocalidad);
+    };
     const auto ejecutar = [&](bool filtro, bool proyecto, bool version) {
-        if (filtro) {
-            q.Bind(QStringLiteral("o"), m_esc.clave.IdOperador).Bind(QStringLiteral("l"), m_esc.clave.IdLocalidad);
-        }
-        if (filtro || version)
+        if (filtro)
+            vincularFiltro();
+        else if (version)
             q.Bind(QStringLiteral("v"), m_esc.clave.IdVersion);
         if (proyecto)
             q.Bind(QStringLiteral("p"), m_esc.clave.IdProyecto).Bind(QStringLiteral("e"), m_esc.clave.IdEscenario);
-        q.ExecSQL();
+        const int filas = q.ExecSQL();
         q.Clear();
+        return filas;
     };
 
     for (const Red& red : kRedes) {
         if (subCarga != QLatin1String(red.subCarga))
             continue;
+        const QString desde
+            = QStringLiteral("FROM %1 s %2 AND CodCentral IS NOT NULL AND %3")
+                  .arg(Identificador(QString::fromLatin1(red.tabla)), kFiltro, QString::fromLatin1(red.noNulos));
         // Rows go in the loops' key order, so the key index grows at its end; the rows of one loop
         // keep their order among themselves, so the first of them is the same one.
         const QString select
-            = QStringLiteral(
-                "SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
-                "Calibre, %4, %5, ValorBucle, Distancia FROM %6 s %7 AND CodCentral IS NOT NULL AND %8 "
-                "ORDER BY s.CodCentral%9, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
-                "COALESCE(s.ValorBucle, 0), COALESCE(s.Distancia, 0)")
+            = QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
+                             "Calibre, %4, %5, ValorBucle, Distancia %6 ORDER BY s.CodCentral%7, s.IdElemento, "
+                             "s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), COALESCE(s.ValorBucle, 0), "
+                             "COALESCE(s.Distancia, 0)")
                   .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
                       QString::fromLatin1(red.destino), entero(QStringLiteral("Capacidad")),
-                      QString::fromLatin1(red.secundaria), Identificador(QString::fromLatin1(red.tabla)), kFiltro,
-                      QString::fromLatin1(red.noNulos),
+                      QString::fromLatin1(red.secundaria), desde,
                       QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")));
         const QStringList columnas = {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed",
             "TipoElementoOrig", "IdElementoOrig", "TipoElementoDest", "IdElementoDest", "Calibre", "Capacidad",
             "CapacidadSecundaria", "ValorBucle", "Distancia"};
-        const QString desde
-            = QStringLiteral("FROM %1 %2 AND CodCentral IS NOT NULL AND %3")
-                  .arg(Identificador(QString::fromLatin1(red.tabla)), kFiltro, QString::fromLatin1(red.noNulos));
-        const auto vincularFiltro = [&] {
-            q.Bind(QStringLiteral("v"), m_esc.clave.IdVersion)
-                .Bind(QStringLiteral("o"), m_esc.clave.IdOperador)
-                .Bind(QStringLiteral("l"), m_esc.clave.IdLocalidad);
-        };
         // Two accepted rows that make one loop: only the first is copied, and the user is told.
         const auto advertirRepetidas = [&] {
             q.Add(QStringLiteral("SELECT CodCentral, IdElemento, COUNT(*) %1 GROUP BY CodCentral%2, IdElemento "
@@ -110,11 +108,11 @@ void ModulosEscenario::copiar(const QString& subCarga)
             vincularFiltro();
             q.Open();
             while (q.Next())
-                m_ui.Advertir(QStringLiteral("%1 tiene %2 filas para un mismo Bucle (central %3, elemento %4): "
-                                             "solo se copia la primera.")
-                                  .arg(QString::fromLatin1(red.tabla))
-                                  .arg(q.Value(2).toInt())
-                                  .arg(q.Value(0).toString(), q.Value(1).toString()));
+                advertir(QStringLiteral("%1 tiene %2 filas para un mismo Bucle (central %3, elemento %4): "
+                                        "solo se copia la primera.")
+                             .arg(QString::fromLatin1(red.tabla))
+                             .arg(q.Value(2).toInt())
+                             .arg(q.Value(0).toString(), q.Value(1).toString()));
             q.Close();
             q.Clear();
         };
@@ -146,9 +144,7 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // SQLite ignores a repeated key at no cost; the repeated rows are looked for only when some
         // row was left out.
         q.Add(insertarOIgnorar);
-        vincularFiltro();
-        const int copiadas = q.ExecSQL();
-        q.Clear();
+        const int copiadas = ejecutar(true, false, false);
         q.Add(QStringLiteral("SELECT COUNT(*) %1").arg(desde));
         vincularFiltro();
         const qint64 candidatas = q.Escalar().toLongLong();

@@ -214,26 +214,11 @@ int TDatos::BorrarDeEscenario(const QString& tabla, const ClaveEscenario& c)
             {QStringLiteral("e"), c.IdEscenario}});
 }
 
-namespace {
-
-void exigirValores(std::size_t dados, qsizetype esperados, const QString& tabla)
-{
-    if (static_cast<qsizetype>(dados) != esperados)
-        throw ErrorUsuario(QStringLiteral("Fila con %1 valores para escribir en %2; se esperaban %3.")
-                               .arg(dados)
-                               .arg(tabla)
-                               .arg(esperados));
-}
-
-} // namespace
-
 int TDatos::ActualizarPorClave(const QString& tabla, const QStringList& columnas, const QStringList& columnasClave,
     const std::vector<std::vector<QVariant>>& filas)
 {
     if (filas.empty())
         return 0;
-    for (const auto& f : filas)
-        exigirValores(f.size(), columnas.size() + columnasClave.size(), tabla);
     Transaccion tx(m_con);
     const int total = EscrituraMasiva::Actualizar(m_con, tabla, columnas, columnasClave, filas);
     tx.Commit();
@@ -245,8 +230,6 @@ int TDatos::AgregarFilas(
 {
     if (filas.empty())
         return 0;
-    for (const auto& fila : filas)
-        exigirValores(fila.size(), columnas.size(), tabla);
     Transaccion tx(m_con);
     Consulta::InsertarFilas(m_con, tabla, columnas, filas);
     tx.Commit();

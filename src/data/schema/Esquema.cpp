@@ -34,8 +34,8 @@ void ordenarPorClave(Conexion& con)
         if (!t.ordenadaPorClave || !existentes.contains(t.nombre.toLower()))
             continue;
         if (con.dialecto().esPostgres()) {
-            Consulta::Ejecutar(
-                con, QStringLiteral("ALTER TABLE %1 SET (fillfactor = 45)").arg(Identificador(t.nombre)));
+            Consulta::Ejecutar(con,
+                QStringLiteral("ALTER TABLE %1 SET (%2)").arg(Identificador(t.nombre), Dialecto::ParametrosPorClave()));
             continue;
         }
         const QString anterior = t.nombre + QStringLiteral("Anterior");

@@ -178,10 +178,14 @@ void AsistenteImportacion::elegirArchivo()
 void AsistenteImportacion::FijarArchivo(const QString& archivo)
 {
     edArchivo->setText(archivo);
-    cbTipo->setCurrentIndex(cbTipo->findData(int(TipoPorExtension(archivo))));
     if (QFileInfo(archivo).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
         cbSeparador->setCurrentIndex(cbSeparador->findData(QStringLiteral("\t")));
-    leerHojas();
+    // A change of type reads the workbook's sheets itself; reading a whole .xls once is enough.
+    const int tipo = cbTipo->findData(int(TipoPorExtension(archivo)));
+    if (tipo != cbTipo->currentIndex())
+        cbTipo->setCurrentIndex(tipo);
+    else
+        leerHojas();
 }
 
 OpcionesLectura AsistenteImportacion::Opciones() const
