@@ -263,6 +263,9 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
         // The model's statements are many and each over a few hundred thousand rows at most: compiling
         // them costs more than it saves. A server without the setting has nothing to turn off.
         QSqlQuery(db()).exec(QStringLiteral("SET jit = off"));
+        // The server's default sort memory (4 MB) sends the sorts of a run and of a module load to disk;
+        // one analyst's session can take more.
+        ejecutarDirecto(QStringLiteral("SET work_mem = '64MB'"));
         if (!c.esquema.isEmpty()) {
             ejecutarDirecto(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(Identificador(c.esquema)));
             ejecutarDirecto(QStringLiteral("SET search_path TO %1, public").arg(Identificador(c.esquema)));

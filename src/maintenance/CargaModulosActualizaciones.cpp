@@ -115,8 +115,12 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         q.Close();
     }
     ceros.removeDuplicates();
+    // Only the loops whose pairs-metre is not their capacity times their distance are rewritten:
+    // a fresh copy writes it already, and rewriting every loop costs more than the whole copy.
+    const QString desfasado = QStringLiteral("((ParesMetro IS NULL) <> (Capacidad * Distancia IS NULL) "
+                                             "OR ParesMetro <> Capacidad * Distancia)");
     const QString paresMetro
-        = QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1").arg(bucles);
+        = QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1 AND %2").arg(bucles, desfasado);
     bool hechos = false;
     if (!ceros.isEmpty()) {
         advertir(QStringLiteral("No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad "
@@ -131,8 +135,9 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         try {
             Transaccion sp(m_con);
             Consulta::Ejecutar(m_con,
-                QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * (%1) WHERE %2")
-                    .arg(distancia, bucles),
+                QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * (%1) WHERE %2 AND "
+                               "(Distancia IS NULL OR Distancia = 0 OR %3)")
+                    .arg(distancia, bucles, desfasado),
                 filtroVersion());
             sp.Commit();
             hechos = true;

@@ -86,11 +86,14 @@ void ModulosEscenario::copiar(const QString& subCarga)
         const QString desde
             = QStringLiteral("FROM %1 s %2 AND CodCentral IS NOT NULL AND %3")
                   .arg(Identificador(QString::fromLatin1(red.tabla)), kFiltro, QString::fromLatin1(red.noNulos));
+        // The pairs-metre a loop with its distance has is written with it, so the distance fill after
+        // the copy only rewrites the loops it changes.
         // Rows go in the loops' key order, so the key index grows at its end; the rows of one loop
         // keep their order among themselves, so the first of them is the same one.
         const QString select
             = QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
-                             "Calibre, %4, %5, ValorBucle, Distancia %6 ORDER BY s.CodCentral%7, s.IdElemento, "
+                             "Calibre, %4, %5, ValorBucle, Distancia, %4 * Distancia %6 ORDER BY s.CodCentral%7, "
+                             "s.IdElemento, "
                              "s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), COALESCE(s.ValorBucle, 0), "
                              "COALESCE(s.Distancia, 0)")
                   .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
@@ -99,7 +102,7 @@ void ModulosEscenario::copiar(const QString& subCarga)
                       QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")));
         const QStringList columnas = {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed",
             "TipoElementoOrig", "IdElementoOrig", "TipoElementoDest", "IdElementoDest", "Calibre", "Capacidad",
-            "CapacidadSecundaria", "ValorBucle", "Distancia"};
+            "CapacidadSecundaria", "ValorBucle", "Distancia", "ParesMetro"};
         // Two accepted rows that make one loop: only the first is copied, and the user is told.
         const auto advertirRepetidas = [&] {
             q.Add(QStringLiteral("SELECT CodCentral, IdElemento, COUNT(*) %1 GROUP BY CodCentral%2, IdElemento "

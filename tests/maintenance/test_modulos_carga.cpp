@@ -257,6 +257,28 @@ TEST(CargaModulos, UnaCargaParcialDePlantaExternaCopiaSoloLoQueAcepta)
     EXPECT_EQ(e.filas("SELECT Distancia FROM Bucles WHERE IdElementoDest = 'A1'"), QStringList{"1500"});
 }
 
+// Loops another load left (shared by the version, operator and locality) get the same fill as the
+// copied ones: a missing distance from the resistivity, and the pairs-metre of the distance they end with.
+TEST(CargaModulos, ElRellenoDeDistanciasAlcanzaLosBuclesQueYaEstaban)
+{
+    EntornoModulos e;
+    Insertar(e.con(), "Bucles",
+        {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed", "IdElementoOrig", "IdElementoDest",
+            "Calibre", "Capacidad", "ValorBucle", "Distancia", "ParesMetro"},
+        {{1, 1, kLocalidad, 109, "P", "109", "Z1", 0.4, 3, 1.0, 100.0, 7.0},
+            {1, 1, kLocalidad, 109, "P", "109", "Z2", 0.4, 2, 3.0, QVariant(), QVariant()},
+            {1, 1, kLocalidad, 109, "P", "109", "Z3", 0.4, 4, 1.0, 10.0, 40.0},
+            {1, 1, kLocalidad, 109, "P", "109", "Z4", 0.4, QVariant(), 1.0, 10.0, 5.0}});
+    ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_EQ(e.filas("SELECT IdElementoDest, Distancia, ParesMetro FROM Bucles WHERE IdCentral = 109 "
+                      "ORDER BY IdElementoDest"),
+        (QStringList{"Z1|100|300", "Z2|1500|3000", "Z3|10|40", "Z4|10|-"}));
+    // The copied loops: A1 had distance 0, K3 brought its own.
+    EXPECT_EQ(e.filas("SELECT IdElementoDest, Distancia, ParesMetro FROM Bucles WHERE IdElementoDest IN ('A1', 'K3') "
+                      "ORDER BY IdElementoDest"),
+        (QStringList{"A1|1500|150000", "K3|40|1200"}));
+}
+
 TEST(CargaModulos, PrecheckYOrigen)
 {
     struct Caso {
