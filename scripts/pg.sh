@@ -29,7 +29,6 @@ start)
   como "$bin/initdb" -D "$datos" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
   como "$bin/pg_ctl" -D "$datos" -l "$datos/../pg.log" -o "-p $port -k $(readlink -f "$dir") -c listen_addresses=127.0.0.1 -c fsync=off -c max_connections=200" -w start >/dev/null
   como "$bin/createdb" -h 127.0.0.1 -p "$port" -U postgres peln_pruebas
-  como "$bin/psql" -q -h 127.0.0.1 -p "$port" -U postgres -d peln_pruebas -c "CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public" >/dev/null
   echo "postgresql://postgres@127.0.0.1:$port/peln_pruebas" > "$dir/url"
   ;;
 stop)

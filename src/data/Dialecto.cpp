@@ -14,9 +14,12 @@ QString Dialecto::TipoColumna(Tipo t, int tam) const
     case Tipo::EnteroCorto:
         return pg ? QStringLiteral("SMALLINT") : QStringLiteral("INTEGER");
     case Tipo::Texto:
-        // Codes and names compare without regard to case on both engines.
+        // Codes and names compare without regard to case on both engines. On PostgreSQL a collation
+        // does it: a case-folding type folds both sides of every comparison, which makes each sort,
+        // grouping and key look-up on codes several times dearer.
         Q_UNUSED(tam);
-        return pg ? QStringLiteral("CITEXT") : QStringLiteral("TEXT COLLATE NOCASE");
+        return pg ? QStringLiteral("TEXT COLLATE %1").arg(ColacionSinMayusculas())
+                  : QStringLiteral("TEXT COLLATE NOCASE");
     case Tipo::Memo:
         return QStringLiteral("TEXT");
     case Tipo::Real:
@@ -116,7 +119,11 @@ QStringList Dialecto::Preparacion() const
         return {};
     // Half to even on both engines: PostgreSQL's round() takes halves away from zero.
     return {
-        QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"),
+        // Equal when only case tells two texts apart (ICU strength 2: accents still count), the same
+        // order whatever the server's locale.
+        QStringLiteral("CREATE COLLATION IF NOT EXISTS %1 (provider = icu, locale = 'und-u-ks-level2', "
+                       "deterministic = false)")
+            .arg(ColacionSinMayusculas()),
         redondeoPostgres(QStringLiteral("double precision"),
             QStringLiteral("abs(%1 - floor(%1) - 0.5) <= 4 * 2.220446049250313e-16 * greatest(1.0, abs(%1))"),
             QStringLiteral("CAST(floor(%1) AS numeric)")),

@@ -42,8 +42,10 @@ public:
     QString Almacenamiento(bool porClave) const;
     // The PostgreSQL storage parameters of such a table, for its CREATE and for the upgrade that sets them.
     static QString ParametrosPorClave();
-    // Statements that prepare a new PostgreSQL database (citext, the rounding function).
+    // Statements that prepare a new PostgreSQL database (the case-blind collation, the rounding function).
     QStringList Preparacion() const;
+    // PostgreSQL's case-blind collation of codes and names, created by Preparacion.
+    static QString ColacionSinMayusculas() { return QStringLiteral("sin_mayusculas"); }
 
 private:
     Motor m_motor;

@@ -177,6 +177,61 @@ TEST(Esquema, LosCodigosSeComparanSinDistinguirMayusculas)
                   {{QStringLiteral("m"), QStringLiteral("pe")}})
                   .toInt(),
         1);
+    const auto ciudad = [&](Conexion& con, const char* codigo, const char* nombre) {
+        Consulta::Ejecutar(con, QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES (:c, :n)"),
+            {{QStringLiteral("c"), QString::fromUtf8(codigo)}, {QStringLiteral("n"), QString::fromUtf8(nombre)}});
+    };
+    ciudad(bd.con(), "AB1", "Bogota");
+    ciudad(bd.con(), "a3", "BOGOTA");
+    ciudad(bd.con(), "b2", "Bogotá");
+    // The key: a code that differs only in case is the row already there.
+    EXPECT_THROW(ciudad(bd.con(), "ab1", "Otra"), ErrorUsuario);
+    // Grouping folds case and keeps accents; the order ignores case.
+    EXPECT_EQ(Consulta::Valor(bd.con(),
+                  QStringLiteral("SELECT COUNT(*) FROM (SELECT NombreCiudad FROM Ciudades "
+                                 "WHERE CodCiudad IN ('ab1', 'A3', 'B2') GROUP BY NombreCiudad) g"))
+                  .toInt(),
+        2);
+    QStringList orden;
+    Consulta q(bd.con());
+    q.Add(QStringLiteral("SELECT CodCiudad FROM Ciudades WHERE CodCiudad IN ('ab1', 'A3', 'B2') ORDER BY CodCiudad"));
+    q.Open();
+    while (q.Next())
+        orden << q.Value(0).toString();
+    EXPECT_EQ(orden, (QStringList{"a3", "AB1", "b2"}));
+}
+
+// A PostgreSQL database from before the collation, whose codes folded case in their type: the codes
+// take the collation, their rows and keys kept.
+TEST(Esquema, LosCodigosDeUnaBaseAnteriorTomanLaColacion)
+{
+    BaseDatosPrueba bd;
+    if (!bd.con().dialecto().esPostgres())
+        GTEST_SKIP() << "solo PostgreSQL guarda los códigos con otro tipo";
+    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"));
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("ALTER TABLE Ciudades ALTER COLUMN CodCiudad TYPE public.citext, ALTER COLUMN NombreCiudad "
+                       "TYPE public.citext"));
+    Consulta::Ejecutar(
+        bd.con(), QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('AB1', 'Uno')"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 4"));
+
+    Conexion otra;
+    otra.Abrir(bd.cadena());
+    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    EXPECT_EQ(Consulta::Valor(otra,
+                  QStringLiteral("SELECT COUNT(*) FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+                                 "JOIN pg_collation k ON k.oid = a.attcollation WHERE a.attrelid = "
+                                 "CAST('ciudades' AS regclass) AND a.attname IN ('codciudad', 'nombreciudad') "
+                                 "AND t.typname = 'text' AND k.collname = 'sin_mayusculas'"))
+                  .toInt(),
+        2);
+    EXPECT_EQ(
+        Consulta::Valor(otra, QStringLiteral("SELECT NombreCiudad FROM Ciudades WHERE CodCiudad = 'ab1'")).toString(),
+        QStringLiteral("Uno"));
+    EXPECT_THROW(Consulta::Ejecutar(
+                     otra, QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('ab1', 'Otro')")),
+        ErrorUsuario);
 }
 
 TEST(Esquema, TablasDeEscenarioIncluyenResultadosYCopias)

@@ -50,7 +50,9 @@ const CasoFalta kFaltas[] = {
         "SELECT COUNT(*) FROM InfoOTROSOPEX WHERE idEscenario = 1 AND idItem = 'USO-ESPECTRO' AND CostoTotal <> 0", 0},
     {"proveedor_sin_gestion", "DELETE FROM EspecGESTION WHERE idProveedor = 2",
         "El proveedor 2 no tiene items de gestión CX en EspecGESTION",
-        "SELECT COUNT(*) FROM InfoINSUMOS WHERE idEscenario = 1 AND idComponente = '04' AND idItem LIKE 'BS-%'", 0},
+        "SELECT COUNT(*) FROM InfoINSUMOS WHERE idEscenario = 1 AND idComponente = '04' AND SUBSTR(idItem, 1, 3) = "
+        "'BS-'",
+        0},
     {"gestion_sin_fibra", "DELETE FROM EspecTX WHERE idComponente = '04' AND idSubcomponente = '31'",
         "EspecTX no tiene la fila del componente 04 y subcomponente 31",
         "SELECT COUNT(*) FROM InfoINSUMOS WHERE idEscenario = 1 AND idComponente = '04' AND idSubcomponente = '31'", 0},

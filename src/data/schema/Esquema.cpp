@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <functional>
+#include <map>
 
 namespace peln {
 
@@ -56,6 +57,35 @@ void ordenarPorClave(Conexion& con)
     }
 }
 
+// Version 5: on PostgreSQL the codes and names leave the case-folding type for the case-blind
+// collation: the same comparisons, and the model's own tables rewritten once, their keys with them.
+void colacionSinMayusculas(Conexion& con)
+{
+    if (!con.dialecto().esPostgres())
+        return;
+    for (const QString& s : con.dialecto().Preparacion())
+        Consulta::Ejecutar(con, s);
+    std::map<QString, QStringList> porTabla;
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                         "JOIN pg_type t ON t.oid = a.atttypid WHERE c.relnamespace = (SELECT oid FROM pg_namespace "
+                         "WHERE nspname = current_schema()) AND c.relkind = 'r' AND t.typname = 'citext' "
+                         "AND a.attnum > 0 "
+                         "AND NOT a.attisdropped ORDER BY c.relname, a.attnum"));
+    q.Open();
+    while (q.Next()) {
+        const Tabla* t = Esquema::Buscar(q.Value(0).toString());
+        if (t && t->columna(q.Value(1).toString()))
+            porTabla[t->nombre] << QStringLiteral("ALTER COLUMN %1 TYPE %2")
+                                       .arg(Identificador(q.Value(1).toString()),
+                                           con.dialecto().TipoColumna(Tipo::Texto, 0));
+    }
+    q.Close();
+    for (const auto& [tabla, cambios] : porTabla)
+        Consulta::Ejecutar(
+            con, QStringLiteral("ALTER TABLE %1 %2").arg(Identificador(tabla), cambios.join(QStringLiteral(", "))));
+}
+
 // Columns that tell one interconnection route from another.
 const char* const kRutaIX = "IdOperador, IdLocalidad, IdOperadorOrigen, IdCentralOrigen, IdOperadorDestino, "
                             "IdCentralDestino, Servicio";
@@ -102,11 +132,12 @@ const std::vector<Paso>& Pasos()
             }},
         {3, unicaRutaIX},
         {4, ordenarPorClave},
+        {5, colacionSinMayusculas},
     };
     return pasos;
 }
 
-constexpr int kVersion = 4;
+constexpr int kVersion = 5;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {

@@ -72,7 +72,7 @@ TEST(Maestros, CadaVentanaBuscaCreaYGuardaConElProtocolo)
             "SELECT COUNT(*) FROM Ciudades WHERE CodCiudad = '11002' AND CodDep = '11'", 1},
         {"localidad: clave más larga que su columna", fabrica<TfrmLocalidades>(), "Localidades", "Localidad", 0,
             "1100299", true, {}, {}, "Nuevo", "dbeCodDepto", "11002", nullptr, nullptr,
-            "SELECT COUNT(*) FROM Ciudades WHERE CodCiudad LIKE '11002%'", 0},
+            "SELECT COUNT(*) FROM Ciudades WHERE SUBSTR(CodCiudad, 1, 5) = '11002'", 0},
         {"relación de cámaras nueva", fabrica<TfrmRelacCamaras>(), "Relación de Camaras", "RelacCamara", 0, "5", true,
             {}, {}, "Nuevo", "dbeItem", "5", "dbeItem", "CAB",
             "SELECT COUNT(*) FROM RelacCamaras WHERE Escala = 5 AND idItem = 'CAB'", 1},
