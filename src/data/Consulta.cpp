@@ -9,10 +9,13 @@
 #include "Numeros.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
 #include <algorithm>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <optional>
 #include <sqlite3.h>
@@ -122,6 +125,158 @@ QVariant valorSqlite(sqlite3_stmt* st, int i)
         return QString::fromUtf8(
             reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
     }
+}
+
+// PostgreSQL types that a direct read converts as Qt's driver does; a result with another type is
+// read through Qt.
+enum : unsigned {
+    kPgBool = 16,
+    kPgChar = 18,
+    kPgName = 19,
+    kPgInt8 = 20,
+    kPgInt2 = 21,
+    kPgInt4 = 23,
+    kPgText = 25,
+    kPgOid = 26,
+    kPgFloat4 = 700,
+    kPgFloat8 = 701,
+    kPgDesconocido = 705,
+    kPgBpchar = 1042,
+    kPgVarchar = 1043,
+    kPgNumeric = 1700,
+};
+
+QMetaType::Type TipoQtPg(unsigned oid)
+{
+    switch (oid) {
+    case kPgBool:
+        return QMetaType::Bool;
+    case kPgInt8:
+        return QMetaType::LongLong;
+    case kPgInt2:
+    case kPgInt4:
+    case kPgOid:
+        return QMetaType::Int;
+    case kPgFloat4:
+    case kPgFloat8:
+    case kPgNumeric:
+        return QMetaType::Double;
+    case kPgChar:
+    case kPgName:
+    case kPgText:
+    case kPgDesconocido:
+    case kPgBpchar:
+    case kPgVarchar:
+        return QMetaType::QString;
+    default:
+        return QMetaType::UnknownType;
+    }
+}
+
+std::optional<double> NumeroPg(const char* v)
+{
+    // Independent of the C locale, which may write decimals with a comma.
+    bool ok = false;
+    const double d = QByteArray::fromRawData(v, static_cast<qsizetype>(qstrlen(v))).toDouble(&ok);
+    if (ok)
+        return d;
+    if (qstricmp(v, "NaN") == 0)
+        return qQNaN();
+    if (qstricmp(v, "Infinity") == 0)
+        return qInf();
+    if (qstricmp(v, "-Infinity") == 0)
+        return -qInf();
+    return std::nullopt;
+}
+
+// A bound value as the text PostgreSQL reads for it; nullopt for a kind only Qt knows how to send.
+std::optional<QByteArray> TextoValorPg(const QVariant& v, bool& nulo)
+{
+    nulo = directo::EsNulo(v);
+    if (nulo)
+        return QByteArray();
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        return QByteArray(v.toBool() ? "true" : "false");
+    case QMetaType::Int:
+    case QMetaType::Short:
+    case QMetaType::LongLong:
+        return QByteArray::number(v.toLongLong());
+    case QMetaType::UInt:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+        return QByteArray::number(v.toULongLong());
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        if (qIsNaN(d))
+            return QByteArray("NaN");
+        if (qIsInf(d))
+            return QByteArray(d > 0 ? "Infinity" : "-Infinity");
+        return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+    }
+    case QMetaType::QString:
+        return static_cast<const QString*>(v.constData())->toUtf8();
+    default:
+        return std::nullopt;
+    }
+}
+
+// The statement with its :names as $n and the values in that order (a name without a value is NULL,
+// as Qt binds it); nullopt where the text has marks Qt would read otherwise.
+struct SentenciaPg {
+    QByteArray texto;
+    std::vector<QByteArray> valores;
+    std::vector<bool> nulos;
+};
+
+std::optional<SentenciaPg> APosicional(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params)
+{
+    SentenciaPg r;
+    QString texto;
+    texto.reserve(sql.size() + 16);
+    QHash<QString, int> numeros;
+    const auto esInicio = [](QChar c) { return c.isLetter() || c == u'_'; };
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const qsizetype fin = sql.indexOf(c, i + 1);
+            if (fin < 0)
+                return std::nullopt;
+            texto += QStringView(sql).mid(i, fin - i + 1);
+            i = fin + 1;
+        } else if (c == u'?' || c == u'$') {
+            return std::nullopt;
+        } else if (c == u':' && i + 1 < sql.size() && sql[i + 1] == u':') {
+            texto += QStringLiteral("::");
+            i += 2;
+        } else if (c == u':' && i + 1 < sql.size() && esInicio(sql[i + 1])) {
+            qsizetype fin = i + 1;
+            while (fin < sql.size() && (sql[fin].isLetterOrNumber() || sql[fin] == u'_'))
+                ++fin;
+            const QString nombre = sql.mid(i, fin - i);
+            auto it = numeros.constFind(nombre);
+            if (it == numeros.constEnd()) {
+                QVariant valor;
+                for (const auto& p : params)
+                    if (p.first == nombre)
+                        valor = p.second;
+                bool nulo = false;
+                std::optional<QByteArray> t = TextoValorPg(valor, nulo);
+                if (!t)
+                    return std::nullopt;
+                r.valores.push_back(std::move(*t));
+                r.nulos.push_back(nulo);
+                it = numeros.insert(nombre, static_cast<int>(r.valores.size()));
+            }
+            texto += u'$' + QString::number(*it);
+            i = fin;
+        } else {
+            texto += c;
+            ++i;
+        }
+    }
+    r.texto = texto.toUtf8();
+    return r;
 }
 
 } // namespace
@@ -307,7 +462,8 @@ void Consulta::AbrirLectura()
     cerrarLectura();
     sqlite3* db = directo::Sqlite(m_con);
     if (db == nullptr) {
-        Open();
+        if (!abrirLecturaPg())
+            Open();
         return;
     }
     m_q.finish();
@@ -324,12 +480,81 @@ void Consulta::AbrirLectura()
         m_registroLectura.append(QSqlField(QString::fromUtf8(sqlite3_column_name(m_lectura, i)).remove(u'"')));
 }
 
+// Sends the statement on the session itself, the rows coming one at a time as they are read; false
+// (nothing left running) where it is read through Qt instead: the session busy with another
+// statement, a value or column type that only Qt converts.
+bool Consulta::abrirLecturaPg()
+{
+    pg_conn* pg = directo::Postgres(m_con);
+    if (pg == nullptr)
+        return false;
+    m_q.finish();
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return false;
+    const std::optional<SentenciaPg> s = APosicional(Texto(), m_params);
+    if (!s)
+        return false;
+    std::vector<const char*> valores;
+    valores.reserve(s->valores.size());
+    for (std::size_t i = 0; i < s->valores.size(); ++i)
+        valores.push_back(s->nulos[i] ? nullptr : s->valores[i].constData());
+    if (PQsendQueryParams(
+            pg, s->texto.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
+        != 1)
+        fallarLecturaPg(nullptr);
+    m_lecturaPg = true;
+    PQsetSingleRowMode(pg);
+    PGresult* r = PQgetResult(pg);
+    const ExecStatusType estado = PQresultStatus(r);
+    if (estado != PGRES_SINGLE_TUPLE && estado != PGRES_TUPLES_OK)
+        fallarLecturaPg(r);
+    m_filaPg = r;
+    m_filaPgLeida = false;
+    m_registroLectura.clear();
+    for (int i = 0; i < PQnfields(r); ++i) {
+        const QMetaType::Type tipo = TipoQtPg(PQftype(r, i));
+        if (tipo == QMetaType::UnknownType) {
+            cerrarLectura();
+            return false;
+        }
+        m_tiposPg.push_back(static_cast<unsigned>(tipo));
+        m_registroLectura.append(QSqlField(QString::fromUtf8(PQfname(r, i)), QMetaType(tipo)));
+    }
+    return true;
+}
+
+void Consulta::fallarLecturaPg(pg_result* r)
+{
+    pg_conn* pg = directo::Postgres(m_con);
+    const QString detalle = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed()
+        + QStringLiteral("\n") + Texto();
+    PQclear(r);
+    cerrarLectura();
+    throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+}
+
+const char* Consulta::valorPg(int i) const
+{
+    return PQgetvalue(m_filaPg, 0, i);
+}
+
 void Consulta::cerrarLectura()
 {
-    if (m_lectura == nullptr)
-        return;
-    sqlite3_finalize(m_lectura);
-    m_lectura = nullptr;
+    if (m_lectura != nullptr) {
+        sqlite3_finalize(m_lectura);
+        m_lectura = nullptr;
+    }
+    if (m_filaPg != nullptr) {
+        PQclear(m_filaPg);
+        m_filaPg = nullptr;
+    }
+    if (m_lecturaPg) {
+        // Rows not read still come: they are read and dropped so the session is free again.
+        directo::TerminarPostgres(m_con);
+        m_lecturaPg = false;
+    }
+    m_filaPgLeida = false;
+    m_tiposPg.clear();
 }
 
 void Consulta::fallarLectura()
@@ -342,6 +567,30 @@ void Consulta::fallarLectura()
 
 bool Consulta::Next()
 {
+    if (m_lecturaPg) {
+        PGresult* r = m_filaPg;
+        if (m_filaPgLeida || r == nullptr) {
+            PQclear(m_filaPg);
+            r = PQgetResult(directo::Postgres(m_con));
+        }
+        m_filaPg = nullptr;
+        m_filaPgLeida = true;
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+            m_filaPg = r;
+            return true;
+        case PGRES_TUPLES_OK:
+            PQclear(r);
+            cerrarLectura();
+            return false;
+        default:
+            if (r == nullptr) {
+                cerrarLectura();
+                return false;
+            }
+            fallarLecturaPg(r);
+        }
+    }
     if (m_lectura == nullptr)
         return m_q.next();
     const int r = sqlite3_step(m_lectura);
@@ -362,16 +611,52 @@ QVariant Consulta::Value(const QString& campo) const
 
 QVariant Consulta::Value(int i) const
 {
+    if (m_filaPg != nullptr && m_filaPgLeida) {
+        // As Qt's driver gives them: a null of the column's type, integers as int (bigint as
+        // signed or unsigned 64 bits by sign), every decimal kind as double, the rest as text.
+        const auto tipo = static_cast<QMetaType::Type>(m_tiposPg[static_cast<std::size_t>(i)]);
+        if (PQgetisnull(m_filaPg, 0, i))
+            return QVariant(QMetaType(tipo));
+        const char* v = valorPg(i);
+        switch (tipo) {
+        case QMetaType::Bool:
+            return QVariant(v[0] == 't');
+        case QMetaType::Int:
+            return QVariant(std::atoi(v));
+        case QMetaType::LongLong:
+            return v[0] == '-' ? QVariant(QByteArray(v).toLongLong()) : QVariant(QByteArray(v).toULongLong());
+        case QMetaType::Double: {
+            const std::optional<double> d = NumeroPg(v);
+            return d ? QVariant(*d) : QVariant();
+        }
+        default:
+            return QString::fromUtf8(v, PQgetlength(m_filaPg, 0, i));
+        }
+    }
     return m_lectura ? valorSqlite(m_lectura, i) : m_q.value(i);
 }
 
 bool Consulta::Nulo(int i) const
 {
+    if (m_filaPg != nullptr && m_filaPgLeida)
+        return PQgetisnull(m_filaPg, 0, i) != 0;
     return m_lectura ? sqlite3_column_type(m_lectura, i) == SQLITE_NULL : m_q.isNull(i);
 }
 
 double Consulta::NumeroONulo(int i) const
 {
+    if (m_filaPg != nullptr && m_filaPgLeida) {
+        if (PQgetisnull(m_filaPg, 0, i))
+            return 0.0;
+        switch (static_cast<QMetaType::Type>(m_tiposPg[static_cast<std::size_t>(i)])) {
+        case QMetaType::Int:
+            return std::atoi(valorPg(i));
+        case QMetaType::Double:
+            return NumeroPg(valorPg(i)).value_or(0.0);
+        default:
+            break;
+        }
+    }
     if (m_lectura) {
         switch (sqlite3_column_type(m_lectura, i)) {
         case SQLITE_INTEGER:
@@ -389,6 +674,12 @@ double Consulta::NumeroONulo(int i) const
 
 int Consulta::Entero(int i) const
 {
+    if (m_filaPg != nullptr && m_filaPgLeida) {
+        if (PQgetisnull(m_filaPg, 0, i))
+            return 0;
+        if (m_tiposPg[static_cast<std::size_t>(i)] == QMetaType::Int)
+            return std::atoi(valorPg(i));
+    }
     if (m_lectura) {
         const int tipo = sqlite3_column_type(m_lectura, i);
         if (tipo == SQLITE_INTEGER)
@@ -401,6 +692,12 @@ int Consulta::Entero(int i) const
 
 bool Consulta::TextoCrudo(int i, QByteArrayView& bytes) const
 {
+    if (m_filaPg != nullptr && m_filaPgLeida) {
+        if (PQgetisnull(m_filaPg, 0, i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
+            return false;
+        bytes = QByteArrayView(valorPg(i), PQgetlength(m_filaPg, 0, i));
+        return true;
+    }
     if (m_lectura == nullptr || sqlite3_column_type(m_lectura, i) != SQLITE_TEXT)
         return false;
     const auto* texto = reinterpret_cast<const char*>(sqlite3_column_text(m_lectura, i));

@@ -15,6 +15,7 @@
 #include <vector>
 
 struct sqlite3_stmt;
+struct pg_result;
 
 namespace peln {
 
@@ -37,9 +38,10 @@ public:
     int ExecSQL();
     // Runs a SELECT; rows are read with Next(), forward only.
     void Open();
-    // The same for a SELECT whose many rows are read once, in order (the model's bulk reads). On
-    // SQLite the rows come straight from the engine's statement, Qt's row cache costing more than
-    // the reading; Value() gives the same values as through Qt.
+    // The same for a SELECT whose many rows are read once, in order (the model's bulk reads). The rows
+    // come straight from the engine, Qt's conversions costing more than the reading; Value() gives
+    // the same values as through Qt. No other statement may run on the connection until the last row
+    // is read or Close() is called (PostgreSQL sends the rows while they are read).
     void AbrirLectura();
     bool Next();
     QVariant Value(const QString& campo) const;
@@ -52,8 +54,8 @@ public:
     // The UTF-8 bytes of a value held as text, valid until the next Next(); false for any other value
     // (read that one with Value()). For comparing a repeated text without building it again.
     bool TextoCrudo(int i, QByteArrayView& bytes) const;
-    QSqlRecord Record() const { return m_lectura ? m_registroLectura : m_q.record(); }
-    bool Activa() const { return m_lectura != nullptr || m_q.isActive(); }
+    QSqlRecord Record() const { return m_lectura || m_lecturaPg ? m_registroLectura : m_q.record(); }
+    bool Activa() const { return m_lectura != nullptr || m_lecturaPg || m_q.isActive(); }
     void Close();
 
     // Prepares once for many executions (batched inserts): Prepare(), then Bind() and Exec() per row.
@@ -85,6 +87,9 @@ private:
     [[noreturn]] void fallar() const;
     [[noreturn]] void fallarLectura();
     void cerrarLectura();
+    bool abrirLecturaPg();
+    [[noreturn]] void fallarLecturaPg(pg_result* r);
+    const char* valorPg(int i) const;
     void devolver(bool reponer = true);
 
     Conexion& m_con;
@@ -98,6 +103,10 @@ private:
     bool m_posicional = false; // bound by position: not kept
     quint64 m_generacion = 0;
     sqlite3_stmt* m_lectura = nullptr; // AbrirLectura() on SQLite
+    bool m_lecturaPg = false; // AbrirLectura() on PostgreSQL: rows still to come
+    pg_result* m_filaPg = nullptr; // its current row, or its first result before the first Next()
+    bool m_filaPgLeida = false; // m_filaPg is the current row (not yet the pending first one)
+    std::vector<unsigned> m_tiposPg; // the type of each column
     QSqlRecord m_registroLectura;
 };
 

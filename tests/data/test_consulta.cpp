@@ -1,8 +1,11 @@
 #include "BaseDatosPrueba.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/Error.h"
 #include "data/MotorDirecto.h"
+#include "data/Numeros.h"
 
+#include <QDate>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -70,4 +73,114 @@ TEST(Consulta, UnaSentenciaReusadaEmpiezaDeCero)
     con.Cerrar();
     con.Abrir(base.cadena());
     EXPECT_EQ(Leer(con, leer, 2), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+namespace {
+
+struct Lectura {
+    std::vector<std::vector<QVariant>> filas;
+    QStringList columnas;
+};
+
+Lectura LeerCon(Conexion& con, const QString& sql, bool masiva)
+{
+    Consulta q(con);
+    q.Add(sql);
+    q.Bind(QStringLiteral("d"), 1);
+    q.Bind(QStringLiteral("texto"), QStringLiteral("uno"));
+    if (masiva)
+        q.AbrirLectura();
+    else
+        q.Open();
+    Lectura r;
+    for (int i = 0; i < q.Record().count(); ++i)
+        r.columnas << q.Record().fieldName(i).toLower();
+    while (q.Next()) {
+        std::vector<QVariant> fila;
+        for (int i = 0; i < q.Record().count(); ++i) {
+            fila.push_back(q.Value(i));
+            // The typed reads agree with the value they stand for.
+            EXPECT_EQ(q.Nulo(i), q.Value(i).isNull()) << i;
+            if (q.Value(i).typeId() != QMetaType::QString) {
+                EXPECT_EQ(q.NumeroONulo(i), NuloACero(q.Value(i))) << i;
+                EXPECT_EQ(q.Entero(i), q.Value(i).toInt()) << i;
+            }
+        }
+        r.filas.push_back(std::move(fila));
+    }
+    q.Close();
+    return r;
+}
+
+} // namespace
+
+// A bulk read gives every row, value, type and null exactly as a read through Qt does, whatever
+// the engine; names are bound as Qt binds them, a name without a value being NULL.
+TEST(Consulta, LaLecturaMasivaDaLoQueDaQt)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    Consulta::Ejecutar(con,
+        QStringLiteral("CREATE TABLE prueba_lectura (k INTEGER, c SMALLINT, t TEXT, r DOUBLE PRECISION, "
+                       "m NUMERIC(19,4), b BOOLEAN, f DATE)"));
+    const QString insertar = QStringLiteral("INSERT INTO prueba_lectura VALUES (:k, :c, :t, :r, :m, :b, :f)");
+    const QVariant nulo;
+    const std::vector<std::vector<QVariant>> filas = {
+        {1, 2, QStringLiteral("uno"), 1.5, 12.3456, true, QDate(2026, 12, 14)},
+        {2, nulo, nulo, nulo, nulo, nulo, nulo},
+        {3, -7, QStringLiteral("dos: ñandú 'x'"), -0.1, 0, false, nulo},
+        {4, 0, QString(QLatin1String("")), 1e300, -99999.9999, nulo, nulo},
+    };
+    for (const auto& f : filas) {
+        Consulta::Ejecutar(con, insertar,
+            {{QStringLiteral("k"), f[0]}, {QStringLiteral("c"), f[1]}, {QStringLiteral("t"), f[2]},
+                {QStringLiteral("r"), f[3]}, {QStringLiteral("m"), f[4]}, {QStringLiteral("b"), f[5]},
+                {QStringLiteral("f"), f[6]}});
+    }
+
+    const QStringList consultas = {
+        // A repeated name, a name inside a literal, an unbound name, computed columns.
+        QStringLiteral("SELECT k, c, t, r, m, b, COUNT(*) OVER () AS n, SUM(r) OVER () AS s, "
+                       "t || ':d' AS u FROM prueba_lectura WHERE k >= :d AND :d = :d AND "
+                       "(t IS NULL OR t <> ':texto') AND CAST(:sinvalor AS INTEGER) IS NULL ORDER BY k"),
+        QStringLiteral("SELECT k, t FROM prueba_lectura WHERE t = :texto ORDER BY k"),
+        // A date column is read the way Qt reads it.
+        QStringLiteral("SELECT k, f FROM prueba_lectura ORDER BY k"),
+        QStringLiteral("SELECT k FROM prueba_lectura WHERE k > 100"),
+    };
+    for (const QString& sql : consultas) {
+        const Lectura qt = LeerCon(con, sql, false);
+        const Lectura masiva = LeerCon(con, sql, true);
+        EXPECT_EQ(masiva.columnas, qt.columnas) << sql.toStdString();
+        ASSERT_EQ(masiva.filas.size(), qt.filas.size()) << sql.toStdString();
+        for (std::size_t i = 0; i < qt.filas.size(); ++i)
+            for (std::size_t j = 0; j < qt.filas[i].size(); ++j) {
+                const QVariant& a = masiva.filas[i][j];
+                const QVariant& b = qt.filas[i][j];
+                EXPECT_EQ(a.typeId(), b.typeId()) << sql.toStdString() << " fila " << i << " col " << j;
+                EXPECT_EQ(a.isNull(), b.isNull()) << sql.toStdString() << " fila " << i << " col " << j;
+                EXPECT_EQ(a, b) << sql.toStdString() << " fila " << i << " col " << j;
+            }
+    }
+    EXPECT_EQ(LeerCon(con, consultas[0], true).filas.size(), 4u);
+    EXPECT_EQ(LeerCon(con, consultas[1], true).filas.size(), 1u);
+
+    // A read left half-way frees the session for what comes next; a failed read says why and
+    // leaves the connection usable.
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT k FROM prueba_lectura ORDER BY k"));
+        q.AbrirLectura();
+        ASSERT_TRUE(q.Next());
+        EXPECT_EQ(q.Entero(0), 1);
+    }
+    EXPECT_FALSE(directo::PostgresOcupada(con));
+    Consulta::Ejecutar(con, insertar, {{QStringLiteral("k"), 5}});
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT k FROM prueba_no_existe"));
+        EXPECT_THROW(q.AbrirLectura(), ErrorUsuario);
+    }
+    EXPECT_FALSE(directo::PostgresOcupada(con));
+    EXPECT_EQ(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM prueba_lectura")).toInt(), 5);
 }

@@ -346,10 +346,11 @@ TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
     Conexion otra;
     otra.Abrir(bd.cadena());
     EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
-    if (sqlite)
+    if (sqlite) {
         EXPECT_TRUE(Consulta::Valor(otra, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
                         .toString()
                         .endsWith(QStringLiteral(" WITHOUT ROWID")));
+    }
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM Bucles")).toInt(), 2);
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT SUM(Capacidad) FROM Bucles")).toDouble(), 30);
     EXPECT_THROW(bucle(otra, "A", 5), std::exception);
