@@ -23,7 +23,7 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
         QStringLiteral(
             "SELECT i.idOperador, i.idLocalidad, i.idComponente, i.idSubcomponente, it.idLineaInsumo, "
             "l.EsSensibleAlTrafico, l.EsDepreciable, l.VidaUtil, l.PorcValorSalvamento, l.TarifaImpuestoInversion, "
-            "SUM(i.CostoTotal) "
+            "SUM(i.CostoTotal), COUNT(*) "
             "FROM InfoINSUMOS i "
             "INNER JOIN Componentes co ON co.IdComponente = i.idComponente "
             "INNER JOIN Subcomponentes su ON su.IdComponente = i.idComponente "
@@ -38,22 +38,33 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
         ClaveSql(c));
 
     // Lines that cannot reach InfoCA are left out, as stated, but the run log names each item and
-    // the catalogue row it lacks.
-    const FilasMemoria sueltas = CargarFilas(
-        QStringLiteral("SELECT i.idComponente, i.idSubcomponente, i.idItem, "
-                       "CASE WHEN co.IdComponente IS NULL THEN 1 WHEN su.IdSubComponente IS NULL THEN 2 "
-                       "WHEN it.idItem IS NULL THEN 3 ELSE 4 END, COUNT(*) "
-                       "FROM InfoINSUMOS i "
-                       "LEFT JOIN Items it ON it.idItem = i.idItem "
-                       "LEFT JOIN LineasInsumos l ON l.IdLineaInsumo = it.idLineaInsumo "
-                       "LEFT JOIN Componentes co ON co.IdComponente = i.idComponente "
-                       "LEFT JOIN Subcomponentes su ON su.IdComponente = i.idComponente "
-                       "AND su.IdSubComponente = i.idSubcomponente "
-                       "WHERE i.idVersion = :v AND i.idProyecto = :p AND i.idEscenario = :e "
-                       "AND (l.IdLineaInsumo IS NULL OR co.IdComponente IS NULL OR su.IdSubComponente IS NULL) "
-                       "GROUP BY i.idComponente, i.idSubcomponente, i.idItem, co.IdComponente, su.IdSubComponente, "
-                       "it.idItem ORDER BY i.idComponente, i.idSubcomponente, i.idItem"),
-        ClaveSql(c));
+    // the catalogue row it lacks. Each line joins at most one row of each catalogue (their keys), so
+    // they are looked for only when the groups hold fewer lines than the scenario has.
+    qlonglong agrupadas = 0;
+    for (const auto& g : grupos)
+        agrupadas += g[11].toLongLong();
+    const qlonglong lineas = Consulta::Valor(m_con,
+        QStringLiteral(
+            "SELECT COUNT(*) FROM InfoINSUMOS WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e"),
+        ClaveSql(c))
+                                 .toLongLong();
+    const FilasMemoria sueltas = agrupadas == lineas
+        ? FilasMemoria()
+        : CargarFilas(
+            QStringLiteral("SELECT i.idComponente, i.idSubcomponente, i.idItem, "
+                           "CASE WHEN co.IdComponente IS NULL THEN 1 WHEN su.IdSubComponente IS NULL THEN 2 "
+                           "WHEN it.idItem IS NULL THEN 3 ELSE 4 END, COUNT(*) "
+                           "FROM InfoINSUMOS i "
+                           "LEFT JOIN Items it ON it.idItem = i.idItem "
+                           "LEFT JOIN LineasInsumos l ON l.IdLineaInsumo = it.idLineaInsumo "
+                           "LEFT JOIN Componentes co ON co.IdComponente = i.idComponente "
+                           "LEFT JOIN Subcomponentes su ON su.IdComponente = i.idComponente "
+                           "AND su.IdSubComponente = i.idSubcomponente "
+                           "WHERE i.idVersion = :v AND i.idProyecto = :p AND i.idEscenario = :e "
+                           "AND (l.IdLineaInsumo IS NULL OR co.IdComponente IS NULL OR su.IdSubComponente IS NULL) "
+                           "GROUP BY i.idComponente, i.idSubcomponente, i.idItem, co.IdComponente, su.IdSubComponente, "
+                           "it.idItem ORDER BY i.idComponente, i.idSubcomponente, i.idItem"),
+            ClaveSql(c));
     for (const auto& f : sueltas) {
         const QString comp = Txt(f[0]), sub = Txt(f[1]), item = Txt(f[2]);
         const int causa = f[3].toInt();

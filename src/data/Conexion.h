@@ -75,6 +75,10 @@ public:
     std::optional<SentenciaPreparada> TomarPreparada(const QString& texto);
     void DevolverPreparada(const QString& texto, quint64 generacion, SentenciaPreparada&& s);
     quint64 generacion() const { return m_generacion; }
+    // A number for each statement a Consulta sends, the last one sent: whether the results the
+    // session still holds can be a statement's own.
+    quint64 NuevaSentencia() { return ++m_sentencias; }
+    quint64 UltimaSentencia() const { return m_sentencias; }
     // Column types of the database's own tables, by table name, as the bulk writer looked them up;
     // kept until the connection closes.
     QHash<QString, QHash<QString, int>>& TiposColumnas() { return m_tiposColumnas; }
@@ -90,6 +94,7 @@ private:
     int m_profundidad = 0;
     QMultiHash<QString, SentenciaPreparada> m_preparadas;
     quint64 m_generacion = 0;
+    quint64 m_sentencias = 0;
     QHash<QString, QHash<QString, int>> m_tiposColumnas;
 };
 

@@ -300,15 +300,9 @@ void Consulta::devolver(bool reponer)
     if (m_textoPreparado.isEmpty())
         return;
     bool guardar = !m_posicional;
-    if (guardar && directo::Postgres(m_con)) {
-        // PostgreSQL sends the rows one by one and keeps the session busy until the last is read:
-        // the few left of a look-up are read, and a statement that still leaves the session busy
-        // is dropped, its end freeing the session.
-        int quedan = 64;
-        while (guardar && m_q.isActive() && m_q.isSelect() && m_q.next())
-            guardar = --quedan > 0;
-        guardar = guardar && !directo::PostgresOcupada(m_con);
-    }
+    // A statement that still leaves the session busy is dropped, its end freeing the session.
+    if (guardar && directo::Postgres(m_con))
+        guardar = liberarSesionPg();
     m_q.finish();
     if (guardar) {
         m_con.DevolverPreparada(
@@ -323,6 +317,28 @@ void Consulta::devolver(bool reponer)
         m_q = QSqlQuery(m_con.db());
         m_q.setForwardOnly(true);
     }
+}
+
+// PostgreSQL sends the rows one by one, and Qt leaves the session busy until the end of the
+// results is asked for, even once the last row is read: the few rows left of a look-up are read
+// and its end taken, so the session is free for the bulk writers and the statement can be kept.
+// Only a statement that was the last one sent is ended here: a later one may still be being read.
+// False when the session stays busy.
+bool Consulta::liberarSesionPg()
+{
+    if (!directo::PostgresOcupada(m_con))
+        return true;
+    if (m_sentencia == 0 || m_sentencia != m_con.UltimaSentencia())
+        return false;
+    if (m_q.isActive() && m_q.isSelect()) {
+        for (int quedan = 64; m_q.next();)
+            if (--quedan <= 0)
+                return false;
+        if (m_q.lastError().isValid())
+            return false;
+    }
+    directo::TerminarPostgres(m_con);
+    return true;
 }
 
 Consulta& Consulta::Clear()
@@ -420,6 +436,7 @@ int Consulta::ExecSQL()
         m_q = QSqlQuery(m_con.db());
         m_q.setForwardOnly(true);
         m_preparada = false;
+        m_sentencia = m_con.NuevaSentencia();
         if (!m_q.exec(Texto()))
             fallar();
         return m_q.numRowsAffected();
@@ -438,6 +455,7 @@ int Consulta::Exec()
     if (!m_preparada)
         preparar();
     vincular();
+    m_sentencia = m_con.NuevaSentencia();
     if (!m_q.exec())
         fallar();
     const int n = m_q.numRowsAffected();
@@ -453,6 +471,7 @@ void Consulta::Open()
     cerrarLectura();
     preparar();
     vincular();
+    m_sentencia = m_con.NuevaSentencia();
     if (!m_q.exec())
         fallar();
 }
@@ -498,6 +517,7 @@ bool Consulta::abrirLecturaPg()
     valores.reserve(s->valores.size());
     for (std::size_t i = 0; i < s->valores.size(); ++i)
         valores.push_back(s->nulos[i] ? nullptr : s->valores[i].constData());
+    m_sentencia = m_con.NuevaSentencia();
     if (PQsendQueryParams(
             pg, s->texto.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
         != 1)
@@ -725,6 +745,9 @@ bool TextoRepetido::Leer(const Consulta& q, int i)
 void Consulta::Close()
 {
     cerrarLectura();
+    // The end of a PostgreSQL statement's results can be taken only before Qt lets go of them.
+    if (directo::Postgres(m_con) && !m_textoPreparado.isEmpty())
+        liberarSesionPg();
     m_q.finish();
 }
 

@@ -91,6 +91,7 @@ private:
     [[noreturn]] void fallarLecturaPg(pg_result* r);
     const char* valorPg(int i) const;
     void devolver(bool reponer = true);
+    bool liberarSesionPg();
 
     Conexion& m_con;
     QStringList m_lineas;
@@ -102,6 +103,7 @@ private:
     bool m_nombresVistos = false; // this user's names already set against them
     bool m_posicional = false; // bound by position: not kept
     quint64 m_generacion = 0;
+    quint64 m_sentencia = 0; // the connection's number of the statement last sent by this one
     sqlite3_stmt* m_lectura = nullptr; // AbrirLectura() on SQLite
     bool m_lecturaPg = false; // AbrirLectura() on PostgreSQL: rows still to come
     pg_result* m_filaPg = nullptr; // its current row, or its first result before the first Next()
