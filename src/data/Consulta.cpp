@@ -300,7 +300,7 @@ void Consulta::devolver(bool reponer)
     if (m_textoPreparado.isEmpty())
         return;
     bool guardar = !m_posicional;
-    // A statement that still leaves the session busy is dropped, its end freeing the session.
+    // A statement whose own results still keep the session busy is dropped, its end freeing the session.
     if (guardar && directo::Postgres(m_con))
         guardar = liberarSesionPg();
     m_q.finish();
@@ -322,14 +322,13 @@ void Consulta::devolver(bool reponer)
 // PostgreSQL sends the rows one by one, and Qt leaves the session busy until the end of the
 // results is asked for, even once the last row is read: the few rows left of a look-up are read
 // and its end taken, so the session is free for the bulk writers and the statement can be kept.
-// Only a statement that was the last one sent is ended here: a later one may still be being read.
-// False when the session stays busy.
+// Only a statement that was the last one sent is ended here: what the session holds after a later
+// one is that one's, which may still be being read (and this one has nothing left there).
+// False when this statement's own results keep the session busy.
 bool Consulta::liberarSesionPg()
 {
-    if (!directo::PostgresOcupada(m_con))
+    if (!directo::PostgresOcupada(m_con) || m_sentencia != m_con.UltimaSentencia())
         return true;
-    if (m_sentencia == 0 || m_sentencia != m_con.UltimaSentencia())
-        return false;
     if (m_q.isActive() && m_q.isSelect()) {
         for (int quedan = 64; m_q.next();)
             if (--quedan <= 0)

@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace peln;
 using namespace peln::prueba;
@@ -183,4 +184,44 @@ TEST(Consulta, LaLecturaMasivaDaLoQueDaQt)
     }
     EXPECT_FALSE(directo::PostgresOcupada(con));
     EXPECT_EQ(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM prueba_lectura")).toInt(), 5);
+}
+
+// A look-up read to its end is kept prepared and leaves the session free; ending it never cuts
+// short a read sent after it.
+TEST(Consulta, UnaConsultaLeidaSeGuardaSinCortarLaSiguiente)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    Consulta::Ejecutar(con, QStringLiteral("CREATE TABLE prueba_guardada (k INTEGER)"));
+    for (int i = 1; i <= 200; ++i)
+        Consulta::Ejecutar(
+            con, QStringLiteral("INSERT INTO prueba_guardada (k) VALUES (:k)"), {{QStringLiteral("k"), i}});
+    const QString busqueda = QStringLiteral("SELECT k FROM prueba_guardada WHERE k = :k");
+    {
+        Consulta q(con);
+        q.Add(busqueda);
+        q.Bind(QStringLiteral("k"), 7);
+        q.Open();
+        ASSERT_TRUE(q.Next());
+        EXPECT_EQ(q.Value(0).toInt(), 7);
+        q.Close();
+    }
+    EXPECT_FALSE(directo::PostgresOcupada(con));
+    EXPECT_TRUE(con.TomarPreparada(busqueda).has_value());
+
+    auto primera = std::make_unique<Consulta>(con);
+    primera->Add(busqueda);
+    primera->Bind(QStringLiteral("k"), 9);
+    primera->Open();
+    ASSERT_TRUE(primera->Next());
+    Consulta todas(con);
+    todas.Add(QStringLiteral("SELECT k FROM prueba_guardada WHERE k >= :d ORDER BY k"));
+    todas.Bind(QStringLiteral("d"), 1);
+    todas.Open();
+    ASSERT_TRUE(todas.Next());
+    primera.reset();
+    int leidas = 1;
+    while (todas.Next())
+        ++leidas;
+    EXPECT_EQ(leidas, 200);
 }
