@@ -517,6 +517,7 @@ bool Consulta::abrirLecturaPg()
     for (std::size_t i = 0; i < s->valores.size(); ++i)
         valores.push_back(s->nulos[i] ? nullptr : s->valores[i].constData());
     m_sentencia = m_con.NuevaSentencia();
+    m_pgLectura = pg;
     if (PQsendQueryParams(
             pg, s->texto.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
         != 1)
@@ -590,7 +591,7 @@ bool Consulta::Next()
         PGresult* r = m_filaPg;
         if (m_filaPgLeida || r == nullptr) {
             PQclear(m_filaPg);
-            r = PQgetResult(directo::Postgres(m_con));
+            r = PQgetResult(m_pgLectura);
         }
         m_filaPg = nullptr;
         m_filaPgLeida = true;

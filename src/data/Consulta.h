@@ -16,6 +16,7 @@
 
 struct sqlite3_stmt;
 struct pg_result;
+struct pg_conn;
 
 namespace peln {
 
@@ -106,6 +107,7 @@ private:
     quint64 m_sentencia = 0; // the connection's number of the statement last sent by this one
     sqlite3_stmt* m_lectura = nullptr; // AbrirLectura() on SQLite
     bool m_lecturaPg = false; // AbrirLectura() on PostgreSQL: rows still to come
+    pg_conn* m_pgLectura = nullptr; // its session (looking it up through Qt costs more than a row)
     pg_result* m_filaPg = nullptr; // its current row, or its first result before the first Next()
     bool m_filaPgLeida = false; // m_filaPg is the current row (not yet the pending first one)
     std::vector<unsigned> m_tiposPg; // the type of each column
