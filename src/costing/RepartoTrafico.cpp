@@ -27,7 +27,11 @@ namespace {
 
 const QString kBasico = QStringLiteral("TPBCL");
 // An empty service is the basic service; services are compared trimmed, as the model steps do.
-const QString kEsBasico = QStringLiteral("UPPER(COALESCE(TRIM(Servicio), '')) IN (:basico, '')");
+QString EsBasico(const QString& servicio)
+{
+    return QStringLiteral("UPPER(COALESCE(TRIM(%1), '')) IN (:basico, '')").arg(servicio);
+}
+const QString kEsBasico = EsBasico(QStringLiteral("Servicio"));
 
 enum class Clase : std::uint8_t { Otra, Basico, IX, ISP };
 
@@ -53,6 +57,16 @@ struct Pasada {
 };
 
 } // namespace
+
+QString TraficoIXISPInicial(const QString& servicio)
+{
+    return QStringLiteral("CASE WHEN %1 THEN 0 END").arg(EsBasico(servicio));
+}
+
+QString ServicioBasico()
+{
+    return kBasico;
+}
 
 void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
 {
@@ -98,9 +112,12 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
         q.Close();
     }
 
+    // Rows copied in just now start at 0 already: only the others are written.
     Consulta::Ejecutar(con,
         QStringLiteral("UPDATE Trafico SET CantTraficoIX = 0, CantTraficoISP = 0 WHERE ") + delEscenario
-            + QStringLiteral(" AND ") + kEsBasico,
+            + QStringLiteral(" AND ") + kEsBasico
+            + QStringLiteral(" AND (CantTraficoIX IS NULL OR CantTraficoIX <> 0 OR CantTraficoISP IS NULL "
+                             "OR CantTraficoISP <> 0)"),
         {esc[0], esc[1], esc[2], {QStringLiteral("basico"), kBasico}});
 
     // The new IX and ISP of each row; `toca` marks the rows some pass reached.
