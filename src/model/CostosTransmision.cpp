@@ -148,6 +148,14 @@ public:
         m_lineas.clear();
     }
 
+    // Writes the lines gathered so far once they are many, so memory follows the batch, not the
+    // network; the rows go in the same order.
+    void EscribirSiSonMuchas()
+    {
+        if (m_lineas.size() >= 50000)
+            Escribir();
+    }
+
 private:
     TDatos& m_d;
     int m_version;
@@ -393,6 +401,7 @@ void TDatos::CostearEnlacesSenalizacion(const ClaveEscenario& clave)
             costeo.Agregar(k03, QStringLiteral("24"), QVariant(), ruta, instalacion, q, r, r * q);
         }
         costeo.EspecTX(k03, QStringLiteral("25"), 0, 0, o, largo);
+        costeo.EscribirSiSonMuchas();
     }
     costeo.Escribir();
 }
