@@ -9,6 +9,7 @@
 #include <QHash>
 #include <map>
 #include <span>
+#include <unordered_map>
 
 namespace peln {
 
@@ -29,7 +30,21 @@ public:
         for (std::size_t i = 0; i < m_r.size(); ++i) {
             m_porUno[m_r[i].uno].push_back(i);
             m_porDos[m_r[i].dos].push_back(i);
+            m_grupo.try_emplace(m_r[i].uno, m_r[i].uno);
+            m_grupo.try_emplace(m_r[i].dos, m_r[i].dos);
         }
+        for (const Relacion& r : m_r) {
+            const int a = grupo(r.uno), b = grupo(r.dos);
+            if (a != b)
+                m_grupo[a] = b;
+        }
+    }
+
+    // Whether the search from `desde` can reach another ring `hasta`: the search follows every
+    // relation it can reach, so it finds `hasta` exactly when a chain of relations joins the two.
+    bool Unidos(int desde, int hasta)
+    {
+        return m_grupo.contains(desde) && m_grupo.contains(hasta) && grupo(desde) == grupo(hasta);
     }
 
     // FindAnilloPath: depth-first search in which every relation is used at most once;
@@ -48,8 +63,8 @@ public:
         while (true) {
             std::size_t cual = m_r.size();
             int siguiente = 0;
-            if (!libre(m_porUno.value(actual), cual))
-                libre(m_porDos.value(actual), cual);
+            if (!libre(de(m_porUno, actual), cual))
+                libre(de(m_porDos, actual), cual);
             if (cual < m_r.size()) {
                 m_r[cual].usada = true;
                 siguiente = m_r[cual].uno == actual ? m_r[cual].dos : m_r[cual].uno;
@@ -79,6 +94,26 @@ public:
     const std::vector<Relacion>& Todas() const { return m_r; }
 
 private:
+    static const std::vector<std::size_t>& de(const QHash<int, std::vector<std::size_t>>& h, int anillo)
+    {
+        static const std::vector<std::size_t> ninguna;
+        const auto it = h.constFind(anillo);
+        return it == h.constEnd() ? ninguna : *it;
+    }
+
+    int grupo(int anillo)
+    {
+        int r = anillo;
+        while (m_grupo[r] != r)
+            r = m_grupo[r];
+        while (m_grupo[anillo] != r) {
+            const int siguiente = m_grupo[anillo];
+            m_grupo[anillo] = r;
+            anillo = siguiente;
+        }
+        return r;
+    }
+
     bool libre(const std::vector<std::size_t>& candidatas, std::size_t& cual) const
     {
         for (std::size_t i : candidatas)
@@ -92,6 +127,7 @@ private:
     std::vector<Relacion> m_r;
     QHash<int, std::vector<std::size_t>> m_porUno;
     QHash<int, std::vector<std::size_t>> m_porDos;
+    std::unordered_map<int, int> m_grupo; // rings joined by relations, by a representative
 };
 
 } // namespace
@@ -181,8 +217,14 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
         if (desde != hasta || desde == 0) {
             // Traffic between two members of one ring loads that ring; any other, the rings on its way.
             auto it = caminos.find({desde, hasta});
+            // Rings no chain of relations joins have no way: the search, which would go over every
+            // relation it reaches first, is left out (its marks are made again below for the last one).
             if (it == caminos.end())
-                it = caminos.emplace(std::pair(desde, hasta), relaciones.Camino(desde, hasta)).first;
+                it = caminos
+                         .emplace(std::pair(desde, hasta),
+                             desde != hasta && !relaciones.Unidos(desde, hasta) ? std::vector<int>()
+                                                                                : relaciones.Camino(desde, hasta))
+                         .first;
             camino = it->second;
             ultimaBusqueda = {desde, hasta};
             huboBusqueda = true;
