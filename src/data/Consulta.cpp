@@ -212,7 +212,7 @@ std::optional<QByteArray> TextoValorPg(const QVariant& v, bool& nulo)
             return QByteArray("NaN");
         if (qIsInf(d))
             return QByteArray(d > 0 ? "Infinity" : "-Infinity");
-        return QString::number(d, 'g', QLocale::FloatingPointShortest).toLatin1();
+        return QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
     }
     case QMetaType::QString:
         return static_cast<const QString*>(v.constData())->toUtf8();
@@ -301,7 +301,7 @@ void Consulta::devolver(bool reponer)
         return;
     bool guardar = !m_posicional;
     // A statement whose own results still keep the session busy is dropped, its end freeing the session.
-    if (guardar && directo::Postgres(m_con))
+    if (guardar)
         guardar = liberarSesionPg();
     m_q.finish();
     if (guardar) {
@@ -324,7 +324,7 @@ void Consulta::devolver(bool reponer)
 // and its end taken, so the session is free for the bulk writers and the statement can be kept.
 // Only a statement that was the last one sent is ended here: what the session holds after a later
 // one is that one's, which may still be being read (and this one has nothing left there).
-// False when this statement's own results keep the session busy.
+// False when this statement's own results keep the session busy (never on SQLite).
 bool Consulta::liberarSesionPg()
 {
     if (!directo::PostgresOcupada(m_con) || m_sentencia != m_con.UltimaSentencia())
@@ -537,7 +537,7 @@ bool Consulta::abrirLecturaPg()
             cerrarLectura();
             return false;
         }
-        m_tiposPg.push_back(static_cast<unsigned>(tipo));
+        m_tiposPg.push_back(tipo);
         m_registroLectura.append(QSqlField(QString::fromUtf8(PQfname(r, i)), QMetaType(tipo)));
     }
     return true;
@@ -631,10 +631,10 @@ QVariant Consulta::Value(const QString& campo) const
 
 QVariant Consulta::Value(int i) const
 {
-    if (m_filaPg != nullptr && m_filaPgLeida) {
+    if (enFilaPg()) {
         // As Qt's driver gives them: a null of the column's type, integers as int (bigint as
         // signed or unsigned 64 bits by sign), every decimal kind as double, the rest as text.
-        const auto tipo = static_cast<QMetaType::Type>(m_tiposPg[static_cast<std::size_t>(i)]);
+        const auto tipo = m_tiposPg[static_cast<std::size_t>(i)];
         if (PQgetisnull(m_filaPg, 0, i))
             return QVariant(QMetaType(tipo));
         const char* v = valorPg(i);
@@ -658,17 +658,17 @@ QVariant Consulta::Value(int i) const
 
 bool Consulta::Nulo(int i) const
 {
-    if (m_filaPg != nullptr && m_filaPgLeida)
+    if (enFilaPg())
         return PQgetisnull(m_filaPg, 0, i) != 0;
     return m_lectura ? sqlite3_column_type(m_lectura, i) == SQLITE_NULL : m_q.isNull(i);
 }
 
 double Consulta::NumeroONulo(int i) const
 {
-    if (m_filaPg != nullptr && m_filaPgLeida) {
+    if (enFilaPg()) {
         if (PQgetisnull(m_filaPg, 0, i))
             return 0.0;
-        switch (static_cast<QMetaType::Type>(m_tiposPg[static_cast<std::size_t>(i)])) {
+        switch (m_tiposPg[static_cast<std::size_t>(i)]) {
         case QMetaType::Int:
             return std::atoi(valorPg(i));
         case QMetaType::Double:
@@ -694,7 +694,7 @@ double Consulta::NumeroONulo(int i) const
 
 int Consulta::Entero(int i) const
 {
-    if (m_filaPg != nullptr && m_filaPgLeida) {
+    if (enFilaPg()) {
         if (PQgetisnull(m_filaPg, 0, i))
             return 0;
         if (m_tiposPg[static_cast<std::size_t>(i)] == QMetaType::Int)
@@ -712,7 +712,7 @@ int Consulta::Entero(int i) const
 
 bool Consulta::TextoCrudo(int i, QByteArrayView& bytes) const
 {
-    if (m_filaPg != nullptr && m_filaPgLeida) {
+    if (enFilaPg()) {
         if (PQgetisnull(m_filaPg, 0, i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
             return false;
         bytes = QByteArrayView(valorPg(i), PQgetlength(m_filaPg, 0, i));
@@ -746,7 +746,7 @@ void Consulta::Close()
 {
     cerrarLectura();
     // The end of a PostgreSQL statement's results can be taken only before Qt lets go of them.
-    if (directo::Postgres(m_con) && !m_textoPreparado.isEmpty())
+    if (!m_textoPreparado.isEmpty())
         liberarSesionPg();
     m_q.finish();
 }

@@ -91,6 +91,7 @@ private:
     bool abrirLecturaPg();
     [[noreturn]] void fallarLecturaPg(pg_result* r);
     const char* valorPg(int i) const;
+    bool enFilaPg() const { return m_filaPg != nullptr && m_filaPgLeida; }
     void devolver(bool reponer = true);
     bool liberarSesionPg();
 
@@ -110,7 +111,7 @@ private:
     pg_conn* m_pgLectura = nullptr; // its session (looking it up through Qt costs more than a row)
     pg_result* m_filaPg = nullptr; // its current row, or its first result before the first Next()
     bool m_filaPgLeida = false; // m_filaPg is the current row (not yet the pending first one)
-    std::vector<unsigned> m_tiposPg; // the type of each column
+    std::vector<QMetaType::Type> m_tiposPg; // the type Qt gives each column
     QSqlRecord m_registroLectura;
 };
 

@@ -140,20 +140,15 @@ public:
         l.CostoTotal = totalLinea;
         l.FactorUtilizacion = factor;
         m_lineas.push_back(std::move(l));
+        // Written as they pile up, in the same order, so memory follows the batch, not the network.
+        if (m_lineas.size() >= 50000)
+            Escribir();
     }
 
     void Escribir()
     {
         m_d.AgregarINSUMOS(m_lineas);
         m_lineas.clear();
-    }
-
-    // Writes the lines gathered so far once they are many, so memory follows the batch, not the
-    // network; the rows go in the same order.
-    void EscribirSiSonMuchas()
-    {
-        if (m_lineas.size() >= 50000)
-            Escribir();
     }
 
 private:
@@ -401,7 +396,6 @@ void TDatos::CostearEnlacesSenalizacion(const ClaveEscenario& clave)
             costeo.Agregar(k03, QStringLiteral("24"), QVariant(), ruta, instalacion, q, r, r * q);
         }
         costeo.EspecTX(k03, QStringLiteral("25"), 0, 0, o, largo);
-        costeo.EscribirSiSonMuchas();
     }
     costeo.Escribir();
 }
