@@ -10,6 +10,7 @@
 
 #include "ApoyoCosteo.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/EscrituraMasiva.h"
@@ -43,6 +44,7 @@ struct Fila {
          operadorNulo = true;
     Clase clase = Clase::Otra; // by the service read without regard to case
     bool recibe = false; // a basic row as the update filter sees it
+    qlonglong fila = 0; // SQLite's rowid
 };
 
 struct PorCentral {
@@ -75,12 +77,18 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
     const QString delEscenario = QStringLiteral("IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e");
 
     Transaccion tx(con);
+    // On SQLite each row is written back by its rowid, which the zeroing update leaves alone: a
+    // look-up by the row's columns costs several times more.
+    const bool porRowid = !con.dialecto().esPostgres();
     std::vector<Fila> filas;
     {
         Consulta q(con);
         q.Add(QStringLiteral("SELECT Servicio, IdCentralOrigen, IdCentralDestino, CantTrafico, IdOperador, "
                              "idOperadorOrigen, idOperadorDestino, CASE WHEN ")
-            + kEsBasico + QStringLiteral(" THEN 1 ELSE 0 END FROM Trafico WHERE ") + delEscenario);
+            + kEsBasico
+            + QStringLiteral(" THEN 1 ELSE 0 END%1 FROM Trafico WHERE ")
+                  .arg(porRowid ? QStringLiteral(", rowid") : QString())
+            + delEscenario);
         for (const auto& p : esc)
             q.Bind(p.first, p.second);
         q.Bind(QStringLiteral("basico"), kBasico);
@@ -107,6 +115,8 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
             entero(q.Value(5), f.opOrigen, f.opOrigenNulo);
             entero(q.Value(6), f.opDestino, f.opDestinoNulo);
             f.recibe = q.Value(7).toInt() != 0;
+            if (porRowid)
+                f.fila = q.Value(8).toLongLong();
             filas.push_back(f);
         }
         q.Close();
@@ -153,9 +163,18 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
         }
     }
 
+    const QStringList columnas = {QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")};
+    FilasValores cambios;
+    if (porRowid) {
+        for (std::size_t i = 0; i < filas.size(); ++i)
+            if (toca[i])
+                cambios.push_back({ix[i], isp[i], filas[i].fila});
+        EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"), columnas, {QStringLiteral("rowid")}, cambios);
+        tx.Commit();
+        return;
+    }
     // Rows alike in every column the shares depend on receive the same figures,
     // so the row is found by those columns; all of them are written in one go.
-    FilasValores cambios;
     for (std::size_t i = 0; i < filas.size(); ++i) {
         if (!toca[i])
             continue;
@@ -163,8 +182,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
         cambios.push_back({ix[i], isp[i], clave.IdVersion, clave.IdProyecto, clave.IdEscenario, f.opOrigen, f.origen,
             f.opDestino, f.destino, f.operador, f.cant});
     }
-    EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"),
-        {QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")},
+    EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"), columnas,
         {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"), QStringLiteral("IdEscenario"),
             QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),
             QStringLiteral("IdCentralDestino"), QStringLiteral("IdOperador"), QStringLiteral("CantTrafico")},
