@@ -15,6 +15,11 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
 namespace peln {
 
 namespace {
@@ -87,71 +92,132 @@ void ModulosEscenario::rutasTrafico()
     Consulta::Ejecutar(m_con, Dialecto::BorrarTablaSiExiste(QStringLiteral("RutasAp")));
 }
 
+QString ModulosEscenario::distanciaRellena(const QString& fila)
+{
+    return QStringLiteral("CASE WHEN %1.Distancia IS NULL OR %1.Distancia = 0 THEN (SELECT redondear(1000 * "
+                          "%1.ValorBucle / r.Resistividad + 0.49, 0) FROM Resistividades r WHERE r.calibre = "
+                          "%1.Calibre) ELSE %1.Distancia END")
+        .arg(fila);
+}
+
+bool ModulosEscenario::rellenoDistanciasPosible() const
+{
+    return Consulta::Valor(m_con,
+               QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Resistividades WHERE Resistividad = 0) "
+                              "THEN 0 ELSE 1 END"))
+               .toInt()
+        == 1;
+}
+
 void ModulosEscenario::ActualizarDistanciasBucles()
 {
     esperar(true);
     const QString bucles = QStringLiteral("IdVersion = :v AND IdOperador = :o AND IdLocalidad = :l");
-    // One pass over the loops without distance finds both faults of their gauges: a resistivity
-    // of 0 (no fill is made, the user is told) and no resistivity row (those loops stay without
-    // distance, and so without pairs-metre).
-    QStringList ceros;
-    QStringList sinFila;
-    {
-        Consulta q(m_con);
-        q.Add(
-            QStringLiteral("SELECT DISTINCT b.Calibre, r.calibre IS NULL, r.Resistividad FROM Bucles b "
-                           "LEFT JOIN Resistividades r ON r.calibre = b.Calibre WHERE b.IdVersion = :v "
-                           "AND b.IdOperador = :o AND b.IdLocalidad = :l AND (b.Distancia IS NULL OR b.Distancia = 0) "
-                           "AND (r.calibre IS NULL OR r.Resistividad = 0) ORDER BY b.Calibre"));
-        for (const auto& [n, v] : filtroVersion())
-            q.Bind(n, v);
-        q.Open();
-        while (q.Next()) {
-            if (q.Value(1).toInt() != 0)
-                sinFila << (q.Value(0).isNull() ? QStringLiteral("vacío") : q.Value(0).toString());
-            else
-                ceros << QString::number(q.Value(0).toDouble());
-        }
-        q.Close();
-    }
-    ceros.removeDuplicates();
     // Only the loops whose pairs-metre is not their capacity times their distance are rewritten:
     // a fresh copy writes it already, and rewriting every loop costs more than the whole copy.
     const QString desfasado = QStringLiteral("((ParesMetro IS NULL) <> (Capacidad * Distancia IS NULL) "
                                              "OR ParesMetro <> Capacidad * Distancia)");
-    const QString paresMetro
-        = QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1 AND %2").arg(bucles, desfasado);
+    // Distance and pairs-metre in one pass: both read the distance the row ends with.
+    const QString distancia = distanciaRellena(QStringLiteral("Bucles"));
+    const QString relleno = QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * (%1) WHERE %2 "
+                                           "AND (Distancia IS NULL OR Distancia = 0 OR %3)")
+                                .arg(distancia, bucles, desfasado);
+    QStringList ceros;
+    std::vector<QVariant> sinFila; // gauges of loops left without distance for lack of a resistivity row
     bool hechos = false;
-    if (!ceros.isEmpty()) {
-        advertir(QStringLiteral("No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad "
-                                "del Calibre %1 es cero.")
-                     .arg(ceros.join(QStringLiteral(", "))));
-    } else {
-        // Distance and pairs-metre in one pass: both read the distance the row ends with.
-        // Its failure is shown and the load goes on; the savepoint keeps the transaction usable.
-        const QString distancia = QStringLiteral(
-            "CASE WHEN Distancia IS NULL OR Distancia = 0 THEN (SELECT redondear(1000 * Bucles.ValorBucle / "
-            "r.Resistividad + 0.49, 0) FROM Resistividades r WHERE r.calibre = Bucles.Calibre) ELSE Distancia END");
+    // The fill's failure is shown and the load goes on; the savepoint keeps the transaction usable.
+    const auto rellenar = [&](const QString& devueltas, const std::function<void(const Consulta&)>& porFila) {
         try {
             Transaccion sp(m_con);
-            Consulta::Ejecutar(m_con,
-                QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * (%1) WHERE %2 AND "
-                               "(Distancia IS NULL OR Distancia = 0 OR %3)")
-                    .arg(distancia, bucles, desfasado),
-                filtroVersion());
+            Consulta q(m_con);
+            q.Add(relleno + devueltas);
+            for (const auto& [n, v] : filtroVersion())
+                q.Bind(n, v);
+            q.Open();
+            while (q.Next())
+                porFila(q);
+            q.Close();
             sp.Commit();
             hechos = true;
         } catch (const ErrorUsuario& e) {
             advertir(
                 QStringLiteral("No se calcularon las Distancias de los Bucles.") + QStringLiteral("\r\n") + e.texto());
         }
+        return hechos;
+    };
+    bool intentado = false;
+    if (rellenoDistanciasPosible()) {
+        // No gauge has a resistivity of 0, so every loop whose gauge has a row is filled: the fill
+        // runs at once, and the loops it leaves without distance come back from it. The copies fill
+        // the loops they add, so it usually rewrites none and reads the loops only once.
+        intentado = true;
+        std::vector<QVariant> sinDistancia;
+        if (rellenar(QStringLiteral(" RETURNING Calibre, Distancia"), [&](const Consulta& q) {
+                if (q.Value(1).isNull() || q.Value(1).toDouble() == 0)
+                    sinDistancia.push_back(q.Value(0));
+            })) {
+            std::set<double> conFila;
+            Consulta r(m_con);
+            r.Add(QStringLiteral("SELECT calibre FROM Resistividades"));
+            r.Open();
+            while (r.Next())
+                conFila.insert(r.Value(0).toDouble());
+            r.Close();
+            for (const QVariant& c : sinDistancia)
+                if (c.isNull() || !conFila.count(c.toDouble()))
+                    sinFila.push_back(c);
+        }
     }
-    for (const QString& calibre : sinFila)
+    if (!hechos) {
+        // One pass over the loops without distance finds both faults of their gauges: a resistivity
+        // of 0 (no fill is made, the user is told) and no resistivity row (those loops stay without
+        // distance, and so without pairs-metre).
+        Consulta q(m_con);
+        q.Add(
+            QStringLiteral("SELECT DISTINCT b.Calibre, r.calibre IS NULL, r.Resistividad FROM Bucles b "
+                           "LEFT JOIN Resistividades r ON r.calibre = b.Calibre WHERE b.IdVersion = :v "
+                           "AND b.IdOperador = :o AND b.IdLocalidad = :l AND (b.Distancia IS NULL OR b.Distancia = 0) "
+                           "AND (r.calibre IS NULL OR r.Resistividad = 0)"));
+        for (const auto& [n, v] : filtroVersion())
+            q.Bind(n, v);
+        q.Open();
+        std::vector<double> cero;
+        while (q.Next()) {
+            if (q.Value(1).toInt() != 0)
+                sinFila.push_back(q.Value(0));
+            else
+                cero.push_back(q.Value(0).toDouble());
+        }
+        q.Close();
+        std::sort(cero.begin(), cero.end());
+        cero.erase(std::unique(cero.begin(), cero.end()), cero.end());
+        for (const double c : cero)
+            ceros << QString::number(c);
+        if (!ceros.isEmpty())
+            advertir(QStringLiteral("No se calcularon las Distancias de los Bucles sin Distancia: la Resistividad "
+                                    "del Calibre %1 es cero.")
+                         .arg(ceros.join(QStringLiteral(", "))));
+        else if (!intentado)
+            rellenar(QString(), [](const Consulta&) {});
+    }
+    // Gauges in one order on both engines: the empty one first.
+    std::sort(sinFila.begin(), sinFila.end(), [](const QVariant& a, const QVariant& b) {
+        return !b.isNull() && (a.isNull() || a.toDouble() < b.toDouble());
+    });
+    sinFila.erase(std::unique(sinFila.begin(), sinFila.end(),
+                      [](const QVariant& a, const QVariant& b) {
+                          return a.isNull() == b.isNull() && (a.isNull() || a.toDouble() == b.toDouble());
+                      }),
+        sinFila.end());
+    for (const QVariant& calibre : sinFila)
         advertir(QStringLiteral("El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia "
                                 "quedan sin Pares Metro.")
-                     .arg(calibre));
+                     .arg(calibre.isNull() ? QStringLiteral("vacío") : calibre.toString()));
     if (!hechos)
-        Consulta::Ejecutar(m_con, paresMetro, filtroVersion());
+        Consulta::Ejecutar(m_con,
+            QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1 AND %2")
+                .arg(bucles, desfasado),
+            filtroVersion());
     esperar(false);
 }
 

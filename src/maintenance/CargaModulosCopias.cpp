@@ -13,6 +13,8 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
+#include <vector>
+
 namespace peln {
 
 namespace {
@@ -38,16 +40,19 @@ struct Red {
     const char* secundaria; // CapacidadSecundaria
     const char* noNulos; // key columns a loop cannot lack
     const char* claveOrigen; // what, besides the exchange, makes the loop's origin element
+    const char* ordenImportado; // the order of the imported table's index, after its locality
 };
 
 // The three outside-plant networks into the shared loops.
 const Red kRedes[] = {
     {"CargarBuclesPrim", "BuclesPrim", "P", "'X', CAST(CodCentral AS VARCHAR(20))", "'A'",
-        "CAST(redondear(CapacidadSecundaria, 0) AS INTEGER)", "IdElemento IS NOT NULL", ""},
+        "CAST(redondear(CapacidadSecundaria, 0) AS INTEGER)", "IdElemento IS NOT NULL", "",
+        "s.IdCentral, s.TipoRed, s.TipoElemento, s.IdElemento"},
     {"CargarBuclesDir", "BuclesDir", "D", "'X', CAST(CodCentral AS VARCHAR(20))", "TipoElemento", "0",
-        "IdElemento IS NOT NULL", ""},
+        "IdElemento IS NOT NULL", "", "s.IdCentral, s.TipoElemento, s.IdElemento"},
     {"CargarBuclesSec", "BuclesSec", "S", "'A', IdDistrito", "TipoElemento", "0",
-        "IdElemento IS NOT NULL AND IdDistrito IS NOT NULL", ", IdDistrito"},
+        "IdElemento IS NOT NULL AND IdDistrito IS NOT NULL", ", IdDistrito",
+        "s.IdCentral, s.IdDistrito, s.TipoElemento, s.IdElemento"},
 };
 
 QString columnasParametros()
@@ -90,16 +95,19 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // the copy only rewrites the loops it changes.
         // Rows go in the loops' key order, so the key index grows at its end; the rows of one loop
         // keep their order among themselves, so the first of them is the same one.
-        const QString select
-            = QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
-                             "Calibre, %4, %5, ValorBucle, Distancia, %4 * Distancia %6 ORDER BY s.CodCentral%7, "
-                             "s.IdElemento, "
-                             "s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), COALESCE(s.ValorBucle, 0), "
-                             "COALESCE(s.Distancia, 0)")
-                  .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
-                      QString::fromLatin1(red.destino), entero(QStringLiteral("Capacidad")),
-                      QString::fromLatin1(red.secundaria), desde,
-                      QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")));
+        const auto seleccion = [&](bool rellenar, bool porClave = true) {
+            const QString distancia = rellenar ? distanciaRellena(QStringLiteral("s")) : QStringLiteral("s.Distancia");
+            const QString orden = porClave
+                ? QStringLiteral("s.CodCentral%1, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
+                                 "COALESCE(s.ValorBucle, 0), COALESCE(s.Distancia, 0)")
+                      .arg(QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")))
+                : QString::fromLatin1(red.ordenImportado);
+            return QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
+                                  "Calibre, %4, %5, ValorBucle, %7, %4 * (%7) %6 ORDER BY %8")
+                .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
+                    QString::fromLatin1(red.destino), entero(QStringLiteral("Capacidad")),
+                    QString::fromLatin1(red.secundaria), desde, distancia, orden);
+        };
         const QStringList columnas = {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed",
             "TipoElementoOrig", "IdElementoOrig", "TipoElementoDest", "IdElementoDest", "Calibre", "Capacidad",
             "CapacidadSecundaria", "ValorBucle", "Distancia", "ParesMetro"};
@@ -119,41 +127,63 @@ void ModulosEscenario::copiar(const QString& subCarga)
             q.Close();
             q.Clear();
         };
-        // Loops already present (another scenario of the same version, operator and locality
-        // copied them) are kept; only the missing ones are added.
-        const QString insertarOIgnorar = m_con.dialecto().InsertarOIgnorar(QStringLiteral("Bucles"), columnas, select);
-
-        if (m_con.dialecto().esPostgres()) {
-            // Conflict handling costs there several times the insert itself, and usually every row is a
-            // loop of its own and none is there yet: a plain insert is tried first, and undone when it
-            // meets a loop twice.
-            {
-                Transaccion intento(m_con);
-                try {
-                    q.Add(
-                        QStringLiteral("INSERT INTO Bucles (%1) %2").arg(columnas.join(QStringLiteral(", ")), select));
-                    ejecutar(true, false, false);
-                    intento.Commit();
-                    return;
-                } catch (const ErrorUsuario&) {
+        // The distance a loop lacks is filled as it is copied whenever the fill after the copy will
+        // fill it (no gauge has a resistivity of 0): rewriting the loops afterwards costs more than
+        // the copy. Should that fill fail, the loops are copied as they came and the fill after the
+        // copy tells the user why.
+        std::vector<bool> intentos = {false};
+        if (rellenoDistanciasPosible())
+            intentos.insert(intentos.begin(), true);
+        for (const bool rellenar : intentos) {
+            const QString select = seleccion(rellenar);
+            // Loops already present (another scenario of the same version, operator and locality
+            // copied them) are kept; only the missing ones are added.
+            const QString insertarOIgnorar
+                = m_con.dialecto().InsertarOIgnorar(QStringLiteral("Bucles"), columnas, select);
+            try {
+                Transaccion copia(m_con);
+                bool repetidas = false;
+                if (m_con.dialecto().esPostgres()) {
+                    // Conflict handling costs there several times the insert itself, and usually every row is
+                    // a loop of its own and none is there yet: a plain insert is tried first, and undone when
+                    // it meets a loop twice. With no loop met twice the order the rows come in changes
+                    // nothing, so they come in the imported table's index order, with no sort.
+                    {
+                        Transaccion intento(m_con);
+                        try {
+                            q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
+                                      .arg(columnas.join(QStringLiteral(", ")), seleccion(rellenar, false)));
+                            ejecutar(true, false, false);
+                            intento.Commit();
+                        } catch (const ErrorUsuario&) {
+                            q.Clear();
+                            repetidas = true;
+                        }
+                    }
+                    if (repetidas) {
+                        q.Add(insertarOIgnorar);
+                        ejecutar(true, false, false);
+                    }
+                } else {
+                    // SQLite ignores a repeated key at no cost; the repeated rows are looked for only when
+                    // some row was left out.
+                    q.Add(insertarOIgnorar);
+                    const int copiadas = ejecutar(true, false, false);
+                    q.Add(QStringLiteral("SELECT COUNT(*) %1").arg(desde));
+                    vincularFiltro();
+                    repetidas = q.Escalar().toLongLong() > copiadas;
                     q.Clear();
                 }
+                copia.Commit();
+                if (repetidas)
+                    advertirRepetidas();
+                return;
+            } catch (const ErrorUsuario&) {
+                q.Clear();
+                if (!rellenar)
+                    throw;
             }
-            advertirRepetidas();
-            q.Add(insertarOIgnorar);
-            ejecutar(true, false, false);
-            return;
         }
-        // SQLite ignores a repeated key at no cost; the repeated rows are looked for only when some
-        // row was left out.
-        q.Add(insertarOIgnorar);
-        const int copiadas = ejecutar(true, false, false);
-        q.Add(QStringLiteral("SELECT COUNT(*) %1").arg(desde));
-        vincularFiltro();
-        const qint64 candidatas = q.Escalar().toLongLong();
-        q.Clear();
-        if (candidatas > copiadas)
-            advertirRepetidas();
         return;
     }
 
@@ -185,7 +215,11 @@ void ModulosEscenario::copiar(const QString& subCarga)
                              "FROM PEH4 %3 ORDER BY IdVersion, IdOperador, IdLocalidad, CodCentral")
                   .arg(kProyectoEscenario, entero(QStringLiteral("RedMural")), kFiltro));
         ejecutar(true, true, false);
-        // Districts join on the operator's own exchange code of both tables.
+        // Districts join on the operator's own exchange code of both tables. PostgreSQL plans the join
+        // with the row counts it last counted; just after an import they are none, and it matches every
+        // exchange against every district of the locality.
+        if (m_con.dialecto().esPostgres())
+            Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE PEH4, PEH5"));
         q.Add(destino);
         q.Add(QStringLiteral("SELECT a.IdVersion, %1, a.IdOperador, a.IdLocalidad, a.CodCentral, 'S', b.IdDistrito, "
                              "b.PorCanalizacion, %2 FROM PEH4 a INNER JOIN PEH5 b ON a.IdOperador = b.IdOperador "

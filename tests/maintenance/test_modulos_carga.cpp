@@ -372,6 +372,52 @@ TEST(CargaModulos, UnaResistividadCeroNoDaDistanciasYSeAdvierte)
     EXPECT_EQ(e.modulos.EstadoCargue("PE"), 111111);
 }
 
+// Gauges without a resistivity row are named once each, in their order, on both engines; a gauge of
+// resistivity 0 that no loop without distance uses stops no fill.
+TEST(CargaModulos, LosCalibresSinResistividadSeNombranEnUnMismoOrden)
+{
+    for (const bool ceroSinUso : {false, true}) {
+        SCOPED_TRACE(ceroSinUso ? "con un calibre de resistividad cero sin bucles" : "sin resistividades cero");
+        EntornoModulos e;
+        if (ceroSinUso)
+            Insertar(e.con(), "Resistividades", {"calibre", "Resistividad"}, {{0.9, 0.0}});
+        Insertar(e.con(), "BuclesSec",
+            {"IdVersion", "IdOperador", "IdLocalidad", "Loaded", "IdCentral", "CodCentral", "IdDistrito",
+                "TipoElemento", "IdElemento", "Calibre", "Capacidad", "ValorBucle", "Distancia"},
+            {{1, 1, kLocalidad, 0, "C1", 101, "D3", "C", "K4", 0.3, 5.0, 2.0, QVariant()},
+                {1, 1, kLocalidad, 0, "C1", 101, "D3", "C", "K5", 0.5, 6.0, 2.0, 0.0}});
+        ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+        EXPECT_EQ(e.ui.advertencias,
+            (QStringList{"El Calibre 0.3 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin "
+                         "Pares Metro.",
+                "El Calibre 0.5 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro."}));
+        EXPECT_EQ(e.filas("SELECT IdElementoDest, Distancia, ParesMetro FROM Bucles ORDER BY IdElementoDest"),
+            (QStringList{
+                "A1|1500|150000", "A2|-|-", "K1|250|2500", "K2|1000|20000", "K3|40|1200", "K4|-|-", "K5|-|-"}));
+    }
+}
+
+// PostgreSQL refuses a distance beyond its range: the loops of the copy that meets one come as they
+// came, those of the other copies get the distance they have room for, the fill after the copy says
+// why, and the load goes on.
+TEST(CargaModulos, UnRellenoQueFallaDejaLosBuclesComoLleganYSeAdvierte)
+{
+    if (!EnPostgres())
+        GTEST_SKIP() << "SQLite no falla al dividir";
+    EntornoModulos e;
+    Consulta::Ejecutar(e.con(), "UPDATE Resistividades SET Resistividad = 1e-300");
+    Consulta::Ejecutar(e.con(), "UPDATE BuclesPrim SET ValorBucle = 1e300 WHERE IdElemento = 'A1'");
+    ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+    ASSERT_EQ(e.ui.advertencias.size(), 2);
+    EXPECT_TRUE(e.ui.advertencias[0].startsWith("No se calcularon las Distancias de los Bucles.\r\n"))
+        << e.ui.advertencias[0].toStdString();
+    EXPECT_EQ(e.ui.advertencias[1],
+        "El Calibre 0.5 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro.");
+    EXPECT_EQ(e.filas("SELECT IdElementoDest, Distancia, ParesMetro FROM Bucles ORDER BY IdElementoDest"),
+        (QStringList{"A1|0|0", "A2|-|-", "K1|250|2500", "K2|2e+303|4e+304", "K3|40|1200"}));
+    EXPECT_EQ(e.modulos.EstadoCargue("PE"), 111111);
+}
+
 // A gauge without resistivity leaves its loop without distance; two accepted rows of one loop keep the
 // first. Each is one warning naming the table and the key, and the load goes on.
 TEST(CargaModulos, DatosQueNoLleganABuclesSeAdvierten)
