@@ -16,6 +16,8 @@
 #include "data/EscrituraMasiva.h"
 #include "data/Transaccion.h"
 
+#include <QHash>
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -58,81 +60,53 @@ struct Pasada {
     bool isp; // receiving column: CantTraficoISP (else CantTraficoIX)
 };
 
-} // namespace
-
-QString TraficoIXISPInicial(const QString& servicio)
+// The columns the allotment reads of a row, from `servicio` on; the statement binds :basico.
+QString ColumnasReparto(const QString& servicio, const QString& origen, const QString& destino, const QString& cantidad,
+    const QString& operador, const QString& opOrigen, const QString& opDestino)
 {
-    return QStringLiteral("CASE WHEN %1 THEN 0 END").arg(EsBasico(servicio));
+    return QStringLiteral("%1, %2, %3, %4, %5, %6, %7, CASE WHEN %8 THEN 1 ELSE 0 END")
+        .arg(servicio, origen, destino, cantidad, operador, opOrigen, opDestino, EsBasico(servicio));
+}
+constexpr int kColumnasReparto = 8;
+
+// A row read from the columns ColumnasReparto gives, starting at column `i`.
+Fila LeerFila(const Consulta& q, int i)
+{
+    const auto entero = [&](int c, qlonglong& n, bool& nulo) {
+        const QVariant v = q.Value(i + c);
+        nulo = v.isNull();
+        n = nulo ? 0 : v.toLongLong();
+    };
+    Fila f;
+    const QString s = Txt(q.Value(i)).trimmed().toUpper();
+    if (s.isEmpty() || s == kBasico)
+        f.clase = Clase::Basico;
+    else if (s == u"IX")
+        f.clase = Clase::IX;
+    else if (s == u"ISP")
+        f.clase = Clase::ISP;
+    entero(1, f.origen, f.origenNulo);
+    entero(2, f.destino, f.destinoNulo);
+    const QVariant cant = q.Value(i + 3);
+    f.cantNula = cant.isNull();
+    f.cant = Num(cant);
+    entero(4, f.operador, f.operadorNulo);
+    entero(5, f.opOrigen, f.opOrigenNulo);
+    entero(6, f.opDestino, f.opDestinoNulo);
+    f.recibe = q.Value(i + 7).toInt() != 0;
+    return f;
 }
 
-QString ServicioBasico()
+// The new IX and ISP of each row; `toca` marks the rows some pass reached.
+struct Reparto {
+    std::vector<double> ix, isp;
+    std::vector<bool> toca;
+};
+
+Reparto Repartir(const std::vector<Fila>& filas)
 {
-    return kBasico;
-}
-
-void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
-{
-    const ParametrosSql esc = {{QStringLiteral("v"), clave.IdVersion}, {QStringLiteral("p"), clave.IdProyecto},
-        {QStringLiteral("e"), clave.IdEscenario}};
-    const QString delEscenario = QStringLiteral("IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e");
-
-    Transaccion tx(con);
-    // On SQLite each row is written back by its rowid, which the zeroing update leaves alone: a
-    // look-up by the row's columns costs several times more.
-    const bool porRowid = !con.dialecto().esPostgres();
-    std::vector<Fila> filas;
-    {
-        Consulta q(con);
-        q.Add(QStringLiteral("SELECT Servicio, IdCentralOrigen, IdCentralDestino, CantTrafico, IdOperador, "
-                             "idOperadorOrigen, idOperadorDestino, CASE WHEN ")
-            + kEsBasico
-            + QStringLiteral(" THEN 1 ELSE 0 END%1 FROM Trafico WHERE ")
-                  .arg(porRowid ? QStringLiteral(", rowid") : QString())
-            + delEscenario);
-        for (const auto& p : esc)
-            q.Bind(p.first, p.second);
-        q.Bind(QStringLiteral("basico"), kBasico);
-        q.Open();
-        const auto entero = [](const QVariant& v, qlonglong& n, bool& nulo) {
-            nulo = v.isNull();
-            n = nulo ? 0 : v.toLongLong();
-        };
-        while (q.Next()) {
-            Fila f;
-            const QString s = Txt(q.Value(0)).trimmed().toUpper();
-            if (s.isEmpty() || s == kBasico)
-                f.clase = Clase::Basico;
-            else if (s == u"IX")
-                f.clase = Clase::IX;
-            else if (s == u"ISP")
-                f.clase = Clase::ISP;
-            entero(q.Value(1), f.origen, f.origenNulo);
-            entero(q.Value(2), f.destino, f.destinoNulo);
-            const QVariant cant = q.Value(3);
-            f.cantNula = cant.isNull();
-            f.cant = Num(cant);
-            entero(q.Value(4), f.operador, f.operadorNulo);
-            entero(q.Value(5), f.opOrigen, f.opOrigenNulo);
-            entero(q.Value(6), f.opDestino, f.opDestinoNulo);
-            f.recibe = q.Value(7).toInt() != 0;
-            if (porRowid)
-                f.fila = q.Value(8).toLongLong();
-            filas.push_back(f);
-        }
-        q.Close();
-    }
-
-    // Rows copied in just now start at 0 already: only the others are written.
-    Consulta::Ejecutar(con,
-        QStringLiteral("UPDATE Trafico SET CantTraficoIX = 0, CantTraficoISP = 0 WHERE ") + delEscenario
-            + QStringLiteral(" AND ") + kEsBasico
-            + QStringLiteral(" AND (CantTraficoIX IS NULL OR CantTraficoIX <> 0 OR CantTraficoISP IS NULL "
-                             "OR CantTraficoISP <> 0)"),
-        {esc[0], esc[1], esc[2], {QStringLiteral("basico"), kBasico}});
-
-    // The new IX and ISP of each row; `toca` marks the rows some pass reached.
-    std::vector<double> ix(filas.size(), 0.0), isp(filas.size(), 0.0);
-    std::vector<bool> toca(filas.size(), false);
+    Reparto r{std::vector<double>(filas.size(), 0.0), std::vector<double>(filas.size(), 0.0),
+        std::vector<bool>(filas.size(), false)};
     static const Pasada pasadas[]
         = {{Clase::IX, true, false}, {Clase::IX, false, false}, {Clase::ISP, true, true}, {Clase::ISP, false, true}};
     for (const Pasada& pa : pasadas) {
@@ -157,18 +131,73 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
             // No basic traffic at the exchange: nothing to share it over.
             if (c == centrales.end() || c->second.fuente == 0.0 || c->second.suma == 0.0)
                 continue;
-            double& v = pa.isp ? isp[i] : ix[i];
+            double& v = pa.isp ? r.isp[i] : r.ix[i];
             v = v + f.cant * c->second.fuente / c->second.suma;
-            toca[i] = true;
+            r.toca[i] = true;
         }
     }
+    return r;
+}
 
+// The IX and ISP a copied traffic row starts with, by its service: 0 on a basic-service row, which
+// the allotment fills; NULL on any other.
+QString TraficoIXISPInicial(const QString& servicio)
+{
+    return QStringLiteral("CASE WHEN %1 THEN 0 END").arg(EsBasico(servicio));
+}
+
+ParametrosSql DelEscenario(const ClaveEscenario& clave)
+{
+    return {{QStringLiteral("v"), clave.IdVersion}, {QStringLiteral("p"), clave.IdProyecto},
+        {QStringLiteral("e"), clave.IdEscenario}};
+}
+const QString kDelEscenario = QStringLiteral("IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e");
+
+} // namespace
+
+void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
+{
+    const ParametrosSql esc = DelEscenario(clave);
+    Transaccion tx(con);
+    // On SQLite each row is written back by its rowid, which the zeroing update leaves alone: a
+    // look-up by the row's columns costs several times more.
+    const bool porRowid = !con.dialecto().esPostgres();
+    std::vector<Fila> filas;
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT %1%2 FROM Trafico WHERE %3")
+                  .arg(ColumnasReparto(QStringLiteral("Servicio"), QStringLiteral("IdCentralOrigen"),
+                           QStringLiteral("IdCentralDestino"), QStringLiteral("CantTrafico"),
+                           QStringLiteral("IdOperador"), QStringLiteral("idOperadorOrigen"),
+                           QStringLiteral("idOperadorDestino")),
+                      porRowid ? QStringLiteral(", rowid") : QString(), kDelEscenario));
+        for (const auto& p : esc)
+            q.Bind(p.first, p.second);
+        q.Bind(QStringLiteral("basico"), kBasico);
+        q.Open();
+        while (q.Next()) {
+            filas.push_back(LeerFila(q, 0));
+            if (porRowid)
+                filas.back().fila = q.Value(kColumnasReparto).toLongLong();
+        }
+        q.Close();
+    }
+
+    // Rows copied in just now start at 0 already: only the others are written.
+    Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE Trafico SET CantTraficoIX = 0, CantTraficoISP = 0 WHERE ") + kDelEscenario
+            + QStringLiteral(" AND ") + kEsBasico
+            + QStringLiteral(" AND (CantTraficoIX IS NULL OR CantTraficoIX <> 0 OR CantTraficoISP IS NULL "
+                             "OR CantTraficoISP <> 0)"),
+        {esc[0], esc[1], esc[2], {QStringLiteral("basico"), kBasico}});
+
+    const Reparto r = Repartir(filas);
     const QStringList columnas = {QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")};
     FilasValores cambios;
     if (porRowid) {
         for (std::size_t i = 0; i < filas.size(); ++i)
-            if (toca[i])
-                cambios.push_back({ix[i], isp[i], filas[i].fila});
+            if (r.toca[i])
+                cambios.push_back({r.ix[i], r.isp[i], filas[i].fila});
         EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"), columnas, {QStringLiteral("rowid")}, cambios);
         tx.Commit();
         return;
@@ -176,17 +205,105 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
     // Rows alike in every column the shares depend on receive the same figures,
     // so the row is found by those columns; all of them are written in one go.
     for (std::size_t i = 0; i < filas.size(); ++i) {
-        if (!toca[i])
+        if (!r.toca[i])
             continue;
         const Fila& f = filas[i];
-        cambios.push_back({ix[i], isp[i], clave.IdVersion, clave.IdProyecto, clave.IdEscenario, f.opOrigen, f.origen,
-            f.opDestino, f.destino, f.operador, f.cant});
+        cambios.push_back({r.ix[i], r.isp[i], clave.IdVersion, clave.IdProyecto, clave.IdEscenario, f.opOrigen,
+            f.origen, f.opDestino, f.destino, f.operador, f.cant});
     }
     EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"), columnas,
         {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"), QStringLiteral("IdEscenario"),
             QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),
             QStringLiteral("IdCentralDestino"), QStringLiteral("IdOperador"), QStringLiteral("CantTrafico")},
         cambios, kEsBasico, {{QStringLiteral("basico"), kBasico}});
+    tx.Commit();
+}
+
+void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const ColumnasTrafico& c, const QString& desde,
+    const ParametrosSql& parametros)
+{
+    const ParametrosSql esc = DelEscenario(clave);
+    const auto vincular = [&](Consulta& q) {
+        for (const auto& p : parametros)
+            q.Bind(p.first, p.second);
+        for (const auto& p : esc)
+            q.Bind(p.first, p.second);
+        q.Bind(QStringLiteral("basico"), kBasico);
+    };
+    const QStringList destino = {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"),
+        QStringLiteral("IdEscenario"), QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
+        QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),
+        QStringLiteral("IdCentralDestino"), QStringLiteral("Servicio"), QStringLiteral("CantTrafico"),
+        QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")};
+    Transaccion tx(con);
+    // Rows the scenario has already share the exchanges' totals: the copy then goes in as it comes
+    // and the allotment is made over every row.
+    if (Consulta::Valor(con,
+            QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Trafico WHERE %1) THEN 1 ELSE 0 END")
+                .arg(kDelEscenario),
+            esc)
+            .toInt()
+        != 0) {
+        Consulta q(con);
+        const QString inicial = TraficoIXISPInicial(c.servicio);
+        q.Add(QStringLiteral("INSERT INTO Trafico (%1) SELECT CAST(:v AS INTEGER), CAST(:p AS INTEGER), "
+                             "CAST(:e AS INTEGER), %2, %3, %4, %5, %6, %7, %8, %9, %10, %10 %11")
+                  .arg(destino.join(QStringLiteral(", ")), c.operador, c.localidad, c.opOrigen, c.origen, c.opDestino,
+                      c.destino, c.servicio, c.cantidad, inicial, desde));
+        vincular(q);
+        q.ExecSQL();
+        RepartirTraficoIXISP(con, clave);
+        tx.Commit();
+        return;
+    }
+
+    // The rows are read once, allotted in memory and written once. The texts of a row (its locality
+    // and service) take a few values over the whole matrix: each is kept once.
+    std::vector<Fila> filas;
+    std::vector<std::pair<quint32, quint32>> textosFila;
+    std::vector<QVariant> textos;
+    QHash<QString, quint32> indice;
+    const auto guardar = [&](const QVariant& v) -> quint32 {
+        if (v.isNull())
+            return 0;
+        const QString t = v.toString();
+        const auto it = indice.constFind(t);
+        if (it != indice.cend())
+            return it.value();
+        textos.push_back(t);
+        const auto n = static_cast<quint32>(textos.size());
+        indice.insert(t, n);
+        return n;
+    };
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT %1, %2 %3")
+                  .arg(c.localidad,
+                      ColumnasReparto(c.servicio, c.origen, c.destino, c.cantidad, c.operador, c.opOrigen, c.opDestino),
+                      desde));
+        vincular(q);
+        q.AbrirLectura();
+        while (q.Next()) {
+            textosFila.emplace_back(guardar(q.Value(0)), guardar(q.Value(1)));
+            filas.push_back(LeerFila(q, 1));
+        }
+        q.Close();
+    }
+    const Reparto r = Repartir(filas);
+    const auto texto = [&](quint32 i) { return i == 0 ? QVariant() : textos[i - 1]; };
+    const auto entero = [](qlonglong n, bool nulo) { return nulo ? QVariant() : QVariant(n); };
+    EscrituraMasiva escritor(con, QStringLiteral("Trafico"), destino);
+    for (std::size_t i = 0; i < filas.size(); ++i) {
+        const Fila& f = filas[i];
+        // A basic row starts at 0 and keeps it where no share reached it; any other row has none.
+        const QVariant sinParte = f.recibe ? QVariant(0.0) : QVariant();
+        escritor.Agregar({clave.IdVersion, clave.IdProyecto, clave.IdEscenario, entero(f.operador, f.operadorNulo),
+            texto(textosFila[i].first), entero(f.opOrigen, f.opOrigenNulo), entero(f.origen, f.origenNulo),
+            entero(f.opDestino, f.opDestinoNulo), entero(f.destino, f.destinoNulo), texto(textosFila[i].second),
+            f.cantNula ? QVariant() : QVariant(f.cant), r.toca[i] ? QVariant(r.ix[i]) : sinParte,
+            r.toca[i] ? QVariant(r.isp[i]) : sinParte});
+    }
+    escritor.Terminar();
     tx.Commit();
 }
 

@@ -1,20 +1,30 @@
 #pragma once
 // The allotment of a scenario's IX and ISP traffic over its basic-service routes
-// (TModulo.RepartirTraficoIXISP): the traffic module load calls it after it has
-// copied the version's traffic into the scenario's Trafico rows.
+// (TModulo.RepartirTraficoIXISP): the traffic module load copies the version's traffic
+// into the scenario's Trafico rows already allotted; a clone allots the rows it copied.
 
 #include <QString>
+#include <QVariant>
+
+#include <utility>
+#include <vector>
 
 namespace peln {
 
 class Conexion;
 struct ClaveEscenario;
 
-// The IX and ISP a traffic row starts with, by its service: 0 on a basic-service row, which the
-// allotment fills; NULL on any other. `servicio` is the service column's name (from a fixed list);
-// the statement binds :basico to ServicioBasico().
-QString TraficoIXISPInicial(const QString& servicio);
-QString ServicioBasico();
+// The columns of a traffic source as expressions over its table (from fixed lists).
+struct ColumnasTrafico {
+    QString operador, localidad, opOrigen, origen, opDestino, destino, servicio, cantidad;
+};
+
+// Copies the rows `desde` gives ("FROM ... WHERE ... ORDER BY ...", its values bound by name from
+// `parametros`) into the scenario's Trafico, in that order, with their IX and ISP already allotted:
+// the rows and figures of copying them (basic rows with 0, the others with NULL) and then calling
+// RepartirTraficoIXISP, in one transaction.
+void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const ColumnasTrafico& columnas,
+    const QString& desde, const std::vector<std::pair<QString, QVariant>>& parametros);
 
 // Rebuilds CantTraficoIX and CantTraficoISP of the scenario's basic-service rows
 // (IdVersion, IdProyecto, IdEscenario of the key) from 0, in one transaction.

@@ -266,19 +266,14 @@ void ModulosEscenario::copiar(const QString& subCarga)
         ejecutar(true, true, false);
     } else if (subCarga == u"CargarTrafico") {
         rutasTrafico();
-        // Basic rows come with the 0 the allotment starts them from, so it rewrites only those it shares to.
-        q.Add(QStringLiteral("INSERT INTO Trafico (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, "
-                             "idOperadorOrigen, IdCentralOrigen, idOperadorDestino, IdCentralDestino, Servicio, "
-                             "CantTrafico, CantTraficoIX, CantTraficoISP)"));
-        const QString inicial = TraficoIXISPInicial(QStringLiteral("Servicio"));
-        q.Add(QStringLiteral("SELECT IdVersion, %1, IdOperador, IdLocalidad, IdOperadorOrigen, CodCentralOrigen, "
-                             "IdOperadorDestino, CodCentralDestino, Servicio, CantTrafico, %3, %3 FROM TRH1 %2 "
-                             "ORDER BY IdVersion, IdOperador, IdLocalidad, IdOperadorOrigen, CodCentralOrigen, "
-                             "IdOperadorDestino, CodCentralDestino, Servicio")
-                  .arg(kProyectoEscenario, kFiltro, inicial));
-        q.Bind(QStringLiteral("basico"), ServicioBasico());
-        ejecutar(true, true, false);
-        RepartirTraficoIXISP(m_con, m_esc.clave);
+        CopiarTraficoRepartido(m_con, m_esc.clave,
+            {QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"), QStringLiteral("IdOperadorOrigen"),
+                QStringLiteral("CodCentralOrigen"), QStringLiteral("IdOperadorDestino"),
+                QStringLiteral("CodCentralDestino"), QStringLiteral("Servicio"), QStringLiteral("CantTrafico")},
+            QStringLiteral("FROM TRH1 %1 ORDER BY IdVersion, IdOperador, IdLocalidad, IdOperadorOrigen, "
+                           "CodCentralOrigen, IdOperadorDestino, CodCentralDestino, Servicio")
+                .arg(kFiltro),
+            filtroVersion());
     } else if (subCarga == u"CargarEnrutamiento") {
         q.Add(QStringLiteral("INSERT INTO Enrutamiento (IdProyecto, IdEscenario, IdVersion, IdOperador, IdLocalidad, "
                              "idOperadorOrigen, IdCentralOrigen, IdOperadorDestino, IdCentralDestino, TipoRuta, "

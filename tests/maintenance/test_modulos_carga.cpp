@@ -279,6 +279,21 @@ TEST(CargaModulos, ElRellenoDeDistanciasAlcanzaLosBuclesQueYaEstaban)
         (QStringList{"A1|1500|150000", "K3|40|1200"}));
 }
 
+// A traffic row the scenario already has shares the exchange's basic total with the copied ones:
+// IX 8 and ISP 12 at exchange 101 go over 30 + 10 + 40.
+TEST(CargaModulos, ElTraficoQueYaEstabaEntraEnElReparto)
+{
+    EntornoModulos e;
+    Insertar(e.con(), "Trafico",
+        {"IdVersion", "IdProyecto", "IdEscenario", "IdOperador", "IdLocalidad", "idOperadorOrigen", "IdCentralOrigen",
+            "idOperadorDestino", "IdCentralDestino", "Servicio", "CantTrafico"},
+        {{1, 4, 1, 1, kLocalidad, 1, 101, 1, 104, "TPBCL", 40.0}});
+    ASSERT_TRUE(e.modulos.Cargar("TR")) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_EQ(Trabajo(e).at("Trafico"),
+        (QStringList{"1|-|1|103|TPBCL|7|0|0", "1|101|1|102|TPBCL|30|3|4.5", "1|101|1|103|TPBCL|10|1|1.5",
+            "1|101|1|104|TPBCL|40|4|6", "1|101|2|900|ISP|12|-|-", "1|101|2|900|IX|8|-|-", "1|102|1|101||20|0|0"}));
+}
+
 TEST(CargaModulos, PrecheckYOrigen)
 {
     struct Caso {
