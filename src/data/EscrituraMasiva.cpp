@@ -83,15 +83,40 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
+// "INSERT ... VALUES (?, ...), (?, ...)" for `filas` rows.
+QString insercion(const QString& tabla, const QStringList& columnas, qsizetype filas)
+{
+    QStringList grupos;
+    for (qsizetype f = 0; f < filas; ++f)
+        grupos << marcasFila(columnas.size());
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
+        .arg(Identificador(tabla), listaColumnas(columnas), grupos.join(QStringLiteral(", ")));
+}
+
+// Several rows a statement, as many as fill about 1,000 values: each run of a statement costs
+// what a few rows do (and a table with AUTOINCREMENT writes its counter once a statement).
+// The rows left over go one a statement.
 void insertarSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas, const FilasValores& filas)
 {
-    SentenciaSqlite st(db,
-        QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(Identificador(tabla), listaColumnas(columnas), marcasFila(columnas.size())));
-    for (const auto& fila : filas) {
-        for (std::size_t c = 0; c < fila.size(); ++c)
-            st.Vincular(static_cast<int>(c) + 1, fila[c]);
+    const std::size_t porLote
+        = static_cast<std::size_t>(std::max<qsizetype>(1, std::min<qsizetype>(50, 999 / columnas.size())));
+    const std::size_t llenos = porLote > 1 ? filas.size() / porLote * porLote : 0;
+    const auto escribir = [&](SentenciaSqlite& st, std::size_t desde, std::size_t cuantas) {
+        int p = 1;
+        for (std::size_t f = desde; f < desde + cuantas; ++f)
+            for (const QVariant& v : filas[f])
+                st.Vincular(p++, v);
         st.Ejecutar();
+    };
+    if (llenos > 0) {
+        SentenciaSqlite st(db, insercion(tabla, columnas, static_cast<qsizetype>(porLote)));
+        for (std::size_t f = 0; f < llenos; f += porLote)
+            escribir(st, f, porLote);
+    }
+    if (llenos < filas.size()) {
+        SentenciaSqlite st(db, insercion(tabla, columnas, 1));
+        for (std::size_t f = llenos; f < filas.size(); ++f)
+            escribir(st, f, 1);
     }
 }
 
@@ -102,13 +127,7 @@ void insertarPorLotes(Conexion& con, const QString& tabla, const QStringList& co
     // About 200 values a statement.
     const int ncol = static_cast<int>(columnas.size());
     const int porLote = std::max(1, std::min(20, 200 / ncol));
-    const auto texto = [&](int cuantas) {
-        QStringList grupos;
-        for (int f = 0; f < cuantas; ++f)
-            grupos << marcasFila(ncol);
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES %3")
-            .arg(Identificador(tabla), listaColumnas(columnas), grupos.join(QStringLiteral(", ")));
-    };
+    const auto texto = [&](int cuantas) { return insercion(tabla, columnas, cuantas); };
     const auto ejecutar = [&](Consulta& q, std::size_t desde, int cuantas) {
         int p = 0;
         for (int f = 0; f < cuantas; ++f)

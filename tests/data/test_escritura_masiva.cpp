@@ -102,6 +102,25 @@ TEST(EscrituraMasiva, InsertarGuardaLoMismoQueUnaInsercionEnlazada)
         tx.Commit();
     }
     EXPECT_EQ(Filas(con, QStringLiteral("MasivaC")), a);
+
+    // Enough rows for several full statements of many rows and some left over, in their order.
+    FilasValores muchas;
+    for (int k = 0; k < 123; ++k) {
+        muchas.push_back(filas[static_cast<std::size_t>(k) % filas.size()]);
+        muchas.back()[0] = k + 1;
+    }
+    CrearTabla(con, QStringLiteral("MasivaD"));
+    CrearTabla(con, QStringLiteral("MasivaE"));
+    {
+        Transaccion tx(con);
+        EscrituraMasiva::Insertar(con, QStringLiteral("MasivaD"), kColumnas, muchas);
+        for (const auto& f : muchas)
+            EscrituraMasiva::Insertar(con, QStringLiteral("MasivaE"), kColumnas, {f});
+        tx.Commit();
+    }
+    const QStringList d = Filas(con, QStringLiteral("MasivaD"));
+    ASSERT_EQ(d.size(), 123);
+    EXPECT_EQ(d, Filas(con, QStringLiteral("MasivaE")));
 }
 
 // A refused row leaves nothing of the call, and the transaction can be rolled back cleanly.
