@@ -134,10 +134,45 @@ void Conexion::DevolverPreparada(const QString& texto, quint64 generacion, Sente
     m_preparadas.insert(texto, std::move(s));
 }
 
+sqlite3_stmt* Conexion::TomarSqlite(const QString& texto)
+{
+    const auto it = m_sqlitePreparadas.find(texto);
+    if (it == m_sqlitePreparadas.end())
+        return nullptr;
+    sqlite3_stmt* st = it.value();
+    m_sqlitePreparadas.erase(it);
+    return st;
+}
+
+void Conexion::DevolverSqlite(const QString& texto, quint64 generacion, sqlite3_stmt* st)
+{
+    if (st == nullptr)
+        return;
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    if (generacion != m_generacion || m_sqlite == nullptr) {
+        sqlite3_finalize(st);
+        return;
+    }
+    // The same bound as Qt's statements have.
+    if (m_sqlitePreparadas.size() >= 512)
+        finalizarSqlite();
+    m_sqlitePreparadas.insert(texto, st);
+}
+
+void Conexion::finalizarSqlite()
+{
+    for (sqlite3_stmt* st : std::as_const(m_sqlitePreparadas))
+        sqlite3_finalize(st);
+    m_sqlitePreparadas.clear();
+}
+
 void Conexion::Cerrar()
 {
     // Prepared statements go before the connection they belong to.
     m_preparadas.clear();
+    finalizarSqlite();
+    m_sqlite = nullptr;
     m_tiposColumnas.clear();
     ++m_generacion;
     if (!QSqlDatabase::contains(m_nombre))
@@ -211,6 +246,7 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
         QVariant h = d.driver()->handle();
         if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) {
             sqlite3* s = *static_cast<sqlite3* const*>(h.data());
+            m_sqlite = s;
             sqlite3_create_function_v2(s, "redondear", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteRedondear,
                 nullptr, nullptr, nullptr);
             sqlite3_create_function_v2(s, "redondear", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteRedondear,

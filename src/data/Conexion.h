@@ -12,6 +12,9 @@
 
 #include <optional>
 
+struct sqlite3;
+struct sqlite3_stmt;
+
 namespace peln {
 
 struct CadenaConexion {
@@ -79,6 +82,13 @@ public:
     // session still holds can be a statement's own.
     quint64 NuevaSentencia() { return ++m_sentencias; }
     quint64 UltimaSentencia() const { return m_sentencias; }
+    // The SQLite database itself while open (nullptr on PostgreSQL or closed).
+    sqlite3* Sqlite() const { return m_sqlite; }
+    // The engine's own SQLite statements, kept prepared by their text as TomarPreparada keeps Qt's:
+    // a statement taken is the caller's until given back, reset and with no values bound.
+    // TomarSqlite gives nullptr when none is kept for that text.
+    sqlite3_stmt* TomarSqlite(const QString& texto);
+    void DevolverSqlite(const QString& texto, quint64 generacion, sqlite3_stmt* st);
     // Column types of the database's own tables, by table name, as the bulk writer looked them up;
     // kept until the connection closes.
     QHash<QString, QHash<QString, int>>& TiposColumnas() { return m_tiposColumnas; }
@@ -87,12 +97,15 @@ private:
     void abrirSqlite(const CadenaConexion& c);
     void abrirPostgres(const CadenaConexion& c);
     void ejecutarDirecto(const QString& sql);
+    void finalizarSqlite();
 
     QString m_nombre;
     QString m_cadena;
     Dialecto m_dialecto;
     int m_profundidad = 0;
     QMultiHash<QString, SentenciaPreparada> m_preparadas;
+    QMultiHash<QString, sqlite3_stmt*> m_sqlitePreparadas;
+    sqlite3* m_sqlite = nullptr;
     quint64 m_generacion = 0;
     quint64 m_sentencias = 0;
     QHash<QString, QHash<QString, int>> m_tiposColumnas;

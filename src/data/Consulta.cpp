@@ -26,10 +26,7 @@ namespace directo {
 
 sqlite3* Sqlite(Conexion& con)
 {
-    const QVariant h = con.db().driver()->handle();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
-        return *static_cast<sqlite3* const*>(h.data());
-    return nullptr;
+    return con.Sqlite();
 }
 
 pg_conn* Postgres(Conexion& con)
@@ -485,7 +482,10 @@ void Consulta::AbrirLectura()
         return;
     }
     m_q.finish();
-    if (sqlite3_prepare16_v2(db, Texto().utf16(), -1, &m_lectura, nullptr) != SQLITE_OK)
+    m_textoLectura = Texto();
+    m_generacionLectura = m_con.generacion();
+    m_lectura = m_con.TomarSqlite(m_textoLectura);
+    if (m_lectura == nullptr && sqlite3_prepare16_v2(db, m_textoLectura.utf16(), -1, &m_lectura, nullptr) != SQLITE_OK)
         fallarLectura();
     // As QSqlQuery does: a value whose name is not in the text is left out, a name without a value is NULL.
     for (const auto& [nombre, valor] : m_params) {
@@ -493,6 +493,12 @@ void Consulta::AbrirLectura()
         if (i > 0 && directo::VincularSqlite(m_lectura, i, valor) != SQLITE_OK)
             fallarLectura();
     }
+    registrarColumnasSqlite();
+    m_columnasVistas = false;
+}
+
+void Consulta::registrarColumnasSqlite()
+{
     m_registroLectura.clear();
     for (int i = 0; i < sqlite3_column_count(m_lectura); ++i)
         m_registroLectura.append(QSqlField(QString::fromUtf8(sqlite3_column_name(m_lectura, i)).remove(u'"')));
@@ -561,7 +567,7 @@ const char* Consulta::valorPg(int i) const
 void Consulta::cerrarLectura()
 {
     if (m_lectura != nullptr) {
-        sqlite3_finalize(m_lectura);
+        m_con.DevolverSqlite(m_textoLectura, m_generacionLectura, m_lectura);
         m_lectura = nullptr;
     }
     if (m_filaPg != nullptr) {
@@ -614,6 +620,12 @@ bool Consulta::Next()
     if (m_lectura == nullptr)
         return m_q.next();
     const int r = sqlite3_step(m_lectura);
+    // A kept statement that a change of the schema expired is prepared again by its first step:
+    // its columns are those it has from then on.
+    if (!m_columnasVistas) {
+        m_columnasVistas = true;
+        registrarColumnasSqlite();
+    }
     if (r == SQLITE_ROW)
         return true;
     if (r != SQLITE_DONE)

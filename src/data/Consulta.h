@@ -88,6 +88,7 @@ private:
     [[noreturn]] void fallar() const;
     [[noreturn]] void fallarLectura();
     void cerrarLectura();
+    void registrarColumnasSqlite();
     bool abrirLecturaPg();
     [[noreturn]] void fallarLecturaPg(pg_result* r);
     const char* valorPg(int i) const;
@@ -107,6 +108,9 @@ private:
     quint64 m_generacion = 0;
     quint64 m_sentencia = 0; // the connection's number of the statement last sent by this one
     sqlite3_stmt* m_lectura = nullptr; // AbrirLectura() on SQLite
+    QString m_textoLectura; // its text and the connection's opening, to give it back
+    quint64 m_generacionLectura = 0;
+    bool m_columnasVistas = false; // the columns read again after the first step
     bool m_lecturaPg = false; // AbrirLectura() on PostgreSQL: rows still to come
     pg_conn* m_pgLectura = nullptr; // its session (looking it up through Qt costs more than a row)
     pg_result* m_filaPg = nullptr; // its current row, or its first result before the first Next()

@@ -41,14 +41,18 @@ QString marcasFila(qsizetype columnas)
 
 class SentenciaSqlite {
 public:
-    SentenciaSqlite(sqlite3* db, const QString& sql)
-        : m_db(db)
+    // Taken from the statements the connection keeps, or prepared; given back when done.
+    SentenciaSqlite(Conexion& con, const QString& sql)
+        : m_con(con)
+        , m_db(con.Sqlite())
         , m_sql(sql)
+        , m_generacion(con.generacion())
+        , m_st(con.TomarSqlite(sql))
     {
-        if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK)
+        if (m_st == nullptr && sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK)
             fallar();
     }
-    ~SentenciaSqlite() { sqlite3_finalize(m_st); }
+    ~SentenciaSqlite() { m_con.DevolverSqlite(m_sql, m_generacion, m_st); }
     SentenciaSqlite(const SentenciaSqlite&) = delete;
     SentenciaSqlite& operator=(const SentenciaSqlite&) = delete;
 
@@ -78,8 +82,10 @@ private:
         throw ErrorUsuario(kFallo, QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral("\n") + m_sql);
     }
 
+    Conexion& m_con;
     sqlite3* m_db;
     QString m_sql;
+    quint64 m_generacion;
     sqlite3_stmt* m_st = nullptr;
 };
 
@@ -93,13 +99,13 @@ QString insercion(const QString& tabla, const QStringList& columnas, qsizetype f
         .arg(Identificador(tabla), listaColumnas(columnas), grupos.join(QStringLiteral(", ")));
 }
 
-// Several rows a statement, as many as fill about 1,000 values: each run of a statement costs
+// Several rows a statement, up to twenty or about 400 values: each run of a statement costs
 // what a few rows do (and a table with AUTOINCREMENT writes its counter once a statement).
 // The rows left over go one a statement.
-void insertarSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas, const FilasValores& filas)
+void insertarSqlite(Conexion& con, const QString& tabla, const QStringList& columnas, const FilasValores& filas)
 {
     const std::size_t porLote
-        = static_cast<std::size_t>(std::max<qsizetype>(1, std::min<qsizetype>(50, 999 / columnas.size())));
+        = static_cast<std::size_t>(std::max<qsizetype>(1, std::min<qsizetype>(20, 400 / columnas.size())));
     const std::size_t llenos = porLote > 1 ? filas.size() / porLote * porLote : 0;
     const auto escribir = [&](SentenciaSqlite& st, std::size_t desde, std::size_t cuantas) {
         int p = 1;
@@ -109,12 +115,12 @@ void insertarSqlite(sqlite3* db, const QString& tabla, const QStringList& column
         st.Ejecutar();
     };
     if (llenos > 0) {
-        SentenciaSqlite st(db, insercion(tabla, columnas, static_cast<qsizetype>(porLote)));
+        SentenciaSqlite st(con, insercion(tabla, columnas, static_cast<qsizetype>(porLote)));
         for (std::size_t f = 0; f < llenos; f += porLote)
             escribir(st, f, porLote);
     }
     if (llenos < filas.size()) {
-        SentenciaSqlite st(db, insercion(tabla, columnas, 1));
+        SentenciaSqlite st(con, insercion(tabla, columnas, 1));
         for (std::size_t f = llenos; f < filas.size(); ++f)
             escribir(st, f, 1);
     }
@@ -441,8 +447,8 @@ void EscrituraMasiva::Insertar(
     exigirAncho(filas, static_cast<std::size_t>(columnas.size()), tabla);
     if (columnas.isEmpty())
         return;
-    if (sqlite3* db = directo::Sqlite(con)) {
-        insertarSqlite(db, tabla, columnas, filas);
+    if (directo::Sqlite(con) != nullptr) {
+        insertarSqlite(con, tabla, columnas, filas);
         return;
     }
     // A single row gains nothing from COPY, and keeps the server's own message for a refused row.
@@ -529,8 +535,8 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
     const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
                             .arg(t, set.join(QStringLiteral(", ")), donde.join(QStringLiteral(" AND ")), extra);
     int total = 0;
-    if (sqlite3* db = directo::Sqlite(con)) {
-        SentenciaSqlite st(db, sql);
+    if (directo::Sqlite(con) != nullptr) {
+        SentenciaSqlite st(con, sql);
         // As Qt binds: a value whose name is not in the text is left out.
         for (const auto& [nombre, valor] : parametros)
             if (const int i = st.Indice(nombre); i > 0)

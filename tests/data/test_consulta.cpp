@@ -225,3 +225,43 @@ TEST(Consulta, UnaConsultaLeidaSeGuardaSinCortarLaSiguiente)
         ++leidas;
     EXPECT_EQ(leidas, 200);
 }
+
+// A bulk read's statement is kept for the next one of the same text: that one starts with no value
+// bound, sees the table's columns as they are now, and a kept statement never outlives the opening
+// of the database it was prepared on.
+TEST(Consulta, UnaLecturaGuardadaEmpiezaDeCero)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    Consulta::Ejecutar(con, QStringLiteral("CREATE TABLE prueba_reuso (k INTEGER)"));
+    Consulta::Ejecutar(con, QStringLiteral("INSERT INTO prueba_reuso (k) VALUES (1)"));
+    const QString conValor = QStringLiteral("SELECT k, CAST(:x AS INTEGER) AS x FROM prueba_reuso");
+    const QString todas = QStringLiteral("SELECT * FROM prueba_reuso");
+    const auto leer = [&](const QString& texto, const std::vector<std::pair<QString, QVariant>>& valores) {
+        Consulta q(con);
+        q.Add(texto);
+        for (const auto& [n, v] : valores)
+            q.Bind(n, v);
+        q.AbrirLectura();
+        QStringList r;
+        while (q.Next()) {
+            QStringList f;
+            for (int i = 0; i < q.Record().count(); ++i)
+                f << q.Record().fieldName(i).toLower() + QStringLiteral("=")
+                        + (q.Value(i).isNull() ? QStringLiteral("-") : q.Value(i).toString());
+            r << f.join(u',');
+        }
+        return r.join(u';');
+    };
+    EXPECT_EQ(leer(conValor, {{QStringLiteral("x"), 5}}), QStringLiteral("k=1,x=5"));
+    EXPECT_EQ(leer(conValor, {}), QStringLiteral("k=1,x=-"));
+
+    EXPECT_EQ(leer(todas, {}), QStringLiteral("k=1"));
+    Consulta::Ejecutar(con, QStringLiteral("ALTER TABLE prueba_reuso ADD COLUMN n INTEGER"));
+    Consulta::Ejecutar(con, QStringLiteral("UPDATE prueba_reuso SET n = 2"));
+    EXPECT_EQ(leer(todas, {}), QStringLiteral("k=1,n=2"));
+
+    con.Cerrar();
+    con.Abrir(base.cadena());
+    EXPECT_EQ(leer(todas, {}), QStringLiteral("k=1,n=2"));
+}
