@@ -5,6 +5,7 @@
 #include "ApoyoCapexOpex.h"
 #include "PagoAnual.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Transaccion.h"
 
@@ -17,6 +18,10 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
     FijarClave(c);
     const ParametrosEscenario par = ParametrosDe(*this, c);
     const FilaRED red = LeerInfoRED(*this, c);
+    // The run has just written the scenario's lines: PostgreSQL still counts the table as it was
+    // and would join each line to the catalogues one look-up at a time.
+    if (m_con.dialecto().esPostgres())
+        Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE InfoINSUMOS"));
     // Subcomponents are keyed by component and code: joining on the code alone would double a line
     // whose code repeats under another component. "50" and "51" are included here.
     const FilasMemoria grupos = CargarFilas(

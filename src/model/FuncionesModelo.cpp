@@ -165,6 +165,19 @@ Currency TDatos::precioEnEtapa(
     const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia, double escala, bool& hallado)
 {
     hallado = false;
+    QString clave;
+    if (m_enPaso) {
+        clave = QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5")
+                    .arg(idItem)
+                    .arg(moneda)
+                    .arg(idLocalidad ? QStringLiteral("L") + *idLocalidad : QStringLiteral("-"), propia)
+                    .arg(escala, 0, 'g', 17);
+        const auto it = m_precios.constFind(clave);
+        if (it != m_precios.cend()) {
+            hallado = it->first;
+            return it->second;
+        }
+    }
     Consulta q(m_con);
     q.Add(QStringLiteral("SELECT Precio FROM ListaPrecDet"));
     q.Add(QStringLiteral("WHERE idVersion = 1 AND idItem = :i AND idMoneda = :m")
@@ -186,6 +199,8 @@ Currency TDatos::precioEnEtapa(
         precio = Currency::FromVariant(q.Value(0));
     }
     q.Close();
+    if (m_enPaso)
+        m_precios.insert(clave, {hallado, precio});
     return precio;
 }
 

@@ -182,6 +182,7 @@ std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscen
 void TDatos::EmpezarPaso()
 {
     m_enPaso = true;
+    m_precios.clear();
     if (!m_enCorrida)
         m_matriz.reset();
 }
@@ -189,6 +190,7 @@ void TDatos::EmpezarPaso()
 void TDatos::TerminarPaso()
 {
     m_enPaso = false;
+    m_precios.clear();
     if (!m_enCorrida)
         m_matriz.reset();
 }

@@ -92,6 +92,22 @@ TEST_F(PrecioDeItem, CadaEtapaEnProyectoDeMoneda1)
     // The missing price is reported once in the run log.
     EXPECT_EQ(log.filter("NADA").size(), 1);
     EXPECT_EQ(datos.Advertencias(), 2); // "NADA" and the scale above the largest
+
+    // Within a step each price is looked up once: asked again, every stage gives the same.
+    datos.EmpezarPaso();
+    for (int vez = 0; vez < 2; ++vez)
+        for (const CasoPrecio& c : casos)
+            EXPECT_EQ(datos.PrecioDeItem(2, c.item, c.localidad, c.escala).toString(), c.esperado) << c.etapa;
+    datos.TerminarPaso();
+    // A price changed between steps is the one the next step sees.
+    datos.EmpezarPaso();
+    Consulta::Ejecutar(bd.con(),
+        "UPDATE ListaPrecDet SET Precio = 13 WHERE idVersion = 1 AND idItem = 'CABLE-1' "
+        "AND idLocalidad = '11001' AND Escala = 1");
+    datos.TerminarPaso();
+    datos.EmpezarPaso();
+    EXPECT_EQ(datos.PrecioDeItem(2, "CABLE-1", "11001", 1).toString(), "13.0000");
+    datos.TerminarPaso();
 }
 
 TEST_F(PrecioDeItem, EnUnaCorridaElEmpateEsDeLaLocalidadDelEscenario)
