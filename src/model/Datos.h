@@ -360,8 +360,8 @@ public:
     // a step, they are read once and shared by the steps: no step of the run writes the Trafico
     // table, only the module load does, and a run does not load modules.
     std::shared_ptr<const MatrizTrafico> MatrizDelEscenario(const ClaveEscenario& clave);
-    // The run opens and closes each step: what a step read once outside a run, and the prices it looked
-    // up, are kept until its end.
+    // The run opens and closes each step: what a step read once outside a run, and the prices and
+    // catalogue rows it looked up, are kept until its end.
     void EmpezarPaso();
     void TerminarPaso();
     // The TR step, in the order the run calls it; route dimensioning runs between the matrix and the signalling.
@@ -427,6 +427,7 @@ private:
     // Prices looked up within one step, by item, currency, locality and scale: a step asks the
     // same few many times, and the price list does not change while it runs.
     QHash<QString, std::pair<bool, Currency>> m_precios;
+    QHash<QString, QVariant> m_escalas; // the same for the catalogues looked up by scale
     int m_monedaProyecto = 0;
     ClaveEscenario m_claveAlgoritmos;
     bool m_algoritmosCargados = false;

@@ -43,9 +43,35 @@ QString TDatos::TimeCode(const QDateTime& momento)
         + DigitChar(h.second() / 10);
 }
 
+namespace {
+
+// A value as a look-up key: its type and its exact value.
+QString TextoClave(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("-");
+    const QString tipo = QString::fromLatin1(v.typeName());
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return tipo + u':' + QString::number(v.toDouble(), 'g', 17);
+    return tipo + u':' + v.toString();
+}
+
+} // namespace
+
 QVariant TDatos::buscarPorEscala(const QString& tabla, const QString& resultado, const QString& columnaEscala,
     const ParametrosSql& filtros, const QVariant& escala)
 {
+    // Only catalogues are looked up so; within a step they do not change.
+    QString clave;
+    if (m_enPaso) {
+        QStringList partes = {tabla, resultado, columnaEscala, TextoClave(escala)};
+        for (const auto& [columna, valor] : filtros)
+            partes << columna << TextoClave(valor);
+        clave = partes.join(u'\x1f');
+        const auto it = m_escalas.constFind(clave);
+        if (it != m_escalas.cend())
+            return it.value();
+    }
     QStringList fuera, dentro, orden;
     Consulta q(m_con);
     for (const auto& [columna, valor] : filtros) {
@@ -71,7 +97,11 @@ QVariant TDatos::buscarPorEscala(const QString& tabla, const QString& resultado,
     if (q.Next())
         v = q.Value(0);
     q.Close();
-    return v.isNull() ? QVariant() : v;
+    if (v.isNull())
+        v = QVariant();
+    if (m_enPaso)
+        m_escalas.insert(clave, v);
+    return v;
 }
 
 int TDatos::BuscarTipificacion(const QString& TipoRed, double Escala)

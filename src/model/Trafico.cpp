@@ -183,6 +183,7 @@ void TDatos::EmpezarPaso()
 {
     m_enPaso = true;
     m_precios.clear();
+    m_escalas.clear();
     if (!m_enCorrida)
         m_matriz.reset();
 }
@@ -191,6 +192,7 @@ void TDatos::TerminarPaso()
 {
     m_enPaso = false;
     m_precios.clear();
+    m_escalas.clear();
     if (!m_enCorrida)
         m_matriz.reset();
 }

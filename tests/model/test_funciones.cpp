@@ -58,20 +58,28 @@ protected:
 
 TEST_F(FuncionesModelo, BusquedasPorEscalaTomanLaMenorNoInferior)
 {
-    // Valor rounded half to even; the scale between two rows takes the upper one.
-    EXPECT_EQ(datos.BuscarTipificacion("S", 10), 56);
-    EXPECT_EQ(datos.BuscarTipificacion("S", 15), 60);
-    EXPECT_EQ(datos.BuscarTipificacion("s", 1), 56);
-    EXPECT_EQ(datos.BuscarTipificacion("S", 25), 0); // a null Valor
-    EXPECT_EQ(datos.BuscarTipificacion("S", 31), 0); // above the largest scale
-    EXPECT_EQ(datos.BuscarTipificacion("D", 1), 90);
+    const auto comprobar = [&] {
+        // Valor rounded half to even; the scale between two rows takes the upper one.
+        EXPECT_EQ(datos.BuscarTipificacion("S", 10), 56);
+        EXPECT_EQ(datos.BuscarTipificacion("S", 15), 60);
+        EXPECT_EQ(datos.BuscarTipificacion("s", 1), 56);
+        EXPECT_EQ(datos.BuscarTipificacion("S", 25), 0); // a null Valor
+        EXPECT_EQ(datos.BuscarTipificacion("S", 31), 0); // above the largest scale
+        EXPECT_EQ(datos.BuscarTipificacion("D", 1), 90);
 
-    EXPECT_EQ(datos.TamanoDeBastidor(150), 24);
-    EXPECT_EQ(datos.TamanoDeBastidor(250), 0);
-    EXPECT_EQ(datos.BuscarItemSelector("02", "12", "EQ'1", 1500), "SEL-2K");
-    EXPECT_EQ(datos.BuscarItemSelector("02", "12", "EQ'1", 1000), "SEL-1K");
-    EXPECT_EQ(datos.BuscarItemSelector("02", "12", "EQ'1", 3000), "");
-    EXPECT_EQ(datos.BuscarItemSelector("02", "13", "EQ'1", 10), "");
+        EXPECT_EQ(datos.TamanoDeBastidor(150), 24);
+        EXPECT_EQ(datos.TamanoDeBastidor(250), 0);
+        EXPECT_EQ(datos.BuscarItemSelector("02", "12", "EQ'1", 1500), "SEL-2K");
+        EXPECT_EQ(datos.BuscarItemSelector("02", "12", "EQ'1", 1000), "SEL-1K");
+        EXPECT_EQ(datos.BuscarItemSelector("02", "12", "EQ'1", 3000), "");
+        EXPECT_EQ(datos.BuscarItemSelector("02", "13", "EQ'1", 10), "");
+    };
+    comprobar();
+    // Within a step each look-up is made once; asked again, each gives the same.
+    datos.EmpezarPaso();
+    comprobar();
+    comprobar();
+    datos.TerminarPaso();
 }
 
 TEST_F(FuncionesModelo, BusquedasPorClave)
