@@ -219,9 +219,10 @@ int TDatos::ActualizarPorClave(const QString& tabla, const QStringList& columnas
 {
     if (filas.empty())
         return 0;
-    Transaccion tx(m_con);
+    std::optional<Transaccion> tx = propiaTransaccion();
     const int total = EscrituraMasiva::Actualizar(m_con, tabla, columnas, columnasClave, filas);
-    tx.Commit();
+    if (tx)
+        tx->Commit();
     return total;
 }
 
@@ -230,10 +231,20 @@ int TDatos::AgregarFilas(
 {
     if (filas.empty())
         return 0;
-    Transaccion tx(m_con);
+    std::optional<Transaccion> tx = propiaTransaccion();
     Consulta::InsertarFilas(m_con, tabla, columnas, filas);
-    tx.Commit();
+    if (tx)
+        tx->Commit();
     return static_cast<int>(filas.size());
+}
+
+std::optional<Transaccion> TDatos::propiaTransaccion()
+{
+    // A run is one transaction that an error undoes whole: a write within it needs no savepoint of
+    // its own, which on PostgreSQL is two more trips to the server.
+    if (m_enCorrida && m_con.profundidadTransaccion() > 0)
+        return std::nullopt;
+    return std::optional<Transaccion>(std::in_place, m_con);
 }
 
 } // namespace peln

@@ -28,6 +28,7 @@ namespace peln {
 class Conexion;
 class Consulta;
 class MatrizTrafico;
+class Transaccion;
 
 // Scenario key in the order every step method takes it.
 struct ClaveEscenario {
@@ -413,6 +414,8 @@ private:
     QVariant buscarPorEscala(const QString& tabla, const QString& resultado, const QString& columnaEscala,
         const ParametrosSql& filtros, const QVariant& escala);
     void agregarLineas(const QString& tabla, const std::vector<LineaCosto>& lineas, bool conUbicacion);
+    // A transaction of its own for one write, or none within a run.
+    std::optional<Transaccion> propiaTransaccion();
     Currency precioEnEtapa(const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia,
         double escala, bool& hallado);
 
