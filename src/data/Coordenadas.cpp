@@ -96,10 +96,12 @@ double DistanciaGranCirculo(double lat1, double lon1, double lat2, double lon2)
 
 double DistanciaGeografica(const QString& lat1, const QString& lon1, const QString& lat2, const QString& lon2)
 {
-    const double a1 = std::fabs(ParseGrados(lat1));
-    const double o1 = std::fabs(ParseGrados(lon1));
-    const double a2 = std::fabs(ParseGrados(lat2));
-    const double o2 = std::fabs(ParseGrados(lon2));
+    return DistanciaGeograficaGrados(std::fabs(ParseGrados(lat1)), std::fabs(ParseGrados(lon1)),
+        std::fabs(ParseGrados(lat2)), std::fabs(ParseGrados(lon2)));
+}
+
+double DistanciaGeograficaGrados(double a1, double o1, double a2, double o2)
+{
     if (a1 == 0.0 || o1 == 0.0 || a2 == 0.0 || o2 == 0.0)
         return 0.0;
     if (a1 == a2 && o1 == o2)
@@ -109,8 +111,13 @@ double DistanciaGeografica(const QString& lat1, const QString& lon1, const QStri
 
 double DistanciaPlana(const QString& v1, const QString& h1, const QString& v2, const QString& h2)
 {
-    const double dh = ParseNumber(h1) - ParseNumber(h2);
-    const double dv = ParseNumber(v1) - ParseNumber(v2);
+    return DistanciaPlanaNumeros(ParseNumber(v1), ParseNumber(h1), ParseNumber(v2), ParseNumber(h2));
+}
+
+double DistanciaPlanaNumeros(double v1, double h1, double v2, double h2)
+{
+    const double dh = h1 - h2;
+    const double dv = v1 - v2;
     return std::sqrt((dh * dh + dv * dv) / 10.0);
 }
 

@@ -30,4 +30,9 @@ double DistanciaGeografica(const QString& lat1, const QString& lon1, const QStri
 // sqrt(((H1 - H2)^2 + (V1 - V2)^2) / 10).
 double DistanciaPlana(const QString& v1, const QString& h1, const QString& v2, const QString& h2);
 
+// The same two distances from coordinates already read, for a point measured many times:
+// the absolute values of ParseGrados, or the values of ParseNumber.
+double DistanciaGeograficaGrados(double lat1, double lon1, double lat2, double lon2);
+double DistanciaPlanaNumeros(double v1, double h1, double v2, double h2);
+
 } // namespace peln

@@ -5,11 +5,14 @@
 #include "Datos.h"
 
 #include "data/Consulta.h"
+#include "data/Coordenadas.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
 
 #include <QHash>
+#include <cmath>
 #include <optional>
+#include <unordered_set>
 
 namespace peln {
 
@@ -284,12 +287,24 @@ void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)
         int origen, destino;
         QVariant unidades, vo, ho, vd, hd, recta, enrutamiento, superior;
         QVariant claseO, claseD;
+        double trafico;
+    };
+    const auto traficoDe = [&](const QVariant& op, const QVariant& loc, int central) {
+        const int i = trPorCentral.Buscar({op, loc, central});
+        return i < 0 ? 0.0 : peln::NuloACero(tr.Valor(i, 3));
     };
     std::vector<Enlace> enlaces;
-    QSet<QString> existentes;
-    const auto llave = [](const QVariant& op, const QVariant& loc, int o, int d) {
-        return IndiceFilas::TextoClave({op, loc, o, d});
+    // The links made, by the key text of their operator and locality and then by their two ids.
+    QHash<QString, int> prefijos;
+    std::vector<std::unordered_set<quint64>> existentes;
+    const auto prefijo = [&](const QVariant& op, const QVariant& loc) {
+        const auto it = prefijos.constFind(IndiceFilas::TextoClave({op, loc}));
+        if (it != prefijos.constEnd())
+            return *it;
+        existentes.emplace_back();
+        return *prefijos.insert(IndiceFilas::TextoClave({op, loc}), static_cast<int>(existentes.size()) - 1);
     };
+    const auto ids = [](int o, int d) { return (quint64(quint32(o)) << 32) | quint32(d); };
     // Every exchange above the RSUs to its superior.
     const FilasMemoria rel = CargarFilas(
         QStringLiteral("SELECT IdOperador, IdLocalidad, IdCentral, idCentralSuperior, Unidades, Latitud, Longitud, "
@@ -305,12 +320,10 @@ void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)
             continue;
         const QVariant op = r[0].isNull() ? QVariant(clave.IdOperador) : r[0];
         const QVariant loc = r[1].isNull() ? QVariant(clave.IdLocalidad) : r[1];
-        const QString k = llave(op, loc, r[2].toInt(), r[3].toInt());
-        if (existentes.contains(k))
+        if (!existentes[static_cast<std::size_t>(prefijo(op, loc))].insert(ids(r[2].toInt(), r[3].toInt())).second)
             continue;
-        existentes.insert(k);
-        enlaces.push_back(
-            {op, loc, r[2].toInt(), r[3].toInt(), r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[3], r[11], r[12]});
+        enlaces.push_back({op, loc, r[2].toInt(), r[3].toInt(), r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[3], r[11],
+            r[12], traficoDe(op, loc, r[2].toInt())});
     }
     // A full mesh between the tandem exchanges, one link per pair, from the lower id.
     const FilasMemoria tandem = CargarFilas(QStringLiteral("SELECT IdOperador, IdLocalidad, IdCentral, Unidades, "
@@ -320,19 +333,41 @@ void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)
                              "IdCentral"),
         clavePar(clave));
     const double factorLE = Parametros().Real(QStringLiteral("FactorLE"), 1.4);
-    for (const auto& a : tandem)
-        for (const auto& b : tandem) {
-            const int ida = a[2].toInt();
-            const int idb = b[2].toInt();
-            if (ida == idb || existentes.contains(llave(a[0], a[1], ida, idb))
-                || existentes.contains(llave(b[0], b[1], idb, ida)))
+    // Each tandem read once: the mesh measures every pair.
+    struct Tandem {
+        int id, prefijo;
+        bool plano;
+        double grados[2], numeros[2];
+    };
+    std::vector<Tandem> leidos;
+    leidos.reserve(static_cast<std::size_t>(tandem.Cantidad()));
+    for (const auto& a : tandem) {
+        const QString v = texto(a[4]), h = texto(a[5]);
+        leidos.push_back({a[2].toInt(), prefijo(a[0], a[1]), texto(a[3]) == QStringLiteral("BCPM"),
+            {std::fabs(ParseGrados(v)), std::fabs(ParseGrados(h))}, {ParseNumber(v), ParseNumber(h)}});
+    }
+    for (int i = 0; i < tandem.Cantidad(); ++i) {
+        const auto& a = tandem[i];
+        const Tandem& ta = leidos[static_cast<std::size_t>(i)];
+        auto& deA = existentes[static_cast<std::size_t>(ta.prefijo)];
+        std::optional<double> traficoA;
+        for (int j = 0; j < tandem.Cantidad(); ++j) {
+            const Tandem& tb = leidos[static_cast<std::size_t>(j)];
+            if (ta.id == tb.id || deA.contains(ids(ta.id, tb.id))
+                || existentes[static_cast<std::size_t>(tb.prefijo)].contains(ids(tb.id, ta.id)))
                 continue;
-            existentes.insert(llave(a[0], a[1], ida, idb));
-            const QString unidades = texto(a[3]);
-            const double recta = DistanciaCentrales(unidades, texto(a[4]), texto(a[5]), texto(b[4]), texto(b[5]));
-            enlaces.push_back(
-                {a[0], a[1], ida, idb, a[3], a[4], a[5], b[4], b[5], recta, recta * factorLE, 0, a[6], b[6]});
+            deA.insert(ids(ta.id, tb.id));
+            // DistanciaCentrales in the units of the origin.
+            const double recta = ta.plano
+                ? DistanciaPlanaNumeros(ta.numeros[0], ta.numeros[1], tb.numeros[0], tb.numeros[1])
+                : DistanciaGeograficaGrados(ta.grados[0], ta.grados[1], tb.grados[0], tb.grados[1]);
+            if (!traficoA)
+                traficoA = traficoDe(a[0], a[1], ta.id);
+            const auto& b = tandem[j];
+            enlaces.push_back({a[0], a[1], ta.id, tb.id, a[3], a[4], a[5], b[4], b[5], recta, recta * factorLE, 0, a[6],
+                b[6], *traficoA});
         }
+    }
 
     // Signalling E1s: the origin's signalling traffic over what one E1 carries, rounded up.
     const ParametrosEscenario& par = Parametros();
@@ -343,8 +378,7 @@ void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)
                      .arg(clave.IdEscenario));
     std::vector<std::vector<QVariant>> filas;
     for (const Enlace& e : enlaces) {
-        const int i = trPorCentral.Buscar({e.op, e.loc, e.origen});
-        const double trafico = i < 0 ? 0.0 : peln::NuloACero(tr.Valor(i, 3));
+        const double trafico = e.trafico;
         const int e1 = carga != 0.0 ? static_cast<int>(Ceil(trafico / carga)) : 0;
         filas.push_back({clave.IdVersion, clave.IdProyecto, clave.IdEscenario, e.op, e.loc, e.op, e.origen, e.op,
             e.destino, e.unidades, e.vo, e.ho, e.vd, e.hd, e.recta, e.enrutamiento, e.superior, QStringLiteral("T"),
