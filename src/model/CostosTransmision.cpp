@@ -10,7 +10,9 @@
 #include "data/Error.h"
 
 #include <QHash>
+#include <bit>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <unordered_set>
 
@@ -57,33 +59,42 @@ public:
     {
         if (item.isEmpty())
             return {};
-        const QString k = item.toLower() + QChar(0x1f) + QString::number(escala, 'g', 17);
-        const auto it = m_precios.constFind(k);
-        if (it != m_precios.constEnd())
+        // An item as written and its scale find their price without folding case or printing the scale.
+        const std::pair<QString, quint64> exacta(item, std::bit_cast<quint64>(escala));
+        if (const auto it = m_preciosExactos.constFind(exacta); it != m_preciosExactos.constEnd())
             return *it;
-        const Currency p = m_d.PrecioDeItem(m_version, item, m_localidad, escala);
-        m_precios.insert(k, p);
-        return p;
+        const QString k = item.toLower() + QChar(0x1f) + QString::number(escala, 'g', 17);
+        auto it = m_precios.constFind(k);
+        if (it == m_precios.constEnd())
+            it = m_precios.insert(k, m_d.PrecioDeItem(m_version, item, m_localidad, escala));
+        m_preciosExactos.insert(exacta, *it);
+        return *it;
     }
 
     // The EspecTX lines of a component; without a key, in the order of their columns.
     const std::vector<FilaEspecTX>& Espec(const QString& componente)
     {
+        // Every line of a costing asks for the same component.
+        if (m_ultimaEspec && componente == m_ultimoComponente)
+            return *m_ultimaEspec;
         const QString k = componente.toLower();
         auto it = m_espec.find(k);
-        if (it != m_espec.end())
-            return *it;
-        std::vector<FilaEspecTX> filas;
-        for (const auto& r :
-            m_d.CargarFilas(
-                QStringLiteral("SELECT idSubcomponente, idItemInsumo, idItemInstalacion, Escala, Cantidad, Porcentaje "
-                               "FROM EspecTX WHERE idComponente = :c AND idSubcomponente IS NOT NULL "
-                               "ORDER BY idSubcomponente, COALESCE(idItemInsumo, ''), COALESCE(idItemInstalacion, ''), "
-                               "COALESCE(Escala, 1), COALESCE(Cantidad, 0), COALESCE(Porcentaje, 0)"),
-                {{QStringLiteral("c"), componente}}))
-            filas.push_back({texto(r[0]), texto(r[1]), texto(r[2]), r[3].isNull() ? 1.0 : r[3].toDouble(),
-                NuloACero(r[4]), NuloACero(r[5])});
-        return *m_espec.insert(k, std::move(filas));
+        if (it == m_espec.end()) {
+            std::vector<FilaEspecTX> filas;
+            for (const auto& r : m_d.CargarFilas(
+                     QStringLiteral(
+                         "SELECT idSubcomponente, idItemInsumo, idItemInstalacion, Escala, Cantidad, Porcentaje "
+                         "FROM EspecTX WHERE idComponente = :c AND idSubcomponente IS NOT NULL "
+                         "ORDER BY idSubcomponente, COALESCE(idItemInsumo, ''), COALESCE(idItemInstalacion, ''), "
+                         "COALESCE(Escala, 1), COALESCE(Cantidad, 0), COALESCE(Porcentaje, 0)"),
+                     {{QStringLiteral("c"), componente}}))
+                filas.push_back({texto(r[0]), texto(r[1]), texto(r[2]), r[3].isNull() ? 1.0 : r[3].toDouble(),
+                    NuloACero(r[4]), NuloACero(r[5])});
+            it = m_espec.emplace(k, std::move(filas)).first;
+        }
+        m_ultimoComponente = componente;
+        m_ultimaEspec = &it->second;
+        return it->second;
     }
 
     // The cable and installation items of the first EspecTX line of "03" and a subcomponent.
@@ -159,7 +170,10 @@ private:
     int m_version;
     QString m_localidad;
     QHash<QString, Currency> m_precios;
-    QHash<QString, std::vector<FilaEspecTX>> m_espec;
+    QHash<std::pair<QString, quint64>, Currency> m_preciosExactos;
+    std::map<QString, std::vector<FilaEspecTX>> m_espec;
+    QString m_ultimoComponente;
+    const std::vector<FilaEspecTX>* m_ultimaEspec = nullptr;
     std::vector<LineaCosto> m_lineas;
 };
 

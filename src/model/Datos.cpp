@@ -50,6 +50,7 @@ void TDatos::TomarParametros(const ClaveEscenario& c)
 {
     m_parametros = ParametrosEscenario::Leer(m_con, c.IdVersion, c.IdProyecto, c.IdEscenario);
     m_modoTrafico.reset();
+    m_distanciaMaxima.reset();
     const QVariant moneda = Consulta::Valor(m_con,
         QStringLiteral("SELECT IdMoneda FROM Proyectos WHERE IdProyecto = :p"), {{QStringLiteral("p"), c.IdProyecto}});
     m_monedaProyecto = moneda.isNull() ? 0 : moneda.toInt();

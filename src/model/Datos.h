@@ -423,6 +423,7 @@ private:
     ContextoCorrida m_contexto;
     ParametrosEscenario m_parametros;
     mutable std::optional<std::pair<int, int>> m_modoTrafico; // ModoTrafico, MetodoImportacionTR of m_parametros
+    mutable std::optional<double> m_distanciaMaxima; // DistanciaMaximaEntreCentrales of m_parametros
     bool m_enCorrida = false;
     bool m_enPaso = false;
     ClaveEscenario m_claveMatriz;

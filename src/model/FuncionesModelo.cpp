@@ -328,7 +328,10 @@ double TDatos::DistanciaCentrales(
 
 double TDatos::LimitarDistancia(double Distancia) const
 {
-    const double maxima = m_parametros.Real(QStringLiteral("DistanciaMaximaEntreCentrales"), 0.0);
+    // Read once per parameter set: the transmission costing caps a distance for every link.
+    if (!m_distanciaMaxima)
+        m_distanciaMaxima = m_parametros.Real(QStringLiteral("DistanciaMaximaEntreCentrales"), 0.0);
+    const double maxima = *m_distanciaMaxima;
     if (maxima > 0.0 && maxima < Distancia)
         return maxima;
     return Distancia;
