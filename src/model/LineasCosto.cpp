@@ -41,6 +41,7 @@ void TDatos::agregarLineas(const QString& tabla, const std::vector<LineaCosto>& 
     std::vector<std::vector<QVariant>> filas;
     filas.reserve(lineas.size());
     const ContextoCorrida& c = m_contexto;
+    const QStringList& columnas = conUbicacion ? columnasINSUMOS() : columnasOTROSOPEX();
     for (const LineaCosto& l : lineas) {
         // A line whose catalogue gave no item costs nothing: said in the run log.
         if (l.idItem.trimmed().isEmpty() && l.CostoTotal == Currency()) {
@@ -50,8 +51,12 @@ void TDatos::agregarLineas(const QString& tabla, const std::vector<LineaCosto>& 
                          .arg(tabla, c.Origen, l.idComponente, l.idSubcomponente, txt(l.idCentral), txt(l.idAnillo),
                              txt(l.idRuta)));
         }
-        std::vector<QVariant> f = {c.IdVersion, c.IdProyecto, c.IdEscenario, c.IdOperador, c.IdLocalidad, c.Origen,
-            l.idComponente, l.idSubcomponente};
+        std::vector<QVariant> f;
+        // Sized once: a national run writes over a million lines.
+        f.reserve(static_cast<std::size_t>(columnas.size()));
+        f.insert(f.end(),
+            {c.IdVersion, c.IdProyecto, c.IdEscenario, c.IdOperador, c.IdLocalidad, c.Origen, l.idComponente,
+                l.idSubcomponente});
         if (conUbicacion) {
             f.push_back(l.idCentral);
             f.push_back(l.idAnillo);
@@ -66,7 +71,7 @@ void TDatos::agregarLineas(const QString& tabla, const std::vector<LineaCosto>& 
         f.push_back(l.CostoTotal.toVariant());
         filas.push_back(std::move(f));
     }
-    AgregarFilas(tabla, conUbicacion ? columnasINSUMOS() : columnasOTROSOPEX(), filas);
+    AgregarFilas(tabla, columnas, filas);
 }
 
 void TDatos::AgregarINSUMOS(const LineaCosto& linea)
