@@ -141,7 +141,12 @@ std::vector<int> MatrizTrafico::OrdenPorOrigenDestino() const
         return std::make_tuple(k.idOperadorOrigen, k.IdCentralOrigen, k.idOperadorDestino, k.IdCentralDestino,
             !f.EsNulo(NuloCantTrafico), f.CantTrafico);
     };
-    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return clave(a) < clave(b); });
+    // Rows read in that order already (one operator and locality) need no sort.
+    bool enOrden = true;
+    for (std::size_t i = 1; i < orden.size() && enOrden; ++i)
+        enOrden = !(clave(orden[i]) < clave(orden[i - 1]));
+    if (!enOrden)
+        std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return clave(a) < clave(b); });
     return orden;
 }
 

@@ -7,7 +7,6 @@
 #include "MatrizTrafico.h"
 
 #include <QHash>
-#include <map>
 #include <span>
 #include <unordered_map>
 
@@ -200,10 +199,20 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
     // The run's traffic matrix, taken by origin and destination.
     const auto matriz = MatrizDelEscenario(clave);
     const MatrizTrafico& trafico = *matriz;
+    // Each ring's operator and locality, read once for every row of the matrix.
+    std::vector<int> operadorAnillo;
+    std::vector<QString> localidadAnillo;
+    for (const auto& fila : anillos) {
+        operadorAnillo.push_back(fila[2].toInt());
+        localidadAnillo.push_back(fila[3].toString());
+    }
     std::vector<double> traficoAnillo(static_cast<std::size_t>(anillos.Cantidad()), 0.0);
-    std::map<std::pair<int, int>, std::vector<int>> caminos;
+    std::unordered_map<quint64, std::vector<int>> caminos;
     std::pair<int, int> ultimaBusqueda{0, 0};
     bool huboBusqueda = false;
+    // The rows come by origin: its ring is looked up once per origin.
+    int ultimoOrigen = 0, desde = 0;
+    bool hayOrigen = false;
     for (const int i : trafico.OrdenPorOrigenDestino()) {
         const MatrizTrafico::Fila& t = trafico[i];
         const bool sinDestino = t.EsNulo(MatrizTrafico::NuloCentralDestino);
@@ -211,17 +220,22 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
             continue;
         // An empty traffic mode stops the step, as in the traffic step.
         const double a = TraficoSegunModo(trafico, i).Total;
-        const int desde = anilloDe.value(t.IdCentralOrigen, 0);
+        if (!hayOrigen || t.IdCentralOrigen != ultimoOrigen) {
+            desde = anilloDe.value(t.IdCentralOrigen, 0);
+            ultimoOrigen = t.IdCentralOrigen;
+            hayOrigen = true;
+        }
         const int hasta = sinDestino ? 0 : anilloDe.value(t.IdCentralDestino, 0);
         std::span<const int> camino(&desde, 1);
         if (desde != hasta || desde == 0) {
             // Traffic between two members of one ring loads that ring; any other, the rings on its way.
-            auto it = caminos.find({desde, hasta});
+            const quint64 par = (quint64(quint32(desde)) << 32) | quint32(hasta);
+            auto it = caminos.find(par);
             // Rings no chain of relations joins have no way: the search, which would go over every
             // relation it reaches first, is left out (its marks are made again below for the last one).
             if (it == caminos.end())
                 it = caminos
-                         .emplace(std::pair(desde, hasta),
+                         .emplace(par,
                              desde != hasta && !relaciones.Unidos(desde, hasta) ? std::vector<int>()
                                                                                 : relaciones.Camino(desde, hasta))
                          .first;
@@ -233,11 +247,11 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
             const auto it = filaAnillo.constFind(anillo);
             if (it == filaAnillo.constEnd())
                 continue;
-            const auto& fila = anillos[*it];
-            if (fila[2].toInt() != t.IdOperador
-                || fila[3].toString().compare(trafico.TextoLocalidad(t.Localidad), Qt::CaseInsensitive) != 0)
+            const auto k = static_cast<std::size_t>(*it);
+            if (operadorAnillo[k] != t.IdOperador
+                || localidadAnillo[k].compare(trafico.TextoLocalidad(t.Localidad), Qt::CaseInsensitive) != 0)
                 continue;
-            traficoAnillo[static_cast<std::size_t>(*it)] += a;
+            traficoAnillo[k] += a;
         }
     }
 
