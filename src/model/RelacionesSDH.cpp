@@ -154,13 +154,21 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
     // A ring whose superior lies on another ring (not as that ring's own hub) hangs on it.
     std::vector<Relacion> lista;
     std::vector<std::vector<QVariant>> filasRelacion;
+    // The segments leaving each exchange, in their order, so each ring reads only those of its superior.
+    QHash<int, std::vector<int>> segmentosDesde;
+    for (int i = 0; i < segmentos.Cantidad(); ++i)
+        if (!segmentos.Valor(i, 1).isNull())
+            segmentosDesde[segmentos.Valor(i, 1).toInt()].push_back(i);
     for (const auto& e : anillos) {
         if (e[1].isNull() || e[1].toInt() == 0)
             continue;
         const int sup = e[1].toInt();
-        for (const auto& d : segmentos) {
-            const int otro = d[0].toInt();
-            if (otro == e[0].toInt() || d[1].isNull() || d[1].toInt() != sup || !filaAnillo.contains(otro))
+        const auto desdeSup = segmentosDesde.constFind(sup);
+        if (desdeSup == segmentosDesde.constEnd())
+            continue;
+        for (const int i : *desdeSup) {
+            const int otro = segmentos.Valor(i, 0).toInt();
+            if (otro == e[0].toInt() || !filaAnillo.contains(otro))
                 continue;
             const QVariant supOtro = superiorDe(otro);
             if (!supOtro.isNull() && supOtro.toInt() == sup)
@@ -210,6 +218,7 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
     std::unordered_map<quint64, std::vector<int>> caminos;
     std::pair<int, int> ultimaBusqueda{0, 0};
     bool huboBusqueda = false;
+    std::span<const int> ultimoCamino;
     // The rows come by origin: its ring is looked up once per origin.
     int ultimoOrigen = 0, desde = 0;
     bool hayOrigen = false;
@@ -227,21 +236,27 @@ void TDatos::ProcesarRelacionSDH(const ClaveEscenario& clave)
         }
         const int hasta = sinDestino ? 0 : anilloDe.value(t.IdCentralDestino, 0);
         std::span<const int> camino(&desde, 1);
+        // Traffic between two members of one ring loads that ring; any other, the rings on its way.
         if (desde != hasta || desde == 0) {
-            // Traffic between two members of one ring loads that ring; any other, the rings on its way.
-            const quint64 par = (quint64(quint32(desde)) << 32) | quint32(hasta);
-            auto it = caminos.find(par);
-            // Rings no chain of relations joins have no way: the search, which would go over every
-            // relation it reaches first, is left out (its marks are made again below for the last one).
-            if (it == caminos.end())
-                it = caminos
-                         .emplace(par,
-                             desde != hasta && !relaciones.Unidos(desde, hasta) ? std::vector<int>()
-                                                                                : relaciones.Camino(desde, hasta))
-                         .first;
-            camino = it->second;
-            ultimaBusqueda = {desde, hasta};
-            huboBusqueda = true;
+            // Consecutive rows mostly go between the same two rings.
+            if (huboBusqueda && ultimaBusqueda == std::pair(desde, hasta)) {
+                camino = ultimoCamino;
+            } else {
+                const quint64 par = (quint64(quint32(desde)) << 32) | quint32(hasta);
+                auto it = caminos.find(par);
+                // Rings no chain of relations joins have no way: the search, which would go over every
+                // relation it reaches first, is left out (its marks are made again below for the last one).
+                if (it == caminos.end())
+                    it = caminos
+                             .emplace(par,
+                                 desde != hasta && !relaciones.Unidos(desde, hasta) ? std::vector<int>()
+                                                                                    : relaciones.Camino(desde, hasta))
+                             .first;
+                camino = it->second;
+                ultimaBusqueda = {desde, hasta};
+                ultimoCamino = camino;
+                huboBusqueda = true;
+            }
         }
         for (int anillo : camino) {
             const auto it = filaAnillo.constFind(anillo);
