@@ -296,18 +296,24 @@ void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)
         tr, {QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"), QStringLiteral("IdCentral")});
     BorrarDeEscenario(QStringLiteral("InfoSENAL"), clave);
 
-    struct Enlace {
-        QVariant op, loc;
-        int origen, destino;
-        QVariant unidades, vo, ho, vd, hd, recta, enrutamiento, superior;
-        QVariant claseO, claseD;
-        double trafico;
+    // Signalling E1s: the origin's signalling traffic over what one E1 carries, rounded up.
+    const ParametrosEscenario& par = Parametros();
+    const double carga = par.Real(QStringLiteral("CargaTraficoMaximaSenalizacion"), 0.0);
+    // Each link goes straight into its row.
+    std::vector<std::vector<QVariant>> filas;
+    const auto enlace = [&](const QVariant& op, const QVariant& loc, int origen, int destino, const QVariant& unidades,
+                            const QVariant& vo, const QVariant& ho, const QVariant& vd, const QVariant& hd,
+                            const QVariant& recta, const QVariant& enrutamiento, const QVariant& superior,
+                            const QVariant& claseO, const QVariant& claseD, double trafico) {
+        const int e1 = carga != 0.0 ? static_cast<int>(Ceil(trafico / carga)) : 0;
+        filas.push_back({clave.IdVersion, clave.IdProyecto, clave.IdEscenario, op, loc, op, origen, op, destino,
+            unidades, vo, ho, vd, hd, recta, enrutamiento, superior, QStringLiteral("T"), claseO, claseD, 0, trafico,
+            e1, 0, 0, 0, QVariant(), 0});
     };
     const auto traficoDe = [&](const QVariant& op, const QVariant& loc, int central) {
         const int i = trPorCentral.Buscar({op, loc, central});
         return i < 0 ? 0.0 : peln::NuloACero(tr.Valor(i, 3));
     };
-    std::vector<Enlace> enlaces;
     // The links made, by the key text of their operator and locality and then by their two ids.
     QHash<QString, int> prefijos;
     std::vector<std::unordered_set<quint64>> existentes;
@@ -336,8 +342,8 @@ void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)
         const QVariant loc = r[1].isNull() ? QVariant(clave.IdLocalidad) : r[1];
         if (!existentes[static_cast<std::size_t>(prefijo(op, loc))].insert(ids(r[2].toInt(), r[3].toInt())).second)
             continue;
-        enlaces.push_back({op, loc, r[2].toInt(), r[3].toInt(), r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[3], r[11],
-            r[12], traficoDe(op, loc, r[2].toInt())});
+        enlace(op, loc, r[2].toInt(), r[3].toInt(), r[4], r[5], r[6], r[7], r[8], r[9], r[10], r[3], r[11], r[12],
+            traficoDe(op, loc, r[2].toInt()));
     }
     // A full mesh between the tandem exchanges, one link per pair, from the lower id.
     const FilasMemoria tandem = CargarFilas(QStringLiteral("SELECT IdOperador, IdLocalidad, IdCentral, Unidades, "
@@ -378,26 +384,15 @@ void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)
             if (!traficoA)
                 traficoA = traficoDe(a[0], a[1], ta.id);
             const auto& b = tandem[j];
-            enlaces.push_back({a[0], a[1], ta.id, tb.id, a[3], a[4], a[5], b[4], b[5], recta, recta * factorLE, 0, a[6],
-                b[6], *traficoA});
+            enlace(a[0], a[1], ta.id, tb.id, a[3], a[4], a[5], b[4], b[5], recta, recta * factorLE, 0, a[6], b[6],
+                *traficoA);
         }
     }
 
-    // Signalling E1s: the origin's signalling traffic over what one E1 carries, rounded up.
-    const ParametrosEscenario& par = Parametros();
-    double carga = par.Real(QStringLiteral("CargaTraficoMaximaSenalizacion"), 0.0);
     if (!par.EsNulo(QStringLiteral("CargaTraficoMaximaSenalizacion")) && carga == 0.0)
         Advertir(QStringLiteral("CargaTraficoMaximaSenalizacion es 0 en el Escenario %1: los enlaces de señalización "
                                 "quedan sin E1.")
                      .arg(clave.IdEscenario));
-    std::vector<std::vector<QVariant>> filas;
-    for (const Enlace& e : enlaces) {
-        const double trafico = e.trafico;
-        const int e1 = carga != 0.0 ? static_cast<int>(Ceil(trafico / carga)) : 0;
-        filas.push_back({clave.IdVersion, clave.IdProyecto, clave.IdEscenario, e.op, e.loc, e.op, e.origen, e.op,
-            e.destino, e.unidades, e.vo, e.ho, e.vd, e.hd, e.recta, e.enrutamiento, e.superior, QStringLiteral("T"),
-            e.claseO, e.claseD, 0, trafico, e1, 0, 0, 0, QVariant(), 0});
-    }
     AgregarFilas(QStringLiteral("InfoSENAL"),
         {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"), QStringLiteral("IdEscenario"),
             QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"), QStringLiteral("idOperadorOrigen"),
