@@ -75,8 +75,11 @@ int VincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
 {
     if (EsNulo(v))
         return sqlite3_bind_null(st, i);
+    // Text goes in as UTF-8, the file's own encoding: the same bytes Qt's UTF-16 binding ends with,
+    // without the engine converting every value itself.
     const auto texto = [&](const QString& t) {
-        return sqlite3_bind_text16(st, i, t.utf16(), static_cast<int>(t.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+        const QByteArray u = t.toUtf8();
+        return sqlite3_bind_text(st, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
     };
     switch (v.typeId()) {
     case QMetaType::QByteArray: {

@@ -91,6 +91,33 @@ TEST(EscrituraMasiva, InsertarGuardaLoMismoQueUnaInsercionEnlazada)
     ASSERT_EQ(a.size(), static_cast<qsizetype>(filas.size()));
     EXPECT_EQ(a, Filas(con, QStringLiteral("MasivaB")));
 
+    // The same rows bound through Qt, one statement each.
+    CrearTabla(con, QStringLiteral("MasivaQt"));
+    for (const auto& f : filas) {
+        std::vector<std::pair<QString, QVariant>> valores;
+        QStringList marcas;
+        for (std::size_t c = 0; c < f.size(); ++c) {
+            marcas << QStringLiteral(":c%1").arg(c);
+            valores.emplace_back(QStringLiteral("c%1").arg(c), f[c]);
+        }
+        Consulta::Ejecutar(con,
+            QStringLiteral("INSERT INTO MasivaQt (%1) VALUES (%2)").arg(kColumnas.join(u','), marcas.join(u',')),
+            valores);
+    }
+    EXPECT_EQ(a, Filas(con, QStringLiteral("MasivaQt")));
+    // On SQLite, the stored types and the text's bytes too, not only the values read back.
+    if (!EnPostgres()) {
+        const auto guardado = [&](const QString& tabla) {
+            return Consulta::Valor(con,
+                QStringLiteral("SELECT group_concat(t, ';') FROM (SELECT typeof(Entero) || typeof(Real) || "
+                               "typeof(Moneda) || typeof(Texto) || typeof(Logico) || COALESCE(hex(Texto), '') AS t "
+                               "FROM %1 ORDER BY Id)")
+                    .arg(tabla))
+                .toString();
+        };
+        EXPECT_EQ(guardado(QStringLiteral("MasivaA")), guardado(QStringLiteral("MasivaQt")));
+    }
+
     // The writer flushes by batches and leaves nothing behind on Terminar().
     CrearTabla(con, QStringLiteral("MasivaC"));
     {
