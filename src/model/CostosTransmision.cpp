@@ -81,7 +81,7 @@ public:
         auto it = m_espec.find(k);
         if (it == m_espec.end()) {
             std::vector<FilaEspecTX> filas;
-            for (const auto& r : m_d.CargarFilas(
+            for (const auto& r : m_d.CargarCatalogo(
                      QStringLiteral(
                          "SELECT idSubcomponente, idItemInsumo, idItemInstalacion, Escala, Cantidad, Porcentaje "
                          "FROM EspecTX WHERE idComponente = :c AND idSubcomponente IS NOT NULL "

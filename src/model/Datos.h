@@ -181,6 +181,8 @@ public:
     // ---- step-pattern helpers (Datos.cpp)
     // Runs a SELECT once and keeps all its rows.
     FilasMemoria CargarFilas(const QString& sql, const ParametrosSql& parametros = {});
+    // The same for a catalogue, which no step writes: within a step each query is run once.
+    FilasMemoria CargarCatalogo(const QString& sql, const ParametrosSql& parametros = {});
     // The delete family: the scenario's rows of one table (by IdVersion, IdProyecto, IdEscenario).
     int BorrarDeEscenario(const QString& tabla, const ClaveEscenario& clave);
     // UPDATE tabla SET columnas WHERE columnasClave for each row, in one pass where the engine allows;
@@ -431,7 +433,7 @@ private:
     // Prices looked up within one step, by item, currency, locality and scale: a step asks the
     // same few many times, and the price list does not change while it runs.
     QHash<QString, std::pair<bool, Currency>> m_precios;
-    QHash<QString, QVariant> m_escalas; // the same for the catalogues looked up by scale
+    QHash<QString, FilasMemoria> m_catalogos; // the same for catalogue queries (CargarCatalogo)
     int m_monedaProyecto = 0;
     ClaveEscenario m_claveAlgoritmos;
     bool m_algoritmosCargados = false;

@@ -58,19 +58,61 @@ QString TextoClave(const QVariant& v)
 
 } // namespace
 
+FilasMemoria TDatos::CargarCatalogo(const QString& sql, const ParametrosSql& parametros)
+{
+    if (!m_enPaso)
+        return CargarFilas(sql, parametros);
+    QStringList partes = {sql};
+    for (const auto& [nombre, valor] : parametros)
+        partes << nombre << TextoClave(valor);
+    const QString clave = partes.join(u'\x1f');
+    auto it = m_catalogos.constFind(clave);
+    if (it == m_catalogos.cend())
+        it = m_catalogos.insert(clave, CargarFilas(sql, parametros));
+    return it.value();
+}
+
 QVariant TDatos::buscarPorEscala(const QString& tabla, const QString& resultado, const QString& columnaEscala,
     const ParametrosSql& filtros, const QVariant& escala)
 {
-    // Only catalogues are looked up so; within a step they do not change.
-    QString clave;
-    if (m_enPaso) {
-        QStringList partes = {tabla, resultado, columnaEscala, TextoClave(escala)};
-        for (const auto& [columna, valor] : filtros)
-            partes << columna << TextoClave(valor);
-        clave = partes.join(u'\x1f');
-        const auto it = m_escalas.constFind(clave);
-        if (it != m_escalas.cend())
-            return it.value();
+    // Only catalogues are looked up so; within a step they do not change, and each is read once with
+    // the filter and the least scale not below is picked here. Their keys are the filter columns and
+    // the scale, so the row at that scale is the one the look-up by statement finds.
+    if (m_enPaso && !escala.isNull()) {
+        QStringList donde, orden;
+        ParametrosSql valores;
+        for (const auto& [columna, valor] : filtros) {
+            const QString c = Identificador(columna);
+            donde << QStringLiteral("%1 = :f_%1").arg(c);
+            orden << c;
+            valores.emplace_back(QStringLiteral("f_") + c, valor);
+        }
+        const QString e = Identificador(columnaEscala);
+        orden << e;
+        const FilasMemoria filas = CargarCatalogo(
+            QStringLiteral("SELECT %1, %2 FROM %3%4 ORDER BY %5")
+                .arg(e, Identificador(resultado), Identificador(tabla),
+                    donde.isEmpty() ? QString() : QStringLiteral(" WHERE ") + donde.join(QStringLiteral(" AND ")),
+                    orden.join(QStringLiteral(", "))),
+            valores);
+        bool numeros = true;
+        const double buscada = escala.toDouble(&numeros);
+        std::optional<double> menor;
+        QVariant v;
+        for (const auto& f : filas) {
+            if (!numeros || f[0].isNull())
+                continue;
+            bool ok = false;
+            const double x = f[0].toDouble(&ok);
+            numeros = ok;
+            if (ok && x >= buscada && (!menor || x < *menor)) {
+                menor = x;
+                v = f[1];
+            }
+        }
+        // A scale that is not a number is compared as the engine compares it.
+        if (numeros)
+            return v.isNull() ? QVariant() : v;
     }
     QStringList fuera, dentro, orden;
     Consulta q(m_con);
@@ -97,11 +139,7 @@ QVariant TDatos::buscarPorEscala(const QString& tabla, const QString& resultado,
     if (q.Next())
         v = q.Value(0);
     q.Close();
-    if (v.isNull())
-        v = QVariant();
-    if (m_enPaso)
-        m_escalas.insert(clave, v);
-    return v;
+    return v.isNull() ? QVariant() : v;
 }
 
 int TDatos::BuscarTipificacion(const QString& TipoRed, double Escala)

@@ -183,7 +183,7 @@ void TDatos::EmpezarPaso()
 {
     m_enPaso = true;
     m_precios.clear();
-    m_escalas.clear();
+    m_catalogos.clear();
     if (!m_enCorrida)
         m_matriz.reset();
 }
@@ -192,7 +192,7 @@ void TDatos::TerminarPaso()
 {
     m_enPaso = false;
     m_precios.clear();
-    m_escalas.clear();
+    m_catalogos.clear();
     if (!m_enCorrida)
         m_matriz.reset();
 }
