@@ -467,6 +467,13 @@ int Consulta::Exec()
 
 void Consulta::Open()
 {
+    // A query on SQLite is read by the engine itself, as a bulk read: Qt's row handling costs more
+    // than a look-up of a few rows. Only plain queries with named values go so.
+    if (!m_posicional && directo::Sqlite(m_con) != nullptr
+        && Texto().trimmed().startsWith(u"SELECT", Qt::CaseInsensitive)) {
+        AbrirLectura();
+        return;
+    }
     cerrarLectura();
     preparar();
     vincular();

@@ -207,7 +207,14 @@ TEST(Consulta, UnaConsultaLeidaSeGuardaSinCortarLaSiguiente)
         q.Close();
     }
     EXPECT_FALSE(directo::PostgresOcupada(con));
-    EXPECT_TRUE(con.TomarPreparada(busqueda).has_value());
+    // SQLite reads a query itself and keeps the engine's statement; PostgreSQL keeps Qt's.
+    if (con.Sqlite() != nullptr) {
+        sqlite3_stmt* st = con.TomarSqlite(busqueda);
+        EXPECT_NE(st, nullptr);
+        con.DevolverSqlite(busqueda, con.generacion(), st);
+    } else {
+        EXPECT_TRUE(con.TomarPreparada(busqueda).has_value());
+    }
 
     auto primera = std::make_unique<Consulta>(con);
     primera->Add(busqueda);
