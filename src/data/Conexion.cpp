@@ -144,6 +144,16 @@ sqlite3_stmt* Conexion::TomarSqlite(const QString& texto)
     return st;
 }
 
+sqlite3_stmt* Conexion::PrepararSqlite(const QString& texto)
+{
+    sqlite3_stmt* st = TomarSqlite(texto);
+    if (st == nullptr && sqlite3_prepare16_v2(m_sqlite, texto.utf16(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return nullptr;
+    }
+    return st;
+}
+
 void Conexion::DevolverSqlite(const QString& texto, quint64 generacion, sqlite3_stmt* st)
 {
     if (st == nullptr)

@@ -86,8 +86,10 @@ public:
     sqlite3* Sqlite() const { return m_sqlite; }
     // The engine's own SQLite statements, kept prepared by their text as TomarPreparada keeps Qt's:
     // a statement taken is the caller's until given back, reset and with no values bound.
-    // TomarSqlite gives nullptr when none is kept for that text.
+    // TomarSqlite gives nullptr when none is kept for that text; PrepararSqlite then prepares one,
+    // and gives nullptr when the text does not prepare (sqlite3_errmsg tells why).
     sqlite3_stmt* TomarSqlite(const QString& texto);
+    sqlite3_stmt* PrepararSqlite(const QString& texto);
     void DevolverSqlite(const QString& texto, quint64 generacion, sqlite3_stmt* st);
     // Column types of the database's own tables, by table name, as the bulk writer looked them up;
     // kept until the connection closes.

@@ -494,8 +494,8 @@ void Consulta::AbrirLectura()
     m_q.finish();
     m_textoLectura = Texto();
     m_generacionLectura = m_con.generacion();
-    m_lectura = m_con.TomarSqlite(m_textoLectura);
-    if (m_lectura == nullptr && sqlite3_prepare16_v2(db, m_textoLectura.utf16(), -1, &m_lectura, nullptr) != SQLITE_OK)
+    m_lectura = m_con.PrepararSqlite(m_textoLectura);
+    if (m_lectura == nullptr)
         fallarLectura();
     // As QSqlQuery does: a value whose name is not in the text is left out, a name without a value is NULL.
     for (const auto& [nombre, valor] : m_params) {

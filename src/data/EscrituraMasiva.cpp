@@ -47,9 +47,9 @@ public:
         , m_db(con.Sqlite())
         , m_sql(sql)
         , m_generacion(con.generacion())
-        , m_st(con.TomarSqlite(sql))
+        , m_st(con.PrepararSqlite(sql))
     {
-        if (m_st == nullptr && sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK)
+        if (m_st == nullptr)
             fallar();
     }
     ~SentenciaSqlite() { m_con.DevolverSqlite(m_sql, m_generacion, m_st); }
@@ -106,7 +106,7 @@ void insertarSqlite(Conexion& con, const QString& tabla, const QStringList& colu
 {
     const std::size_t porLote
         = static_cast<std::size_t>(std::max<qsizetype>(1, std::min<qsizetype>(20, 400 / columnas.size())));
-    const std::size_t llenos = porLote > 1 ? filas.size() / porLote * porLote : 0;
+    const std::size_t llenos = filas.size() / porLote * porLote;
     const auto escribir = [&](SentenciaSqlite& st, std::size_t desde, std::size_t cuantas) {
         int p = 1;
         for (std::size_t f = desde; f < desde + cuantas; ++f)

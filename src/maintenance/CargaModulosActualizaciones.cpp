@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -122,8 +123,9 @@ void ModulosEscenario::ActualizarDistanciasBucles()
     const QString relleno = QStringLiteral("UPDATE Bucles SET Distancia = %1, ParesMetro = Capacidad * (%1) WHERE %2 "
                                            "AND (Distancia IS NULL OR Distancia = 0 OR %3)")
                                 .arg(distancia, bucles, desfasado);
-    QStringList ceros;
-    std::vector<QVariant> sinFila; // gauges of loops left without distance for lack of a resistivity row
+    // Gauges of loops left without distance for lack of a resistivity row; none for an empty gauge.
+    std::vector<std::optional<double>> sinFila;
+    const auto calibre = [](const QVariant& v) { return v.isNull() ? std::nullopt : std::optional(v.toDouble()); };
     bool hechos = false;
     // The fill's failure is shown and the load goes on; the savepoint keeps the transaction usable.
     const auto rellenar = [&](const QString& devueltas, const std::function<void(const Consulta&)>& porFila) {
@@ -151,10 +153,10 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         // runs at once, and the loops it leaves without distance come back from it. The copies fill
         // the loops they add, so it usually rewrites none and reads the loops only once.
         intentado = true;
-        std::vector<QVariant> sinDistancia;
+        std::vector<std::optional<double>> sinDistancia;
         if (rellenar(QStringLiteral(" RETURNING Calibre, Distancia"), [&](const Consulta& q) {
                 if (q.Value(1).isNull() || q.Value(1).toDouble() == 0)
-                    sinDistancia.push_back(q.Value(0));
+                    sinDistancia.push_back(calibre(q.Value(0)));
             })) {
             std::set<double> conFila;
             Consulta r(m_con);
@@ -163,8 +165,8 @@ void ModulosEscenario::ActualizarDistanciasBucles()
             while (r.Next())
                 conFila.insert(r.Value(0).toDouble());
             r.Close();
-            for (const QVariant& c : sinDistancia)
-                if (c.isNull() || !conFila.count(c.toDouble()))
+            for (const std::optional<double>& c : sinDistancia)
+                if (!c || !conFila.count(*c))
                     sinFila.push_back(c);
         }
     }
@@ -184,13 +186,14 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         std::vector<double> cero;
         while (q.Next()) {
             if (q.Value(1).toInt() != 0)
-                sinFila.push_back(q.Value(0));
+                sinFila.push_back(calibre(q.Value(0)));
             else
                 cero.push_back(q.Value(0).toDouble());
         }
         q.Close();
         std::sort(cero.begin(), cero.end());
         cero.erase(std::unique(cero.begin(), cero.end()), cero.end());
+        QStringList ceros;
         for (const double c : cero)
             ceros << QString::number(c);
         if (!ceros.isEmpty())
@@ -201,18 +204,12 @@ void ModulosEscenario::ActualizarDistanciasBucles()
             rellenar(QString(), [](const Consulta&) {});
     }
     // Gauges in one order on both engines: the empty one first.
-    std::sort(sinFila.begin(), sinFila.end(), [](const QVariant& a, const QVariant& b) {
-        return !b.isNull() && (a.isNull() || a.toDouble() < b.toDouble());
-    });
-    sinFila.erase(std::unique(sinFila.begin(), sinFila.end(),
-                      [](const QVariant& a, const QVariant& b) {
-                          return a.isNull() == b.isNull() && (a.isNull() || a.toDouble() == b.toDouble());
-                      }),
-        sinFila.end());
-    for (const QVariant& calibre : sinFila)
+    std::sort(sinFila.begin(), sinFila.end());
+    sinFila.erase(std::unique(sinFila.begin(), sinFila.end()), sinFila.end());
+    for (const std::optional<double>& c : sinFila)
         advertir(QStringLiteral("El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia "
                                 "quedan sin Pares Metro.")
-                     .arg(calibre.isNull() ? QStringLiteral("vacío") : calibre.toString()));
+                     .arg(c ? QVariant(*c).toString() : QStringLiteral("vacío")));
     if (!hechos)
         Consulta::Ejecutar(m_con,
             QStringLiteral("UPDATE Bucles SET ParesMetro = Capacidad * Distancia WHERE %1 AND %2")

@@ -13,8 +13,6 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
-#include <vector>
-
 namespace peln {
 
 namespace {
@@ -131,10 +129,10 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // fill it (no gauge has a resistivity of 0): rewriting the loops afterwards costs more than
         // the copy. Should that fill fail, the loops are copied as they came and the fill after the
         // copy tells the user why.
-        std::vector<bool> intentos = {false};
-        if (rellenoDistanciasPosible())
-            intentos.insert(intentos.begin(), true);
-        for (const bool rellenar : intentos) {
+        const bool rellenable = rellenoDistanciasPosible();
+        for (const bool rellenar : {true, false}) {
+            if (rellenar && !rellenable)
+                continue;
             const QString select = seleccion(rellenar);
             // Loops already present (another scenario of the same version, operator and locality
             // copied them) are kept; only the missing ones are added.

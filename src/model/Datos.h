@@ -430,10 +430,9 @@ private:
     bool m_enPaso = false;
     ClaveEscenario m_claveMatriz;
     std::shared_ptr<const MatrizTrafico> m_matriz;
-    // Prices looked up within one step, by item, currency, locality and scale: a step asks the
-    // same few many times, and the price list does not change while it runs.
-    QHash<QString, std::pair<bool, Currency>> m_precios;
-    QHash<QString, FilasMemoria> m_catalogos; // the same for catalogue queries (CargarCatalogo)
+    // Catalogue queries of the step (CargarCatalogo), by their text and values: a step asks the same
+    // few many times, and no step writes a catalogue.
+    QHash<QString, FilasMemoria> m_catalogos;
     int m_monedaProyecto = 0;
     ClaveEscenario m_claveAlgoritmos;
     bool m_algoritmosCargados = false;

@@ -232,44 +232,23 @@ double TDatos::FactorELE(int n, double r, double g)
 Currency TDatos::precioEnEtapa(
     const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia, double escala, bool& hallado)
 {
-    hallado = false;
-    QString clave;
-    if (m_enPaso) {
-        clave = QStringLiteral("%1\x1f%2\x1f%3\x1f%4\x1f%5")
-                    .arg(idItem)
-                    .arg(moneda)
-                    .arg(idLocalidad ? QStringLiteral("L") + *idLocalidad : QStringLiteral("-"), propia)
-                    .arg(escala, 0, 'g', 17);
-        const auto it = m_precios.constFind(clave);
-        if (it != m_precios.cend()) {
-            hallado = it->first;
-            return it->second;
-        }
-    }
-    Consulta q(m_con);
-    q.Add(QStringLiteral("SELECT Precio FROM ListaPrecDet"));
-    q.Add(QStringLiteral("WHERE idVersion = 1 AND idItem = :i AND idMoneda = :m")
-        + (idLocalidad ? QStringLiteral(" AND idLocalidad = :l") : QString()));
-    q.Add(QStringLiteral("AND Escala = (SELECT MIN(Escala) FROM ListaPrecDet WHERE idVersion = 1"));
-    q.Add(QStringLiteral("  AND idItem = :i2 AND idMoneda = :m2 AND Escala >= :e")
-        + (idLocalidad ? QStringLiteral(" AND idLocalidad = :l2") : QString()) + QStringLiteral(")"));
-    // Among several localities at the least scale: the scenario's own first, then the lowest code.
-    q.Add(QStringLiteral("ORDER BY CASE WHEN idLocalidad = :propia THEN 0 ELSE 1 END, idLocalidad LIMIT 1"));
-    q.Bind(QStringLiteral("i"), idItem).Bind(QStringLiteral("i2"), idItem);
-    q.Bind(QStringLiteral("m"), moneda).Bind(QStringLiteral("m2"), moneda);
-    q.Bind(QStringLiteral("e"), escala).Bind(QStringLiteral("propia"), propia);
+    // The price list is a catalogue: within a step each look-up is made once.
+    ParametrosSql valores
+        = {{QStringLiteral("i"), idItem}, {QStringLiteral("i2"), idItem}, {QStringLiteral("m"), moneda},
+            {QStringLiteral("m2"), moneda}, {QStringLiteral("e"), escala}, {QStringLiteral("propia"), propia}};
     if (idLocalidad)
-        q.Bind(QStringLiteral("l"), *idLocalidad).Bind(QStringLiteral("l2"), *idLocalidad);
-    q.Open();
-    Currency precio;
-    if (q.Next() && !q.Value(0).isNull()) {
-        hallado = true;
-        precio = Currency::FromVariant(q.Value(0));
-    }
-    q.Close();
-    if (m_enPaso)
-        m_precios.insert(clave, {hallado, precio});
-    return precio;
+        valores.insert(valores.end(), {{QStringLiteral("l"), *idLocalidad}, {QStringLiteral("l2"), *idLocalidad}});
+    // Among several localities at the least scale: the scenario's own first, then the lowest code.
+    const FilasMemoria f = CargarCatalogo(
+        QStringLiteral("SELECT Precio FROM ListaPrecDet WHERE idVersion = 1 AND idItem = :i AND idMoneda = :m%1 "
+                       "AND Escala = (SELECT MIN(Escala) FROM ListaPrecDet WHERE idVersion = 1 AND idItem = :i2 "
+                       "AND idMoneda = :m2 AND Escala >= :e%2) "
+                       "ORDER BY CASE WHEN idLocalidad = :propia THEN 0 ELSE 1 END, idLocalidad LIMIT 1")
+            .arg(idLocalidad ? QStringLiteral(" AND idLocalidad = :l") : QString(),
+                idLocalidad ? QStringLiteral(" AND idLocalidad = :l2") : QString()),
+        valores);
+    hallado = !f.Vacia() && !f[0][0].isNull();
+    return hallado ? Currency::FromVariant(f[0][0]) : Currency();
 }
 
 Currency TDatos::PrecioDeItem(int /*IdVersion: prices are always read from version 1*/, const QString& IdItem,

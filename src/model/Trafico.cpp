@@ -182,7 +182,6 @@ std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscen
 void TDatos::EmpezarPaso()
 {
     m_enPaso = true;
-    m_precios.clear();
     m_catalogos.clear();
     if (!m_enCorrida)
         m_matriz.reset();
@@ -191,7 +190,6 @@ void TDatos::EmpezarPaso()
 void TDatos::TerminarPaso()
 {
     m_enPaso = false;
-    m_precios.clear();
     m_catalogos.clear();
     if (!m_enCorrida)
         m_matriz.reset();

@@ -77,17 +77,19 @@ TEST(EscrituraMasiva, InsertarGuardaLoMismoQueUnaInsercionEnlazada)
 {
     BaseDatosPrueba base;
     Conexion& con = base.con();
-    CrearTabla(con, QStringLiteral("MasivaA"));
-    CrearTabla(con, QStringLiteral("MasivaB"));
-    const FilasValores filas = Casos();
-    {
+    // The rows written in one call into `masiva` and one a call into `unaAUna`; those of `masiva`.
+    const auto escribir = [&](const QString& masiva, const QString& unaAUna, const FilasValores& filas) {
+        CrearTabla(con, masiva);
+        CrearTabla(con, unaAUna);
         Transaccion tx(con);
-        EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas, filas);
+        EscrituraMasiva::Insertar(con, masiva, kColumnas, filas);
         for (const auto& f : filas)
-            EscrituraMasiva::Insertar(con, QStringLiteral("MasivaB"), kColumnas, {f});
+            EscrituraMasiva::Insertar(con, unaAUna, kColumnas, {f});
         tx.Commit();
-    }
-    const QStringList a = Filas(con, QStringLiteral("MasivaA"));
+        return Filas(con, masiva);
+    };
+    const FilasValores filas = Casos();
+    const QStringList a = escribir(QStringLiteral("MasivaA"), QStringLiteral("MasivaB"), filas);
     ASSERT_EQ(a.size(), static_cast<qsizetype>(filas.size()));
     EXPECT_EQ(a, Filas(con, QStringLiteral("MasivaB")));
 
@@ -136,16 +138,7 @@ TEST(EscrituraMasiva, InsertarGuardaLoMismoQueUnaInsercionEnlazada)
         muchas.push_back(filas[static_cast<std::size_t>(k) % filas.size()]);
         muchas.back()[0] = k + 1;
     }
-    CrearTabla(con, QStringLiteral("MasivaD"));
-    CrearTabla(con, QStringLiteral("MasivaE"));
-    {
-        Transaccion tx(con);
-        EscrituraMasiva::Insertar(con, QStringLiteral("MasivaD"), kColumnas, muchas);
-        for (const auto& f : muchas)
-            EscrituraMasiva::Insertar(con, QStringLiteral("MasivaE"), kColumnas, {f});
-        tx.Commit();
-    }
-    const QStringList d = Filas(con, QStringLiteral("MasivaD"));
+    const QStringList d = escribir(QStringLiteral("MasivaD"), QStringLiteral("MasivaE"), muchas);
     ASSERT_EQ(d.size(), 123);
     EXPECT_EQ(d, Filas(con, QStringLiteral("MasivaE")));
 }
