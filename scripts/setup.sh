@@ -9,7 +9,7 @@ PKGS=(
   qt6-charts-dev libqt6opengl6-dev qt6-svg-dev libqscintilla2-qt6-dev qt6-translations-l10n
   libsodium-dev libfreexl-dev libzip-dev libshp-dev libgif-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  postgresql libpq-dev sqlite3
+  postgresql libpq-dev sqlite3 libsqlite3-dev
   bc xvfb xauth poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl
 )
 
