@@ -9,81 +9,258 @@
 #include "data/Consulta.h"
 #include "data/Transaccion.h"
 
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
 namespace peln {
 
 using namespace capex;
+
+namespace {
+
+// A code as the catalogues' keys compare it: without regard to case; nothing for an empty value,
+// which matches no row.
+std::optional<QString> ClaveCodigo(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString().toLower();
+}
+
+// The catalogues a priced line goes through to reach InfoCA, keyed by their codes.
+struct CatalogosCA {
+    explicit CatalogosCA(TDatos& datos)
+    {
+        for (const auto& f : datos.CargarFilas(QStringLiteral("SELECT IdComponente FROM Componentes")))
+            if (const auto k = ClaveCodigo(f[0]))
+                componentes.insert(*k);
+        for (const auto& f :
+            datos.CargarFilas(QStringLiteral("SELECT IdComponente, IdSubComponente FROM Subcomponentes"))) {
+            const auto comp = ClaveCodigo(f[0]), sub = ClaveCodigo(f[1]);
+            if (comp && sub)
+                subcomponentes.insert({*comp, *sub});
+        }
+        for (const auto& f : datos.CargarFilas(QStringLiteral("SELECT idItem, idLineaInsumo FROM Items")))
+            if (const auto k = ClaveCodigo(f[0]))
+                items.try_emplace(*k, f[1]);
+        lineas = datos.CargarFilas(QStringLiteral("SELECT IdLineaInsumo, EsSensibleAlTrafico, EsDepreciable, "
+                                                  "VidaUtil, PorcValorSalvamento, TarifaImpuestoInversion "
+                                                  "FROM LineasInsumos"));
+        for (int i = 0; i < lineas.Cantidad(); ++i)
+            if (const auto k = ClaveCodigo(lineas[i][0]))
+                porLinea.try_emplace(*k, i);
+    }
+
+    std::set<QString> componentes;
+    std::set<std::pair<QString, QString>> subcomponentes;
+    std::map<QString, QVariant> items; // item -> its input line
+    FilasMemoria lineas;
+    std::map<QString, int> porLinea; // input line -> row of lineas
+};
+
+// The distinct values of one column, numbered as they are read: the text and the key of each are
+// built once, not for every line.
+class ValoresVistos {
+public:
+    // The number of the current row's value in column i; -1 for an empty one.
+    int Leer(const Consulta& q, int i)
+    {
+        if (q.Nulo(i))
+            return -1;
+        QByteArrayView b;
+        std::string bytes;
+        if (q.TextoCrudo(i, b))
+            bytes.assign(b.data(), static_cast<std::size_t>(b.size()));
+        else
+            bytes = q.Value(i).toString().toStdString();
+        const auto [it, nuevo] = m_porBytes.try_emplace(std::move(bytes), static_cast<int>(m_valores.size()));
+        if (nuevo) {
+            m_valores.push_back(q.Value(i));
+            m_claves.push_back(*ClaveCodigo(m_valores.back()));
+            m_numeros.push_back(
+                m_porClave.try_emplace(m_claves.back(), static_cast<int>(m_porClave.size())).first->second);
+        }
+        return it->second;
+    }
+    // The number of the value's key: values that differ only in case share it; -1 for an empty one.
+    int Numero(int k) const { return k < 0 ? -1 : m_numeros[static_cast<std::size_t>(k)]; }
+    QVariant Valor(int k) const { return k < 0 ? QVariant() : m_valores[static_cast<std::size_t>(k)]; }
+    std::optional<QString> Clave(int k) const
+    {
+        return k < 0 ? std::nullopt : std::optional<QString>(m_claves[static_cast<std::size_t>(k)]);
+    }
+
+private:
+    std::unordered_map<std::string, int> m_porBytes;
+    std::vector<QVariant> m_valores;
+    std::vector<QString> m_claves;
+    std::vector<int> m_numeros;
+    std::map<QString, int> m_porClave;
+};
+
+// Where the lines of one component, subcomponent and item go: a catalogue they miss (causa 1 to 4)
+// or an input line.
+struct DestinoCA {
+    int causa = 0;
+    QVariant lineaInsumo;
+    int linea = -1; // row of CatalogosCA::lineas
+    int base = -1; // number of the component, subcomponent and input line, codes compared without case
+    int suelta = -1; // number of the component, subcomponent and item among the lines left out
+};
+
+struct GrupoCA {
+    qlonglong primera = 0; // IdInfoInsumos of the line whose codes the group shows
+    QVariant operador, localidad, componente, subcomponente, lineaInsumo;
+    int linea = 0; // row of CatalogosCA::lineas
+    Currency costo;
+};
+
+// Lines that miss a catalogue, per component, subcomponent and item, for the run log.
+struct SueltasCA {
+    qlonglong primera = 0;
+    QVariant componente, subcomponente, item;
+    int causa = 0;
+    int lineas = 0;
+};
+
+} // namespace
 
 void TDatos::CargarInfoCA(const ClaveEscenario& c)
 {
     FijarClave(c);
     const ParametrosEscenario par = ParametrosDe(*this, c);
     const FilaRED red = LeerInfoRED(*this, c);
-    // The run has just written the scenario's lines: PostgreSQL still counts the table as it was
-    // and would join each line to the catalogues one look-up at a time.
-    if (m_con.dialecto().esPostgres())
-        Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE InfoINSUMOS"));
+    // The scenario's lines are summed per operator, locality, component, subcomponent and input line
+    // here, not by the engine: the catalogues are small, and grouping thousands of lines on five
+    // texts costs the engine several times the reading. Codes compare without regard to case, as
+    // the catalogues' keys do. Money is summed exactly, to the ten-thousandth, on both engines.
     // Subcomponents are keyed by component and code: joining on the code alone would double a line
     // whose code repeats under another component. "50" and "51" are included here.
-    const FilasMemoria grupos = CargarFilas(
-        QStringLiteral(
-            "SELECT i.idOperador, i.idLocalidad, i.idComponente, i.idSubcomponente, it.idLineaInsumo, "
-            "l.EsSensibleAlTrafico, l.EsDepreciable, l.VidaUtil, l.PorcValorSalvamento, l.TarifaImpuestoInversion, "
-            "SUM(i.CostoTotal), COUNT(*) "
-            "FROM InfoINSUMOS i "
-            "INNER JOIN Componentes co ON co.IdComponente = i.idComponente "
-            "INNER JOIN Subcomponentes su ON su.IdComponente = i.idComponente "
-            "AND su.IdSubComponente = i.idSubcomponente "
-            "INNER JOIN Items it ON it.idItem = i.idItem "
-            "INNER JOIN LineasInsumos l ON l.IdLineaInsumo = it.idLineaInsumo "
-            "WHERE i.idVersion = :v AND i.idProyecto = :p AND i.idEscenario = :e "
-            "GROUP BY i.idOperador, i.idLocalidad, i.idComponente, i.idSubcomponente, it.idLineaInsumo, "
-            "l.Nivel, l.EsSensibleAlTrafico, l.EsDepreciable, l.VidaUtil, l.PorcValorSalvamento, "
-            "l.TarifaImpuestoInversion "
-            "ORDER BY i.idComponente, i.idSubcomponente, it.idLineaInsumo, l.Nivel, i.idOperador, i.idLocalidad"),
-        ClaveSql(c));
+    const CatalogosCA cat(*this);
+    using Codigos = std::tuple<QString, QString, QString>;
+    std::map<Codigos, int> numeroBase;
+    std::vector<Codigos> bases;
+    std::map<std::tuple<bool, QString, bool, QString, bool, QString>, int> numeroSuelta;
+    std::vector<SueltasCA> sueltas;
+    std::map<std::tuple<int, int, int>, DestinoCA> destinos;
+    // Per input line, operator (empty first) and locality.
+    std::map<std::tuple<int, bool, int, int>, GrupoCA> grupos;
+    ValoresVistos localidades, componentes, subcomponentes, items;
+    {
+        Consulta q(m_con);
+        q.Add(QStringLiteral(
+            "SELECT IdInfoInsumos, idOperador, idLocalidad, idComponente, idSubcomponente, idItem, "
+            "CostoTotal FROM InfoINSUMOS WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e"));
+        for (const auto& [nombre, valor] : ClaveSql(c))
+            q.Bind(nombre, valor);
+        q.AbrirLectura();
+        while (q.Next()) {
+            const qlonglong id = q.Value(0).toLongLong();
+            const int comp = componentes.Leer(q, 3), sub = subcomponentes.Leer(q, 4), item = items.Leer(q, 5);
+            auto [d, nuevo] = destinos.try_emplace({comp, sub, item});
+            DestinoCA& destino = d->second;
+            if (nuevo) {
+                const auto kComp = componentes.Clave(comp), kSub = subcomponentes.Clave(sub), kItem = items.Clave(item);
+                if (!kComp || !cat.componentes.count(*kComp)) {
+                    destino.causa = 1;
+                } else if (!kSub || !cat.subcomponentes.count({*kComp, *kSub})) {
+                    destino.causa = 2;
+                } else if (const auto it = kItem ? cat.items.find(*kItem) : cat.items.end(); it == cat.items.end()) {
+                    destino.causa = 3;
+                } else {
+                    destino.lineaInsumo = it->second;
+                    const auto kLinea = ClaveCodigo(destino.lineaInsumo);
+                    const auto l = kLinea ? cat.porLinea.find(*kLinea) : cat.porLinea.end();
+                    if (l == cat.porLinea.end()) {
+                        destino.causa = 4;
+                    } else {
+                        destino.linea = l->second;
+                        const Codigos k{*kComp, *kSub, *kLinea};
+                        const auto [b, nueva] = numeroBase.try_emplace(k, static_cast<int>(bases.size()));
+                        if (nueva)
+                            bases.push_back(k);
+                        destino.base = b->second;
+                    }
+                }
+                if (destino.causa != 0) {
+                    const auto [s, nueva] = numeroSuelta.try_emplace(
+                        std::make_tuple(kComp.has_value(), kComp.value_or(QString()), kSub.has_value(),
+                            kSub.value_or(QString()), kItem.has_value(), kItem.value_or(QString())),
+                        static_cast<int>(sueltas.size()));
+                    if (nueva)
+                        sueltas.emplace_back();
+                    destino.suelta = s->second;
+                }
+            }
+            if (destino.causa != 0) {
+                SueltasCA& g = sueltas[static_cast<std::size_t>(destino.suelta)];
+                if (g.lineas == 0 || id < g.primera) {
+                    g.primera = id;
+                    g.componente = componentes.Valor(comp);
+                    g.subcomponente = subcomponentes.Valor(sub);
+                    g.item = items.Valor(item);
+                    g.causa = destino.causa;
+                }
+                ++g.lineas;
+                continue;
+            }
+            const bool conOperador = !q.Nulo(1);
+            const int operador = conOperador ? q.Entero(1) : 0;
+            const int localidad = localidades.Leer(q, 2);
+            auto [pos, nuevoGrupo]
+                = grupos.try_emplace({destino.base, conOperador, operador, localidades.Numero(localidad)});
+            GrupoCA& g = pos->second;
+            if (nuevoGrupo || id < g.primera) {
+                g.primera = id;
+                g.operador = q.Value(1);
+                g.localidad = localidades.Valor(localidad);
+                g.componente = componentes.Valor(comp);
+                g.subcomponente = subcomponentes.Valor(sub);
+                g.lineaInsumo = destino.lineaInsumo;
+                g.linea = destino.linea;
+            }
+            g.costo += Currency::FromVariant(q.Value(6));
+        }
+        q.Close();
+    }
 
     // Lines that cannot reach InfoCA are left out, as stated, but the run log names each item and
-    // the catalogue row it lacks. Each line joins at most one row of each catalogue (their keys), so
-    // they are looked for only when the groups hold fewer lines than the scenario has.
-    qlonglong agrupadas = 0;
-    for (const auto& g : grupos)
-        agrupadas += g[11].toLongLong();
-    const qlonglong lineas = Consulta::Valor(m_con,
-        QStringLiteral(
-            "SELECT COUNT(*) FROM InfoINSUMOS WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e"),
-        ClaveSql(c))
-                                 .toLongLong();
-    const FilasMemoria sueltas = agrupadas == lineas
-        ? FilasMemoria()
-        : CargarFilas(
-            QStringLiteral("SELECT i.idComponente, i.idSubcomponente, i.idItem, "
-                           "CASE WHEN co.IdComponente IS NULL THEN 1 WHEN su.IdSubComponente IS NULL THEN 2 "
-                           "WHEN it.idItem IS NULL THEN 3 ELSE 4 END, COUNT(*) "
-                           "FROM InfoINSUMOS i "
-                           "LEFT JOIN Items it ON it.idItem = i.idItem "
-                           "LEFT JOIN LineasInsumos l ON l.IdLineaInsumo = it.idLineaInsumo "
-                           "LEFT JOIN Componentes co ON co.IdComponente = i.idComponente "
-                           "LEFT JOIN Subcomponentes su ON su.IdComponente = i.idComponente "
-                           "AND su.IdSubComponente = i.idSubcomponente "
-                           "WHERE i.idVersion = :v AND i.idProyecto = :p AND i.idEscenario = :e "
-                           "AND (l.IdLineaInsumo IS NULL OR co.IdComponente IS NULL OR su.IdSubComponente IS NULL) "
-                           "GROUP BY i.idComponente, i.idSubcomponente, i.idItem, co.IdComponente, su.IdSubComponente, "
-                           "it.idItem ORDER BY i.idComponente, i.idSubcomponente, i.idItem"),
-            ClaveSql(c));
-    for (const auto& f : sueltas) {
-        const QString comp = Txt(f[0]), sub = Txt(f[1]), item = Txt(f[2]);
-        const int causa = f[3].toInt();
-        const QString falta = causa == 1 ? QStringLiteral("el componente %1 no está en Componentes").arg(comp)
-            : causa == 2 ? QStringLiteral("el subcomponente %1/%2 no está en Subcomponentes").arg(comp, sub)
-            : causa == 3 ? QStringLiteral("el item no está en Items")
-                         : QStringLiteral("el item no tiene línea de insumo (LineasInsumos)");
+    // the catalogue row it lacks.
+    for (const auto& [clave, n] : numeroSuelta) {
+        const SueltasCA& f = sueltas[static_cast<std::size_t>(n)];
+        const QString comp = Txt(f.componente), sub = Txt(f.subcomponente), item = Txt(f.item);
+        const QString falta = f.causa == 1 ? QStringLiteral("el componente %1 no está en Componentes").arg(comp)
+            : f.causa == 2 ? QStringLiteral("el subcomponente %1/%2 no está en Subcomponentes").arg(comp, sub)
+            : f.causa == 3 ? QStringLiteral("el item no está en Items")
+                           : QStringLiteral("el item no tiene línea de insumo (LineasInsumos)");
         Advertir(QStringLiteral("%1 línea(s) de costo del item %2 (componente %3, subcomponente %4) del Escenario %5 "
                                 "no llegan a InfoCA: %6.")
-                     .arg(f[4].toInt())
+                     .arg(f.lineas)
                      .arg(item, comp, sub)
                      .arg(c.IdEscenario)
                      .arg(falta));
     }
+
+    // InfoCA in the order of component, subcomponent, input line, operator and locality, empty values first.
+    std::vector<std::pair<std::tuple<const Codigos*, bool, int, bool, QString>, const GrupoCA*>> orden;
+    for (const auto& [clave, g] : grupos) {
+        const auto& [base, conOperador, operador, numeroLocalidad] = clave;
+        const auto loc = ClaveCodigo(g.localidad);
+        orden.push_back(
+            {{&bases[static_cast<std::size_t>(base)], conOperador, operador, loc.has_value(), loc.value_or(QString())},
+                &g});
+    }
+    std::sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) {
+        const auto& [ba, oa, va, la, ta] = a.first;
+        const auto& [bb, ob, vb, lb, tb] = b.first;
+        return std::tie(*ba, oa, va, la, ta) < std::tie(*bb, ob, vb, lb, tb);
+    });
 
     const TasasLocalidad tasas = LeerImpuestos(*this, c.IdLocalidad);
     static const QStringList columnas = {"IdVersion", "IdProyecto", "IdEscenario", "IdOperador", "IdLocalidad",
@@ -93,13 +270,15 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
         "TarifaGravamenesIngreso", "CantAbonados", "PagoAnual", "CostoPorLinea"};
     const QVariant wacc = par.Valor(QStringLiteral("WACC"));
     std::vector<std::vector<QVariant>> filas;
-    for (const auto& g : grupos)
-        filas.push_back({c.IdVersion, c.IdProyecto, c.IdEscenario, g[0], g[1], g[2], g[3], g[4],
-            Currency::FromVariant(g[10]).toVariant(), g[5], g[6], g[7], g[8], Num(g[9]),
+    for (const auto& [clave, g] : orden) {
+        const FilasMemoria::Fila& l = cat.lineas[g->linea];
+        filas.push_back({c.IdVersion, c.IdProyecto, c.IdEscenario, g->operador, g->localidad, g->componente,
+            g->subcomponente, g->lineaInsumo, g->costo.toVariant(), l[1], l[2], l[3], l[4], Num(l[5]),
             par.Valor(QStringLiteral("HorizonteProyeccion")), wacc, wacc,
             par.Valor(QStringLiteral("DiasEntreFacturacionYRecaudo")), par.Valor(QStringLiteral("TarifaImpuestoRenta")),
             par.Valor(QStringLiteral("PorcCrecimientoGeometricoAnual")), tasas.TarifaGravamenesIngreso,
             static_cast<qlonglong>(RedondearEntero(red.CantAbonadosEnServicio)), 0.0, 0.0});
+    }
 
     Transaccion tx(m_con);
     BorrarDeEscenario(QStringLiteral("InfoCA"), c);

@@ -76,24 +76,40 @@ int VincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
     if (EsNulo(v))
         return sqlite3_bind_null(st, i);
     // Text goes in as UTF-8, the file's own encoding: the same bytes Qt's UTF-16 binding ends with,
-    // without the engine converting every value itself.
+    // without the engine converting every value itself. Short ASCII texts (codes, names) are copied
+    // straight into the statement, with no buffer of their own.
     const auto texto = [&](const QString& t) {
+        constexpr qsizetype kCorto = 256;
+        if (t.size() <= kCorto) {
+            char corto[kCorto];
+            const auto* u = t.utf16();
+            bool ascii = true;
+            for (qsizetype k = 0; k < t.size() && ascii; ++k) {
+                ascii = u[k] < 0x80;
+                corto[k] = static_cast<char>(u[k]);
+            }
+            if (ascii)
+                return sqlite3_bind_text(st, i, corto, static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        }
         const QByteArray u = t.toUtf8();
         return sqlite3_bind_text(st, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
     };
+    // Numbers are read straight from the variant: its type is known, no conversion is needed.
     switch (v.typeId()) {
     case QMetaType::QByteArray: {
         const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
         return sqlite3_bind_blob(st, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
     }
     case QMetaType::Int:
+        return sqlite3_bind_int(st, i, *static_cast<const int*>(v.constData()));
     case QMetaType::Bool:
-        return sqlite3_bind_int(st, i, v.toInt());
+        return sqlite3_bind_int(st, i, *static_cast<const bool*>(v.constData()) ? 1 : 0);
     case QMetaType::Double:
-        return sqlite3_bind_double(st, i, v.toDouble());
+        return sqlite3_bind_double(st, i, *static_cast<const double*>(v.constData()));
     case QMetaType::UInt:
+        return sqlite3_bind_int64(st, i, *static_cast<const uint*>(v.constData()));
     case QMetaType::LongLong:
-        return sqlite3_bind_int64(st, i, v.toLongLong());
+        return sqlite3_bind_int64(st, i, *static_cast<const qlonglong*>(v.constData()));
     case QMetaType::QDateTime:
         return texto(v.toDateTime().toString(Qt::ISODateWithMs));
     case QMetaType::QTime:

@@ -313,6 +313,21 @@ TEST_F(CapexOpex, UnaComponenteSinLineasQuedaEnCero)
     EXPECT_EQ(valor("SELECT InversionTotalCX FROM InfoRED").toDouble(), 50000);
 }
 
+TEST_F(CapexOpex, LasLineasSeSumanExactasYSinDistinguirMayusculas)
+{
+    // One capital cost line from items spelt in two cases. Exactly, 29 x 2,979,302,006.3885 is
+    // 86,399,758,185.2665; added as reals, in any order, it comes to .2666 (.26657104).
+    Consulta::Ejecutar(con(), "DELETE FROM InfoINSUMOS");
+    for (int i = 0; i < 29; ++i)
+        linea("01", "02", i % 2 == 0 ? "cab" : "CAB", 2979302006.3885);
+    linea("01", "02", "NO-EXISTE", 7);
+    datos.TomarParametros(c);
+    datos.CargarInfoCA(c);
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM InfoCA").toInt(), 1);
+    EXPECT_EQ(ca("01", "02", "CostoTotal"), 86399758185.2665);
+    EXPECT_EQ(valor("SELECT idLineaInsumo FROM InfoCA").toString(), "L-PE");
+}
+
 TEST_F(CapexOpex, UnWACCDeMenosCienDetieneLaCorrida)
 {
     Consulta::Ejecutar(con(), "UPDATE Parametros SET WACC = -100");
