@@ -82,11 +82,11 @@ int VincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
         constexpr qsizetype kCorto = 256;
         if (t.size() <= kCorto) {
             char corto[kCorto];
-            const auto* u = t.utf16();
+            const QChar* u = t.constData();
             bool ascii = true;
             for (qsizetype k = 0; k < t.size() && ascii; ++k) {
-                ascii = u[k] < 0x80;
-                corto[k] = static_cast<char>(u[k]);
+                ascii = u[k].unicode() < 0x80;
+                corto[k] = static_cast<char>(u[k].unicode());
             }
             if (ascii)
                 return sqlite3_bind_text(st, i, corto, static_cast<int>(t.size()), SQLITE_TRANSIENT);

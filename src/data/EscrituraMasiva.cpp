@@ -11,8 +11,11 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <libpq-fe.h>
+#include <memory>
 #include <sqlite3.h>
+#include <vector>
 
 namespace peln {
 
@@ -39,6 +42,41 @@ QString marcasFila(qsizetype columnas)
 
 // ---- SQLite: the engine's own statement, prepared once
 
+// Room for the texts bound to one run of a statement, at addresses that stay put until Vaciar().
+class TextosVinculados {
+public:
+    char* Reservar(std::size_t n)
+    {
+        if (n > kBloque) {
+            m_grandes.emplace_back(new char[n]);
+            return m_grandes.back().get();
+        }
+        if (m_bloques.empty()) {
+            m_bloques.emplace_back(new char[kBloque]);
+        } else if (m_usado + n > kBloque) {
+            if (++m_actual == m_bloques.size())
+                m_bloques.emplace_back(new char[kBloque]);
+            m_usado = 0;
+        }
+        char* p = m_bloques[m_actual].get() + m_usado;
+        m_usado += n;
+        return p;
+    }
+    void Vaciar()
+    {
+        m_actual = 0;
+        m_usado = 0;
+        m_grandes.clear();
+    }
+
+private:
+    static constexpr std::size_t kBloque = 16 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_bloques;
+    std::vector<std::unique_ptr<char[]>> m_grandes;
+    std::size_t m_actual = 0;
+    std::size_t m_usado = 0;
+};
+
 class SentenciaSqlite {
 public:
     // Taken from the statements the connection keeps, or prepared; given back when done.
@@ -58,6 +96,30 @@ public:
 
     void Vincular(int i, const QVariant& v)
     {
+        // Texts are copied once, into room kept until the statement runs, and bound where they lie:
+        // the engine then neither copies nor frees each one.
+        if (v.typeId() == QMetaType::QString) {
+            const QString& t = *static_cast<const QString*>(v.constData());
+            if (!v.isNull() && !t.isNull()) {
+                const QChar* u = t.constData();
+                char* bytes = m_textos.Reservar(static_cast<std::size_t>(t.size()));
+                bool ascii = true;
+                for (qsizetype k = 0; k < t.size() && ascii; ++k) {
+                    ascii = u[k].unicode() < 0x80;
+                    bytes[k] = static_cast<char>(u[k].unicode());
+                }
+                int n = static_cast<int>(t.size());
+                if (!ascii) {
+                    const QByteArray utf8 = t.toUtf8();
+                    n = static_cast<int>(utf8.size());
+                    bytes = m_textos.Reservar(static_cast<std::size_t>(n));
+                    std::memcpy(bytes, utf8.constData(), static_cast<std::size_t>(n));
+                }
+                if (sqlite3_bind_text(m_st, i, bytes, n, SQLITE_STATIC) != SQLITE_OK)
+                    fallar();
+                return;
+            }
+        }
         if (directo::VincularSqlite(m_st, i, v) != SQLITE_OK)
             fallar();
     }
@@ -73,6 +135,8 @@ public:
         if (sqlite3_step(m_st) != SQLITE_DONE)
             fallar();
         sqlite3_reset(m_st);
+        // Every value is bound again before the next run.
+        m_textos.Vaciar();
         return sqlite3_changes(m_db);
     }
 
@@ -86,6 +150,7 @@ private:
     sqlite3* m_db;
     QString m_sql;
     quint64 m_generacion;
+    TextosVinculados m_textos; // outlives the bindings: the destructor gives the statement back first
     sqlite3_stmt* m_st = nullptr;
 };
 

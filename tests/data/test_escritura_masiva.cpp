@@ -141,6 +141,21 @@ TEST(EscrituraMasiva, InsertarGuardaLoMismoQueUnaInsercionEnlazada)
     const QStringList d = escribir(QStringLiteral("MasivaD"), QStringLiteral("MasivaE"), muchas);
     ASSERT_EQ(d.size(), 123);
     EXPECT_EQ(d, Filas(con, QStringLiteral("MasivaE")));
+
+    // Long texts, many to a statement and some longer than the room the writer keeps for one, stay
+    // whole and in their rows (the text column takes them only on SQLite).
+    if (!EnPostgres()) {
+        FilasValores largas;
+        QStringList textos;
+        for (int k = 0; k < 45; ++k) {
+            textos << QString(k % 9 == 0 ? 20000 : 3000, QChar(u'a' + k % 26)) + QStringLiteral("ñ%1").arg(k);
+            largas.push_back({k + 1, k, 0.5, 1.0, textos.back(), true});
+        }
+        const QStringList l = escribir(QStringLiteral("MasivaF"), QStringLiteral("MasivaG"), largas);
+        ASSERT_EQ(l.size(), 45);
+        for (int k = 0; k < 45; ++k)
+            EXPECT_EQ(l[k].section(u'|', 4, 4), textos[k]) << k;
+    }
 }
 
 // A refused row leaves nothing of the call, and the transaction can be rolled back cleanly.
