@@ -14,11 +14,26 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <malloc.h>
 #include <sqlite3.h>
 
 namespace peln {
 
 namespace {
+
+// A process that works on a model keeps the memory it frees for its next step instead of giving it
+// back to the system and taking it again, page by page: in a virtual machine each new page costs
+// what reading a thousand rows does. Set once, when the first database is opened.
+void AjustarMemoriaProceso()
+{
+    static const bool hecho = [] {
+        mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+        mallopt(M_TOP_PAD, 32 * 1024 * 1024);
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        return true;
+    }();
+    (void)hecho;
+}
 
 QAtomicInteger<int> g_contador;
 
@@ -273,6 +288,11 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
         // Loads and runs walk indexes of hundreds of thousands of rows; with the default 2 MB
         // page cache each step rereads its pages from the file. The cache grows only as used.
         ejecutarDirecto(QStringLiteral("PRAGMA cache_size = -262144"));
+        // Pages only read are read in place from the file mapped into memory, up to the same 256 MB:
+        // no copy into the cache, no call to the system per page. Written pages still go through
+        // the cache and the journal as before.
+        ejecutarDirecto(QStringLiteral("PRAGMA mmap_size = 268435456"));
+        AjustarMemoriaProceso();
     } catch (...) {
         Cerrar();
         if (!existia)
