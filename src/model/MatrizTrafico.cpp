@@ -22,11 +22,22 @@ bool Menor(const MatrizTrafico::Clave& a, const MatrizTrafico::Clave& b)
 
 } // namespace
 
-MatrizTrafico MatrizTrafico::Leer(Consulta& q)
+MatrizTrafico MatrizTrafico::Leer(Consulta& q, bool ordenar)
 {
     MatrizTrafico m;
     TextoRepetido localidad, servicio;
-    std::int32_t numeroLocalidad = kLocalidadNula;
+    // Each spelling of a locality as read, numbered in order of appearance; -1 for an empty one.
+    std::vector<QString> grafias;
+    QHash<QString, std::int32_t> porGrafia;
+    std::vector<std::int32_t> grafiaDe;
+    std::int32_t grafia = -1;
+    // What else the order looks at: the service's rank and the empty extra amounts.
+    struct Resto {
+        std::uint8_t servicio = 0;
+        bool sinIX = false, sinISP = false;
+    };
+    std::vector<Resto> resto;
+    Resto actual;
     bool ixisp = false;
     const auto entero = [&](int columna, std::int32_t& campo, Nulo marca, Fila& f) {
         if (q.Nulo(columna))
@@ -40,37 +51,101 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         if (localidad.Leer(q, 1)) {
             const QString& texto = localidad.Texto();
             if (texto.isNull()) {
-                numeroLocalidad = kLocalidadNula;
+                grafia = -1;
             } else {
-                const QString minusculas = texto.toLower();
-                const auto it = m.m_porLocalidad.constFind(minusculas);
-                if (it != m.m_porLocalidad.constEnd()) {
-                    numeroLocalidad = *it;
-                } else {
-                    numeroLocalidad = static_cast<std::int32_t>(m.m_localidades.size());
-                    m.m_localidades.push_back(texto);
-                    m.m_porLocalidad.insert(minusculas, numeroLocalidad);
+                auto it = porGrafia.constFind(texto);
+                if (it == porGrafia.constEnd()) {
+                    it = porGrafia.insert(texto, static_cast<std::int32_t>(grafias.size()));
+                    grafias.push_back(texto);
                 }
+                grafia = *it;
             }
         }
-        f.Localidad = numeroLocalidad;
+        grafiaDe.push_back(grafia);
         entero(2, f.idOperadorOrigen, NuloOperadorOrigen, f);
         entero(3, f.IdCentralOrigen, NuloCentralOrigen, f);
         entero(4, f.idOperadorDestino, NuloOperadorDestino, f);
         entero(5, f.IdCentralDestino, NuloCentralDestino, f);
         if (servicio.Leer(q, 6)) {
-            const QString s = servicio.Texto().trimmed().toUpper();
-            ixisp = !servicio.Texto().isNull() && (s == QLatin1String("IX") || s == QLatin1String("ISP"));
+            const QString& texto = servicio.Texto();
+            const QString s = texto.trimmed().toUpper();
+            ixisp = !texto.isNull() && (s == QLatin1String("IX") || s == QLatin1String("ISP"));
+            // UPPER(TRIM(Servicio)) = 'TPBCL' first, an empty one last (SQL trims spaces only).
+            QString sinEspacios = texto;
+            while (sinEspacios.startsWith(u' '))
+                sinEspacios.remove(0, 1);
+            while (sinEspacios.endsWith(u' '))
+                sinEspacios.chop(1);
+            actual.servicio = texto.isNull()                                            ? 2
+                : sinEspacios.compare(QLatin1String("TPBCL"), Qt::CaseInsensitive) == 0 ? 0
+                                                                                        : 1;
         }
         f.ServicioIXISP = ixisp;
         if (q.Nulo(7))
             f.Nulos |= NuloCantTrafico;
         f.CantTrafico = q.NumeroONulo(7);
+        actual.sinIX = q.Nulo(8);
+        actual.sinISP = q.Nulo(9);
         f.CantTraficoIX = q.NumeroONulo(8);
         f.CantTraficoISP = q.NumeroONulo(9);
         m.m_filas.push_back(f);
+        if (ordenar)
+            resto.push_back(actual);
     }
-    // The statement's order is the key order unless a locality is spelt in several cases.
+    if (ordenar && m.m_filas.size() > 1) {
+        // The spellings ranked as SQLite's NOCASE ranks them: UTF-8 bytes, ASCII letters in lower case.
+        std::vector<QByteArray> plegadas;
+        for (const QString& g : grafias) {
+            QByteArray b = g.toUtf8();
+            for (char& ch : b)
+                if (ch >= 'A' && ch <= 'Z')
+                    ch = static_cast<char>(ch - 'A' + 'a');
+            plegadas.push_back(b);
+        }
+        std::vector<std::int32_t> porRango(grafias.size());
+        for (std::size_t i = 0; i < porRango.size(); ++i)
+            porRango[i] = static_cast<std::int32_t>(i);
+        std::sort(porRango.begin(), porRango.end(), [&](std::int32_t a, std::int32_t b) {
+            return plegadas[static_cast<std::size_t>(a)] < plegadas[static_cast<std::size_t>(b)];
+        });
+        std::vector<std::int32_t> rango(grafias.size());
+        for (std::size_t r = 0, k = 0; r < porRango.size(); ++r) {
+            // Spellings equal but for ASCII case rank the same.
+            if (r > 0
+                && plegadas[static_cast<std::size_t>(porRango[r])]
+                    != plegadas[static_cast<std::size_t>(porRango[r - 1])])
+                ++k;
+            rango[static_cast<std::size_t>(porRango[r])] = static_cast<std::int32_t>(k);
+        }
+        const auto clave = [&](std::size_t i) {
+            const Fila& f = m.m_filas[i];
+            const Resto& r = resto[i];
+            const std::int32_t g = grafiaDe[i];
+            const auto parte
+                = [&](std::int32_t v, Nulo n) { return std::make_pair(!f.EsNulo(n), f.EsNulo(n) ? 0 : v); };
+            return std::make_tuple(parte(f.IdOperador, NuloOperador), g >= 0,
+                g >= 0 ? rango[static_cast<std::size_t>(g)] : 0, parte(f.idOperadorOrigen, NuloOperadorOrigen),
+                parte(f.IdCentralOrigen, NuloCentralOrigen), parte(f.idOperadorDestino, NuloOperadorDestino),
+                parte(f.IdCentralDestino, NuloCentralDestino), r.servicio, !f.EsNulo(NuloCantTrafico), f.CantTrafico,
+                !r.sinIX, f.CantTraficoIX, !r.sinISP, f.CantTraficoISP);
+        };
+        std::vector<std::size_t> orden(m.m_filas.size());
+        for (std::size_t i = 0; i < orden.size(); ++i)
+            orden[i] = i;
+        std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return clave(a) < clave(b); });
+        std::vector<Fila> filas;
+        std::vector<std::int32_t> grafiasOrdenadas;
+        filas.reserve(orden.size());
+        grafiasOrdenadas.reserve(orden.size());
+        for (std::size_t i : orden) {
+            filas.push_back(m.m_filas[i]);
+            grafiasOrdenadas.push_back(grafiaDe[i]);
+        }
+        m.m_filas = std::move(filas);
+        grafiaDe = std::move(grafiasOrdenadas);
+    }
+    m.numerarLocalidades(grafias, grafiaDe);
+    // The rows' order is the key order unless a locality is spelt in several cases.
     bool enOrden = true;
     for (std::size_t i = 1; i < m.m_filas.size() && enOrden; ++i)
         enOrden = !Menor(m.claveDe(m.m_filas[i]), m.claveDe(m.m_filas[i - 1]));
@@ -84,6 +159,34 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         });
     }
     return m;
+}
+
+// Localities are numbered in the order the rows first show them, spellings that differ only in
+// case sharing the number of the first.
+void MatrizTrafico::numerarLocalidades(const std::vector<QString>& grafias, const std::vector<std::int32_t>& grafiaDe)
+{
+    std::vector<std::int32_t> numeroDe(grafias.size(), kLocalidadAusente);
+    for (std::size_t i = 0; i < m_filas.size(); ++i) {
+        const std::int32_t g = grafiaDe[i];
+        if (g < 0) {
+            m_filas[i].Localidad = kLocalidadNula;
+            continue;
+        }
+        std::int32_t& n = numeroDe[static_cast<std::size_t>(g)];
+        if (n == kLocalidadAusente) {
+            const QString& texto = grafias[static_cast<std::size_t>(g)];
+            const QString minusculas = texto.toLower();
+            const auto it = m_porLocalidad.constFind(minusculas);
+            if (it != m_porLocalidad.constEnd()) {
+                n = *it;
+            } else {
+                n = static_cast<std::int32_t>(m_localidades.size());
+                m_localidades.push_back(texto);
+                m_porLocalidad.insert(minusculas, n);
+            }
+        }
+        m_filas[i].Localidad = n;
+    }
 }
 
 MatrizTrafico::Clave MatrizTrafico::claveDe(const Fila& f) const

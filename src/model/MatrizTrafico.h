@@ -62,8 +62,11 @@ public:
 
     // Reads the rows of an open query whose columns are, in this order: IdOperador, IdLocalidad,
     // idOperadorOrigen, IdCentralOrigen, idOperadorDestino, IdCentralDestino, Servicio, CantTrafico,
-    // CantTraficoIX, CantTraficoISP.
-    static MatrizTrafico Leer(Consulta& q);
+    // CantTraficoIX, CantTraficoISP. The rows keep the query's order, or with `ordenar` are put in
+    // the order SQLite's ORDER BY of the traffic steps gives: each column with empty values first,
+    // the locality's text without regard to ASCII case, and after the route key the service
+    // ("TPBCL", then any other, then none) and the three amounts.
+    static MatrizTrafico Leer(Consulta& q, bool ordenar = false);
 
     int Cantidad() const { return static_cast<int>(m_filas.size()); }
     const Fila& operator[](int i) const { return m_filas[static_cast<std::size_t>(i)]; }
@@ -87,6 +90,7 @@ public:
 
 private:
     Clave claveDe(const Fila& f) const;
+    void numerarLocalidades(const std::vector<QString>& grafias, const std::vector<std::int32_t>& grafiaDe);
 
     std::vector<Fila> m_filas;
     std::vector<QString> m_localidades; // first spelling of each number

@@ -6,6 +6,7 @@
 #include "FilasTrafico.h"
 #include "MatrizTrafico.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/Transaccion.h"
@@ -165,12 +166,21 @@ std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscen
         && m_claveMatriz.IdEscenario == clave.IdEscenario)
         return m_matriz;
     Consulta q(m_con);
-    q.Add(SqlTrafico(QStringLiteral("IdOperador, IdLocalidad, idOperadorOrigen, IdCentralOrigen, idOperadorDestino, "
-                                    "IdCentralDestino, Servicio, CantTrafico, CantTraficoIX, CantTraficoISP")));
+    const QString columnas = QStringLiteral("IdOperador, IdLocalidad, idOperadorOrigen, IdCentralOrigen, "
+                                            "idOperadorDestino, IdCentralDestino, Servicio, CantTrafico, "
+                                            "CantTraficoIX, CantTraficoISP");
+    // SQLite sorts rows on twenty terms several times slower than the rows are put in the same order
+    // here; PostgreSQL's collation is its own, so there the statement sorts.
+    const bool ordenarAqui = !m_con.dialecto().esPostgres();
+    if (ordenarAqui)
+        q.Add(QStringLiteral("SELECT %1 FROM Trafico WHERE %2 AND %3")
+                  .arg(columnas, trafico::FiltroEscenario(), trafico::FiltroServicioBasico()));
+    else
+        q.Add(SqlTrafico(columnas));
     for (const auto& [nombre, valor] : trafico::ValoresEscenario(clave))
         q.Bind(nombre, valor);
     q.AbrirLectura();
-    auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q));
+    auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q, ordenarAqui));
     q.Close();
     if (m_enCorrida || m_enPaso) {
         m_claveMatriz = clave;

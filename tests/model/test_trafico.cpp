@@ -155,6 +155,23 @@ TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
         claves.push_back({v("IdOperador"), v("IdLocalidad"), v("idOperadorOrigen"), v("IdCentralOrigen"),
             v("idOperadorDestino"), v("IdCentralDestino")});
         EXPECT_DOUBLE_EQ(datos.TraficoSegunModo(*matriz, i).Total, datos.TraficoSegunModo(texto, i).Total) << i;
+        // Row by row in the statement's order, whether the engine or the program sorted them.
+        const MatrizTrafico::Fila& f = (*matriz)[i];
+        const auto parte = [&](std::int32_t valor, MatrizTrafico::Nulo n) {
+            return f.EsNulo(n) ? MatrizTrafico::kNulo : std::int64_t{valor};
+        };
+        EXPECT_EQ(
+            parte(f.IdCentralOrigen, MatrizTrafico::NuloCentralOrigen), MatrizTrafico::Parte(v("IdCentralOrigen")))
+            << i;
+        EXPECT_EQ(
+            parte(f.IdCentralDestino, MatrizTrafico::NuloCentralDestino), MatrizTrafico::Parte(v("IdCentralDestino")))
+            << i;
+        EXPECT_EQ(parte(f.idOperadorDestino, MatrizTrafico::NuloOperadorDestino),
+            MatrizTrafico::Parte(v("idOperadorDestino")))
+            << i;
+        EXPECT_EQ(f.Localidad, matriz->Localidad(v("IdLocalidad"))) << i;
+        EXPECT_EQ(f.CantTrafico, texto.Valor(i, "CantTrafico").toDouble()) << i;
+        EXPECT_EQ(f.CantTraficoIX, texto.Valor(i, "CantTraficoIX").toDouble()) << i;
     }
     claves.push_back({1, "ñ01", 1, 1, 1, 2}); // the other spelling
     claves.push_back({1, "zzz", 1, 1, 1, 2}); // no such locality
