@@ -24,6 +24,17 @@ namespace {
 // A process that works on a model keeps the memory it frees for its next step instead of giving it
 // back to the system and taking it again, page by page: in a virtual machine each new page costs
 // what reading a thousand rows does. Set once, when the first database is opened.
+// The engine's memory statistics take a lock on every allocation; nothing here reads them. Only
+// possible before the engine starts, that is before the first database is opened.
+void ConfigurarSqlite()
+{
+    static const bool hecho = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)hecho;
+}
+
 void AjustarMemoriaProceso()
 {
     static const bool hecho = [] {
@@ -229,6 +240,7 @@ void Conexion::Abrir(const QString& cadena)
 
 void Conexion::abrirSqlite(const CadenaConexion& c)
 {
+    ConfigurarSqlite();
     const QFileInfo fi(c.archivo);
     const QString ruta = fi.absoluteFilePath();
     const QDir carpeta = fi.absoluteDir();
