@@ -22,7 +22,7 @@ bool Menor(const MatrizTrafico::Clave& a, const MatrizTrafico::Clave& b)
 
 } // namespace
 
-MatrizTrafico MatrizTrafico::Leer(Consulta& q, bool ordenar)
+MatrizTrafico MatrizTrafico::Leer(Consulta& q)
 {
     MatrizTrafico m;
     TextoRepetido localidad, servicio;
@@ -89,10 +89,9 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q, bool ordenar)
         f.CantTraficoIX = q.NumeroONulo(8);
         f.CantTraficoISP = q.NumeroONulo(9);
         m.m_filas.push_back(f);
-        if (ordenar)
-            resto.push_back(actual);
+        resto.push_back(actual);
     }
-    if (ordenar && m.m_filas.size() > 1) {
+    if (m.m_filas.size() > 1) {
         // The spellings ranked as SQLite's NOCASE ranks them: UTF-8 bytes, ASCII letters in lower case.
         std::vector<QByteArray> plegadas;
         for (const QString& g : grafias) {

@@ -62,11 +62,11 @@ public:
 
     // Reads the rows of an open query whose columns are, in this order: IdOperador, IdLocalidad,
     // idOperadorOrigen, IdCentralOrigen, idOperadorDestino, IdCentralDestino, Servicio, CantTrafico,
-    // CantTraficoIX, CantTraficoISP. The rows keep the query's order, or with `ordenar` are put in
-    // the order SQLite's ORDER BY of the traffic steps gives: each column with empty values first,
-    // the locality's text without regard to ASCII case, and after the route key the service
-    // ("TPBCL", then any other, then none) and the three amounts.
-    static MatrizTrafico Leer(Consulta& q, bool ordenar = false);
+    // CantTraficoIX, CantTraficoISP, and puts them in the matrix's order, the same on both engines:
+    // each column with empty values first, the locality by its UTF-8 bytes with plain letters in
+    // lower case (SQLite's NOCASE), and after the route key the service ("TPBCL", then any other,
+    // then none) and the three amounts.
+    static MatrizTrafico Leer(Consulta& q);
 
     int Cantidad() const { return static_cast<int>(m_filas.size()); }
     const Fila& operator[](int i) const { return m_filas[static_cast<std::size_t>(i)]; }

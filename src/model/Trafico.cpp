@@ -169,18 +169,15 @@ std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscen
     const QString columnas = QStringLiteral("IdOperador, IdLocalidad, idOperadorOrigen, IdCentralOrigen, "
                                             "idOperadorDestino, IdCentralDestino, Servicio, CantTrafico, "
                                             "CantTraficoIX, CantTraficoISP");
-    // SQLite sorts rows on twenty terms several times slower than the rows are put in the same order
-    // here; PostgreSQL's collation is its own, so there the statement sorts.
-    const bool ordenarAqui = !m_con.dialecto().esPostgres();
-    if (ordenarAqui)
-        q.Add(QStringLiteral("SELECT %1 FROM Trafico WHERE %2 AND %3")
-                  .arg(columnas, trafico::FiltroEscenario(), trafico::FiltroServicioBasico()));
-    else
-        q.Add(SqlTrafico(columnas));
+    // The rows are put in order here, not by the engine: sorting on twenty terms costs either engine
+    // several times the reading, and PostgreSQL would order localities by its own collation, so the
+    // two engines would go through the rows in different orders.
+    q.Add(QStringLiteral("SELECT %1 FROM Trafico WHERE %2 AND %3")
+              .arg(columnas, trafico::FiltroEscenario(), trafico::FiltroServicioBasico()));
     for (const auto& [nombre, valor] : trafico::ValoresEscenario(clave))
         q.Bind(nombre, valor);
     q.AbrirLectura();
-    auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q, ordenarAqui));
+    auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q));
     q.Close();
     if (m_enCorrida || m_enPaso) {
         m_claveMatriz = clave;

@@ -7,6 +7,7 @@
 #include "data/Error.h"
 #include "model/MatrizTrafico.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -139,23 +140,54 @@ TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
     Preparar(datos, esc);
 
     const FilasMemoria texto = datos.CargarTrafico(esc.clave());
-    const IndiceFilas porRuta(texto,
-        {"IdOperador", "IdLocalidad", "idOperadorOrigen", "IdCentralOrigen", "idOperadorDestino", "IdCentralDestino"});
     const auto matriz = datos.MatrizDelEscenario(esc.clave());
     ASSERT_EQ(matriz->Cantidad(), texto.Cantidad());
     EXPECT_EQ(datos.MatrizDelEscenario(esc.clave()), matriz) << "la corrida lee la matriz una vez";
+
+    // The matrix's order on both engines: each column with empty values first, the locality by its
+    // UTF-8 bytes with plain letters in lower case, then the service ("TPBCL", another, none) and the
+    // amounts. On SQLite that is the statement's own order.
+    const auto numero = [](const QVariant& v) { return std::make_pair(!v.isNull(), v.toDouble()); };
+    const auto clave = [&](int r) {
+        const auto v = [&](const char* c) { return texto.Valor(r, c); };
+        QByteArray localidad = v("IdLocalidad").toString().toUtf8();
+        for (char& ch : localidad)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = static_cast<char>(ch - 'A' + 'a');
+        QString servicio = v("Servicio").toString();
+        while (servicio.startsWith(u' '))
+            servicio.remove(0, 1);
+        while (servicio.endsWith(u' '))
+            servicio.chop(1);
+        const int clase = v("Servicio").isNull() ? 2 : servicio.toUpper() == u"TPBCL" ? 0 : 1;
+        return std::make_tuple(numero(v("IdOperador")), !v("IdLocalidad").isNull(), localidad,
+            numero(v("idOperadorOrigen")), numero(v("IdCentralOrigen")), numero(v("idOperadorDestino")),
+            numero(v("IdCentralDestino")), clase, numero(v("CantTrafico")), numero(v("CantTraficoIX")),
+            numero(v("CantTraficoISP")));
+    };
+    std::vector<int> orden(static_cast<std::size_t>(texto.Cantidad()));
+    for (std::size_t i = 0; i < orden.size(); ++i)
+        orden[i] = static_cast<int>(i);
+    std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return clave(a) < clave(b); });
+    if (!EnPostgres())
+        for (std::size_t i = 0; i < orden.size(); ++i)
+            EXPECT_EQ(orden[i], static_cast<int>(i)) << "el orden de SQLite";
 
     const auto buscar = [&](const QVariantList& k) {
         return matriz->Buscar({MatrizTrafico::Parte(k[0]), matriz->Localidad(k[1]), MatrizTrafico::Parte(k[2]),
             MatrizTrafico::Parte(k[3]), MatrizTrafico::Parte(k[4]), MatrizTrafico::Parte(k[5])});
     };
+    const auto ruta = [&](int r) {
+        const auto v = [&](const char* c) { return texto.Valor(r, c); };
+        return QVariantList{v("IdOperador"), v("IdLocalidad"), v("idOperadorOrigen"), v("IdCentralOrigen"),
+            v("idOperadorDestino"), v("IdCentralDestino")};
+    };
     std::vector<QVariantList> claves;
     for (int i = 0; i < texto.Cantidad(); ++i) {
-        const auto v = [&](const char* c) { return texto.Valor(i, c); };
-        claves.push_back({v("IdOperador"), v("IdLocalidad"), v("idOperadorOrigen"), v("IdCentralOrigen"),
-            v("idOperadorDestino"), v("IdCentralDestino")});
-        EXPECT_DOUBLE_EQ(datos.TraficoSegunModo(*matriz, i).Total, datos.TraficoSegunModo(texto, i).Total) << i;
-        // Row by row in the statement's order, whether the engine or the program sorted them.
+        const int r = orden[static_cast<std::size_t>(i)];
+        const auto v = [&](const char* c) { return texto.Valor(r, c); };
+        claves.push_back(ruta(r));
+        EXPECT_DOUBLE_EQ(datos.TraficoSegunModo(*matriz, i).Total, datos.TraficoSegunModo(texto, r).Total) << i;
         const MatrizTrafico::Fila& f = (*matriz)[i];
         const auto parte = [&](std::int32_t valor, MatrizTrafico::Nulo n) {
             return f.EsNulo(n) ? MatrizTrafico::kNulo : std::int64_t{valor};
@@ -170,8 +202,8 @@ TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
             MatrizTrafico::Parte(v("idOperadorDestino")))
             << i;
         EXPECT_EQ(f.Localidad, matriz->Localidad(v("IdLocalidad"))) << i;
-        EXPECT_EQ(f.CantTrafico, texto.Valor(i, "CantTrafico").toDouble()) << i;
-        EXPECT_EQ(f.CantTraficoIX, texto.Valor(i, "CantTraficoIX").toDouble()) << i;
+        EXPECT_EQ(f.CantTrafico, v("CantTrafico").toDouble()) << i;
+        EXPECT_EQ(f.CantTraficoIX, v("CantTraficoIX").toDouble()) << i;
     }
     claves.push_back({1, "ñ01", 1, 1, 1, 2}); // the other spelling
     claves.push_back({1, "zzz", 1, 1, 1, 2}); // no such locality
@@ -179,8 +211,12 @@ TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
     claves.push_back({1, "11001", 1, 4, 1, QVariant()});
     claves.push_back({1, "11001", 1, 2, 1, 1});
     claves.push_back({1, "11001", 1, 9, 1, 9}); // no such route
+    // The first row of each route in that order, its locality without regard to case.
     for (const QVariantList& k : claves) {
-        const int esperada = porRuta.Buscar(k);
+        int esperada = -1;
+        for (int i = 0; i < texto.Cantidad() && esperada < 0; ++i)
+            if (IndiceFilas::TextoClave(ruta(orden[static_cast<std::size_t>(i)])) == IndiceFilas::TextoClave(k))
+                esperada = i;
         EXPECT_EQ(buscar(k), esperada) << IndiceFilas::TextoClave(k).toStdString();
     }
     EXPECT_EQ(buscar({1, "11001", 1, 9, 1, 9}), -1);
