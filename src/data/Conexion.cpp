@@ -21,9 +21,6 @@ namespace peln {
 
 namespace {
 
-// A process that works on a model keeps the memory it frees for its next step instead of giving it
-// back to the system and taking it again, page by page: in a virtual machine each new page costs
-// what reading a thousand rows does. Set once, when the first database is opened.
 // The engine's memory statistics take a lock on every allocation; nothing here reads them. Only
 // possible before the engine starts, that is before the first database is opened.
 void ConfigurarSqlite()
@@ -35,6 +32,9 @@ void ConfigurarSqlite()
     (void)hecho;
 }
 
+// A process that works on a model keeps some of the memory it frees for its next step instead of
+// giving it back to the system and faulting it in again page by page: in a virtual machine each new
+// page costs several microseconds. Set once, when the first database is opened.
 void AjustarMemoriaProceso()
 {
     static const bool hecho = [] {
