@@ -383,8 +383,11 @@ void ModulosEscenario::CargarModulo(const QString& IdModulo)
             ActualizarDistanciasBucles();
             // PostgreSQL plans with the row counts it had before the copy: without fresh ones it
             // walks the loops read next (here and in every run) in nested loops meant for a few rows.
+            // The row count and the columns the loops are read by are enough; the other text
+            // columns would each cost a sort of the sample through the case-insensitive collation.
             if (m_con.dialecto().esPostgres())
-                Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE Bucles"));
+                Consulta::Ejecutar(
+                    m_con, QStringLiteral("ANALYZE Bucles (IdVersion, IdOperador, IdLocalidad, IdCentral, TipoRed)"));
             esperar(true);
             m_datos.GenerarParesMetro(m_esc.clave);
             esperar(false);
