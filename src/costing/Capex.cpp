@@ -104,22 +104,8 @@ private:
     std::map<QString, int> m_porClave;
 };
 
-// Where the lines of one component, subcomponent and item go: a catalogue they miss (causa 1 to 4)
-// or an input line.
-struct DestinoCA {
-    int causa = 0;
-    QVariant lineaInsumo;
-    int linea = -1; // row of CatalogosCA::lineas
-    int base = -1; // number of the component, subcomponent and input line, codes compared without case
-    int suelta = -1; // number of the component, subcomponent and item among the lines left out
-};
-
-struct GrupoCA {
-    qlonglong primera = 0; // IdInfoInsumos of the line whose codes the group shows
-    QVariant operador, localidad, componente, subcomponente, lineaInsumo;
-    int linea = 0; // row of CatalogosCA::lineas
-    Currency costo;
-};
+// The keys of a component, subcomponent and input line, compared without regard to case.
+using CodigosCA = std::tuple<QString, QString, QString>;
 
 // Lines that miss a catalogue, per component, subcomponent and item, for the run log.
 struct SueltasCA {
@@ -127,6 +113,23 @@ struct SueltasCA {
     QVariant componente, subcomponente, item;
     int causa = 0;
     int lineas = 0;
+};
+
+// Where the lines of one component, subcomponent and item go: a catalogue they miss (causa 1 to 4)
+// or an input line.
+struct DestinoCA {
+    int causa = 0;
+    QVariant lineaInsumo;
+    int linea = -1; // row of CatalogosCA::lineas
+    const CodigosCA* base = nullptr; // component, subcomponent, input line keys
+    SueltasCA* suelta = nullptr; // where the lines are counted when they miss a catalogue
+};
+
+struct GrupoCA {
+    qlonglong primera = 0; // IdInfoInsumos of the line whose codes the group shows
+    QVariant operador, localidad, componente, subcomponente, lineaInsumo;
+    int linea = 0; // row of CatalogosCA::lineas
+    Currency costo;
 };
 
 } // namespace
@@ -143,14 +146,11 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
     // Subcomponents are keyed by component and code: joining on the code alone would double a line
     // whose code repeats under another component. "50" and "51" are included here.
     const CatalogosCA cat(*this);
-    using Codigos = std::tuple<QString, QString, QString>;
-    std::map<Codigos, int> numeroBase;
-    std::vector<Codigos> bases;
-    std::map<std::tuple<bool, QString, bool, QString, bool, QString>, int> numeroSuelta;
-    std::vector<SueltasCA> sueltas;
+    std::set<CodigosCA> bases;
+    std::map<std::tuple<bool, QString, bool, QString, bool, QString>, SueltasCA> sueltas;
     std::map<std::tuple<int, int, int>, DestinoCA> destinos;
     // Per input line, operator (empty first) and locality.
-    std::map<std::tuple<int, bool, int, int>, GrupoCA> grupos;
+    std::map<std::tuple<const CodigosCA*, bool, int, int>, GrupoCA> grupos;
     ValoresVistos localidades, componentes, subcomponentes, items;
     {
         Consulta q(m_con);
@@ -181,25 +181,15 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
                         destino.causa = 4;
                     } else {
                         destino.linea = l->second;
-                        const Codigos k{*kComp, *kSub, *kLinea};
-                        const auto [b, nueva] = numeroBase.try_emplace(k, static_cast<int>(bases.size()));
-                        if (nueva)
-                            bases.push_back(k);
-                        destino.base = b->second;
+                        destino.base = &*bases.insert({*kComp, *kSub, *kLinea}).first;
                     }
                 }
-                if (destino.causa != 0) {
-                    const auto [s, nueva] = numeroSuelta.try_emplace(
-                        std::make_tuple(kComp.has_value(), kComp.value_or(QString()), kSub.has_value(),
-                            kSub.value_or(QString()), kItem.has_value(), kItem.value_or(QString())),
-                        static_cast<int>(sueltas.size()));
-                    if (nueva)
-                        sueltas.emplace_back();
-                    destino.suelta = s->second;
-                }
+                if (destino.causa != 0)
+                    destino.suelta = &sueltas[std::make_tuple(kComp.has_value(), kComp.value_or(QString()),
+                        kSub.has_value(), kSub.value_or(QString()), kItem.has_value(), kItem.value_or(QString()))];
             }
             if (destino.causa != 0) {
-                SueltasCA& g = sueltas[static_cast<std::size_t>(destino.suelta)];
+                SueltasCA& g = *destino.suelta;
                 if (g.lineas == 0 || id < g.primera) {
                     g.primera = id;
                     g.componente = componentes.Valor(comp);
@@ -232,8 +222,7 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
 
     // Lines that cannot reach InfoCA are left out, as stated, but the run log names each item and
     // the catalogue row it lacks.
-    for (const auto& [clave, n] : numeroSuelta) {
-        const SueltasCA& f = sueltas[static_cast<std::size_t>(n)];
+    for (const auto& [clave, f] : sueltas) {
         const QString comp = Txt(f.componente), sub = Txt(f.subcomponente), item = Txt(f.item);
         const QString falta = f.causa == 1 ? QStringLiteral("el componente %1 no está en Componentes").arg(comp)
             : f.causa == 2 ? QStringLiteral("el subcomponente %1/%2 no está en Subcomponentes").arg(comp, sub)
@@ -248,13 +237,11 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
     }
 
     // InfoCA in the order of component, subcomponent, input line, operator and locality, empty values first.
-    std::vector<std::pair<std::tuple<const Codigos*, bool, int, bool, QString>, const GrupoCA*>> orden;
+    std::vector<std::pair<std::tuple<const CodigosCA*, bool, int, bool, QString>, const GrupoCA*>> orden;
     for (const auto& [clave, g] : grupos) {
         const auto& [base, conOperador, operador, numeroLocalidad] = clave;
         const auto loc = ClaveCodigo(g.localidad);
-        orden.push_back(
-            {{&bases[static_cast<std::size_t>(base)], conOperador, operador, loc.has_value(), loc.value_or(QString())},
-                &g});
+        orden.push_back({{base, conOperador, operador, loc.has_value(), loc.value_or(QString())}, &g});
     }
     std::sort(orden.begin(), orden.end(), [](const auto& a, const auto& b) {
         const auto& [ba, oa, va, la, ta] = a.first;

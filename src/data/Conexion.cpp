@@ -21,23 +21,15 @@ namespace peln {
 
 namespace {
 
-// The engine's memory statistics take a lock on every allocation; nothing here reads them. Only
-// possible before the engine starts, that is before the first database is opened.
-void ConfigurarSqlite()
+// Once a process, before its first database opens. The engine's memory statistics take a lock on
+// every allocation and nothing here reads them (they can be turned off only before the engine
+// starts). And the process keeps some of the memory it frees for its next step instead of giving it
+// back to the system and faulting it in again page by page: in a virtual machine each new page costs
+// several microseconds.
+void PrepararProceso()
 {
     static const bool hecho = [] {
         sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
-        return true;
-    }();
-    (void)hecho;
-}
-
-// A process that works on a model keeps some of the memory it frees for its next step instead of
-// giving it back to the system and faulting it in again page by page: in a virtual machine each new
-// page costs several microseconds. Set once, when the first database is opened.
-void AjustarMemoriaProceso()
-{
-    static const bool hecho = [] {
         mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
         mallopt(M_TOP_PAD, 16 * 1024 * 1024);
         return true;
@@ -240,7 +232,7 @@ void Conexion::Abrir(const QString& cadena)
 
 void Conexion::abrirSqlite(const CadenaConexion& c)
 {
-    ConfigurarSqlite();
+    PrepararProceso();
     const QFileInfo fi(c.archivo);
     const QString ruta = fi.absoluteFilePath();
     const QDir carpeta = fi.absoluteDir();
@@ -303,7 +295,6 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
         // no copy into the cache, no call to the system per page. Written pages still go through
         // the cache and the journal as before.
         ejecutarDirecto(QStringLiteral("PRAGMA mmap_size = 268435456"));
-        AjustarMemoriaProceso();
     } catch (...) {
         Cerrar();
         if (!existia)

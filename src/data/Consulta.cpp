@@ -71,6 +71,17 @@ bool EsNulo(const QVariant& v)
     }
 }
 
+bool CopiarAscii(const QString& t, char* destino)
+{
+    const QChar* u = t.constData();
+    for (qsizetype k = 0; k < t.size(); ++k) {
+        if (u[k].unicode() >= 0x80)
+            return false;
+        destino[k] = static_cast<char>(u[k].unicode());
+    }
+    return true;
+}
+
 int VincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
 {
     if (EsNulo(v))
@@ -80,17 +91,8 @@ int VincularSqlite(sqlite3_stmt* st, int i, const QVariant& v)
     // straight into the statement, with no buffer of their own.
     const auto texto = [&](const QString& t) {
         constexpr qsizetype kCorto = 256;
-        if (t.size() <= kCorto) {
-            char corto[kCorto];
-            const QChar* u = t.constData();
-            bool ascii = true;
-            for (qsizetype k = 0; k < t.size() && ascii; ++k) {
-                ascii = u[k].unicode() < 0x80;
-                corto[k] = static_cast<char>(u[k].unicode());
-            }
-            if (ascii)
-                return sqlite3_bind_text(st, i, corto, static_cast<int>(t.size()), SQLITE_TRANSIENT);
-        }
+        if (char corto[kCorto]; t.size() <= kCorto && CopiarAscii(t, corto))
+            return sqlite3_bind_text(st, i, corto, static_cast<int>(t.size()), SQLITE_TRANSIENT);
         const QByteArray u = t.toUtf8();
         return sqlite3_bind_text(st, i, u.constData(), static_cast<int>(u.size()), SQLITE_TRANSIENT);
     };

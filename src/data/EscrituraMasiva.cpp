@@ -101,15 +101,9 @@ public:
         if (v.typeId() == QMetaType::QString) {
             const QString& t = *static_cast<const QString*>(v.constData());
             if (!v.isNull() && !t.isNull()) {
-                const QChar* u = t.constData();
                 char* bytes = m_textos.Reservar(static_cast<std::size_t>(t.size()));
-                bool ascii = true;
-                for (qsizetype k = 0; k < t.size() && ascii; ++k) {
-                    ascii = u[k].unicode() < 0x80;
-                    bytes[k] = static_cast<char>(u[k].unicode());
-                }
                 int n = static_cast<int>(t.size());
-                if (!ascii) {
+                if (!directo::CopiarAscii(t, bytes)) {
                     const QByteArray utf8 = t.toUtf8();
                     n = static_cast<int>(utf8.size());
                     bytes = m_textos.Reservar(static_cast<std::size_t>(n));

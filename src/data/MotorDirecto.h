@@ -28,6 +28,9 @@ void TerminarPostgres(Conexion& con);
 bool EsNulo(const QVariant& v);
 // Binds one value as Qt's SQLite driver does, so the stored value and its type are the same.
 int VincularSqlite(sqlite3_stmt* st, int i, const QVariant& v);
+// Writes a plain-ASCII text's bytes (its UTF-8) into `destino`, which has room for t.size() bytes;
+// false for a text with any other character, `destino` then holding nothing of use.
+bool CopiarAscii(const QString& t, char* destino);
 
 } // namespace directo
 } // namespace peln

@@ -3,6 +3,7 @@
 #include "data/Consulta.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 namespace peln {
@@ -31,13 +32,9 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
     QHash<QString, std::int32_t> porGrafia;
     std::vector<std::int32_t> grafiaDe;
     std::int32_t grafia = -1;
-    // What else the order looks at: the service's rank and the empty extra amounts.
-    struct Resto {
-        std::uint8_t servicio = 0;
-        bool sinIX = false, sinISP = false;
-    };
-    std::vector<Resto> resto;
-    Resto actual;
+    // What else the order looks at: the service's rank, "TPBCL" first and an empty one last.
+    std::vector<std::uint8_t> servicios;
+    std::uint8_t rangoServicio = 0;
     bool ixisp = false;
     const auto entero = [&](int columna, std::int32_t& campo, Nulo marca, Fila& f) {
         if (q.Nulo(columna))
@@ -76,7 +73,7 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
                 sinEspacios.remove(0, 1);
             while (sinEspacios.endsWith(u' '))
                 sinEspacios.chop(1);
-            actual.servicio = texto.isNull()                                            ? 2
+            rangoServicio = texto.isNull()                                              ? 2
                 : sinEspacios.compare(QLatin1String("TPBCL"), Qt::CaseInsensitive) == 0 ? 0
                                                                                         : 1;
         }
@@ -84,49 +81,44 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         if (q.Nulo(7))
             f.Nulos |= NuloCantTrafico;
         f.CantTrafico = q.NumeroONulo(7);
-        actual.sinIX = q.Nulo(8);
-        actual.sinISP = q.Nulo(9);
+        if (q.Nulo(8))
+            f.Nulos |= NuloCantTraficoIX;
+        if (q.Nulo(9))
+            f.Nulos |= NuloCantTraficoISP;
         f.CantTraficoIX = q.NumeroONulo(8);
         f.CantTraficoISP = q.NumeroONulo(9);
         m.m_filas.push_back(f);
-        resto.push_back(actual);
+        servicios.push_back(rangoServicio);
     }
     if (m.m_filas.size() > 1) {
         // The spellings ranked as SQLite's NOCASE ranks them: UTF-8 bytes, ASCII letters in lower case.
+        // Spellings equal but for ASCII case rank the same.
+        std::map<QByteArray, std::int32_t> rangos;
         std::vector<QByteArray> plegadas;
         for (const QString& g : grafias) {
             QByteArray b = g.toUtf8();
             for (char& ch : b)
                 if (ch >= 'A' && ch <= 'Z')
                     ch = static_cast<char>(ch - 'A' + 'a');
+            rangos.emplace(b, 0);
             plegadas.push_back(b);
         }
-        std::vector<std::int32_t> porRango(grafias.size());
-        for (std::size_t i = 0; i < porRango.size(); ++i)
-            porRango[i] = static_cast<std::int32_t>(i);
-        std::sort(porRango.begin(), porRango.end(), [&](std::int32_t a, std::int32_t b) {
-            return plegadas[static_cast<std::size_t>(a)] < plegadas[static_cast<std::size_t>(b)];
-        });
-        std::vector<std::int32_t> rango(grafias.size());
-        for (std::size_t r = 0, k = 0; r < porRango.size(); ++r) {
-            // Spellings equal but for ASCII case rank the same.
-            if (r > 0
-                && plegadas[static_cast<std::size_t>(porRango[r])]
-                    != plegadas[static_cast<std::size_t>(porRango[r - 1])])
-                ++k;
-            rango[static_cast<std::size_t>(porRango[r])] = static_cast<std::int32_t>(k);
-        }
+        std::int32_t siguiente = 0;
+        for (auto& [plegada, rango] : rangos)
+            rango = siguiente++;
+        std::vector<std::int32_t> rango;
+        for (const QByteArray& b : plegadas)
+            rango.push_back(rangos.at(b));
         const auto clave = [&](std::size_t i) {
             const Fila& f = m.m_filas[i];
-            const Resto& r = resto[i];
             const std::int32_t g = grafiaDe[i];
             const auto parte
                 = [&](std::int32_t v, Nulo n) { return std::make_pair(!f.EsNulo(n), f.EsNulo(n) ? 0 : v); };
             return std::make_tuple(parte(f.IdOperador, NuloOperador), g >= 0,
                 g >= 0 ? rango[static_cast<std::size_t>(g)] : 0, parte(f.idOperadorOrigen, NuloOperadorOrigen),
                 parte(f.IdCentralOrigen, NuloCentralOrigen), parte(f.idOperadorDestino, NuloOperadorDestino),
-                parte(f.IdCentralDestino, NuloCentralDestino), r.servicio, !f.EsNulo(NuloCantTrafico), f.CantTrafico,
-                !r.sinIX, f.CantTraficoIX, !r.sinISP, f.CantTraficoISP);
+                parte(f.IdCentralDestino, NuloCentralDestino), servicios[i], !f.EsNulo(NuloCantTrafico), f.CantTrafico,
+                !f.EsNulo(NuloCantTraficoIX), f.CantTraficoIX, !f.EsNulo(NuloCantTraficoISP), f.CantTraficoISP);
         };
         std::vector<std::size_t> orden(m.m_filas.size());
         for (std::size_t i = 0; i < orden.size(); ++i)

@@ -24,6 +24,8 @@ public:
         NuloOperadorDestino = 8,
         NuloCentralDestino = 16,
         NuloCantTrafico = 32,
+        NuloCantTraficoIX = 64,
+        NuloCantTraficoISP = 128,
     };
 
     struct Fila {
