@@ -93,12 +93,14 @@ void ModulosEscenario::rutasTrafico()
     Consulta::Ejecutar(m_con, Dialecto::BorrarTablaSiExiste(QStringLiteral("RutasAp")));
 }
 
-QString ModulosEscenario::distanciaRellena(const QString& fila)
+QString ModulosEscenario::distanciaRellena(const QString& fila, const QString& resistividad)
 {
-    return QStringLiteral("CASE WHEN %1.Distancia IS NULL OR %1.Distancia = 0 THEN (SELECT redondear(1000 * "
-                          "%1.ValorBucle / r.Resistividad + 0.49, 0) FROM Resistividades r WHERE r.calibre = "
-                          "%1.Calibre) ELSE %1.Distancia END")
-        .arg(fila);
+    const QString r = resistividad.isEmpty()
+        ? QStringLiteral("(SELECT r.Resistividad FROM Resistividades r WHERE r.calibre = %1.Calibre)").arg(fila)
+        : resistividad;
+    return QStringLiteral("CASE WHEN %1.Distancia IS NULL OR %1.Distancia = 0 THEN redondear(1000 * %1.ValorBucle / "
+                          "%2 + 0.49, 0) ELSE %1.Distancia END")
+        .arg(fila, r);
 }
 
 bool ModulosEscenario::rellenoDistanciasPosible() const

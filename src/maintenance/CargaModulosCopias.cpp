@@ -38,19 +38,16 @@ struct Red {
     const char* secundaria; // CapacidadSecundaria
     const char* noNulos; // key columns a loop cannot lack
     const char* claveOrigen; // what, besides the exchange, makes the loop's origin element
-    const char* ordenImportado; // the order of the imported table's index, after its locality
 };
 
 // The three outside-plant networks into the shared loops.
 const Red kRedes[] = {
     {"CargarBuclesPrim", "BuclesPrim", "P", "'X', CAST(CodCentral AS VARCHAR(20))", "'A'",
-        "CAST(redondear(CapacidadSecundaria, 0) AS INTEGER)", "IdElemento IS NOT NULL", "",
-        "s.IdCentral, s.TipoRed, s.TipoElemento, s.IdElemento"},
+        "CAST(redondear(CapacidadSecundaria, 0) AS INTEGER)", "IdElemento IS NOT NULL", ""},
     {"CargarBuclesDir", "BuclesDir", "D", "'X', CAST(CodCentral AS VARCHAR(20))", "TipoElemento", "0",
-        "IdElemento IS NOT NULL", "", "s.IdCentral, s.TipoElemento, s.IdElemento"},
+        "IdElemento IS NOT NULL", ""},
     {"CargarBuclesSec", "BuclesSec", "S", "'A', IdDistrito", "TipoElemento", "0",
-        "IdElemento IS NOT NULL AND IdDistrito IS NOT NULL", ", IdDistrito",
-        "s.IdCentral, s.IdDistrito, s.TipoElemento, s.IdElemento"},
+        "IdElemento IS NOT NULL AND IdDistrito IS NOT NULL", ", IdDistrito"},
 };
 
 QString columnasParametros()
@@ -86,25 +83,43 @@ void ModulosEscenario::copiar(const QString& subCarga)
     for (const Red& red : kRedes) {
         if (subCarga != QLatin1String(red.subCarga))
             continue;
+        const QString filtroFilas
+            = QStringLiteral("%1 AND CodCentral IS NOT NULL AND %2").arg(kFiltro, QString::fromLatin1(red.noNulos));
         const QString desde
-            = QStringLiteral("FROM %1 s %2 AND CodCentral IS NOT NULL AND %3")
-                  .arg(Identificador(QString::fromLatin1(red.tabla)), kFiltro, QString::fromLatin1(red.noNulos));
+            = QStringLiteral("FROM %1 s %2").arg(Identificador(QString::fromLatin1(red.tabla)), filtroFilas);
         // The pairs-metre a loop with its distance has is written with it, so the distance fill after
         // the copy only rewrites the loops it changes.
         // Rows go in the loops' key order, so the key index grows at its end; the rows of one loop
         // keep their order among themselves, so the first of them is the same one.
-        const auto seleccion = [&](bool rellenar, bool porClave = true) {
+        const auto seleccion = [&](bool rellenar) {
             const QString distancia = rellenar ? distanciaRellena(QStringLiteral("s")) : QStringLiteral("s.Distancia");
-            const QString orden = porClave
-                ? QStringLiteral("s.CodCentral%1, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
+            const QString orden
+                = QStringLiteral("s.CodCentral%1, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
                                  "COALESCE(s.ValorBucle, 0), COALESCE(s.Distancia, 0)")
-                      .arg(QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")))
-                : QString::fromLatin1(red.ordenImportado);
+                      .arg(QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")));
             return QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
                                   "Calibre, %4, %5, ValorBucle, %7, %4 * (%7) %6 ORDER BY %8")
                 .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
                     QString::fromLatin1(red.destino), entero(QStringLiteral("Capacidad")),
                     QString::fromLatin1(red.secundaria), desde, distancia, orden);
+        };
+        // The same rows in no order, for an insert that meets no loop twice. Each row's capacity and
+        // distance are worked out once (the fence keeps the planner from writing them out again in
+        // the pairs-metre), the resistivity joined by its key: a sub-select per row, twice, and a
+        // sort on four codes in the case-blind collation cost several times the insert itself.
+        const auto seleccionSinOrden = [&](bool rellenar) {
+            const QString distancia = rellenar ? distanciaRellena(QStringLiteral("s"), QStringLiteral("r.Resistividad"))
+                                               : QStringLiteral("s.Distancia");
+            const QString conResistividad
+                = rellenar ? QStringLiteral(" LEFT JOIN Resistividades r ON r.calibre = s.Calibre") : QString();
+            return QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
+                                  "Calibre, CapacidadBucle, %4, ValorBucle, DistanciaBucle, "
+                                  "CapacidadBucle * DistanciaBucle FROM (SELECT s.*, %5 AS CapacidadBucle, "
+                                  "%6 AS DistanciaBucle FROM %7 s%8 %9 OFFSET 0) s")
+                .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
+                    QString::fromLatin1(red.destino), QString::fromLatin1(red.secundaria),
+                    entero(QStringLiteral("s.Capacidad")), distancia, Identificador(QString::fromLatin1(red.tabla)),
+                    conResistividad, filtroFilas);
         };
         const QStringList columnas = {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed",
             "TipoElementoOrig", "IdElementoOrig", "TipoElementoDest", "IdElementoDest", "Calibre", "Capacidad",
@@ -145,12 +160,12 @@ void ModulosEscenario::copiar(const QString& subCarga)
                     // Conflict handling costs there several times the insert itself, and usually every row is
                     // a loop of its own and none is there yet: a plain insert is tried first, and undone when
                     // it meets a loop twice. With no loop met twice the order the rows come in changes
-                    // nothing, so they come in the imported table's index order, with no sort.
+                    // nothing, so they come in no order.
                     {
                         Transaccion intento(m_con);
                         try {
                             q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
-                                      .arg(columnas.join(QStringLiteral(", ")), seleccion(rellenar, false)));
+                                      .arg(columnas.join(QStringLiteral(", ")), seleccionSinOrden(rellenar)));
                             ejecutar(true, false, false);
                             intento.Commit();
                         } catch (const ErrorUsuario&) {
@@ -268,10 +283,7 @@ void ModulosEscenario::copiar(const QString& subCarga)
             {QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"), QStringLiteral("IdOperadorOrigen"),
                 QStringLiteral("CodCentralOrigen"), QStringLiteral("IdOperadorDestino"),
                 QStringLiteral("CodCentralDestino"), QStringLiteral("Servicio"), QStringLiteral("CantTrafico")},
-            QStringLiteral("FROM TRH1 %1 ORDER BY IdVersion, IdOperador, IdLocalidad, IdOperadorOrigen, "
-                           "CodCentralOrigen, IdOperadorDestino, CodCentralDestino, Servicio")
-                .arg(kFiltro),
-            filtroVersion());
+            QStringLiteral("FROM TRH1 %1").arg(kFiltro), filtroVersion());
     } else if (subCarga == u"CargarEnrutamiento") {
         q.Add(QStringLiteral("INSERT INTO Enrutamiento (IdProyecto, IdEscenario, IdVersion, IdOperador, IdLocalidad, "
                              "idOperadorOrigen, IdCentralOrigen, IdOperadorDestino, IdCentralDestino, TipoRuta, "

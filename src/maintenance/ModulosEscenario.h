@@ -119,8 +119,9 @@ private:
     void sumarEstado(const QString& IdModulo, int incremento);
     void rutasTrafico(); // the route traffic and its write-back into TRH1
     void copiar(const QString& subCarga);
-    // A loop's distance as the fill makes it from its gauge's resistivity, the loop's row named `fila`.
-    static QString distanciaRellena(const QString& fila);
+    // A loop's distance as the fill makes it from its gauge's resistivity, the loop's row named `fila`;
+    // the resistivity looked up by the gauge unless `resistividad` names it (a joined row's column).
+    static QString distanciaRellena(const QString& fila, const QString& resistividad = QString());
     // No gauge has a resistivity of 0, so the fill fills every loop whose gauge has a row.
     bool rellenoDistanciasPosible() const;
     void descargarTablas(const QString& IdModulo, const QStringList& tablas);
