@@ -18,7 +18,9 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -97,6 +99,82 @@ Fila LeerFila(const Consulta& q, int i)
     return f;
 }
 
+// A traffic source's rows as read, each with its locality and service: 1 + their index in
+// `textos`, 0 when empty (a few spellings serve the whole matrix).
+struct Matriz {
+    std::vector<Fila> filas;
+    std::vector<std::pair<quint32, quint32>> textosFila;
+    std::vector<QString> textos;
+};
+
+// Reads the rows of `q`: a locality, then the columns ColumnasReparto gives, then the rowid where
+// asked. They are put in one order, the same on both engines, since the shares sum the traffic of
+// an exchange in it: operator, locality, the two ends, service, as SQLite orders them (empty values
+// first, codes without regard to ASCII case), then the traffic and the spellings themselves. Rows
+// left tied are alike in every value read.
+Matriz LeerEnOrden(Consulta& q, bool conRowid)
+{
+    Matriz m;
+    QHash<QString, quint32> indice;
+    const auto guardar = [&](const QVariant& v) -> quint32 {
+        if (v.isNull())
+            return 0;
+        const QString t = v.toString();
+        const auto it = indice.constFind(t);
+        if (it != indice.cend())
+            return it.value();
+        m.textos.push_back(t);
+        const auto n = static_cast<quint32>(m.textos.size());
+        indice.insert(t, n);
+        return n;
+    };
+    while (q.Next()) {
+        m.textosFila.emplace_back(guardar(q.Value(0)), guardar(q.Value(1)));
+        m.filas.push_back(LeerFila(q, 1));
+        if (conRowid)
+            m.filas.back().fila = q.Value(1 + kColumnasReparto).toLongLong();
+    }
+    q.Close();
+    if (m.filas.size() < 2)
+        return m;
+
+    const std::vector<std::int32_t> plegado = RangosSinMayusculas(m.textos);
+    std::vector<quint32> porBytes(m.textos.size());
+    for (quint32 i = 0; i < porBytes.size(); ++i)
+        porBytes[i] = i;
+    std::vector<QByteArray> utf8;
+    utf8.reserve(m.textos.size());
+    for (const QString& t : m.textos)
+        utf8.push_back(t.toUtf8());
+    std::sort(porBytes.begin(), porBytes.end(), [&](quint32 a, quint32 b) { return utf8[a] < utf8[b]; });
+    std::vector<std::int32_t> exacto(m.textos.size());
+    for (std::size_t r = 0; r < porBytes.size(); ++r)
+        exacto[porBytes[r]] = static_cast<std::int32_t>(r);
+    const auto rango = [](const std::vector<std::int32_t>& rangos, quint32 t) { return t == 0 ? -1 : rangos[t - 1]; };
+    const auto entero = [](qlonglong v, bool nulo) { return std::make_pair(!nulo, nulo ? 0 : v); };
+    const auto clave = [&](std::size_t i) {
+        const Fila& f = m.filas[i];
+        const auto [localidad, servicio] = m.textosFila[i];
+        return std::make_tuple(entero(f.operador, f.operadorNulo), rango(plegado, localidad),
+            entero(f.opOrigen, f.opOrigenNulo), entero(f.origen, f.origenNulo), entero(f.opDestino, f.opDestinoNulo),
+            entero(f.destino, f.destinoNulo), rango(plegado, servicio), std::make_pair(!f.cantNula, f.cant),
+            rango(exacto, localidad), rango(exacto, servicio));
+    };
+    std::vector<std::size_t> orden(m.filas.size());
+    for (std::size_t i = 0; i < orden.size(); ++i)
+        orden[i] = i;
+    std::stable_sort(orden.begin(), orden.end(), [&](std::size_t a, std::size_t b) { return clave(a) < clave(b); });
+    Matriz r;
+    r.textos = std::move(m.textos);
+    r.filas.reserve(orden.size());
+    r.textosFila.reserve(orden.size());
+    for (const std::size_t i : orden) {
+        r.filas.push_back(m.filas[i]);
+        r.textosFila.push_back(m.textosFila[i]);
+    }
+    return r;
+}
+
 // The new IX and ISP of each row; `toca` marks the rows some pass reached.
 struct Reparto {
     std::vector<double> ix, isp;
@@ -165,7 +243,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
     std::vector<Fila> filas;
     {
         Consulta q(con);
-        q.Add(QStringLiteral("SELECT %1%2 FROM Trafico WHERE %3")
+        q.Add(QStringLiteral("SELECT IdLocalidad, %1%2 FROM Trafico WHERE %3")
                   .arg(ColumnasReparto(QStringLiteral("Servicio"), QStringLiteral("IdCentralOrigen"),
                            QStringLiteral("IdCentralDestino"), QStringLiteral("CantTrafico"),
                            QStringLiteral("IdOperador"), QStringLiteral("idOperadorOrigen"),
@@ -175,12 +253,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
             q.Bind(p.first, p.second);
         q.Bind(QStringLiteral("basico"), kBasico);
         q.Open();
-        while (q.Next()) {
-            filas.push_back(LeerFila(q, 0));
-            if (porRowid)
-                filas.back().fila = q.Value(kColumnasReparto).toLongLong();
-        }
-        q.Close();
+        filas = LeerEnOrden(q, porRowid).filas;
     }
 
     // Rows copied in just now start at 0 already: only the others are written.
@@ -257,24 +330,8 @@ void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const Co
         return;
     }
 
-    // The rows are read once, allotted in memory and written once. The texts of a row (its locality
-    // and service) take a few values over the whole matrix: each is kept once.
-    std::vector<Fila> filas;
-    std::vector<std::pair<quint32, quint32>> textosFila;
-    std::vector<QVariant> textos;
-    QHash<QString, quint32> indice;
-    const auto guardar = [&](const QVariant& v) -> quint32 {
-        if (v.isNull())
-            return 0;
-        const QString t = v.toString();
-        const auto it = indice.constFind(t);
-        if (it != indice.cend())
-            return it.value();
-        textos.push_back(t);
-        const auto n = static_cast<quint32>(textos.size());
-        indice.insert(t, n);
-        return n;
-    };
+    // The rows are read once, put in order, allotted in memory and written once, in that order.
+    Matriz m;
     {
         Consulta q(con);
         q.Add(QStringLiteral("SELECT %1, %2 %3")
@@ -283,14 +340,11 @@ void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const Co
                       desde));
         vincular(q);
         q.AbrirLectura();
-        while (q.Next()) {
-            textosFila.emplace_back(guardar(q.Value(0)), guardar(q.Value(1)));
-            filas.push_back(LeerFila(q, 1));
-        }
-        q.Close();
+        m = LeerEnOrden(q, false);
     }
+    const std::vector<Fila>& filas = m.filas;
     const Reparto r = Repartir(filas);
-    const auto texto = [&](quint32 i) { return i == 0 ? QVariant() : textos[i - 1]; };
+    const auto texto = [&](quint32 i) { return i == 0 ? QVariant() : QVariant(m.textos[i - 1]); };
     const auto entero = [](qlonglong n, bool nulo) { return nulo ? QVariant() : QVariant(n); };
     EscrituraMasiva escritor(con, QStringLiteral("Trafico"), destino);
     for (std::size_t i = 0; i < filas.size(); ++i) {
@@ -298,8 +352,8 @@ void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const Co
         // A basic row starts at 0 and keeps it where no share reached it; any other row has none.
         const QVariant sinParte = f.recibe ? QVariant(0.0) : QVariant();
         escritor.Agregar({clave.IdVersion, clave.IdProyecto, clave.IdEscenario, entero(f.operador, f.operadorNulo),
-            texto(textosFila[i].first), entero(f.opOrigen, f.opOrigenNulo), entero(f.origen, f.origenNulo),
-            entero(f.opDestino, f.opDestinoNulo), entero(f.destino, f.destinoNulo), texto(textosFila[i].second),
+            texto(m.textosFila[i].first), entero(f.opOrigen, f.opOrigenNulo), entero(f.origen, f.origenNulo),
+            entero(f.opDestino, f.opDestinoNulo), entero(f.destino, f.destinoNulo), texto(m.textosFila[i].second),
             f.cantNula ? QVariant() : QVariant(f.cant), r.toca[i] ? QVariant(r.ix[i]) : sinParte,
             r.toca[i] ? QVariant(r.isp[i]) : sinParte});
     }

@@ -19,10 +19,11 @@ struct ColumnasTrafico {
     QString operador, localidad, opOrigen, origen, opDestino, destino, servicio, cantidad;
 };
 
-// Copies the rows `desde` gives ("FROM ... WHERE ... ORDER BY ...", its values bound by name from
-// `parametros`) into the scenario's Trafico, in that order, with their IX and ISP already allotted:
-// the rows and figures of copying them (basic rows with 0, the others with NULL) and then calling
-// RepartirTraficoIXISP, in one transaction.
+// Copies the rows `desde` gives ("FROM ... WHERE ...", its values bound by name from `parametros`)
+// into the scenario's Trafico with their IX and ISP already allotted: the rows and figures of
+// copying them (basic rows with 0, the others with NULL) and then calling RepartirTraficoIXISP, in
+// one transaction. Both put the rows in one order of their own (the order the shares are summed in)
+// and a fresh copy writes them in it.
 void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const ColumnasTrafico& columnas,
     const QString& desde, const std::vector<std::pair<QString, QVariant>>& parametros);
 

@@ -3,6 +3,8 @@
 #include "Error.h"
 #include "schema/Esquema.h"
 
+#include <map>
+
 namespace peln {
 
 QString Dialecto::TipoColumna(Tipo t, int tam) const
@@ -143,6 +145,29 @@ QString Identificador(const QString& nombre)
     if (!ok)
         throw ErrorUsuario(QStringLiteral("Nombre de tabla o columna no válido: \"%1\".").arg(nombre));
     return nombre;
+}
+
+std::vector<std::int32_t> RangosSinMayusculas(const std::vector<QString>& textos)
+{
+    std::map<QByteArray, std::int32_t> rangos;
+    std::vector<QByteArray> plegados;
+    plegados.reserve(textos.size());
+    for (const QString& t : textos) {
+        QByteArray b = t.toUtf8();
+        for (char& ch : b)
+            if (ch >= 'A' && ch <= 'Z')
+                ch = static_cast<char>(ch - 'A' + 'a');
+        rangos.emplace(b, 0);
+        plegados.push_back(std::move(b));
+    }
+    std::int32_t siguiente = 0;
+    for (auto& [plegado, rango] : rangos)
+        rango = siguiente++;
+    std::vector<std::int32_t> r;
+    r.reserve(plegados.size());
+    for (const QByteArray& b : plegados)
+        r.push_back(rangos.at(b));
+    return r;
 }
 
 } // namespace peln

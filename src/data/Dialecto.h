@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <vector>
+
 namespace peln {
 
 enum class Motor { SQLite, PostgreSQL };
@@ -55,5 +58,10 @@ private:
 // not starting with a digit) and returns it. Names come from fixed lists in the code;
 // this is the last guard before one reaches SQL text.
 QString Identificador(const QString& nombre);
+
+// Each text's rank in the order SQLite's NOCASE gives (UTF-8 bytes, ASCII letters in lower case),
+// texts equal but for ASCII case sharing one: rows put in order in memory by these ranks come in
+// one order on both engines.
+std::vector<std::int32_t> RangosSinMayusculas(const std::vector<QString>& textos);
 
 } // namespace peln

@@ -1,9 +1,9 @@
 #include "MatrizTrafico.h"
 
 #include "data/Consulta.h"
+#include "data/Dialecto.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace peln {
@@ -91,24 +91,8 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         servicios.push_back(rangoServicio);
     }
     if (m.m_filas.size() > 1) {
-        // The spellings ranked as SQLite's NOCASE ranks them: UTF-8 bytes, ASCII letters in lower case.
-        // Spellings equal but for ASCII case rank the same.
-        std::map<QByteArray, std::int32_t> rangos;
-        std::vector<QByteArray> plegadas;
-        for (const QString& g : grafias) {
-            QByteArray b = g.toUtf8();
-            for (char& ch : b)
-                if (ch >= 'A' && ch <= 'Z')
-                    ch = static_cast<char>(ch - 'A' + 'a');
-            rangos.emplace(b, 0);
-            plegadas.push_back(b);
-        }
-        std::int32_t siguiente = 0;
-        for (auto& [plegada, rango] : rangos)
-            rango = siguiente++;
-        std::vector<std::int32_t> rango;
-        for (const QByteArray& b : plegadas)
-            rango.push_back(rangos.at(b));
+        // The spellings ranked as SQLite's NOCASE ranks them.
+        const std::vector<std::int32_t> rango = RangosSinMayusculas(grafias);
         const auto clave = [&](std::size_t i) {
             const Fila& f = m.m_filas[i];
             const std::int32_t g = grafiaDe[i];

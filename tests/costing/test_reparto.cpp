@@ -109,4 +109,38 @@ TEST_F(Reparto, SinIXNiISPTodoEnCero)
     EXPECT_DOUBLE_EQ(Consulta::Valor(con(), "SELECT CantTraficoIX FROM Trafico WHERE IdEscenario = 2").toDouble(), 4);
 }
 
+TEST_F(Reparto, LasFilasSeSumanEnUnMismoOrdenComoQuieraQueEstenGuardadas)
+{
+    // Exchange 10 carries 0.3 to 11 and twice to 12 (0.1 and 0.2), and IX of 1 to another operator.
+    // The sum over the exchange goes by route and then traffic, (0.3 + 0.1) + 0.2, whichever of the
+    // two rows to 12 was stored first; (0.3 + 0.2) + 0.1 would give another last digit.
+    const double suma = (0.3 + 0.1) + 0.2;
+    ASSERT_NE(suma, (0.3 + 0.2) + 0.1);
+    std::vector<std::vector<QVariant>> repartidos;
+    for (const int escenario : {2, 3}) {
+        const ClaveEscenario esc = Escenario(1, escenario);
+        CrearEscenario(con(), esc);
+        Trafico(con(), esc, 10, 11, "TPBCL", 0.3);
+        Trafico(con(), esc, 10, 12, "TPBCL", escenario == 2 ? 0.1 : 0.2);
+        Trafico(con(), esc, 10, 12, "TPBCL", escenario == 2 ? 0.2 : 0.1);
+        Trafico(con(), esc, 10, 900, "IX", 1, 1, 2);
+        RepartirTraficoIXISP(con(), esc);
+        std::vector<QVariant> ix;
+        Consulta q(con());
+        q.Add("SELECT CantTraficoIX FROM Trafico WHERE IdEscenario = :e AND Servicio = 'TPBCL' "
+              "ORDER BY IdCentralDestino, CantTrafico");
+        q.Bind("e", escenario);
+        q.Open();
+        while (q.Next())
+            ix.push_back(q.Value(0));
+        repartidos.push_back(ix);
+    }
+    const std::vector<QVariant> esperado = {0.3 / suma, 0.1 / suma, 0.2 / suma};
+    for (const auto& ix : repartidos) {
+        ASSERT_EQ(ix.size(), esperado.size());
+        for (std::size_t i = 0; i < ix.size(); ++i)
+            EXPECT_EQ(ix[i].toDouble(), esperado[i].toDouble()) << i;
+    }
+}
+
 } // namespace
