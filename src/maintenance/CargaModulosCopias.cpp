@@ -60,6 +60,17 @@ QString columnasParametros()
 
 } // namespace
 
+// PostgreSQL plans with the row counts it last counted, none for a table just filled: it then
+// joins every route with every exchange of the scenario, row by row. These tables are small and
+// counting them costs a few milliseconds.
+void ModulosEscenario::contarFilas(const QString& tabla)
+{
+    static const QStringList kUnidas
+        = {QStringLiteral("Centrales"), QStringLiteral("RelacCentrales"), QStringLiteral("Enrutamiento")};
+    if (m_con.dialecto().esPostgres() && kUnidas.contains(tabla, Qt::CaseInsensitive))
+        Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE %1").arg(Identificador(tabla)));
+}
+
 void ModulosEscenario::copiar(const QString& subCarga)
 {
     Consulta q(m_con);
@@ -270,6 +281,7 @@ void ModulosEscenario::copiar(const QString& subCarga)
                              "TecnologiaInAlambrica, 'GRAD' FROM CXH1 %3 ORDER BY IdOperador, IdLocalidad, CodCentral")
                   .arg(kProyectoEscenario, enteros.join(QStringLiteral(", ")), kFiltro));
         ejecutar(true, true, false);
+        contarFilas(QStringLiteral("Centrales"));
     } else if (subCarga == u"CargarRelacCentrales") {
         q.Add(QStringLiteral("INSERT INTO RelacCentrales (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, "
                              "IdCentral, idCentralSuperior)"));
@@ -277,6 +289,7 @@ void ModulosEscenario::copiar(const QString& subCarga)
                              "%2 ORDER BY IdOperador, IdLocalidad, CodCentral, CodCentralSuperior")
                   .arg(kProyectoEscenario, kFiltro));
         ejecutar(true, true, false);
+        contarFilas(QStringLiteral("RelacCentrales"));
     } else if (subCarga == u"CargarTrafico") {
         rutasTrafico();
         CopiarTraficoRepartido(m_con, m_esc.clave,
@@ -296,6 +309,7 @@ void ModulosEscenario::copiar(const QString& subCarga)
                              "ClaseCentralOrigen, ClaseCentralDestino")
                   .arg(kProyectoEscenario, kFiltro));
         ejecutar(true, true, false);
+        contarFilas(QStringLiteral("Enrutamiento"));
     } else if (subCarga == u"CargarFacturacion" || subCarga == u"CargarSig" || subCarga == u"CargarSistemasGestion") {
         struct Capex {
             const char* subCarga;

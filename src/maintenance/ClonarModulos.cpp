@@ -133,6 +133,7 @@ bool ModulosEscenario::clonarTabla(const QString& tabla, const QString& columnas
     if (select.contains(QStringLiteral(":o")))
         q.Bind(QStringLiteral("o"), m_esc.clave.IdOperador).Bind(QStringLiteral("l"), m_esc.clave.IdLocalidad);
     q.ExecSQL();
+    contarFilas(tabla);
     return true;
 }
 
