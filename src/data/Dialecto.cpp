@@ -88,6 +88,17 @@ QString Dialecto::ConsultaTablas() const
                           "AND name NOT LIKE 'sqlite_%'");
 }
 
+QString Dialecto::ConsultaExisteTabla() const
+{
+    // The catalogue itself: PostgreSQL's information schema takes tens of milliseconds to list the tables.
+    if (esPostgres())
+        return QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_class c WHERE c.relnamespace = "
+                              "CAST(current_schema() AS regnamespace) AND c.relkind IN ('r', 'p') AND "
+                              "lower(c.relname) = lower(:tabla)) THEN 1 ELSE 0 END");
+    return QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                          "AND name NOT LIKE 'sqlite_%' AND name = :tabla COLLATE NOCASE) THEN 1 ELSE 0 END");
+}
+
 QString Dialecto::ConsultaColumnas(const QString& tabla) const
 {
     if (esPostgres())

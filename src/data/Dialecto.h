@@ -37,6 +37,8 @@ public:
     // Catalogue queries: table names of the working schema (one column "nombre"), and
     // column names of one table (bind :tabla, lower case on PostgreSQL).
     QString ConsultaTablas() const;
+    // One value: 1 when the working schema has a table named :tabla (without regard to case), else 0.
+    QString ConsultaExisteTabla() const;
     QString ConsultaColumnas(const QString& tabla) const;
     // What follows the column list of a new table's CREATE TABLE. A large table read and written
     // by its key, whose every row the module load rewrites (the loops: distance and pairs-metre),

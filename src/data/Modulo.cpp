@@ -160,14 +160,10 @@ int TModulo::ContarRegistros(const QString& tabla)
 {
     const QString t = Identificador(tabla);
     // A missing table reads 0; checked first, since a failed statement would end an open transaction.
-    Consulta existe(m_dbdata.Connection);
-    existe.Add(m_dbdata.Connection.dialecto().ConsultaTablas());
-    existe.Open();
-    bool hallada = false;
-    while (!hallada && existe.Next())
-        hallada = existe.Value(0).toString().compare(t, Qt::CaseInsensitive) == 0;
-    existe.Close();
-    if (!hallada)
+    if (Consulta::Valor(
+            m_dbdata.Connection, m_dbdata.Connection.dialecto().ConsultaExisteTabla(), {{QStringLiteral("tabla"), t}})
+            .toInt()
+        == 0)
         return 0;
     return Consulta::Valor(m_dbdata.Connection, QStringLiteral("Select Count(*) as Total from ") + t).toInt();
 }
