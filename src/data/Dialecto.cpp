@@ -138,7 +138,8 @@ QStringList Dialecto::Preparacion() const
                        "deterministic = false)")
             .arg(ColacionSinMayusculas()),
         redondeoPostgres(QStringLiteral("double precision"),
-            QStringLiteral("abs(%1 - floor(%1) - 0.5) <= 4 * 2.220446049250313e-16 * greatest(1.0, abs(%1))"),
+            QStringLiteral(
+                "abs(%1 - floor(%1) - 0.5) <= least(0.25, 4 * 2.220446049250313e-16 * greatest(1.0, abs(%1)))"),
             QStringLiteral("CAST(floor(%1) AS numeric)")),
         redondeoPostgres(
             QStringLiteral("numeric"), QStringLiteral("%1 - floor(%1) = 0.5"), QStringLiteral("floor(%1)")),

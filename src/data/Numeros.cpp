@@ -19,17 +19,24 @@ double RoundHalfEven(double x)
     return std::fmod(entero, 2.0) == 0.0 ? entero : entero + 1.0;
 }
 
+namespace {
+constexpr long double kMaximoMitad = 0.25L;
+}
+
 double RoundHalfEven(double x, int decimales)
 {
     if (!std::isfinite(x))
         return x;
     // A double such as 0.00015 lies a few ulps off the decimal tie it stands for;
-    // a tie within that noise is treated as a real tie.
+    // a tie within that noise is treated as a real tie. Never beyond a quarter: on large amounts
+    // a few ulps reach a whole unit of the last decimal, and a value nearer a whole number than a
+    // tie stands for that number.
     const long double escala = std::pow(10.0L, decimales);
     const long double y = static_cast<long double>(x) * escala;
     const long double entero = std::floor(y);
     const long double resto = y - entero;
-    const long double tol = 4.0L * std::numeric_limits<double>::epsilon() * std::max(1.0L, std::fabs(y));
+    const long double tol
+        = std::min(kMaximoMitad, 4.0L * std::numeric_limits<double>::epsilon() * std::max(1.0L, std::fabs(y)));
     long double r;
     if (std::fabs(resto - 0.5L) <= tol)
         r = std::fmod(entero, 2.0L) == 0.0L ? entero : entero + 1.0L;

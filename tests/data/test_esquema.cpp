@@ -394,7 +394,8 @@ TEST(Sql, ValoresConComillasYTextoSqlSeGuardanSinCambios)
 TEST(Sql, RedondeoEnSqlIgualAlDeCpp)
 {
     BaseDatosPrueba bd;
-    const double valores[] = {2.5, 3.5, -2.5, -3.5, 0.5, 1.5, 2.4999, 7.7, 0.00015, 0.00025, 12.34565, 1234567.12345};
+    const double valores[] = {2.5, 3.5, -2.5, -3.5, 0.5, 1.5, 2.4999, 7.7, 0.00015, 0.00025, 12.34565, 1234567.12345,
+        54976463953.4335, 12345678901.23445, 12345678901.23449};
     for (int dec : {0, 2, 4}) {
         for (double v : valores) {
             const double sql = Consulta::Valor(bd.con(),

@@ -23,7 +23,12 @@ INSTANTIATE_TEST_SUITE_P(Casos, RedondeoMitadPar,
         CasoRedondeo{-3.5, 0, -4}, CasoRedondeo{0.5, 0, 0}, CasoRedondeo{1.5, 0, 2}, CasoRedondeo{2.4999, 0, 2},
         CasoRedondeo{2.5001, 0, 3}, CasoRedondeo{0.00005, 4, 0.0}, CasoRedondeo{0.00015, 4, 0.0002},
         CasoRedondeo{0.00025, 4, 0.0002}, CasoRedondeo{1.23456, 4, 1.2346}, CasoRedondeo{-0.00015, 4, -0.0002},
-        CasoRedondeo{1234567.12345, 4, 1234567.1234}, CasoRedondeo{0.125, 2, 0.12}, CasoRedondeo{0.135, 2, 0.14}));
+        CasoRedondeo{1234567.12345, 4, 1234567.1234}, CasoRedondeo{0.125, 2, 0.12}, CasoRedondeo{0.135, 2, 0.14},
+        // Amounts of tens of thousands of millions: the noise of the last bits must not turn a
+        // value with four decimals, or one near a whole ten-thousandth, into a tie.
+        CasoRedondeo{54976463953.4335, 4, 54976463953.4335}, CasoRedondeo{86399758185.2665, 4, 86399758185.2665},
+        CasoRedondeo{12345678901.23449, 4, 12345678901.2345}, CasoRedondeo{12345678901.23441, 4, 12345678901.2344},
+        CasoRedondeo{12345678901.23445, 4, 12345678901.2344}, CasoRedondeo{12345678901.23455, 4, 12345678901.2346}));
 
 TEST(Redondeo, EnteroMitadPar)
 {
