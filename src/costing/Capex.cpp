@@ -157,8 +157,7 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
         q.Add(QStringLiteral(
             "SELECT IdInfoInsumos, idOperador, idLocalidad, idComponente, idSubcomponente, idItem, "
             "CostoTotal FROM InfoINSUMOS WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e"));
-        for (const auto& [nombre, valor] : ClaveSql(c))
-            q.Bind(nombre, valor);
+        q.Bind(ClaveSql(c));
         q.AbrirLectura();
         while (q.Next()) {
             const qlonglong id = q.Value(0).toLongLong();

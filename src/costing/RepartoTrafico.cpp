@@ -249,9 +249,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
                            QStringLiteral("IdOperador"), QStringLiteral("idOperadorOrigen"),
                            QStringLiteral("idOperadorDestino")),
                       porRowid ? QStringLiteral(", rowid") : QString(), kDelEscenario));
-        for (const auto& p : esc)
-            q.Bind(p.first, p.second);
-        q.Bind(QStringLiteral("basico"), kBasico);
+        q.Bind(esc).Bind(QStringLiteral("basico"), kBasico);
         q.Open();
         filas = LeerEnOrden(q, porRowid).filas;
     }
@@ -296,13 +294,7 @@ void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const Co
     const ParametrosSql& parametros)
 {
     const ParametrosSql esc = DelEscenario(clave);
-    const auto vincular = [&](Consulta& q) {
-        for (const auto& p : parametros)
-            q.Bind(p.first, p.second);
-        for (const auto& p : esc)
-            q.Bind(p.first, p.second);
-        q.Bind(QStringLiteral("basico"), kBasico);
-    };
+    const auto vincular = [&](Consulta& q) { q.Bind(parametros).Bind(esc).Bind(QStringLiteral("basico"), kBasico); };
     const QStringList destino = {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"),
         QStringLiteral("IdEscenario"), QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
         QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),

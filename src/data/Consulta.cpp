@@ -376,6 +376,13 @@ Consulta& Consulta::Add(const QString& linea)
     return *this;
 }
 
+Consulta& Consulta::Bind(const std::vector<std::pair<QString, QVariant>>& valores)
+{
+    for (const auto& [nombre, valor] : valores)
+        Bind(nombre, valor);
+    return *this;
+}
+
 Consulta& Consulta::Bind(const QString& nombre, const QVariant& valor)
 {
     const QString n = nombre.startsWith(u':') ? nombre : QStringLiteral(":") + nombre;
@@ -805,8 +812,7 @@ int Consulta::Ejecutar(Conexion& con, const QString& sql, const std::vector<std:
 {
     Consulta q(con);
     q.Add(sql);
-    for (const auto& p : params)
-        q.Bind(p.first, p.second);
+    q.Bind(params);
     return q.ExecSQL();
 }
 
@@ -814,8 +820,7 @@ QVariant Consulta::Valor(Conexion& con, const QString& sql, const std::vector<st
 {
     Consulta q(con);
     q.Add(sql);
-    for (const auto& p : params)
-        q.Bind(p.first, p.second);
+    q.Bind(params);
     return q.Escalar();
 }
 

@@ -33,6 +33,8 @@ public:
     Consulta& Add(const QString& linea);
     // Binds :nombre. A null QVariant binds SQL NULL.
     Consulta& Bind(const QString& nombre, const QVariant& valor);
+    // Binds each (name, value) of the list.
+    Consulta& Bind(const std::vector<std::pair<QString, QVariant>>& valores);
     QString Texto() const { return m_lineas.join(u'\n'); }
 
     // Runs a statement that returns no rows; the number of rows it touched.

@@ -316,8 +316,7 @@ Demanda ServicioDistribucion::demandaPrimeraCorrida(const ClaveEscenario& clave)
         q.Add(QStringLiteral("SELECT CantAbonadosEnServicio, E1TotalesEtapaTroncal, TrafLocal, TrafSaliente "
                              "FROM InfoCX WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
                              "ORDER BY IdOperador, IdLocalidad, IdCentral"));
-        for (const auto& [n, v] : ClaveSql(clave))
-            q.Bind(n, v);
+        q.Bind(ClaveSql(clave));
         q.Open();
         while (q.Next()) {
             d.Usuarios += std::int64_t(NuloACero(q.Value(0)));

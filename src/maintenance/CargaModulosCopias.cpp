@@ -98,8 +98,14 @@ void ModulosEscenario::copiar(const QString& subCarga)
             = QStringLiteral("%1 AND CodCentral IS NOT NULL AND %2").arg(kFiltro, QString::fromLatin1(red.noNulos));
         const QString desde
             = QStringLiteral("FROM %1 s %2").arg(Identificador(QString::fromLatin1(red.tabla)), filtroFilas);
-        // The pairs-metre a loop with its distance has is written with it, so the distance fill after
-        // the copy only rewrites the loops it changes.
+        // A loop's columns, its capacity and distance given: the pairs-metre a loop with its distance
+        // has is written with it, so the distance fill after the copy only rewrites the loops it changes.
+        const auto columnasBucle = [&](const QString& capacidad, const QString& distancia) {
+            return QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
+                                  "Calibre, %4, %5, ValorBucle, %6, %4 * (%6)")
+                .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
+                    QString::fromLatin1(red.destino), capacidad, QString::fromLatin1(red.secundaria), distancia);
+        };
         // Rows go in the loops' key order, so the key index grows at its end; the rows of one loop
         // keep their order among themselves, so the first of them is the same one.
         const auto seleccion = [&](bool rellenar) {
@@ -108,11 +114,8 @@ void ModulosEscenario::copiar(const QString& subCarga)
                 = QStringLiteral("s.CodCentral%1, s.IdElemento, s.TipoElemento, s.Calibre, COALESCE(s.Capacidad, 0), "
                                  "COALESCE(s.ValorBucle, 0), COALESCE(s.Distancia, 0)")
                       .arg(QString::fromLatin1(red.claveOrigen).replace(QStringLiteral(", "), QStringLiteral(", s.")));
-            return QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
-                                  "Calibre, %4, %5, ValorBucle, %7, %4 * (%7) %6 ORDER BY %8")
-                .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
-                    QString::fromLatin1(red.destino), entero(QStringLiteral("Capacidad")),
-                    QString::fromLatin1(red.secundaria), desde, distancia, orden);
+            return QStringLiteral("%1 %2 ORDER BY %3")
+                .arg(columnasBucle(entero(QStringLiteral("Capacidad")), distancia), desde, orden);
         };
         // The same rows in no order, for an insert that meets no loop twice. Each row's capacity and
         // distance are worked out once (the fence keeps the planner from writing them out again in
@@ -123,12 +126,9 @@ void ModulosEscenario::copiar(const QString& subCarga)
                                                : QStringLiteral("s.Distancia");
             const QString conResistividad
                 = rellenar ? QStringLiteral(" LEFT JOIN Resistividades r ON r.calibre = s.Calibre") : QString();
-            return QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, CodCentral, '%1', %2, %3, IdElemento, "
-                                  "Calibre, CapacidadBucle, %4, ValorBucle, DistanciaBucle, "
-                                  "CapacidadBucle * DistanciaBucle FROM (SELECT s.*, %5 AS CapacidadBucle, "
-                                  "%6 AS DistanciaBucle FROM %7 s%8 %9 OFFSET 0) s")
-                .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
-                    QString::fromLatin1(red.destino), QString::fromLatin1(red.secundaria),
+            return QStringLiteral("%1 FROM (SELECT s.*, %2 AS CapacidadBucle, %3 AS DistanciaBucle FROM %4 s%5 %6 "
+                                  "OFFSET 0) s")
+                .arg(columnasBucle(QStringLiteral("CapacidadBucle"), QStringLiteral("DistanciaBucle")),
                     entero(QStringLiteral("s.Capacidad")), distancia, Identificador(QString::fromLatin1(red.tabla)),
                     conResistividad, filtroFilas);
         };

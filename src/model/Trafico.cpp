@@ -6,7 +6,6 @@
 #include "FilasTrafico.h"
 #include "MatrizTrafico.h"
 
-#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/Transaccion.h"
@@ -174,8 +173,7 @@ std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscen
     // two engines would go through the rows in different orders.
     q.Add(QStringLiteral("SELECT %1 FROM Trafico WHERE %2 AND %3")
               .arg(columnas, trafico::FiltroEscenario(), trafico::FiltroServicioBasico()));
-    for (const auto& [nombre, valor] : trafico::ValoresEscenario(clave))
-        q.Bind(nombre, valor);
+    q.Bind(trafico::ValoresEscenario(clave));
     q.AbrirLectura();
     auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q));
     q.Close();
