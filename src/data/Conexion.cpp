@@ -335,7 +335,15 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
         // one analyst's session can take more.
         ejecutarDirecto(QStringLiteral("SET work_mem = '64MB'"));
         if (!c.esquema.isEmpty()) {
-            ejecutarDirecto(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(Identificador(c.esquema)));
+            // Created only when missing: even with IF NOT EXISTS the server asks for the right to create
+            // schemas, which an analyst's role does not have.
+            QSqlQuery existe(db());
+            existe.prepare(QStringLiteral("SELECT 1 FROM pg_namespace WHERE nspname = ?"));
+            existe.addBindValue(Identificador(c.esquema).toLower());
+            if (!existe.exec())
+                throw ErrorUsuario(QStringLiteral("Error de la base de datos."), existe.lastError().text());
+            if (!existe.next())
+                ejecutarDirecto(QStringLiteral("CREATE SCHEMA %1").arg(Identificador(c.esquema)));
             ejecutarDirecto(QStringLiteral("SET search_path TO %1, public").arg(Identificador(c.esquema)));
         }
         Esquema::Preparar(*this);

@@ -5,8 +5,11 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QRandomGenerator>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace peln;
@@ -368,6 +371,88 @@ TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
         EXPECT_TRUE(e.mensaje().contains(QStringLiteral("más reciente")));
     }
     EXPECT_FALSE(otra.Abierta());
+}
+
+// On PostgreSQL an analyst logs on with a role of their own, member of the ordinary role: the model's
+// tables are theirs to write; the schema's version, which every start reads, and the security tables are
+// not, nor may a sequence be set back. A database of an earlier build, which let the ordinary role write
+// them, loses those rights when its owner opens it.
+TEST(Esquema, UnRolOrdinarioNoEscribeLaVersionNiLasTablasDeSeguridad)
+{
+    if (!prueba::EnPostgres())
+        GTEST_SKIP() << "solo PostgreSQL tiene roles";
+    BaseDatosPrueba bd;
+    // The rights an earlier build gave, on a database one version older.
+    const QString esquema = Consulta::Valor(bd.con(), QStringLiteral("SELECT current_schema()")).toString();
+    for (const QString& s :
+        {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON VersionEsquema, Perfiles, UsuariosOperadores "
+                        "TO peln_usuario"),
+            QStringLiteral("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %1 TO peln_usuario").arg(esquema),
+            QStringLiteral("UPDATE VersionEsquema SET Version = 5")})
+        Consulta::Ejecutar(bd.con(), s);
+    {
+        Conexion dueno;
+        dueno.Abrir(bd.cadena());
+        EXPECT_EQ(Esquema::VersionEnBase(dueno), Esquema::Version());
+    }
+
+    const QString rol = QStringLiteral("analista_%1_%2")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QRandomGenerator::global()->generate() & 0xffffff);
+    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE peln_usuario").arg(rol));
+    struct BorrarRol {
+        Conexion& con;
+        QString rol;
+        ~BorrarRol()
+        {
+            try {
+                Consulta::Ejecutar(con, QStringLiteral("DROP ROLE IF EXISTS %1").arg(rol));
+            } catch (...) {
+            }
+        }
+    } borrar{bd.con(), rol};
+    QUrl url(bd.cadena());
+    url.setUserName(rol);
+
+    const char* const prohibidas[] = {
+        "UPDATE VersionEsquema SET Version = 99",
+        "DELETE FROM VersionEsquema",
+        "INSERT INTO VersionEsquema (Version) VALUES (99)",
+        "TRUNCATE VersionEsquema",
+        "UPDATE Perfiles SET Data = NULL",
+        "DELETE FROM Perfiles",
+        "INSERT INTO Perfiles (id) VALUES (2)",
+        "INSERT INTO UsuariosOperadores DEFAULT VALUES",
+        "SELECT setval(pg_get_serial_sequence('tiposred', 'idtiposred'), 1)",
+    };
+    {
+        Conexion analista;
+        analista.Abrir(url.toString());
+        EXPECT_EQ(Consulta::Valor(analista, QStringLiteral("SELECT current_user")).toString(), rol);
+        for (const char* s : prohibidas)
+            EXPECT_THROW(Consulta::Ejecutar(analista, QString::fromLatin1(s)), ErrorUsuario) << s;
+        // The model's own tables, their sequences included, stay the analyst's to write.
+        Consulta::Ejecutar(analista, QStringLiteral("INSERT INTO TiposRed DEFAULT VALUES"));
+        Consulta::Ejecutar(
+            analista, QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('X''1', 'Una')"));
+        Consulta::Ejecutar(analista, QStringLiteral("UPDATE Escenarios SET Nombre = Nombre"));
+    }
+    // Every start, the analyst's and the owner's, finds the schema as it was.
+    for (const QString& cadena : {url.toString(), bd.cadena()}) {
+        Conexion otra;
+        otra.Abrir(cadena);
+        EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    }
+
+    // The administrator role writes the security tables, and still not the version.
+    Consulta::Ejecutar(bd.con(), QStringLiteral("GRANT peln_administrador TO %1").arg(rol));
+    {
+        Conexion jefe;
+        jefe.Abrir(url.toString());
+        Consulta::Ejecutar(jefe, QStringLiteral("INSERT INTO UsuariosOperadores DEFAULT VALUES"));
+        EXPECT_THROW(Consulta::Ejecutar(jefe, QStringLiteral("UPDATE VersionEsquema SET Version = 99")), ErrorUsuario);
+    }
+    EXPECT_EQ(Esquema::VersionEnBase(bd.con()), Esquema::Version());
 }
 
 TEST(Sql, ValoresConComillasYTextoSqlSeGuardanSinCambios)

@@ -130,14 +130,14 @@ const std::vector<Paso>& Pasos()
                         {{QStringLiteral("c"), QString::fromLatin1(clase)},
                             {QStringLiteral("k"), QString::fromLatin1(codigo)}});
             }},
-        {3, unicaRutaIX},
-        {4, ordenarPorClave},
-        {5, colacionSinMayusculas},
+        {3, unicaRutaIX}, {4, ordenarPorClave}, {5, colacionSinMayusculas},
+        // Version 7 takes the ordinary role's right to write the schema's version and the security
+        // tables, and to set sequences back: the rights are granted again after every upgrade.
     };
     return pasos;
 }
 
-constexpr int kVersion = 5;
+constexpr int kVersion = 7;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {
@@ -331,13 +331,32 @@ QStringList Esquema::Ddl(const Tabla& t, const Conexion& con)
     return r;
 }
 
-// PostgreSQL: the ordinary role may read and write every table but the security
-// template, which only the administrator role writes. A user without the right
-// to create roles leaves this to an administrator (README).
+// PostgreSQL: the ordinary role may read and write the model's tables. The schema's own
+// tables (its version) are written only by the schema's owner, who upgrades it; the security
+// tables (the template, the users' operators) only by the administrator role. Sequences may be
+// drawn from but not set back. A user without the right to create roles leaves this to an
+// administrator (README).
 void permisos(Conexion& con)
 {
     if (!con.dialecto().esPostgres())
         return;
+    const QSet<QString> existentes = tablasExistentes(con);
+    QString reservadas;
+    for (const Tabla& t : Esquema::Tablas()) {
+        if (t.clase != Clase::Sistema && t.clase != Clase::Seguridad)
+            continue;
+        const QString nombre = Identificador(t.nombre).toLower();
+        if (!existentes.contains(nombre))
+            continue;
+        reservadas
+            += QStringLiteral("  EXECUTE format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE, REFERENCES, TRIGGER ON %I.%I "
+                              "FROM peln_usuario, peln_administrador, PUBLIC', current_schema(), '%1');")
+                   .arg(nombre);
+        if (t.clase == Clase::Seguridad)
+            reservadas += QStringLiteral("  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.%I "
+                                         "TO peln_administrador', current_schema(), '%1');")
+                              .arg(nombre);
+    }
     Consulta::Ejecutar(con,
         QStringLiteral(
             "DO $p$ BEGIN"
@@ -351,15 +370,15 @@ void permisos(Conexion& con)
             "  EXECUTE format('GRANT USAGE ON SCHEMA %I TO peln_usuario', current_schema());"
             "  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA %I TO peln_usuario',"
             "    current_schema());"
-            "  EXECUTE format('GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA %I TO peln_usuario',"
+            "  EXECUTE format('REVOKE UPDATE ON ALL SEQUENCES IN SCHEMA %I FROM peln_usuario, PUBLIC',"
             "    current_schema());"
-            "  EXECUTE format('REVOKE INSERT, UPDATE, DELETE, TRUNCATE ON %I.perfiles FROM peln_usuario, PUBLIC',"
+            "  EXECUTE format('GRANT USAGE, SELECT ON ALL SEQUENCES IN SCHEMA %I TO peln_usuario',"
             "    current_schema());"
-            "  EXECUTE format('GRANT SELECT, INSERT, UPDATE, DELETE ON %I.perfiles TO peln_administrador',"
-            "    current_schema());"
+            "%1"
             "EXCEPTION WHEN insufficient_privilege THEN"
             "  RAISE WARNING 'Sin permiso para crear los roles del modelo: vea el README.';"
-            "END $p$"));
+            "END $p$")
+            .arg(reservadas));
 }
 
 void Esquema::Crear(Conexion& con)
