@@ -42,10 +42,14 @@ QString CadenaSinContrasena(const QString& texto)
         const CadenaConexion c = CadenaConexion::Parse(texto);
         if (!c.contrasena.isEmpty())
             return c.SinContrasena();
-        // A mistyped address reads as a file name; whatever sits between "user:" and "@" goes.
+        // A mistyped address reads as a file name; whatever sits between "user:" and "@" goes, and so
+        // does a "password=" of its query.
         static const QRegularExpression clave(QStringLiteral("(://[^/@:?#]*):[^@/?#]*@"));
+        static const QRegularExpression claveConsulta(
+            QStringLiteral("([?&])password=[^&#]*(&|$)"), QRegularExpression::CaseInsensitiveOption);
         QString r = texto;
-        return r.replace(clave, QStringLiteral("\\1@"));
+        r.replace(clave, QStringLiteral("\\1@"));
+        return r.replace(claveConsulta, QStringLiteral("\\1")).remove(QRegularExpression(QStringLiteral("[?&]$")));
     } catch (const ErrorUsuario&) {
         // Nothing that does not parse is kept: it may hold a password in any shape.
         return QString();

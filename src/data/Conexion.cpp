@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,6 +17,7 @@
 
 #include <malloc.h>
 #include <sqlite3.h>
+#include <vector>
 
 namespace peln {
 
@@ -72,6 +74,77 @@ void borrarArchivoSqlite(const QString& ruta)
 
 } // namespace
 
+namespace {
+
+const QString MensajeNiArchivoNiDireccion
+    = QStringLiteral("La cadena de conexión no es la ruta de un archivo SQLite ni una dirección "
+                     "postgresql://usuario@servidor:puerto/base.");
+
+// Whether a text reads "clave=valor" from its start, as the key-value strings of libpq
+// ("host=… user=…") and of ADO or ODBC ("Provider=…;Password=…") do, and no file path does.
+bool esCadenaDeClaves(const QString& t)
+{
+    static const QRegularExpression clave(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_ ]*="));
+    return clave.match(t).hasMatch();
+}
+
+// A libpq key-value string: "clave=valor" pairs apart by blanks, a value in single quotes when it
+// holds blanks (a backslash escapes the next character). The pairs, or nothing when it does not read.
+std::optional<std::vector<std::pair<QString, QString>>> paresLibpq(const QString& t)
+{
+    std::vector<std::pair<QString, QString>> pares;
+    qsizetype i = 0;
+    const qsizetype n = t.size();
+    auto saltarBlancos = [&] {
+        while (i < n && t[i].isSpace())
+            ++i;
+    };
+    while (true) {
+        saltarBlancos();
+        if (i >= n)
+            break;
+        QString clave;
+        while (i < n && (t[i].isLetterOrNumber() || t[i] == u'_'))
+            clave += t[i++];
+        saltarBlancos();
+        if (clave.isEmpty() || i >= n || t[i] != u'=')
+            return std::nullopt;
+        ++i;
+        saltarBlancos();
+        QString valor;
+        if (i < n && t[i] == u'\'') {
+            ++i;
+            bool cerrada = false;
+            while (i < n) {
+                if (t[i] == u'\\' && i + 1 < n) {
+                    valor += t[i + 1];
+                    i += 2;
+                } else if (t[i] == u'\'') {
+                    ++i;
+                    cerrada = true;
+                    break;
+                } else {
+                    valor += t[i++];
+                }
+            }
+            if (!cerrada)
+                return std::nullopt;
+        } else {
+            while (i < n && !t[i].isSpace()) {
+                if (t[i] == u'\\' && i + 1 < n)
+                    ++i;
+                valor += t[i++];
+            }
+        }
+        pares.emplace_back(clave.toLower(), valor);
+    }
+    if (pares.empty())
+        return std::nullopt;
+    return pares;
+}
+
+} // namespace
+
 CadenaConexion CadenaConexion::Parse(const QString& texto)
 {
     CadenaConexion c;
@@ -87,15 +160,54 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         c.puerto = url.port(5432);
         c.base = url.path().mid(1);
         c.usuario = url.userName();
+        const QUrlQuery consulta(url);
         c.contrasena = url.password();
-        c.esquema = QUrlQuery(url).queryItemValue(QStringLiteral("schema"));
+        if (c.contrasena.isEmpty())
+            c.contrasena = consulta.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
+        c.esquema = consulta.queryItemValue(QStringLiteral("schema"));
         return c;
     }
     c.motor = Motor::SQLite;
     c.archivo = t.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive) ? t.mid(7) : t;
     if (c.archivo.isEmpty())
         throw ErrorUsuario(QStringLiteral("La cadena de conexión está vacía."));
-    return c;
+    if (!esCadenaDeClaves(c.archivo))
+        return c;
+    // Key-value strings are not file names: a file named after them would keep their password in its name.
+    // A libpq string names a PostgreSQL database; any other (ADO, ODBC) is refused, its text not repeated.
+    static const QRegularExpression otraClave(QStringLiteral(";\\s*[A-Za-z_][A-Za-z0-9_ ]*="));
+    const auto pares = t.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive) || otraClave.match(t).hasMatch()
+        ? std::nullopt
+        : paresLibpq(c.archivo);
+    if (!pares)
+        throw ErrorUsuario(MensajeNiArchivoNiDireccion);
+    CadenaConexion pg;
+    pg.motor = Motor::PostgreSQL;
+    for (const auto& [clave, valor] : *pares) {
+        if (clave == QLatin1String("host") || clave == QLatin1String("hostaddr")) {
+            pg.servidor = valor;
+        } else if (clave == QLatin1String("port")) {
+            bool ok = false;
+            pg.puerto = valor.toInt(&ok);
+            if (!ok || pg.puerto <= 0 || pg.puerto > 65535)
+                throw ErrorUsuario(
+                    QStringLiteral("La cadena de conexión lleva un puerto que no es un número de puerto."));
+        } else if (clave == QLatin1String("dbname")) {
+            pg.base = valor;
+        } else if (clave == QLatin1String("user")) {
+            pg.usuario = valor;
+        } else if (clave == QLatin1String("password")) {
+            pg.contrasena = valor;
+        } else {
+            throw ErrorUsuario(
+                QStringLiteral("La cadena de conexión lleva la opción \"%1\", que el programa no admite; se espera "
+                               "postgresql://usuario@servidor:puerto/base.")
+                    .arg(clave));
+        }
+    }
+    if (pg.servidor.isEmpty() || pg.base.isEmpty() || pg.servidor.startsWith(u'/'))
+        throw ErrorUsuario(QStringLiteral("La cadena de conexión no nombra el servidor (host) y la base (dbname)."));
+    return pg;
 }
 
 QString CadenaConexion::SinContrasena() const

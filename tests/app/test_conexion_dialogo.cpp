@@ -203,6 +203,59 @@ TEST_F(Dialogo, ElEditorCambiaLaCadenaYNuncaGuardaContrasenas)
         EXPECT_FALSE(t.contains("secreto")) << t.toStdString();
 }
 
+// Each form a connection string may carry a password in: what the dialog keeps (the recent list and the
+// last string) never holds it, a string that is neither a file path nor an address is refused with a
+// message, and no file is created whose name holds it (relative names land in the working folder).
+TEST_F(Dialogo, NingunaFormaDeCadenaDejaSuContrasena)
+{
+    const QString anterior = QStringLiteral("sqlite:") + archivo("anterior.db");
+    const struct {
+        const char* nombre;
+        QString cadena;
+        QString guardada; // empty: refused, nothing kept
+    } casos[] = {
+        {"libpq", "host=127.0.0.1 port=1 dbname=modelo user=ana password=secreto",
+            "postgresql://ana@127.0.0.1:1/modelo"},
+        {"libpq entre comillas", "host = '127.0.0.1' port=1 dbname='modelo' user=ana password='un secreto'",
+            "postgresql://ana@127.0.0.1:1/modelo"},
+        {"dirección con ?password=", "postgresql://ana@127.0.0.1:1/modelo?password=secreto",
+            "postgresql://ana@127.0.0.1:1/modelo"},
+        {"dirección con ?password= y esquema", "postgresql://ana@127.0.0.1:1/modelo?password=secreto&schema=x",
+            "postgresql://ana@127.0.0.1:1/modelo?schema=x"},
+        {"ADO", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=modelo.mdb;Jet OLEDB:Database Password=secreto", ""},
+        {"ADO con Password", "Provider=MSDASQL;Password=secreto", ""},
+        {"ODBC", "DSN=modelo;UID=ana;PWD=secreto", ""},
+        {"libpq con una opción que no se admite", "host=127.0.0.1 dbname=modelo password=secreto sslmode=require", ""},
+        {"sqlite: con claves", "sqlite:Data Source=modelo.db;Password=secreto", ""},
+    };
+    const QString carpetaAntes = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    for (const auto& c : casos) {
+        QSettings().setValue(TfrmConnect::ClaveUltima, anterior);
+        dialogos.errores.clear();
+        const QStringList antes = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        {
+            TfrmConnect d(con, dialogos);
+            d.TxtServer->setEditText(c.cadena);
+            d.btnConectar->click(); // nothing listens on port 1: never connects
+            EXPECT_FALSE(d.ConexionAceptada()) << c.nombre;
+            d.TxtServer->setEditText(c.cadena);
+            d.TxtServerClick();
+            EXPECT_EQ(items(d), c.guardada.isEmpty() ? QStringList() : QStringList{c.guardada}) << c.nombre;
+            d.reject();
+        }
+        EXPECT_EQ(ultima().toString(), c.guardada.isEmpty() ? anterior : c.guardada) << c.nombre;
+        EXPECT_EQ(dialogos.errores.size(), 2) << c.nombre;
+        for (const QString& t : dialogos.errores)
+            EXPECT_FALSE(t.contains("secreto")) << c.nombre << ": " << t.toStdString();
+        if (c.guardada.isEmpty()) {
+            EXPECT_TRUE(dialogos.errores.value(0).startsWith("La cadena de conexión")) << c.nombre;
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), antes) << c.nombre;
+    }
+    QDir::setCurrent(carpetaAntes);
+}
+
 TEST(EditorConexion, CadenaDeCadaMotor)
 {
     EditorConexion pg(QStringLiteral("postgresql://ana@srv:5433/modelo"));

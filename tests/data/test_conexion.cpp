@@ -125,6 +125,52 @@ TEST(Conexion, LaCadenaNuncaMuestraLaContrasena)
     EXPECT_EQ(CadenaConexion::Parse(QStringLiteral("/tmp/a.db")).SinContrasena(), QStringLiteral("sqlite:/tmp/a.db"));
 }
 
+// The password a string carries is read for the connection and left out of the string kept; key-value
+// strings other than libpq's are refused, without repeating the text in the message.
+TEST(Conexion, LasContrasenasDeCadaFormaDeCadenaSeLeenYNoSeGuardan)
+{
+    const struct {
+        const char* cadena;
+        const char* contrasena; // nullptr: refused
+        const char* sinContrasena;
+    } casos[] = {
+        {"host=srv port=6543 dbname=modelo user=ana password=secreto", "secreto", "postgresql://ana@srv:6543/modelo"},
+        {"  HOST = srv dbname='mi modelo' password='se\\'cre to'  ", "se'cre to", "postgresql://srv:5432/mi modelo"},
+        {"host=srv dbname=modelo", "", "postgresql://srv:5432/modelo"},
+        {"postgresql://ana@srv:6543/modelo?password=secreto", "secreto", "postgresql://ana@srv:6543/modelo"},
+        {"postgres://ana@srv/modelo?schema=x&password=se%20creto", "se creto",
+            "postgresql://ana@srv:5432/modelo?schema=x"},
+        {"postgresql://ana:secreto@srv/modelo?password=otra", "secreto", "postgresql://ana@srv:5432/modelo"},
+        {"/tmp/a=b.db", "", "sqlite:/tmp/a=b.db"},
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=c:\\modelo.mdb;Jet OLEDB:Database Password=secreto", nullptr,
+            nullptr},
+        {"Provider=MSDASQL;Password=secreto", nullptr, nullptr},
+        {"Data Source=modelo.db;Password=secreto", nullptr, nullptr},
+        {"DSN=modelo;UID=ana;PWD=secreto", nullptr, nullptr},
+        {"host=srv dbname=modelo password=secreto sslmode=require", nullptr, nullptr},
+        {"host=srv dbname=modelo password='secreto", nullptr, nullptr},
+        {"dbname=modelo password=secreto", nullptr, nullptr},
+        {"host=srv dbname=modelo port=uno password=secreto", nullptr, nullptr},
+        {"sqlite:password=secreto", nullptr, nullptr},
+    };
+    for (const auto& c : casos) {
+        const QString texto = QString::fromUtf8(c.cadena);
+        if (c.contrasena == nullptr) {
+            try {
+                CadenaConexion::Parse(texto);
+                ADD_FAILURE() << "aceptada: " << c.cadena;
+            } catch (const ErrorUsuario& e) {
+                EXPECT_FALSE(e.texto().contains(QStringLiteral("secreto"))) << c.cadena;
+                EXPECT_TRUE(e.mensaje().startsWith(QStringLiteral("La cadena de conexión"))) << c.cadena;
+            }
+            continue;
+        }
+        const CadenaConexion p = CadenaConexion::Parse(texto);
+        EXPECT_EQ(p.contrasena, QString::fromUtf8(c.contrasena)) << c.cadena;
+        EXPECT_EQ(p.SinContrasena(), QString::fromUtf8(c.sinContrasena)) << c.cadena;
+    }
+}
+
 TEST(Conexion, ContrasenaDeInstalacionSoloDesdeUnArchivoPrivado)
 {
     QTemporaryDir dir;
