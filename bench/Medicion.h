@@ -13,6 +13,9 @@
 #include <cstdio>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace peln::medicion {
 
 // Peak resident memory of this process so far, in MB (VmHWM).
@@ -65,6 +68,20 @@ inline QStringList EnOtroProceso(const QStringList& argumentos)
         return {};
     }
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+// Writes a file out to the disk and drops its pages from the system's file cache, so that the next
+// process to open it reads it from the disk as after a restart. Only this file's pages go; the cache
+// of other files, other programs' included, stays. False when the file could not be opened.
+inline bool Enfriar(const QString& ruta)
+{
+    const int fd = ::open(QFile::encodeName(ruta).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    ::fdatasync(fd);
+    const bool bien = ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return bien;
 }
 
 // The fields of the first printed line that starts with the tag and ';'.

@@ -4,8 +4,10 @@
 // IX and ISP traffic, so the allotment works at every exchange.
 //
 // Each size is built once, in a process of its own; each load then starts in a new
-// process on a fresh copy of the built file, so the peak memory it reports (VmHWM) is
-// the load's alone. Each size loads three times (--veces K); the median and the spread
+// process on a fresh copy of the built file, written out and dropped from the system's
+// file cache (a cold load, as a user meets it after a restart), so the peak memory it
+// reports (VmHWM) is the load's alone and its reads come from the disk. Besides the load,
+// the opening of the file before it is reported. Each size loads three times (--veces K); the median and the spread
 // (least–greatest) are reported. Targets: the large city under 3 s, 600 exchanges under
 // 4 times that.
 //
@@ -43,10 +45,12 @@ int Construir(const QString& archivo, ejemplo::Escala escala)
 // exchanges sending IX or ISP traffic;exchanges whose basic rows received a share of it".
 int Cargar(const QString& archivo)
 {
-    Conexion con;
-    con.Abrir(archivo);
     QElapsedTimer t;
     t.start();
+    Conexion con;
+    con.Abrir(archivo);
+    const double abrir = t.nsecsElapsed() / 1e9;
+    t.restart();
     ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
     const double s = t.nsecsElapsed() / 1e9;
     const double pico = PicoMemoriaMB();
@@ -59,7 +63,8 @@ int Cargar(const QString& archivo)
     const long long repartidas = contar("SELECT COUNT(DISTINCT IdCentralOrigen) FROM Trafico "
                                         "WHERE CantTraficoIX > 0 OR CantTraficoISP > 0");
     con.Cerrar();
-    std::printf("C;%.3f;%.1f;%lld;%lld;%lld;%lld;%lld\n", s, pico, bucles, trafico, centrales, conIX, repartidas);
+    std::printf(
+        "C;%.3f;%.1f;%lld;%lld;%lld;%lld;%lld;%.3f\n", s, pico, bucles, trafico, centrales, conIX, repartidas, abrir);
     return 0;
 }
 
@@ -85,22 +90,26 @@ Resultado Medir(const QString& nombre, ejemplo::Escala escala, int veces)
     r.trafico = t[2].toDouble();
     std::printf("\n%s (factores %g y %g): %s centrales, %s filas de bucles, %s filas de tráfico importadas\n",
         qPrintable(nombre), escala.centrales, escala.bucles, qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]));
-    std::vector<double> segundos, picos;
+    std::vector<double> segundos, picos, aperturas;
     QStringList c;
     for (int k = 0; k < veces; ++k) {
         const QString copia = dir.filePath(QStringLiteral("carga.db"));
         QFile::remove(copia);
         QFile::copy(construido, copia);
+        if (!Enfriar(copia))
+            std::fprintf(stderr, "aviso: la copia no se pudo sacar de la caché del sistema\n");
         c = Campos(EnOtroProceso({QStringLiteral("--cargar"), copia}), QStringLiteral("C"));
         QFile::remove(copia);
-        if (c.size() != 7)
+        if (c.size() != 8)
             return r;
         segundos.push_back(c[0].toDouble());
         picos.push_back(c[1].toDouble());
+        aperturas.push_back(c[7].toDouble());
     }
     r.segundos = Resumir(segundos);
     r.bien = true;
-    std::printf("  cargar todos los módulos: %s s en %d cargas; pico %s MB\n", qPrintable(Texto(r.segundos)), veces,
+    std::printf("  cargar todos los módulos, en frío: %s s en %d cargas (antes, abrir el archivo: %s s); pico %s MB\n",
+        qPrintable(Texto(r.segundos)), veces, qPrintable(Texto(Resumir(aperturas))),
         qPrintable(Texto(Resumir(picos), 0)));
     std::printf("  %s filas de Bucles y %s de Trafico; de %s centrales, %s originan tráfico IX o ISP y las filas "
                 "básicas de %s recibieron parte de él en el reparto\n",

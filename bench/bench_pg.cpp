@@ -1,11 +1,19 @@
-// The sample city built, loaded and run on SQLite and on PostgreSQL, side by side: the
-// module load and the run per engine, each the median of three, and per run step.
+// The sample city built, loaded and run on SQLite and on PostgreSQL, in pairs: each pair
+// measures both engines one right after the other, the engine that goes first alternating
+// from pair to pair, so that a machine whose speed drifts weighs on both alike. Each pair
+// gives the ratio PostgreSQL/SQLite of the module load and of the run; the medians and the
+// spread (least–greatest) of the ratios are reported, with each engine's own figures per step.
 //
-//   bench_pg [--factor F] [--veces N] [--pg URL] [--solo-pg]
+//   bench_pg [--factor F] [--veces N] [--pg URL] [--sin-fsync]
 //
-// The PostgreSQL database comes from --pg or TEST_PG_URL; without either only SQLite is
-// measured. On PostgreSQL each repetition works in a schema of its own ("bench_pg_<pid>"),
-// dropped at the end.
+// Every build, and every load and run, is a fresh process of its own: the load and the run
+// meet the database as a user's session does. After building, each engine writes its
+// journal out (SQLite's WAL checkpoint, PostgreSQL's CHECKPOINT), so the load does not pay
+// for the build's writes. The PostgreSQL database comes from --pg or TEST_PG_URL; its
+// cluster must keep its default durability (fsync on, as a server runs): one with fsync
+// off is refused unless --sin-fsync is given. Each pair works in a schema of its own
+// ("bench_pg_<pid>"), dropped at the end. `bash scripts/pg.sh start DIR durable` starts a
+// cluster with fsync on.
 
 #include "Medicion.h"
 #include "RedEjemplo.h"
@@ -20,6 +28,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUrlQuery>
@@ -28,6 +38,7 @@
 #include <map>
 
 using namespace peln;
+using namespace peln::medicion;
 
 namespace {
 
@@ -37,31 +48,44 @@ struct Nada : Interaccion {
     void Error(const QString&) override { }
 };
 
-// Seconds per stage of one repetition, in the order the stages ran.
-using Tiempos = std::vector<std::pair<QString, double>>;
-
-Tiempos UnaVez(const QString& cadena, double factor)
+// Child: builds the city and writes the engine's journal out; one line "T;s".
+int Construir(const QString& cadena, double factor)
 {
-    Tiempos r;
     Conexion con;
     con.Abrir(cadena);
     QElapsedTimer t;
     t.start();
     ejemplo::ConstruirRedEjemplo(con, factor);
-    r.emplace_back(QStringLiteral("construir"), t.nsecsElapsed() / 1e9);
-    t.restart();
-    ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
-    r.emplace_back(QStringLiteral("cargar modulos"), t.nsecsElapsed() / 1e9);
+    const double s = t.nsecsElapsed() / 1e9;
+    QSqlQuery q(con.db());
+    const QString punto = con.dialecto().esPostgres() ? QStringLiteral("CHECKPOINT")
+                                                      : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!q.exec(punto))
+        std::fprintf(stderr, "aviso: %s no se pudo hacer: %s\n", qPrintable(punto), qPrintable(q.lastError().text()));
+    q.finish();
+    con.Cerrar();
+    std::printf("T;%.3f\n", s);
+    return 0;
+}
 
-    // The run as RunOneEscenario does it, one step at a time so each can be timed.
+// Child: loads the modules of the built city and runs it, as RunOneEscenario does but one step at a
+// time so each can be timed. Lines "E;stage;s": the load, the run, then the run's steps.
+int CargarYCorrer(const QString& cadena)
+{
+    Conexion con;
+    con.Abrir(cadena);
+    QElapsedTimer t;
+    t.start();
+    ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
+    std::printf("E;cargar modulos;%.4f\n", t.nsecsElapsed() / 1e9);
+
     const ClaveEscenario clave{
         ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario, ejemplo::kOperador, ejemplo::kLocalidad};
     Nada nada;
     TDatos datos(con);
     Corrida corrida(con, datos, nada);
     RegistrarPasosModelo(corrida);
-    double total = 0;
-    Tiempos pasos;
+    std::vector<std::pair<QString, double>> pasos;
     {
         Transaccion tx(con);
         t.restart();
@@ -79,34 +103,21 @@ Tiempos UnaVez(const QString& cadena, double factor)
         tx.Commit();
         pasos.emplace_back(QStringLiteral("  confirmar"), t.nsecsElapsed() / 1e9);
     }
+    double total = 0;
     for (const auto& p : pasos)
         total += p.second;
-    r.emplace_back(QStringLiteral("corrida"), total);
-    r.insert(r.end(), pasos.begin(), pasos.end());
-    return r;
-}
-
-// Median of each stage over the repetitions, with its spread (min and max).
-using Cifra = medicion::Resumen;
-
-std::vector<std::pair<QString, Cifra>> ResumirEtapas(const std::vector<Tiempos>& veces)
-{
-    std::vector<std::pair<QString, Cifra>> r;
-    if (veces.empty())
-        return r;
-    for (std::size_t i = 0; i < veces.front().size(); ++i) {
-        std::vector<double> v;
-        for (const Tiempos& t : veces)
-            v.push_back(t[i].second);
-        r.emplace_back(veces.front()[i].first, medicion::Resumir(v));
-    }
-    return r;
+    std::printf("E;corrida;%.4f\n", total);
+    for (const auto& [nombre, s] : pasos)
+        std::printf("E;%s;%.4f\n", qPrintable(nombre), s);
+    con.Cerrar();
+    return 0;
 }
 
 QString ConEsquema(const QString& url, const QString& esquema)
 {
     QUrl u(url);
-    QUrlQuery q;
+    QUrlQuery q(u);
+    q.removeAllQueryItems(QStringLiteral("schema"));
     q.addQueryItem(QStringLiteral("schema"), esquema);
     u.setQuery(q);
     return u.toString();
@@ -121,6 +132,41 @@ void BorrarEsquema(const QString& url, const QString& esquema)
     Consulta::Ejecutar(con, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(Identificador(esquema)));
 }
 
+// The stages of one engine's load and run, in the order printed, or nothing when a child failed.
+using Etapas = std::vector<std::pair<QString, double>>;
+
+Etapas UnaVez(const QString& cadena, double factor)
+{
+    const QStringList t = Campos(
+        EnOtroProceso({QStringLiteral("--construir"), cadena, QStringLiteral("--factor"), QString::number(factor)}),
+        QStringLiteral("T"));
+    if (t.size() != 1)
+        return {};
+    Etapas r;
+    for (const QString& l : EnOtroProceso({QStringLiteral("--cargar-y-correr"), cadena})) {
+        const QStringList c = l.split(u';');
+        if (c.size() == 3 && c[0] == u"E")
+            r.emplace_back(c[1], c[2].toDouble());
+    }
+    return r;
+}
+
+double Etapa(const Etapas& e, const QString& nombre)
+{
+    for (const auto& [n, s] : e)
+        if (n == nombre)
+            return s;
+    return 0;
+}
+
+QString Cifra(const Resumen& r, int decimales)
+{
+    return QStringLiteral("%1 [%2-%3]")
+        .arg(r.mediana, 0, 'f', decimales)
+        .arg(r.minimo, 0, 'f', decimales)
+        .arg(r.maximo, 0, 'f', decimales);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -131,49 +177,94 @@ int main(int argc, char** argv)
         const QString v = medicion::ValorOpcion(args, nombre);
         return v.isEmpty() ? omision : v;
     };
-    const double factor = opcion("--factor", QStringLiteral("25")).toDouble();
-    const int veces = medicion::Veces(args);
-    const QString pg = opcion("--pg", QString::fromUtf8(qgetenv("TEST_PG_URL")));
     try {
+        if (const QString a = ValorOpcion(args, "--construir"); !a.isEmpty())
+            return Construir(a, opcion("--factor", QStringLiteral("25")).toDouble());
+        if (const QString a = ValorOpcion(args, "--cargar-y-correr"); !a.isEmpty())
+            return CargarYCorrer(a);
+
+        const double factor = opcion("--factor", QStringLiteral("25")).toDouble();
+        const int veces = medicion::Veces(args);
+        const QString pg = opcion("--pg", QString::fromUtf8(qgetenv("TEST_PG_URL")));
         // A factor the generator refuses is told, not left to abort the program.
         const ejemplo::TamanoRed tam = ejemplo::TamanoParaFactor(factor);
-        std::printf("Factor %g: %d centrales, %d filas de bucles, %d filas de tráfico; mediana de %d\n", factor,
+        std::printf("Factor %g: %d centrales, %d filas de bucles, %d filas de tráfico; %d pares\n", factor,
             tam.centrales, tam.bucles, tam.trafico, veces);
-        std::vector<Tiempos> sqlite, postgres;
-        for (int v = 0; v < veces && !args.contains(QStringLiteral("--solo-pg")); ++v) {
-            QTemporaryDir dir;
-            sqlite.push_back(UnaVez(QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("red.db")), factor));
-            std::fprintf(stderr, "SQLite %d: carga %.3f s, corrida %.3f s\n", v + 1, sqlite.back()[1].second,
-                sqlite.back()[2].second);
-        }
         if (pg.isEmpty()) {
-            std::printf("Sin PostgreSQL: dé --pg URL o TEST_PG_URL para medirlo.\n");
-        } else {
-            const QString esquema = QStringLiteral("bench_pg_%1").arg(QCoreApplication::applicationPid());
-            for (int v = 0; v < veces; ++v) {
+            std::fprintf(stderr, "Sin PostgreSQL: dé --pg URL o TEST_PG_URL.\n");
+            return 2;
+        }
+        const QString esquema = QStringLiteral("bench_pg_%1").arg(QCoreApplication::applicationPid());
+        {
+            Conexion con;
+            con.Abrir(ConEsquema(pg, esquema));
+            const QString fsync = Consulta::Valor(con, QStringLiteral("SELECT current_setting('fsync')")).toString();
+            std::printf("PostgreSQL %s; fsync = %s, synchronous_commit = %s, shared_buffers = %s\n",
+                qPrintable(Consulta::Valor(con, QStringLiteral("SELECT current_setting('server_version')")).toString()),
+                qPrintable(fsync),
+                qPrintable(
+                    Consulta::Valor(con, QStringLiteral("SELECT current_setting('synchronous_commit')")).toString()),
+                qPrintable(
+                    Consulta::Valor(con, QStringLiteral("SELECT current_setting('shared_buffers')")).toString()));
+            con.Cerrar();
+            if (fsync != QStringLiteral("on") && !args.contains(QStringLiteral("--sin-fsync"))) {
+                std::fprintf(stderr,
+                    "El servidor corre con fsync = %s: no es la durabilidad de un servidor real. Use un "
+                    "servidor con fsync (scripts/pg.sh start DIR durable) o dé --sin-fsync.\n",
+                    qPrintable(fsync));
                 BorrarEsquema(pg, esquema);
-                postgres.push_back(UnaVez(ConEsquema(pg, esquema), factor));
-                std::fprintf(stderr, "PostgreSQL %d: carga %.3f s, corrida %.3f s\n", v + 1, postgres.back()[1].second,
-                    postgres.back()[2].second);
+                return 2;
             }
-            BorrarEsquema(pg, esquema);
         }
+        std::fflush(stdout);
 
-        const auto s = ResumirEtapas(sqlite);
-        const auto p = ResumirEtapas(postgres);
-        std::printf(
-            "  %-28s %24s %24s %8s\n", "etapa (s)", "SQLite med [min-max]", "PostgreSQL med [min-max]", "PG/SQL");
-        for (std::size_t i = 0; i < std::max(s.size(), p.size()); ++i) {
-            const Cifra a = i < s.size() ? s[i].second : Cifra{};
-            const QString etapa = i < s.size() ? s[i].first : p[i].first;
-            std::printf("  %-28s %10.3f [%5.2f-%5.2f]", qPrintable(etapa), a.mediana, a.minimo, a.maximo);
-            if (i < p.size()) {
-                const Cifra& b = p[i].second;
-                std::printf(" %10.3f [%5.2f-%5.2f] %8.2f", b.mediana, b.minimo, b.maximo,
-                    a.mediana > 0 ? b.mediana / a.mediana : 0.0);
+        std::vector<Etapas> sqlite, postgres;
+        std::vector<double> razonCarga, razonCorrida;
+        for (int v = 0; v < veces; ++v) {
+            QTemporaryDir dir;
+            const QString archivo = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("red.db"));
+            const bool pgPrimero = v % 2 == 1;
+            Etapas s, p;
+            for (int k = 0; k < 2; ++k) {
+                if ((k == 0) == pgPrimero) {
+                    BorrarEsquema(pg, esquema);
+                    p = UnaVez(ConEsquema(pg, esquema), factor);
+                } else {
+                    s = UnaVez(archivo, factor);
+                }
             }
-            std::printf("\n");
+            if (s.empty() || p.empty())
+                return 1;
+            sqlite.push_back(s);
+            postgres.push_back(p);
+            const auto razon = [&](const char* etapa) {
+                const QString e = QString::fromLatin1(etapa);
+                return Etapa(s, e) > 0 ? Etapa(p, e) / Etapa(s, e) : 0.0;
+            };
+            razonCarga.push_back(razon("cargar modulos"));
+            razonCorrida.push_back(razon("corrida"));
+            std::fprintf(stderr, "par %d (%s primero): carga %.3f / %.3f s = %.2f, corrida %.3f / %.3f s = %.2f\n",
+                v + 1, pgPrimero ? "PostgreSQL" : "SQLite", Etapa(p, QStringLiteral("cargar modulos")),
+                Etapa(s, QStringLiteral("cargar modulos")), razonCarga.back(), Etapa(p, QStringLiteral("corrida")),
+                Etapa(s, QStringLiteral("corrida")), razonCorrida.back());
         }
+        BorrarEsquema(pg, esquema);
+
+        std::printf("  %-24s %22s %22s %22s\n", "etapa (s)", "SQLite med [min-max]", "PostgreSQL med [min-max]",
+            "PG/SQLite por par");
+        for (std::size_t i = 0; i < sqlite.front().size(); ++i) {
+            const QString etapa = sqlite.front()[i].first;
+            std::vector<double> a, b, r;
+            for (std::size_t v = 0; v < sqlite.size(); ++v) {
+                a.push_back(Etapa(sqlite[v], etapa));
+                b.push_back(Etapa(postgres[v], etapa));
+                r.push_back(a.back() > 0 ? b.back() / a.back() : 0.0);
+            }
+            std::printf("  %-24s %22s %22s %22s\n", qPrintable(etapa), qPrintable(Cifra(Resumir(a), 3)),
+                qPrintable(Cifra(Resumir(b), 3)), qPrintable(Cifra(Resumir(r), 2)));
+        }
+        std::printf("PG/SQLite, mediana [min-max] de %d pares: carga %s, corrida %s\n", veces,
+            qPrintable(Cifra(Resumir(razonCarga), 2)), qPrintable(Cifra(Resumir(razonCorrida), 2)));
     } catch (const ErrorUsuario& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.texto()));
         return 1;

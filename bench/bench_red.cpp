@@ -1,6 +1,7 @@
 // The run of the sample city at many sizes: time per step, the run's own peak memory,
-// the run's time as a multiple of a raw SQLite baseline that reads the run's input
-// tables and writes as many result rows, and growth between sizes.
+// the run's time as a multiple of a raw SQLite floor, and growth between sizes. The floor
+// reads the tables the run reads (as the engine reports them while the run's statements
+// are prepared) and writes the rows the run wrote into the same tables, indexes and all.
 //
 // Each size is built and loaded once, in a process of its own; then each run starts in
 // a new process on a fresh copy of the loaded file, so that the peak memory (VmHWM) it
@@ -22,7 +23,6 @@
 #include "data/Error.h"
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
-#include "data/schema/Esquema.h"
 #include "model/Corrida.h"
 #include "model/Datos.h"
 
@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 
 using namespace peln;
@@ -63,24 +64,22 @@ struct Advertencias : ObservadorCorrida {
     int cuantas = 0;
 };
 
-// The tables the run reads: the scenario's working copies, the history the IX step reads, the catalogues.
-QStringList TablasEntrada()
-{
-    QStringList r;
-    for (const Tabla& t : Esquema::Tablas())
-        if (t.clase == Clase::CopiaEscenario || t.clase == Clase::Catalogo)
-            r << t.nombre;
-    r << QStringLiteral("TRH1") << QStringLiteral("TRH2") << QStringLiteral("AOMIX");
-    return r;
-}
+// The tables of the database file the run reads and those it writes rows into, as the engine
+// tells while it prepares the run's statements (the temporary tables left out).
+struct TablasDeLaCorrida {
+    std::set<QByteArray> leidas, escritas;
+};
 
-QStringList TablasResultado()
+int Autorizar(void* datos, int accion, const char* a, const char*, const char* base, const char*)
 {
-    QStringList r;
-    for (const Tabla& t : Esquema::Tablas())
-        if (t.clase == Clase::Resultado)
-            r << t.nombre;
-    return r;
+    auto* t = static_cast<TablasDeLaCorrida*>(datos);
+    if (a == nullptr || base == nullptr || qstrcmp(base, "main") != 0 || qstrncmp(a, "sqlite_", 7) == 0)
+        return SQLITE_OK;
+    if (accion == SQLITE_READ)
+        t->leidas.insert(QByteArray(a).toLower());
+    else if (accion == SQLITE_INSERT)
+        t->escritas.insert(QByteArray(a).toLower());
+    return SQLITE_OK;
 }
 
 void Sql(sqlite3* db, const QByteArray& sql)
@@ -93,19 +92,48 @@ void Sql(sqlite3* db, const QByteArray& sql)
     }
 }
 
-// Reads every row and column of the input tables, then writes the run's number of rows of each
-// result table into an empty copy of it, in one transaction; the copies are dropped afterwards.
-double Linea_base(const QString& archivo, const std::map<QString, long long>& filasResultado, long long& leidas)
+// The raw floor of a run, on the file the run left: it reads every row and column of the tables the
+// run reads (but those it writes), and writes the rows the run wrote into the same tables, with their
+// indexes, one row at a time with bound values, in one transaction. The rows the run wrote are those
+// the file before the run (`antes`, the loaded file the run's copy came from) did not hold; they are
+// taken out first, untimed, so the floor writes them again.
+double Linea_base(const QString& archivo, const QString& antes, const TablasDeLaCorrida& tablas, long long& leidas,
+    long long& escritas)
 {
     sqlite3* db = nullptr;
     sqlite3_open(archivo.toUtf8().constData(), &db);
+    Sql(db, "ATTACH DATABASE '" + antes.toUtf8().replace('\'', "''") + "' AS antes");
+    std::map<QByteArray, std::vector<std::vector<sqlite3_value*>>> filas;
+    Sql(db, "BEGIN");
+    for (const QByteArray& tabla : tablas.escritas) {
+        auto& v = filas[tabla];
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(
+            db, ("SELECT * FROM main." + tabla + " EXCEPT SELECT * FROM antes." + tabla).constData(), -1, &st, nullptr);
+        const int n = sqlite3_column_count(st);
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::vector<sqlite3_value*> fila;
+            for (int i = 0; i < n; ++i)
+                fila.push_back(sqlite3_value_dup(sqlite3_column_value(st, i)));
+            v.push_back(std::move(fila));
+        }
+        sqlite3_finalize(st);
+        Sql(db, "DELETE FROM main." + tabla);
+        Sql(db, "INSERT INTO main." + tabla + " SELECT * FROM antes." + tabla);
+    }
+    Sql(db, "COMMIT");
+    Sql(db, "DETACH DATABASE antes");
+    Sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+
     QElapsedTimer t;
     t.start();
     Sql(db, "BEGIN");
     leidas = 0;
-    for (const QString& tabla : TablasEntrada()) {
+    for (const QByteArray& tabla : tablas.leidas) {
+        if (tablas.escritas.count(tabla))
+            continue;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT * FROM " + tabla).toUtf8().constData(), -1, &st, nullptr);
+        sqlite3_prepare_v2(db, ("SELECT * FROM " + tabla).constData(), -1, &st, nullptr);
         const int n = sqlite3_column_count(st);
         while (sqlite3_step(st) == SQLITE_ROW) {
             for (int i = 0; i < n; ++i)
@@ -117,30 +145,34 @@ double Linea_base(const QString& archivo, const std::map<QString, long long>& fi
         }
         sqlite3_finalize(st);
     }
-    for (const auto& [tabla, cuantas] : filasResultado) {
-        const QByteArray copia = "base_" + tabla.toUtf8();
-        Sql(db, "CREATE TABLE " + copia + " AS SELECT * FROM " + tabla.toUtf8() + " WHERE 0 = 1");
-        sqlite3_stmt* cols = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT * FROM " + copia).constData(), -1, &cols, nullptr);
-        const int n = sqlite3_column_count(cols);
-        sqlite3_finalize(cols);
+    escritas = 0;
+    for (const auto& [tabla, v] : filas) {
+        if (v.empty())
+            continue;
+        const std::size_t n = v.front().size();
         QByteArray marcas = "?";
-        for (int i = 1; i < n; ++i)
+        for (std::size_t i = 1; i < n; ++i)
             marcas += ",?";
         sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, ("INSERT INTO " + copia + " VALUES (" + marcas + ")").constData(), -1, &ins, nullptr);
-        for (long long f = 0; f < cuantas; ++f) {
-            for (int i = 1; i <= n; ++i)
-                sqlite3_bind_double(ins, i, f * 0.5 + i);
-            sqlite3_step(ins);
+        sqlite3_prepare_v2(db, ("INSERT INTO " + tabla + " VALUES (" + marcas + ")").constData(), -1, &ins, nullptr);
+        for (const auto& fila : v) {
+            for (std::size_t i = 0; i < n; ++i)
+                sqlite3_bind_value(ins, int(i) + 1, fila[i]);
+            if (sqlite3_step(ins) != SQLITE_DONE) {
+                std::fprintf(stderr, "línea base: %s: %s\n", tabla.constData(), sqlite3_errmsg(db));
+                std::exit(1);
+            }
             sqlite3_reset(ins);
+            ++escritas;
         }
         sqlite3_finalize(ins);
     }
     Sql(db, "COMMIT");
     const double s = t.nsecsElapsed() / 1e9;
-    for (const auto& [tabla, cuantas] : filasResultado)
-        Sql(db, "DROP TABLE base_" + tabla.toUtf8());
+    for (auto& [tabla, v] : filas)
+        for (auto& fila : v)
+            for (sqlite3_value* x : fila)
+                sqlite3_value_free(x);
     sqlite3_close(db);
     return s;
 }
@@ -168,13 +200,17 @@ int Preparar(const QString& archivo, ejemplo::Escala escala)
 // time so each can be timed, then the baseline on the same file. Lines "P;step;s" and
 // "R;run s;peak MB before;peak MB of the run;baseline s;rows read;rows written;warnings"; the
 // warnings themselves go to the error output when asked.
-int Correr(const QString& archivo, bool mostrarAdvertencias)
+int Correr(const QString& archivo, const QString& antes, bool mostrarAdvertencias)
 {
     Conexion con;
     con.Abrir(archivo);
+    // Which tables the run reads and writes, told by the engine as each statement is prepared (a
+    // callback per table and column named, at preparation only).
+    TablasDeLaCorrida tablas;
+    sqlite3_set_authorizer(con.Sqlite(), Autorizar, &tablas);
     const ClaveEscenario clave{
         ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario, ejemplo::kOperador, ejemplo::kLocalidad};
-    const double antes = PicoMemoriaMB();
+    const double picoAntes = PicoMemoriaMB();
     Nada nada;
     TDatos datos(con);
     Advertencias advertencias(mostrarAdvertencias);
@@ -206,19 +242,15 @@ int Correr(const QString& archivo, bool mostrarAdvertencias)
         medir(QStringLiteral("confirmar"));
     }
     const double pico = PicoMemoriaMB();
-    std::map<QString, long long> filas;
-    long long escritas = 0;
-    for (const QString& tabla : TablasResultado()) {
-        const long long n = Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM %1").arg(tabla)).toLongLong();
-        if (n > 0)
-            filas[tabla] = n;
-        escritas += n;
-    }
+    sqlite3_set_authorizer(con.Sqlite(), nullptr, nullptr);
     con.Cerrar();
-    long long leidas = 0;
-    const double base = Linea_base(archivo, filas, leidas);
-    std::printf(
-        "R;%.3f;%.1f;%.1f;%.3f;%lld;%lld;%d\n", total, antes, pico, base, leidas, escritas, advertencias.cuantas);
+    long long leidas = 0, escritas = 0;
+    const double base = Linea_base(archivo, antes, tablas, leidas, escritas);
+    int tablasLeidas = 0;
+    for (const QByteArray& t : tablas.leidas)
+        tablasLeidas += tablas.escritas.count(t) ? 0 : 1;
+    std::printf("R;%.3f;%.1f;%.1f;%.3f;%lld;%lld;%d;%d;%d\n", total, picoAntes, pico, base, leidas, escritas,
+        advertencias.cuantas, tablasLeidas, int(tablas.escritas.size()));
     return 0;
 }
 
@@ -236,7 +268,7 @@ struct Resultado {
     std::map<QString, std::vector<double>> porPaso;
     std::vector<double> corrida, pico, antes, base, veces;
     long long leidas = 0, escritas = 0;
-    int advertencias = 0;
+    int advertencias = 0, tablasLeidas = 0, tablasEscritas = 0;
     bool bien = false;
 };
 
@@ -267,13 +299,13 @@ Resultado Medir(const Tamano& tam, int veces)
         const QString copia = dir.filePath(QStringLiteral("corrida.db"));
         QFile::remove(copia);
         QFile::copy(cargado, copia);
-        QStringList argumentos = {QStringLiteral("--correr"), copia};
+        QStringList argumentos = {QStringLiteral("--correr"), copia, QStringLiteral("--antes"), cargado};
         if (k == 0)
             argumentos << QStringLiteral("--advertencias");
         const QStringList lineas = EnOtroProceso(argumentos);
         QFile::remove(copia);
         const QStringList v = Campos(lineas, QStringLiteral("R"));
-        if (v.size() != 7)
+        if (v.size() != 9)
             return r;
         for (const QString& l : lineas) {
             const QStringList p = l.split(u';');
@@ -291,6 +323,8 @@ Resultado Medir(const Tamano& tam, int veces)
         r.leidas = v[4].toLongLong();
         r.escritas = v[5].toLongLong();
         r.advertencias = v[6].toInt();
+        r.tablasLeidas = v[7].toInt();
+        r.tablasEscritas = v[8].toInt();
     }
     r.bien = true;
     std::printf("  %-28s %s\n", "etapa", "segundos: mediana (min–max)");
@@ -301,8 +335,10 @@ Resultado Medir(const Tamano& tam, int veces)
         qPrintable(Texto(Resumir(r.pico), 0)), qPrintable(Texto(Resumir(r.antes), 0)));
     if (r.advertencias > 0)
         std::printf("  la corrida dejó %d advertencias (arriba, las de la primera corrida)\n", r.advertencias);
-    std::printf("  línea base SQLite: %lld filas leídas, %lld escritas en %s s; corrida = %s x línea base\n", r.leidas,
-        r.escritas, qPrintable(Texto(Resumir(r.base))), qPrintable(Texto(Resumir(r.veces), 2)));
+    std::printf("  línea base SQLite: %lld filas leídas de las %d tablas que la corrida lee, %lld escritas en las %d "
+                "que escribe, en %s s; corrida = %s x línea base\n",
+        r.leidas, r.tablasLeidas, r.escritas, r.tablasEscritas, qPrintable(Texto(Resumir(r.base))),
+        qPrintable(Texto(Resumir(r.veces), 2)));
     std::fflush(stdout);
     return r;
 }
@@ -355,7 +391,7 @@ int main(int argc, char** argv)
     try {
         const auto valor = [&](const char* opcion) { return medicion::ValorOpcion(args, opcion); };
         if (const QString a = valor("--correr"); !a.isEmpty())
-            return Correr(a, args.contains(QStringLiteral("--advertencias")));
+            return Correr(a, valor("--antes"), args.contains(QStringLiteral("--advertencias")));
         if (const QString a = valor("--preparar"); !a.isEmpty())
             return Preparar(a, ejemplo::EscalaDeArgumentos(args));
         const int veces = medicion::Veces(args);
