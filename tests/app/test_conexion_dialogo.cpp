@@ -88,6 +88,10 @@ TEST(ConexionesRecientes, NingunaContrasenaSeGuarda)
     // Does not parse: nothing is kept. A mistyped scheme reads as a file name, without its password.
     EXPECT_EQ(CadenaSinContrasena("postgresql://ana:secreto@/modelo"), QString());
     EXPECT_EQ(CadenaSinContrasena("postgresq://ana:secreto@srv/modelo"), QStringLiteral("postgresq://ana@srv/modelo"));
+    EXPECT_EQ(CadenaSinContrasena("postgresq://ana@srv/modelo?password=secreto&schema=x"),
+        QStringLiteral("postgresq://ana@srv/modelo?schema=x"));
+    EXPECT_EQ(CadenaSinContrasena("postgresq://ana@srv/modelo?schema=x&PASSWORD=secreto"),
+        QStringLiteral("postgresq://ana@srv/modelo?schema=x"));
 }
 
 TEST_F(Dialogo, UnaCadenaQueNoSeEntiendeNoSeGuarda)
