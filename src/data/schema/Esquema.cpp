@@ -133,11 +133,13 @@ const std::vector<Paso>& Pasos()
         {3, unicaRutaIX},
         {4, ordenarPorClave},
         {5, colacionSinMayusculas},
+        // The distribution's rows of the fixed accounts come with the fixed rows; nothing else changes.
+        {8, [](Conexion&) {}},
     };
     return pasos;
 }
 
-constexpr int kVersion = 5;
+constexpr int kVersion = 8;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {
