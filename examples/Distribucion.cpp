@@ -1,8 +1,44 @@
 #include "RedEjemplo.h"
+#include "RedEjemploInterno.h"
 #include "data/Consulta.h"
 #include "data/Transaccion.h"
+#include "distribution/FilasDistribucion.h"
+
+#include <map>
 
 namespace peln::ejemplo {
+
+void InsertarDistribucionEjemplo(Conexion& con)
+{
+    // The sample's own hierarchy: one row per capital line its runs cost and per account, with
+    // the flags of a plain split (see distribucion.csv).
+    const Csv csv = LeerCsv(QStringLiteral("distribucion.csv"));
+    const int cTipo = csv.Columna("Tipo"), cComp = csv.Columna("Componente"), cSub = csv.Columna("Subcomponente"),
+              cCodigo = csv.Columna("Codigo"), cSB = csv.Columna("ExclusivoServicioBasico"),
+              cSA = csv.Columna("ExclusivoServicioAdicional"), cConjunto = csv.Columna("ConjuntoServicioAdicional");
+    std::vector<distribucion::LineaDistribucion> lineas;
+    std::map<QString, distribucion::BanderasDistribucion> cuentas;
+    for (const QStringList& f : csv.filas) {
+        const distribucion::BanderasDistribucion b{f[cSB] == u"1", f[cSA] == u"1", f[cConjunto] == u"1"};
+        if (f[cTipo] == u"C")
+            cuentas[f[cCodigo]] = b;
+        else
+            lineas.push_back({f[cComp], f[cSub], f[cCodigo], b});
+    }
+    distribucion::CompletarFilasDistribucion(con, lineas, cuentas);
+
+    const Csv pesos = LeerCsv(QStringLiteral("ponderadores.csv"));
+    const int pComp = pesos.Columna("idComponente"), pNombre = pesos.Columna("nombreComponente"),
+              pPeso = pesos.Columna("PonderadorServicioAdicional");
+    std::vector<std::vector<QVariant>> filas;
+    for (const QStringList& f : pesos.filas)
+        filas.push_back({f[pComp], f[pNombre], f[pPeso].toDouble()});
+    Consulta::Ejecutar(con, QStringLiteral("DELETE FROM PonderadoresDistr"));
+    Consulta::InsertarFilas(con, QStringLiteral("PonderadoresDistr"),
+        {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
+            QStringLiteral("PonderadorServicioAdicional")},
+        filas);
+}
 
 void SembrarDistribucion(Conexion& con, int idProyecto, int idEscenario)
 {

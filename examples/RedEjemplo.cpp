@@ -336,6 +336,7 @@ TamanoRed ConstruirRedEjemplo(Conexion& con, Escala escala)
     InsertarParametrosOrg(d);
     InsertarAlgoritmosOrg(d);
     InsertarProyecto(con);
+    InsertarDistribucionEjemplo(con);
     const TamanoRed t = InsertarImportados(d, GenerarCiudad(escala));
     tx.Commit();
     return t;

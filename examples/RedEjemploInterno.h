@@ -22,6 +22,9 @@ struct Csv {
 };
 Csv LeerCsv(const QString& nombre);
 
+// The distribution's input and hierarchy rows of the sample and its traffic weights.
+void InsertarDistribucionEjemplo(Conexion& con);
+
 struct BucleEjemplo {
     QString red; // "P", "D", "S"
     QString distrito; // secondary loops: the cabinet they leave from

@@ -150,6 +150,23 @@ QString ValidarPonderadores(const std::vector<Ponderador>& ponderadores, const D
     return {};
 }
 
+QString ValidarPonderadores(const std::vector<Ponderador>& ponderadores)
+{
+    for (const Ponderador& p : ponderadores) {
+        if (p.idComponente.isEmpty())
+            continue;
+        const double w = p.PonderadorServicioAdicional;
+        const double maximo = p.MaximoPonderadorTrafico;
+        const double tolerancia = 1e-9 * std::max(1.0, std::abs(maximo));
+        if (w < 0 || (maximo > 0 && w > maximo + tolerancia))
+            return QStringLiteral("El ponderador de tráfico del componente %1 debe estar entre 0 y %2 "
+                                  "(el máximo para esta demanda).")
+                .arg(p.idComponente)
+                .arg(maximo, 0, 'g', 15);
+    }
+    return {};
+}
+
 void RepartirCostosConjuntos(
     std::vector<FilaReparto>& filas, TipoDistribucion tipo, const std::vector<Ponderador>& ponderadores)
 {
@@ -316,6 +333,45 @@ QStringList CuentasSinAsignar(const std::vector<FilaReparto>& filas)
         r << QStringLiteral("Advertencia: la cuenta %1 (clase %2) está asociada al componente \"%3\", que no tiene "
                             "líneas de inversión; su costo no se asigna a ningún servicio.")
                  .arg(f.idLineaInsumo, f.idSubcomponente, f.nombreComponente);
+    }
+    return r;
+}
+
+std::vector<CostoSinAsignar> CostosSinAsignar(const std::vector<FilaReparto>& filas)
+{
+    // The sums the allocation divides by (rows outside the interconnection subcomponents).
+    double inversionSB = 0, inversionSA = 0;
+    QHash<QString, std::pair<double, double>> porComponente;
+    QSet<QString> conLineas;
+    for (const FilaReparto& f : filas) {
+        if (f.EsOperacion())
+            continue;
+        conLineas.insert(Clave(f.idComponente));
+        if (f.EsInterconexion())
+            continue;
+        inversionSB += double(f.CostoAnualSB);
+        inversionSA += double(f.CostoAnualSA);
+        auto& c = porComponente[Clave(f.idComponente)];
+        c.first += double(f.CostoAnualSB);
+        c.second += double(f.CostoAnualSA);
+    }
+    std::vector<CostoSinAsignar> r;
+    for (const FilaReparto& f : filas) {
+        if (!f.EsOperacion() || f.ExclusivoServicioAdicional)
+            continue;
+        const QString asociado = Clave(f.nombreComponente);
+        const bool general = asociado == u"na";
+        const auto c = porComponente.value(asociado);
+        for (const bool sa : {false, true}) {
+            const std::int64_t monto = sa ? f.CostoAnualSA : f.CostoAnualSB;
+            if (monto == 0)
+                continue;
+            const double destino = general ? (sa ? inversionSA : inversionSB) : (sa ? c.second : c.first);
+            if (destino != 0)
+                continue;
+            r.push_back({f.idLineaInsumo.trimmed(), f.idSubcomponente.trimmed(), f.nombreComponente.trimmed(), sa,
+                monto, !general && !conLineas.contains(asociado)});
+        }
     }
     return r;
 }

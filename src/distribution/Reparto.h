@@ -120,6 +120,9 @@ void CalcularPonderadores(std::vector<Ponderador>& ponderadores, const Demanda& 
 // The first weight below 0 or above its maximum, as a message naming the component; empty
 // when every weight is valid.
 QString ValidarPonderadores(const std::vector<Ponderador>& ponderadores, const Demanda& d);
+// The same check before the runs, against the maximum each weight holds from the last run
+// (none while that maximum is 0).
+QString ValidarPonderadores(const std::vector<Ponderador>& ponderadores);
 
 // The steps of the split, in the order they run.
 void RepartirCostosConjuntos(
@@ -135,5 +138,20 @@ double Repartir(std::vector<FilaReparto>& filas, const Demanda& d, TipoDistribuc
 // Operating accounts whose cost reaches no investment row: their associated component is
 // neither "NA" nor the component of any investment row. One line per account.
 QStringList CuentasSinAsignar(const std::vector<FilaReparto>& filas);
+
+// An annual cost of one service that an operating account holds and the allocation gives to
+// no line.
+struct CostoSinAsignar {
+    QString codigo; // the account
+    QString clase;
+    QString componente; // its associated component ("NA": none)
+    bool servicioAdicional = false; // false: the basic service
+    std::int64_t monto = 0;
+    bool sinLineas = false; // the component has no investment row at all
+};
+// After the split: every account whose SB (or SA) annual cost goes to no line, because no
+// investment row of its component (of any component, for "NA") carries an annual cost of
+// that service. One entry per account and service, in the rows' order.
+std::vector<CostoSinAsignar> CostosSinAsignar(const std::vector<FilaReparto>& filas);
 
 } // namespace peln::distribucion

@@ -1,12 +1,16 @@
 #include "ServicioDistribucion.h"
 
+#include "FilasDistribucion.h"
+
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/Numeros.h"
+#include "data/Regional.h"
 #include "data/Transaccion.h"
 #include "model/Datos.h"
 
 #include <QHash>
+#include <QSet>
 #include <map>
 
 namespace peln::distribucion {
@@ -17,6 +21,16 @@ using Parametros = std::vector<std::pair<QString, QVariant>>;
 
 const QString kSinInterconexion = QStringLiteral("Costeando Escenario Sin Interconexión");
 const QString kConInterconexion = QStringLiteral("Costeando Escenario Con Interconexión");
+const QString kNoSeDistribuyo
+    = QStringLiteral("No se realizó la distribución de costos; se conservan los resultados anteriores.");
+const QString kDetenida = QStringLiteral("La distribución de costos fue detenida por el usuario. No se guardó ningún "
+                                         "resultado de esta distribución; se conservan los anteriores.");
+
+// An amount as the regional setting writes it, in whole units.
+QString Monto(double v)
+{
+    return LocaleRegional().toString(double(RedondearEntero(v)), 'f', 0);
+}
 
 // Codes are compared as the database compares them: without case, surrounding blanks ignored.
 QString Clave(const QVariant& v)
@@ -145,6 +159,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
             progreso(p);
     };
     ResultadoDistribucion r;
+    m_detener = false;
     const auto esc = Leer(m_con,
         QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad FROM Escenarios WHERE IdProyecto = :p AND "
                        "IdEscenario = :e"),
@@ -155,38 +170,92 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     }
     const ClaveEscenario clave{esc[0][0].toInt(), idProyecto, idEscenario, esc[0][1].toInt(), esc[0][2].toString()};
 
+    // Everything the distribution needs is checked before anything runs or is written.
+    if (const QString vacia = TablaEntradaVacia(m_con); !vacia.isEmpty()) {
+        r.mensaje = QStringLiteral("La tabla %1 de la distribución de costos está vacía: sin sus filas no hay costos "
+                                   "que distribuir. Abra de nuevo esta ventana después de calcular el escenario, o "
+                                   "complete la tabla.\n%2")
+                        .arg(vacia, kNoSeDistribuyo);
+        return r;
+    }
+    if (m_tipo == TipoDistribucion::Ponderada) {
+        const QString invalido = ValidarPonderadores(CargarPonderadores(m_con));
+        if (!invalido.isEmpty()) {
+            r.mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
+            return r;
+        }
+    }
+
     // Nothing is zeroed for a scenario the run would refuse.
     if (!corredor.VerificarModulos(idProyecto, idEscenario)) {
-        r.mensaje = QStringLiteral("Se deben Cargar TODOS los Modulos antes de Calcular.\nNo se realizó la "
-                                   "distribución de costos; se conservan los resultados anteriores.");
+        r.mensaje = QStringLiteral("Se deben Cargar TODOS los Modulos antes de Calcular.\n") + kNoSeDistribuyo;
+        return r;
+    }
+    // Loaded modules without the parameters row would fail half-way with a message about a parameter.
+    if (Consulta::Valor(m_con,
+            QStringLiteral("SELECT COUNT(*) FROM Parametros WHERE IdVersion = :v AND IdProyecto = :p AND "
+                           "IdEscenario = :e"),
+            ClaveSql(clave))
+            .toLongLong()
+        == 0) {
+        r.mensaje = QStringLiteral("El Escenario %1 del Proyecto %2 no tiene su fila de Parametros (versión %3): "
+                                   "cargue el módulo Parametros Generales del escenario.\n%4")
+                        .arg(idEscenario)
+                        .arg(idProyecto)
+                        .arg(clave.IdVersion)
+                        .arg(kNoSeDistribuyo);
         return r;
     }
     avance(0);
 
+    m_corredor = &corredor;
+    struct Fin {
+        CorredorEscenario*& c;
+        ~Fin() { c = nullptr; }
+    } fin{m_corredor};
     Transaccion tx(m_con);
-    ponerEnCeroEntradas(clave);
-
-    prepararCorrida(clave, 1);
-    const ResultadoCorrida primera = corredor.Correr(idProyecto, idEscenario, kSinInterconexion);
-    if (primera != ResultadoCorrida::Calculado) {
+    // Between two steps the user may have asked to stop: everything done so far is rolled back.
+    auto detenido = [&] {
+        if (!m_detener)
+            return false;
         tx.Rollback();
-        r.mensaje = corredor.MensajeCorrida();
+        r.detenido = true;
+        r.mensaje = kDetenida;
+        return true;
+    };
+    auto corrida = [&](const QString& titulo) {
+        if (detenido())
+            return false;
+        const ResultadoCorrida resultado = corredor.Correr(idProyecto, idEscenario, titulo);
+        if (resultado == ResultadoCorrida::Calculado)
+            return !detenido();
+        tx.Rollback();
+        if (resultado == ResultadoCorrida::Detenido || m_detener) {
+            r.detenido = true;
+            r.mensaje = kDetenida;
+        } else {
+            r.mensaje = corredor.MensajeCorrida();
+        }
+        return false;
+    };
+
+    ponerEnCeroEntradas(clave);
+    prepararCorrida(clave, 1);
+    if (!corrida(kSinInterconexion))
         return r;
-    }
     avance(40);
     if (m_tipo == TipoDistribucion::Incremental)
         copiarCostos(clave, QStringLiteral("CostosinIX"));
     Demanda demanda = demandaPrimeraCorrida(clave);
+    if (detenido())
+        return r;
 
     prepararCorrida(clave, 2);
-    const ResultadoCorrida segunda = corredor.Correr(idProyecto, idEscenario, kConInterconexion);
-    if (segunda != ResultadoCorrida::Calculado) {
-        tx.Rollback();
-        r.mensaje = corredor.MensajeCorrida();
+    if (!corrida(kConInterconexion))
         return r;
-    }
     avance(80);
-    copiarCostos(clave, QStringLiteral("CostoconIX"));
+    double faltante = 0;
+    r.costoEscenario = copiarCostos(clave, QStringLiteral("CostoconIX"), &r.avisos, &faltante);
     escribirDemanda(demanda);
 
     // The later steps read the demand as stored; SA and total links keep the first run's counts.
@@ -201,19 +270,37 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     if (m_tipo == TipoDistribucion::Ponderada) {
         ponderadores = CargarPonderadores(m_con);
         CalcularPonderadores(ponderadores, demanda);
+        // The maximum of this demand may be below the one the weights were checked against.
         const QString invalido = ValidarPonderadores(ponderadores, demanda);
         if (!invalido.isEmpty()) {
             tx.Rollback();
-            r.mensaje = invalido;
+            r.mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
             return r;
         }
         GuardarPonderadores(m_con, ponderadores);
     }
+    if (detenido())
+        return r;
 
-    r.calculo = Distribuir(CargarFilas(), demanda, m_tipo, ponderadores);
-    r.avisos = CuentasSinAsignar(r.calculo.filas);
+    r.calculo = Distribuir(CargarFilas(&r.avisos, &faltante), demanda, m_tipo, ponderadores);
+    r.noAsignado = faltante;
+    for (const CostoSinAsignar& c : CostosSinAsignar(r.calculo.filas)) {
+        r.noAsignado += double(c.monto);
+        const QString servicio = c.servicioAdicional ? QStringLiteral("del servicio adicional (SA)")
+                                                     : QStringLiteral("del servicio básico (SB)");
+        const QString porque = c.sinLineas
+            ? QStringLiteral("el componente %1 no tiene líneas de inversión").arg(c.componente)
+            : c.componente.compare(QStringLiteral("NA"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("ninguna línea de inversión tiene costo anual %1").arg(servicio)
+            : QStringLiteral("ninguna línea del componente %1 tiene costo anual %2").arg(c.componente, servicio);
+        r.avisos << QStringLiteral("Advertencia: la cuenta %1 (clase %2, componente %3) no se asigna a ninguna "
+                                   "línea: %4 de costo anual %5 quedan sin distribuir, porque %6.")
+                        .arg(c.codigo, c.clase, c.componente, Monto(double(c.monto)), servicio, porque);
+    }
     guardarResultados(r.calculo);
     guardarResumen(r.calculo);
+    if (detenido())
+        return r;
     tx.Commit();
     avance(100);
 
@@ -222,6 +309,22 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     r.ponderadores = std::move(ponderadores);
     ultimo(m_tipo) = r;
     return r;
+}
+
+void ServicioDistribucion::SolicitarDetencion()
+{
+    m_detener = true;
+    if (m_corredor)
+        m_corredor->Detener();
+}
+
+QString ServicioDistribucion::TextoFinal(const ResultadoDistribucion& r)
+{
+    const double distribuido = r.calculo.resumen.size() >= 12 ? r.calculo.resumen[11].Anualidad : 0.0;
+    return QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; sin asignar: %3.\n"
+                          "Distribución de costos terminada con %4 advertencia(s).")
+        .arg(Monto(r.costoEscenario), Monto(distribuido), Monto(r.noAsignado))
+        .arg(r.avisos.size());
 }
 
 void ServicioDistribucion::ponerEnCeroEntradas(const ClaveEscenario& clave)
@@ -253,58 +356,99 @@ void ServicioDistribucion::prepararCorrida(const ClaveEscenario& clave, int modo
         p);
 }
 
-void ServicioDistribucion::copiarCostos(const ClaveEscenario& clave, const QString& columna)
+double ServicioDistribucion::copiarCostos(
+    const ClaveEscenario& clave, const QString& columna, QStringList* faltantes, double* montoFaltante)
 {
     // `columna` is one of the two cost columns, never a value.
     Q_ASSERT(columna == u"CostoconIX" || columna == u"CostosinIX");
+    double total = 0;
 
-    // The annual payment of each capital line of the scenario; in key order, the last equal code wins.
-    QHash<QString, double> capital;
+    // The annual payment of each capital line of the scenario. The input rows carry no operator or
+    // locality: lines of one code written for several are the scenario's cost of that line together.
+    std::map<QString, std::pair<std::vector<QVariant>, double>> capital;
     for (const auto& f : Leer(m_con,
              QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo, PagoAnual FROM InfoCA "
                             "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
-                            "ORDER BY IdOperador, IdLocalidad, idComponente, idSubcomponente, idLineaInsumo"),
-             ClaveSql(clave)))
-        capital.insert(Clave3(f[0], f[1], f[2]), NuloACero(f[3]));
+                            "ORDER BY idComponente, idSubcomponente, idLineaInsumo, IdOperador, IdLocalidad"),
+             ClaveSql(clave))) {
+        auto& c = capital[Clave3(f[0], f[1], f[2])];
+        if (c.first.empty())
+            c.first = {f[0], f[1], f[2]};
+        c.second += NuloACero(f[3]);
+    }
     Consulta upd(m_con);
     upd.Add(QStringLiteral("UPDATE InfoCADistr SET ") + columna
         + QStringLiteral(" = :valor WHERE idComponente = :c AND idSubcomponente = :s AND idLineaInsumo = :l"));
     upd.Prepare();
+    QSet<QString> conFila;
     for (const auto& f : Leer(m_con,
              QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo FROM "
                             "InfoCADistr ORDER BY idComponente, idSubcomponente, "
                             "idLineaInsumo"))) {
-        const auto it = capital.constFind(Clave3(f[0], f[1], f[2]));
-        if (it == capital.constEnd())
+        const QString k = Clave3(f[0], f[1], f[2]);
+        conFila.insert(k);
+        const auto it = capital.find(k);
+        if (it == capital.end())
             continue; // a line the run did not cost keeps 0
-        upd.Bind(QStringLiteral("valor"), Moneda(*it))
+        upd.Bind(QStringLiteral("valor"), Moneda(it->second.second))
             .Bind(QStringLiteral("c"), f[0])
             .Bind(QStringLiteral("s"), f[1])
             .Bind(QStringLiteral("l"), f[2]);
         upd.Exec();
     }
+    for (const auto& [k, c] : capital) {
+        const double monto = double(RedondearEntero(c.second));
+        total += monto;
+        if (faltantes && monto != 0 && !conFila.contains(k)) {
+            *faltantes << QStringLiteral("Advertencia: la línea de inversión %1 / %2 / %3 (componente / subcomponente "
+                                         "/ línea de insumo) no está en InfoCADistr: %4 de costo anual de los "
+                                         "servicios básico y adicional quedan sin distribuir.")
+                              .arg(c.first[0].toString(), c.first[1].toString(), c.first[2].toString(), Monto(monto));
+            if (montoFaltante)
+                *montoFaltante += monto;
+        }
+    }
 
-    QHash<QString, double> operacion;
+    std::map<QString, std::pair<std::vector<QVariant>, double>> operacion;
     for (const auto& f : Leer(m_con,
              QStringLiteral("SELECT idClase, Codigo, ValorAnual FROM InfoOPEX "
                             "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
-                            "ORDER BY IdOperador, IdLocalidad, Codigo"),
-             ClaveSql(clave)))
-        operacion.insert(Clave3(f[0], f[1], QString()), NuloACero(f[2]));
+                            "ORDER BY idClase, Codigo, IdOperador, IdLocalidad"),
+             ClaveSql(clave))) {
+        auto& c = operacion[Clave3(f[0], f[1], QString())];
+        if (c.first.empty())
+            c.first = {f[0], f[1]};
+        c.second += NuloACero(f[2]);
+    }
     Consulta updOp(m_con);
     updOp.Add(QStringLiteral("UPDATE InfoOPEXDistr SET ") + columna
         + QStringLiteral(" = :valor WHERE ClaseCosto = :c AND Codigo = :k"));
     updOp.Prepare();
+    conFila.clear();
     for (const auto& f :
         Leer(m_con, QStringLiteral("SELECT ClaseCosto, Codigo FROM InfoOPEXDistr ORDER BY ClaseCosto, Codigo"))) {
-        const auto it = operacion.constFind(Clave3(f[0], f[1], QString()));
-        if (it == operacion.constEnd())
+        const QString k = Clave3(f[0], f[1], QString());
+        conFila.insert(k);
+        const auto it = operacion.find(k);
+        if (it == operacion.end())
             continue;
-        updOp.Bind(QStringLiteral("valor"), Moneda(*it))
+        updOp.Bind(QStringLiteral("valor"), Moneda(it->second.second))
             .Bind(QStringLiteral("c"), f[0])
             .Bind(QStringLiteral("k"), f[1]);
         updOp.Exec();
     }
+    for (const auto& [k, c] : operacion) {
+        const double monto = double(RedondearEntero(c.second));
+        total += monto;
+        if (faltantes && monto != 0 && !conFila.contains(k)) {
+            *faltantes << QStringLiteral("Advertencia: la cuenta %1 (clase %2) no está en InfoOPEXDistr: %3 de costo "
+                                         "anual de los servicios básico y adicional quedan sin distribuir.")
+                              .arg(c.first[1].toString(), c.first[0].toString(), Monto(monto));
+            if (montoFaltante)
+                *montoFaltante += monto;
+        }
+    }
+    return total;
 }
 
 Demanda ServicioDistribucion::demandaPrimeraCorrida(const ClaveEscenario& clave)
@@ -396,7 +540,7 @@ Demanda ServicioDistribucion::LeerDemanda(Conexion& con)
     return d;
 }
 
-std::vector<FilaReparto> ServicioDistribucion::CargarFilas() const
+std::vector<FilaReparto> ServicioDistribucion::CargarFilas(QStringList* faltantes, double* montoFaltante) const
 {
     std::vector<FilaReparto> filas;
     // Ties of equal codes keep one order on every engine: by the names too.
@@ -445,20 +589,37 @@ std::vector<FilaReparto> ServicioDistribucion::CargarFilas() const
         else
             porCuenta[Clave3(r.idSubcomponente, r.idLineaInsumo, QString())].push_back(i);
     }
-    auto asignar = [&](const std::vector<std::size_t>& indices, const QVariant& con, const QVariant& sin) {
+    // An input row with a cost and no hierarchy row reaches no working row: it is named.
+    auto asignar = [&](const std::vector<std::size_t>& indices, const QVariant& con, const QVariant& sin,
+                       const std::function<QString(const QString&)>& aviso) {
         for (std::size_t i : indices) {
             filas[i].CostoconIX = RedondearEntero(NuloACero(con));
             filas[i].CostosinIX = ambos ? RedondearEntero(NuloACero(sin)) : 0;
+        }
+        const std::int64_t monto = RedondearEntero(NuloACero(con));
+        if (indices.empty() && monto != 0 && faltantes) {
+            *faltantes << aviso(Monto(double(monto)));
+            if (montoFaltante)
+                *montoFaltante += double(monto);
         }
     };
     for (const auto& f : Leer(m_con,
              QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo, CostoconIX, CostosinIX FROM "
                             "InfoCADistr ORDER BY idComponente, idSubcomponente, idLineaInsumo")))
-        asignar(porLinea.value(Clave3(f[0], f[1], f[2])), f[3], f[4]);
+        asignar(porLinea.value(Clave3(f[0], f[1], f[2])), f[3], f[4], [&f](const QString& monto) {
+            return QStringLiteral("Advertencia: la línea de inversión %1 / %2 / %3 (componente / subcomponente / línea "
+                                  "de insumo) no está en JerarquiaCostosInvDistr: %4 de costo anual de los servicios "
+                                  "básico y adicional quedan sin distribuir.")
+                .arg(f[0].toString(), f[1].toString(), f[2].toString(), monto);
+        });
     for (const auto& f : Leer(m_con,
              QStringLiteral("SELECT ClaseCosto, Codigo, CostoconIX, CostosinIX FROM InfoOPEXDistr "
                             "ORDER BY ClaseCosto, Codigo")))
-        asignar(porCuenta.value(Clave3(f[0], f[1], QString())), f[2], f[3]);
+        asignar(porCuenta.value(Clave3(f[0], f[1], QString())), f[2], f[3], [&f](const QString& monto) {
+            return QStringLiteral("Advertencia: la cuenta %1 (clase %2) no está en JerarquiaCostosAOMDistr: %3 de "
+                                  "costo anual de los servicios básico y adicional quedan sin distribuir.")
+                .arg(f[1].toString(), f[0].toString(), monto);
+        });
     return filas;
 }
 

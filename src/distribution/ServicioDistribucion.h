@@ -36,6 +36,8 @@ public:
     virtual ResultadoCorrida Correr(int idProyecto, int idEscenario, const QString& titulo) = 0;
     // What the last run had to say (its failure), to be shown once the transaction is closed.
     virtual QString MensajeCorrida() const = 0;
+    // Asked while a run is in progress: it stops before its next step.
+    virtual void Detener() { }
 };
 
 // The model's own run (Corrida) with every step method bound. The check asks the user;
@@ -49,6 +51,7 @@ public:
     bool VerificarModulos(int idProyecto, int idEscenario) override;
     ResultadoCorrida Correr(int idProyecto, int idEscenario, const QString& titulo) override;
     QString MensajeCorrida() const override { return m_diferida.mensajes.join(QStringLiteral("\n")); }
+    void Detener() override { m_corrida.SolicitarDetencion(); }
 
     Corrida& corrida() { return m_corrida; }
 
@@ -67,8 +70,13 @@ private:
 
 struct ResultadoDistribucion {
     bool hecho = false;
+    bool detenido = false; // the user stopped it; everything was rolled back
     QString mensaje; // why it stopped; empty when the user was already told
-    QStringList avisos; // operating accounts allocated to no line
+    // One line per cost the distribution leaves out: a costed line or account missing from the
+    // input or hierarchy tables, an account allocated to no line.
+    QStringList avisos;
+    double costoEscenario = 0; // the scenario's annual costs as the second run wrote them, whole units
+    double noAsignado = 0; // the part of it the warnings name
     Distribucion calculo;
     Demanda demanda;
     std::vector<Ponderador> ponderadores;
@@ -81,13 +89,20 @@ public:
     // The whole "Calcular" for the scenario. `progreso` receives 0 to 100.
     ResultadoDistribucion Calcular(
         int idProyecto, int idEscenario, CorredorEscenario& corredor, const std::function<void(int)>& progreso = {});
+    // Asked while "Calcular" runs (from its progress or from a window): it stops at the next
+    // step, the run in progress included, and rolls everything back.
+    void SolicitarDetencion();
+
+    // The closing line of a distribution: "... con N advertencia(s)" and the amount left out.
+    static QString TextoFinal(const ResultadoDistribucion& r);
 
     // The demand figures as InfoCXDistr holds them (SA and total links come from the run).
     static Demanda LeerDemanda(Conexion& con);
     static std::vector<Ponderador> CargarPonderadores(Conexion& con);
     static void GuardarPonderadores(Conexion& con, const std::vector<Ponderador>& ponderadores);
-    // The working rows of both hierarchies, with the costs of the input tables.
-    std::vector<FilaReparto> CargarFilas() const;
+    // The working rows of both hierarchies, with the costs of the input tables. Input rows with
+    // a cost and no hierarchy row go to `faltantes`, their amount to `montoFaltante`.
+    std::vector<FilaReparto> CargarFilas(QStringList* faltantes = nullptr, double* montoFaltante = nullptr) const;
 
     // The last successful "Calcular" of each type in this program (kept after the window closes).
     static const ResultadoDistribucion& Ultimo(TipoDistribucion tipo);
@@ -95,7 +110,10 @@ public:
 private:
     void ponerEnCeroEntradas(const ClaveEscenario& clave);
     void prepararCorrida(const ClaveEscenario& clave, int modoTrafico);
-    void copiarCostos(const ClaveEscenario& clave, const QString& columna);
+    // Returns the scenario's annual cost of the run; the costed lines and accounts that have no
+    // input row go to `faltantes`.
+    double copiarCostos(const ClaveEscenario& clave, const QString& columna, QStringList* faltantes = nullptr,
+        double* montoFaltante = nullptr);
     Demanda demandaPrimeraCorrida(const ClaveEscenario& clave);
     void escribirDemanda(const Demanda& d);
     void guardarResultados(const Distribucion& d);
@@ -103,6 +121,8 @@ private:
 
     Conexion& m_con;
     TipoDistribucion m_tipo;
+    bool m_detener = false;
+    CorredorEscenario* m_corredor = nullptr; // while Calcular runs
 };
 
 } // namespace distribucion

@@ -237,6 +237,79 @@ TEST(Reparto, CuentaDeUnComponenteSinInversionSeAdvierte)
     EXPECT_TRUE(avisos[0].contains(QStringLiteral("MANT_XX")));
 }
 
+// Accounts whose annual cost of a service reaches no line: a component whose lines are all
+// exclusive to SB has no SA cost to share by, a component with no line has neither, and an
+// account of no component is shared over every line. Worked by hand: the mark-up is
+// 200 / 1000 = 0.2 (line 02/A); every common cost gives a fifth to SA.
+TEST(Reparto, CostosQueNoLleganANingunaLinea)
+{
+    std::vector<FilaReparto> f = {Inversion("01", "01", "PE", 1000, 1000), Inversion("02", "11", "A", 1000, 800),
+        Inversion("02", "11", "B", 500, 500), Operacion("01", "O", "MANT_PE", 300, 300),
+        Operacion("07", "O", "MANT_XX", 100, 100), Operacion("NA", "A", "NOM_ADM", 50, 50),
+        Operacion("NA", "A", "NOM_ADM_IX", 70, 70)};
+    f[0].ExclusivoServicioBasico = true;
+    f[6].ExclusivoServicioAdicional = true;
+    const Distribucion d = Distribuir(f, DemandaEjemplo(), TipoDistribucion::Incremental);
+    ASSERT_DOUBLE_EQ(d.markup, 0.2);
+
+    struct Caso {
+        const char* cuenta;
+        bool sa;
+        std::int64_t monto;
+        bool sinLineas;
+    };
+    // MANT_PE: 300 common, 60 of mark-up to SA, which no line of 01 carries; MANT_XX: 80 SB and 20 SA
+    // of a component without lines; NOM_ADM and the exclusive NOM_ADM_IX reach their lines.
+    const Caso casos[] = {{"MANT_PE", true, 60, false}, {"MANT_XX", false, 80, true}, {"MANT_XX", true, 20, true}};
+    const std::vector<CostoSinAsignar> r = CostosSinAsignar(d.filas);
+    ASSERT_EQ(r.size(), std::size(casos));
+    std::int64_t perdido = 0;
+    for (std::size_t i = 0; i < r.size(); ++i) {
+        SCOPED_TRACE(casos[i].cuenta);
+        EXPECT_EQ(r[i].codigo, QString::fromLatin1(casos[i].cuenta));
+        EXPECT_EQ(r[i].servicioAdicional, casos[i].sa);
+        EXPECT_EQ(r[i].monto, casos[i].monto);
+        EXPECT_EQ(r[i].sinLineas, casos[i].sinLineas);
+        perdido += r[i].monto;
+    }
+
+    // What is distributed and what is left out add up to every cost: item 1 less item 12 is the 160 named.
+    ASSERT_EQ(d.resumen.size(), 12u);
+    EXPECT_DOUBLE_EQ(d.resumen[0].Anualidad, 1000 + 1000 + 500 + 300 + 100 + 50 + 70);
+    EXPECT_DOUBLE_EQ(d.resumen[11].Anualidad, 3020 - 160);
+    EXPECT_EQ(perdido, 160);
+    EXPECT_DOUBLE_EQ(d.resumen[11].Anualidad + double(perdido), d.resumen[0].Anualidad);
+
+    // With SA cost on a line of 01 the mark-up part of MANT_PE finds it.
+    f[0].ExclusivoServicioBasico = false;
+    const Distribucion sinExclusivo = Distribuir(f, DemandaEjemplo(), TipoDistribucion::Incremental);
+    for (const CostoSinAsignar& c : CostosSinAsignar(sinExclusivo.filas))
+        EXPECT_EQ(c.codigo, QStringLiteral("MANT_XX"));
+}
+
+TEST(Reparto, PonderadoresRevisadosAntesDeLasCorridas)
+{
+    // Against the maximum each weight holds from the last run; none while it is 0.
+    struct Caso {
+        double peso, maximo;
+        bool valido;
+    };
+    const Caso casos[] = {{-0.1, 0, false}, {0, 0, true}, {7, 0, true}, {2, 2, true}, {2.01, 2, false},
+        {1.0 / 3.0 * 3.0, 1.0, true}, {-1, 5, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.peso);
+        Ponderador p;
+        p.idComponente = QStringLiteral("03");
+        p.PonderadorServicioAdicional = c.peso;
+        p.MaximoPonderadorTrafico = c.maximo;
+        const QString m = ValidarPonderadores(std::vector<Ponderador>{p});
+        EXPECT_EQ(m.isEmpty(), c.valido);
+        if (!c.valido) {
+            EXPECT_TRUE(m.contains(QStringLiteral("03"))) << m.toStdString();
+        }
+    }
+}
+
 TEST(Reparto, DemandaEnInfoCXDistr)
 {
     const std::vector<FilaDemanda> f = FilasDemanda(DemandaEjemplo());

@@ -135,7 +135,12 @@ TEST_F(ServicioDistribucionTest, DosCorridasYResultadosQueSeRepiten)
     EXPECT_EQ(titulos,
         (QStringList{QStringLiteral("Costeando Escenario Sin Interconexión"),
             QStringLiteral("Costeando Escenario Con Interconexión")}));
-    EXPECT_TRUE(r.avisos.isEmpty()) << r.avisos.join(u'\n').toStdString();
+    // The seed makes the subscriber plant (01) exclusive to SB: the SA part of its accounts reaches no line,
+    // and each such account is named with its amount; nothing else is left out.
+    EXPECT_FALSE(r.avisos.isEmpty());
+    for (const QString& a : r.avisos)
+        EXPECT_TRUE(a.contains(QStringLiteral("componente 01")) && a.contains(QStringLiteral("servicio adicional")))
+            << a.toStdString();
     const ParametrosSql clave = {{QStringLiteral("p"), kProyecto}, {QStringLiteral("e"), kEscenario}};
     // The scenario stays computed, in traffic mode 2.
     EXPECT_EQ(
@@ -194,6 +199,9 @@ TEST_F(ServicioDistribucionTest, DosCorridasYResultadosQueSeRepiten)
     EXPECT_DOUBLE_EQ(Resumen(1, QStringLiteral("Costos anuales servicio básico + servicio adicional")), suma);
     EXPECT_DOUBLE_EQ(Resumen(1, QStringLiteral("Costos servicio básico + servicio adicional")),
         Resumen(1, QStringLiteral("Costo servicio básico")) + Resumen(1, QStringLiteral("Costo servicio adicional")));
+    // Item 1 less item 12 is what the warnings name, but for the allocation's rounding.
+    EXPECT_NEAR(
+        Resumen(1, QStringLiteral("Costos servicio básico + servicio adicional")) + r.noAsignado, suma, 2 * jerarquia);
 
     const QStringList antes = Estado();
     const ResultadoDistribucion otra = Distribuir(TipoDistribucion::Incremental);

@@ -130,14 +130,18 @@ const std::vector<Paso>& Pasos()
                         {{QStringLiteral("c"), QString::fromLatin1(clase)},
                             {QStringLiteral("k"), QString::fromLatin1(codigo)}});
             }},
-        {3, unicaRutaIX}, {4, ordenarPorClave}, {5, colacionSinMayusculas},
+        {3, unicaRutaIX},
+        {4, ordenarPorClave},
+        {5, colacionSinMayusculas},
         // Version 7 takes the ordinary role's right to write the schema's version and the security
         // tables, and to set sequences back: the rights are granted again after every upgrade.
+        // The distribution's rows of the fixed accounts come with the fixed rows; nothing else changes.
+        {8, [](Conexion&) {}},
     };
     return pasos;
 }
 
-constexpr int kVersion = 7;
+constexpr int kVersion = 8;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {

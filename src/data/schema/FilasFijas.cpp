@@ -68,6 +68,35 @@ std::vector<FilaFija> FilasFijas()
                 {"Tráfico por usuario mes (minutos)", 0.0, 0.0, 0.0}, {"Contribución tráfico", 0.0, 0.0, 0.0}}},
 
         {"ValoresBooleanos", {"valor"}, {{true}, {false}}},
+
+        // The distribution's input and hierarchy rows of the fixed accounts (the code first: it tells
+        // a row present). The interconnection twins serve the additional service only.
+        {"InfoOPEXDistr",
+            {"Codigo", "ClaseCosto", "DescripcionClase", "Descripcion", "idComponenteAsociado", "CostoconIX",
+                "CostosinIX"},
+            {{"MANT_CX", "O", "Operación y mantenimiento", "Mantenimiento Conmutación", "02", 0.0, 0.0},
+                {"MANT_GE", "O", "Operación y mantenimiento", "Mantenimiento Gestión", "04", 0.0, 0.0},
+                {"NOM_ADM", "A", "Administración", "Nómina Administrativa", "NA", 0.0, 0.0},
+                {"NOM_OPE", "O", "Operación y mantenimiento", "Nómina Operativa", "NA", 0.0, 0.0},
+                {"NOM_ADM_IX", "A", "Administración", "Nómina Administrativa Interconexión", "NA", 0.0, 0.0},
+                {"NOM_OPE_IX", "A", "Administración", "Nómina Operativa Interconexión", "NA", 0.0, 0.0},
+                {"MANT_CX_IX", "O", "Operación y mantenimiento", "Mantenimiento Conmutación Interconexión", "02", 0.0,
+                    0.0},
+                {"MANT_GE_IX", "O", "Operación y mantenimiento", "Mantenimiento Gestión Interconexión", "04", 0.0,
+                    0.0}}},
+        {"JerarquiaCostosAOMDistr",
+            {"Codigo", "ClaseCosto", "DescripcionClase", "Descripcion", "idComponenteAsociado",
+                "ExclusivoServicioBasico", "ExclusivoServicioAdicional", "ConjuntoServicioAdicional"},
+            {{"MANT_CX", "O", "Operación y mantenimiento", "Mantenimiento Conmutación", "02", false, false, false},
+                {"MANT_GE", "O", "Operación y mantenimiento", "Mantenimiento Gestión", "04", false, false, false},
+                {"NOM_ADM", "A", "Administración", "Nómina Administrativa", "NA", false, false, false},
+                {"NOM_OPE", "O", "Operación y mantenimiento", "Nómina Operativa", "NA", false, false, false},
+                {"NOM_ADM_IX", "A", "Administración", "Nómina Administrativa Interconexión", "NA", false, true, false},
+                {"NOM_OPE_IX", "A", "Administración", "Nómina Operativa Interconexión", "NA", false, true, false},
+                {"MANT_CX_IX", "O", "Operación y mantenimiento", "Mantenimiento Conmutación Interconexión", "02", false,
+                    true, false},
+                {"MANT_GE_IX", "O", "Operación y mantenimiento", "Mantenimiento Gestión Interconexión", "04", false,
+                    true, false}}},
     };
 }
 

@@ -5,10 +5,12 @@
 #include "data/DataSource.h"
 #include "data/Error.h"
 #include "data/Modulo.h"
+#include "data/Numeros.h"
 #include "data/Regional.h"
 #include "data/windows/BloqueoEntrada.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
+#include "distribution/FilasDistribucion.h"
 #include "model/windows/CursorEspera.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
@@ -237,6 +239,10 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     edMarkup = new QLineEdit(tsResumen);
     edMarkup->setReadOnly(true);
     filaMarkup->addWidget(edMarkup);
+    filaMarkup->addWidget(new QLabel(QStringLiteral("Costo no asignado"), tsResumen));
+    edNoAsignado = new QLineEdit(tsResumen);
+    edNoAsignado->setReadOnly(true);
+    filaMarkup->addWidget(edNoAsignado);
     filaMarkup->addStretch();
     static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(filaMarkup);
     etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios"));
@@ -255,16 +261,31 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     bAyuda = new QPushButton(QStringLiteral("&Ayuda"), this);
     bCalcular = new QPushButton(QStringLiteral("Calcular"), this);
     bCerrar = new QPushButton(QStringLiteral("&Cerrar"), this);
+    // In a box of its own: while "Calcular" runs, input reaches that box and nothing else.
+    auto* cajaDetener = new QWidget(this);
+    auto* capa = new QHBoxLayout(cajaDetener);
+    capa->setContentsMargins(0, 0, 0, 0);
+    bDetener = new QPushButton(QStringLiteral("Detener"), cajaDetener);
+    bDetener->setEnabled(false);
+    capa->addWidget(bDetener);
     pie->addStretch();
-    for (QPushButton* b : {bAyuda, bCalcular, bCerrar})
-        pie->addWidget(b);
+    pie->addWidget(bAyuda);
+    pie->addWidget(bCalcular);
+    pie->addWidget(cajaDetener);
+    pie->addWidget(bCerrar);
     Contenido()->addLayout(pie);
     connect(bAyuda, &QPushButton::clicked, this, [this] { MostrarAyuda(); });
     connect(bCalcular, &QPushButton::clicked, this, [this] { bCalcularClick(); });
     connect(bCerrar, &QPushButton::clicked, this, [this] { close(); });
+    connect(bDetener, &QPushButton::clicked, this, [this] {
+        if (m_servicio)
+            m_servicio->SolicitarDetencion();
+    });
 
     PageControl1->setCurrentWidget(incremental ? tsResumen : tsDemanda);
     try {
+        // The input and hierarchy rows of every account and every line the runs have costed.
+        CompletarFilasDistribucion(Kit().modulo().dbdata().Connection);
         abrir(true);
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
@@ -306,11 +327,13 @@ void VentanaDistribucion::mostrarMarkup()
     const ResultadoDistribucion& r = ServicioDistribucion::Ultimo(m_tipo);
     if (!r.hecho) {
         edMarkup->clear();
+        edNoAsignado->clear();
         return;
     }
     QString t = QString::number(r.calculo.markup, 'g', 15);
     t.replace(u'.', Regional::Actual().decimal);
     edMarkup->setText(t);
+    edNoAsignado->setText(LocaleRegional().toString(double(RedondearEntero(r.noAsignado)), 'f', 0));
 }
 
 QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
@@ -393,6 +416,7 @@ void VentanaDistribucion::calcular()
             return;
         m_calculando = true;
         bCalcular->setEnabled(false);
+        bDetener->setEnabled(true);
         pbProgreso->setValue(0);
         pbProgreso->setVisible(true);
         struct Fin {
@@ -400,7 +424,9 @@ void VentanaDistribucion::calcular()
             ~Fin()
             {
                 w->m_calculando = false;
+                w->m_servicio = nullptr;
                 w->bCalcular->setEnabled(true);
+                w->bDetener->setEnabled(false);
                 w->pbProgreso->setVisible(false);
             }
         } fin{this};
@@ -420,9 +446,11 @@ void VentanaDistribucion::calcular()
                 }
             }
         } cerrar{this, ventana};
-        BloqueoEntrada bloqueo;
+        // Only "Detener" takes input while the distribution runs.
+        BloqueoEntrada bloqueo(bDetener);
         CorredorVentana corredor(Kit().modulo().dbdata().Connection, acceso, Kit().interaccion(), ventana);
         ServicioDistribucion servicio(Kit().modulo().dbdata().Connection, m_tipo);
+        m_servicio = &servicio;
         r = servicio.Calcular(proyecto, escenario, corredor, [this](int v) {
             pbProgreso->setValue(v);
             QCoreApplication::processEvents();
@@ -431,10 +459,13 @@ void VentanaDistribucion::calcular()
     if (esc.Active() && !esc.Editing())
         esc.Refresh();
     mostrarMarkup();
-    if (!r.hecho && !r.mensaje.isEmpty())
+    if (r.detenido)
+        Kit().interaccion().Informar(r.mensaje);
+    else if (!r.hecho && !r.mensaje.isEmpty())
         MostrarError(r.mensaje);
     else if (!r.avisos.isEmpty())
-        Kit().interaccion().Advertir(r.avisos.join(QStringLiteral("\n")));
+        Kit().interaccion().Advertir(
+            r.avisos.join(QStringLiteral("\n")) + QStringLiteral("\n") + ServicioDistribucion::TextoFinal(r));
 }
 
 void VentanaDistribucion::closeEvent(QCloseEvent* e)

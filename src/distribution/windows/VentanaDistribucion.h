@@ -55,6 +55,8 @@ public:
         *grdResultados, *grdResumen, *grdResumenRedAb;
     Navegador *navPonderadores, *navJerarquiaINV, *navJerarquiaAOM;
     QLineEdit* edMarkup;
+    QLineEdit* edNoAsignado; // the part of the scenario's cost the last run left out
+    QPushButton* bDetener; // stops "Calcular" at its next step; usable only while it runs
     QPushButton *bExportarResultados, *bExportarResumen, *bExportarResumenRedAb;
     QPushButton *bAyuda, *bCalcular, *bCerrar;
     QProgressBar* pbProgreso;
@@ -79,6 +81,7 @@ private:
     distribucion::TipoDistribucion m_tipo;
     std::vector<DataSet*> m_dataSets;
     bool m_calculando = false;
+    distribucion::ServicioDistribucion* m_servicio = nullptr; // while "Calcular" runs
 };
 
 class TfrmIncrementales : public VentanaDistribucion {

@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace peln::prueba {
@@ -173,6 +174,55 @@ TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
     EXPECT_NEAR(p.FieldByName(QStringLiteral("ContribucionTraficoAdPonderado")).AsFloat(),
         0.5 * d.MinutosSA / d.MinutosTotal, 1e-12);
     EXPECT_FALSE(w.edMarkup->text().isEmpty());
+
+    // What the split leaves out is named, the message ends with the count, the summary tab shows the amount.
+    const ResultadoDistribucion& r = ServicioDistribucion::Ultimo(TipoDistribucion::Ponderada);
+    EXPECT_EQ(w.edNoAsignado->text(), LocaleRegional().toString(double(qRound64(r.noAsignado)), 'f', 0));
+    if (r.avisos.isEmpty()) {
+        EXPECT_TRUE(e.ui.advertencias.isEmpty());
+    } else {
+        ASSERT_FALSE(e.ui.advertencias.isEmpty());
+        EXPECT_TRUE(
+            e.ui.advertencias.last().endsWith(QStringLiteral("terminada con %1 advertencia(s).").arg(r.avisos.size())))
+            << e.ui.advertencias.last().toStdString();
+        EXPECT_TRUE(e.ui.advertencias.last().contains(QStringLiteral("sin asignar: ") + w.edNoAsignado->text()));
+    }
+}
+
+TEST(VentanasDistribucion, DetenerDeshaceLaDistribucion)
+{
+    Entorno e;
+    TfrmIncrementales w(e.kit, e.enlaces());
+    w.show();
+    EXPECT_FALSE(w.bDetener->isEnabled());
+    auto suma = [&](const char* sql) { return Consulta::Valor(e.con, QString::fromLatin1(sql)).toString(); };
+    const QStringList antes
+        = {suma("SELECT SUM(PagoAnual) FROM InfoCA"), suma("SELECT SUM(CostoconIX) FROM InfoCADistr"),
+            suma("SELECT COUNT(*) FROM ResultadosDistr"), suma("SELECT COUNT(*) FROM ResumenDistr")};
+
+    // The user presses "Detener" between the two runs; "Cerrar" is not taken meanwhile.
+    bool pulsado = false;
+    QObject::connect(w.pbProgreso, &QProgressBar::valueChanged, &w, [&](int v) {
+        if (v != 40 || pulsado)
+            return;
+        pulsado = true;
+        EXPECT_TRUE(w.bDetener->isEnabled());
+        QTest::mouseClick(w.bCerrar, Qt::LeftButton);
+        QTest::mouseClick(w.bDetener, Qt::LeftButton);
+    });
+    w.bCalcular->click();
+    EXPECT_TRUE(pulsado);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+    ASSERT_FALSE(e.ui.avisos.isEmpty());
+    EXPECT_TRUE(e.ui.avisos.last().contains(QStringLiteral("detenida por el usuario")))
+        << e.ui.avisos.last().toStdString();
+    EXPECT_FALSE(w.bDetener->isEnabled());
+    EXPECT_TRUE(w.bCalcular->isEnabled());
+    const QStringList despues
+        = {suma("SELECT SUM(PagoAnual) FROM InfoCA"), suma("SELECT SUM(CostoconIX) FROM InfoCADistr"),
+            suma("SELECT COUNT(*) FROM ResultadosDistr"), suma("SELECT COUNT(*) FROM ResumenDistr")};
+    EXPECT_EQ(despues, antes);
 }
 
 } // namespace
