@@ -157,6 +157,10 @@ int TDatos::NumCircuitosErlangB(double P, double A)
     if (!(A <= 1.0e8))
         throw ErrorUsuario(
             QStringLiteral("El tráfico de %1 E no es válido para calcular circuitos con Erlang B.").arg(A));
+    // When every call may be lost (P of 1 or more) no circuit is needed, at any traffic:
+    // 1/B(0) = 1 already reaches the target.
+    if (!(P < 1.0))
+        return 0;
     const double objetivo = 1.0 / P;
     int c = 0;
     double d = 1.0; // 1/B(c)

@@ -68,6 +68,19 @@ TEST(ErlangB, ElCalculoDeGranTraficoEsElDeLaRecurrencia)
     }
 }
 
+TEST(ErlangB, SinPerdidaOTodaPerdidaNoHayCircuitos)
+{
+    // P = 0 asks for no loss at all, which no finite group gives: the model states 0. P = 1 lets every
+    // call be lost: 1/B(0) = 1 already meets 1/P, so no circuit is needed, below 50 erlangs and above.
+    for (double a : {0.01, 0.5, 1.0, 10.0, 49.99, 50.0, 50.01, 51.0, 84.0, 179.0, 500.0, 1234.5, 1.0e5}) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(TDatos::NumCircuitosErlangB(0.0, a), 0);
+        EXPECT_EQ(TDatos::NumCircuitosErlangB(1.0, a), 0);
+        // Just below 1 one circuit is needed: 1/B(1) = 1 + 1/A exceeds 1/P for any A when P is near 1.
+        EXPECT_EQ(TDatos::NumCircuitosErlangB(0.999999, a), 1);
+    }
+}
+
 TEST(ErlangB, TraficoInfinitoSeRechaza)
 {
     EXPECT_THROW(TDatos::NumCircuitosErlangB(0.01, std::numeric_limits<double>::infinity()), peln::ErrorUsuario);
