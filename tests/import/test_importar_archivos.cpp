@@ -309,3 +309,65 @@ TEST_F(Archivos, UnaEntidadExternaDeXmlSeInformaEnVezDeLeerseVacia)
 }
 
 } // namespace
+
+namespace {
+
+struct FilaLeida {
+    qint64 fila;
+    QStringList valores;
+    QString rechazo;
+};
+
+std::vector<FilaLeida> Leer(const QString& archivo)
+{
+    const QString ruta = QDir(QStringLiteral(PELN_ARCHIVOS_IMPORTAR)).filePath(archivo);
+    OpcionesLectura o;
+    o.tipo = TipoPorExtension(ruta);
+    o.separadorDecimal = u',';
+    auto f = AbrirFuente(ruta, o);
+    EXPECT_EQ(f->columnas(), QStringList({"TEXTO", "NUMERO", "FECHA"}));
+    std::vector<FilaLeida> r;
+    QStringList v;
+    while (f->Siguiente(v))
+        r.push_back({f->filaVisible(), v, f->rechazo()});
+    return r;
+}
+
+} // namespace
+
+// A formula gives its stored result; one without a result refuses its row, never
+// reads as empty. A date in the sheet arrives as the date it shows (the regional
+// pattern d/mmm/yyyy), not as its serial number; rows are numbered as the sheet shows.
+TEST(LibrosConFormulas, XlsxDaElResultadoGuardadoORechazaLaFila)
+{
+    const auto filas = Leer("formulas.xlsx");
+    ASSERT_EQ(filas.size(), 3u);
+    EXPECT_EQ(filas[0].fila, 2);
+    EXPECT_EQ(filas[0].valores, QStringList({"a", "2", "15/ene/2024"}));
+    EXPECT_EQ(filas[0].rechazo, "");
+    EXPECT_EQ(filas[1].fila, 3);
+    EXPECT_EQ(filas[1].rechazo, "la celda B3 tiene una fórmula sin resultado guardado");
+    EXPECT_EQ(filas[1].valores[2], "15/ene/2024 12:00:00");
+    EXPECT_EQ(filas[2].fila, 5);
+    EXPECT_EQ(filas[2].valores, QStringList({"c", "7,5", "15/01/2024"}));
+    EXPECT_EQ(filas[2].rechazo, "");
+}
+
+// The same workbook saved as .xls by a spreadsheet program, which stores the result
+// of every formula: each formula gives it.
+TEST(LibrosConFormulas, XlsDaElResultadoGuardadoDeCadaFormula)
+{
+    auto filas = Leer("formulas.xls");
+    // The empty row between them reads as empty (the normaliser leaves it out).
+    ASSERT_EQ(filas.size(), 4u);
+    EXPECT_EQ(filas[2].valores, QStringList({"", "", ""}));
+    filas.erase(filas.begin() + 2);
+    EXPECT_EQ(filas[0].fila, 2);
+    EXPECT_EQ(filas[0].valores, QStringList({"a", "2", "15/ene/2024"}));
+    EXPECT_EQ(filas[1].fila, 3);
+    EXPECT_EQ(filas[1].valores, QStringList({"b", "6", "15/ene/2024 12:00:00"}));
+    EXPECT_EQ(filas[2].fila, 5);
+    EXPECT_EQ(filas[2].valores, QStringList({"c", "7,5", "15/01/2024"}));
+    for (const FilaLeida& f : filas)
+        EXPECT_EQ(f.rechazo, "");
+}
