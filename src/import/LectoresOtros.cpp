@@ -268,6 +268,9 @@ public:
 
     double Avance() const override { return m_file.size() > 0 ? double(m_file.pos()) / double(m_file.size()) : 1.0; }
 
+    // No header row: the user sees the row element's number.
+    qint64 filaVisible() const override { return m_fila; }
+
 private:
     void revisar()
     {

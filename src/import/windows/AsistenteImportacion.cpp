@@ -219,16 +219,22 @@ bool AsistenteImportacion::LeerVistaPrevia()
         auto fuente = AbrirFuente(edArchivo->text(), opciones);
         m_columnasArchivo = fuente->columnas();
         const importar::Mapeo mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo);
-        // The numeric column of the table each file column fills, if any.
+        // Each mapped file column, and whether the table's column is a number.
         const Tabla* tabla = Esquema::Buscar(m_contexto.tabla);
-        std::vector<bool> numerica(std::size_t(m_columnasArchivo.size()), false);
+        std::vector<qsizetype> origen;
+        std::vector<bool> numerica;
         for (const ParMapeo& p : mapeo.pares) {
-            const qsizetype i = m_columnasArchivo.indexOf(p.archivo);
             const Columna* c = tabla ? tabla->columna(p.columna) : nullptr;
-            if (i >= 0 && c)
-                numerica[std::size_t(i)] = c->tipo == Tipo::Entero || c->tipo == Tipo::EnteroCorto
-                    || c->tipo == Tipo::Real || c->tipo == Tipo::Moneda;
+            origen.push_back(m_columnasArchivo.indexOf(p.archivo));
+            numerica.push_back(c
+                && (c->tipo == Tipo::Entero || c->tipo == Tipo::EnteroCorto || c->tipo == Tipo::Real
+                    || c->tipo == Tipo::Moneda));
         }
+        // The rows pass the normaliser as the import passes them, so that the numbers show
+        // as they will be stored.
+        Normalizador normalizador(m_con, m_contexto);
+        normalizador.FijarSeparadorDecimal(opciones.separadorDecimal);
+        const QString nulo = edNulo->text().trimmed();
         const QLocale regional = LocaleRegional();
         tbVista->clear();
         tbVista->setColumnCount(static_cast<int>(m_columnasArchivo.size()));
@@ -243,25 +249,37 @@ bool AsistenteImportacion::LeerVistaPrevia()
                 cabecera->setToolTip(QStringLiteral("Esta fila se rechazará: %1.").arg(fuente->rechazo()));
             }
             tbVista->setVerticalHeaderItem(f, cabecera);
-            for (int c = 0; c < valores.size(); ++c) {
-                auto* item = new QTableWidgetItem(valores[c]);
-                // Numbers as they will be stored, in the regional setting; what is no number
-                // under the chosen decimal separator is marked, for its row will be refused.
-                const QString v = valores[c].trimmed();
-                if (c < int(numerica.size()) && numerica[std::size_t(c)] && !v.isEmpty()) {
-                    bool ok = false;
-                    const double x = TextoANumero(v, opciones.separadorDecimal, &ok);
-                    if (ok) {
-                        item->setText(regional.toString(x, 'g', 15));
-                        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                    } else {
-                        item->setForeground(Qt::red);
-                        item->setToolTip(QStringLiteral("\"%1\" no es un número con el separador decimal \"%2\": "
-                                                        "la fila se rechazará.")
-                                             .arg(v, QString(opciones.separadorDecimal)));
-                    }
+            for (int c = 0; c < valores.size(); ++c)
+                tbVista->setItem(f, c, new QTableWidgetItem(valores[c]));
+            FilaImportada fila;
+            for (std::size_t k = 0; k < origen.size(); ++k) {
+                const QString v = origen[k] >= 0 && origen[k] < valores.size() ? valores[origen[k]] : QString();
+                fila.push_back({mapeo.pares[k].columna,
+                    !nulo.isEmpty() && v.compare(nulo, Qt::CaseInsensitive) == 0 ? QString() : v});
+            }
+            if (!fuente->rechazo().isEmpty() || !normalizador.Normalizar(fila))
+                continue;
+            for (std::size_t k = 0; k < origen.size(); ++k) {
+                QTableWidgetItem* item = origen[k] >= 0 ? tbVista->item(f, int(origen[k])) : nullptr;
+                if (!item || !numerica[k])
+                    continue;
+                const QString v = fila[k].valor;
+                if (v.isEmpty()) {
+                    item->setText(QString());
+                    continue;
                 }
-                tbVista->setItem(f, c, item);
+                bool ok = false;
+                const double x = TextoANumero(v, opciones.separadorDecimal, &ok);
+                if (ok) {
+                    item->setText(regional.toString(x, 'g', 15));
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                } else {
+                    // What is no number under the chosen separator is marked: its row will be refused.
+                    item->setForeground(Qt::red);
+                    item->setToolTip(QStringLiteral("\"%1\" no es un número con el separador decimal \"%2\": la "
+                                                    "fila se rechazará.")
+                                         .arg(valores[origen[k]].trimmed(), QString(opciones.separadorDecimal)));
+                }
             }
         }
     } catch (const ErrorUsuario& e) {

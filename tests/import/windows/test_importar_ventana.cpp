@@ -24,6 +24,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace peln;
 using namespace peln::importar;
 using namespace peln::prueba;
@@ -205,8 +207,9 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
         QList<bool> marcados; // shown as no number
     };
     const Caso casos[] = {
-        {",", ";", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1234,5\n1;11001;1234.5\n1;11001;mil\n",
-            {"1.234,5", "1234.5", "mil"}, {false, true, true}},
+        // A negative count is stored as its absolute value, as the normaliser leaves it.
+        {",", ";", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1234,5\n1;11001;1234.5\n1;11001;mil\n1;11002;-7\n",
+            {"1.234,5", "1234.5", "mil", "7"}, {false, true, true, false}},
         {".", ",", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,1234.5\n1,11001,\"1234,5\"\n",
             {"1.234,5", "1234,5"}, {false, true}},
     };
@@ -232,9 +235,10 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
             EXPECT_EQ(a.tbVista->verticalHeaderItem(f)->text(), QString::number(f + 2));
         }
         ASSERT_TRUE(a.Importar());
-        EXPECT_EQ(a.Resultado().posteadas, 1);
-        EXPECT_EQ(a.Resultado().errores, c.vista.size() - 1);
+        const auto refusadas = std::count(c.marcados.begin(), c.marcados.end(), true);
+        EXPECT_EQ(a.Resultado().posteadas, c.vista.size() - refusadas);
+        EXPECT_EQ(a.Resultado().errores, refusadas);
         EXPECT_EQ(
-            Consulta::Valor(e.bd.con(), "SELECT CantFacturasMes FROM GH1 WHERE IdVersion = 7").toDouble(), 1234.5);
+            Consulta::Valor(e.bd.con(), "SELECT MAX(CantFacturasMes) FROM GH1 WHERE IdVersion = 7").toDouble(), 1234.5);
     }
 }
