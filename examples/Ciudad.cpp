@@ -64,6 +64,11 @@ const int kCapacidadesArmario[] = {600, 900, 300, 1200};
 const int kCapacidadesCaja[] = {10, 20, 30, 20};
 const double kCalibresSecundaria[] = {0.4, 0.5, 0.4, 0.6};
 const double kResistividad[] = {280, 180, 125}; // ohms per km of gauges 0.4, 0.5, 0.6
+// The duct shares the import accepts: direct network per exchange, secondary network per district.
+const int kCanalizacionDirecta[] = {30, 50, 70};
+const int kCanalizacionSecundaria[] = {20, 40, 60, 80};
+// A primary loop's capacities stay below the import's limit of 2000 pairs.
+constexpr int kMaxCapacidadSecundaria = 1800;
 
 double Resistencia(double calibre)
 {
@@ -93,10 +98,10 @@ void GenerarBucles(CentralEjemplo& c, double peso, double factor, int n)
         p.elemento = distrito;
         p.calibre = 0.4;
         p.capacidad = kCapacidadesArmario[(n + a) % 4];
-        p.capacidadSecundaria = 2 * p.capacidad;
+        p.capacidadSecundaria = std::min(2 * p.capacidad, kMaxCapacidadSecundaria);
         Largo(p, 900 + 450 * a + 600 * Azar(n, a), a % 2 == 0);
         c.bucles.push_back(p);
-        c.distritos.push_back({distrito, std::round(30 + 65 * Azar(n, 100 + a))});
+        c.distritos.push_back({distrito, double(kCanalizacionSecundaria[int(4 * Azar(n, 100 + a)) % 4])});
         for (int k = 0; k < cajas; ++k) {
             BucleEjemplo b;
             b.red = QStringLiteral("S");
@@ -133,7 +138,7 @@ void GenerarBucles(CentralEjemplo& c, double peso, double factor, int n)
     c.inalamRes = Redondear(inalambricos * 0.75);
     c.inalamNoRes = inalambricos - c.inalamRes;
     c.abonados = alambricos + inalambricos;
-    c.porcCanDirecta = std::round(40 + 50 * Azar(n, 999));
+    c.porcCanDirecta = kCanalizacionDirecta[int(3 * Azar(n, 999)) % 3];
     c.redMural = n % 3 == 0 ? 1 : 0;
     c.nivelCeraunico = 1 + n % 3;
 }

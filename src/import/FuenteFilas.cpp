@@ -1,6 +1,8 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
+#include "data/Regional.h"
+#include "reports/libro/Libro.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -78,6 +80,23 @@ QStringList HojasLibro(const QString& archivo, TipoFuente tipo)
     if (tipo == TipoFuente::Xls)
         return HojasXls(archivo);
     return {};
+}
+
+QString TextoFecha(double serial)
+{
+    if (!std::isfinite(serial))
+        return QString();
+    const QDateTime d = FechaDesdeSerial(serial);
+    if (!d.isValid())
+        return TextoNumero(serial, Regional::Actual().decimal);
+    const QLocale l = LocaleRegional();
+    // A time alone (a serial below one day) shows as the time.
+    if (serial >= 0 && serial < 1)
+        return l.toString(d.time(), FormatoHora());
+    QString t = l.toString(d.date(), FormatoFecha());
+    if (d.time() != QTime(0, 0))
+        t += u' ' + l.toString(d.time(), FormatoHora());
+    return t;
 }
 
 QString TextoNumero(double valor, QChar separadorDecimal)

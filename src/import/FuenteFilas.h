@@ -37,11 +37,19 @@ public:
     // Column names, from the file's first row (or its field list).
     const QStringList& columnas() const { return m_columnas; }
     // The next data row, one text per column (missing cells empty; extra cells
-    // dropped); false at the end of the file. Throws ErrorUsuario naming the file
+    // dropped, and the row refused through rechazo() where that loses data); false
+    // at the end of the file. Throws ErrorUsuario naming the file
     // and the row on damaged input.
     virtual bool Siguiente(QStringList& valores) = 0;
     // Row of the file of the last row read (1 = first row of data).
     qint64 fila() const { return m_fila; }
+    // The last row read as the user sees it in the file: the line of a text file
+    // where the row starts, the row number of a sheet (its header being row 1), the
+    // record number of a DBF.
+    virtual qint64 filaVisible() const { return m_fila + 1; }
+    // Why the last row read cannot be imported as it is (a text row whose fields do
+    // not match the header, a formula cell without a stored result); empty when it can.
+    const QString& rechazo() const { return m_rechazo; }
     // How much of the file has been read, 0 to 1.
     virtual double Avance() const = 0;
     const QString& archivo() const { return m_archivo; }
@@ -59,6 +67,7 @@ protected:
     QString m_archivo;
     QStringList m_columnas;
     qint64 m_fila = 0;
+    QString m_rechazo;
 };
 
 // Copies the characters into `destino`, reusing its buffer when nobody else holds
@@ -88,6 +97,10 @@ std::unique_ptr<FuenteFilas> AbrirXml(const QString& archivo, const OpcionesLect
 // A number stored as a number, as text with the given decimal separator (up to 15
 // significant digits, no exponent for ordinary sizes).
 QString TextoNumero(double valor, QChar separadorDecimal);
+
+// A spreadsheet date (serial days of the 1900 system) as the date it shows, in the
+// regional setting's date pattern, with the time when it has one.
+QString TextoFecha(double serial);
 
 // Limits every reader keeps, whatever the file declares.
 constexpr int MaxColumnasFuente = 1024;

@@ -51,7 +51,13 @@ public:
                 continue;
             break;
         }
+        // A row of another width than the header is refused, never cut or padded
+        // into place; its values still go to the log as far as they go.
         const qsizetype n = m_columnas.size();
+        if (valores.size() != n)
+            m_rechazo = QStringLiteral("la fila tiene %1 campos y el encabezado %2").arg(valores.size()).arg(n);
+        else
+            m_rechazo.clear();
         if (valores.size() > n)
             valores.resize(n);
         while (valores.size() < n)
@@ -60,6 +66,8 @@ public:
     }
 
     double Avance() const override { return m_tamano > 0 ? double(m_file.pos()) / double(m_tamano) : 1.0; }
+
+    qint64 filaVisible() const override { return m_lineaRegistro; }
 
 private:
     // Appends the next block of the file, decoded; false at the end of the file.
@@ -108,8 +116,11 @@ private:
     {
         for (;;) {
             if (m_pos < m_buf.size()) {
-                if (parsear(campos, m_fin) == Completo)
+                const qsizetype inicio = m_pos;
+                if (parsear(campos, m_fin) == Completo) {
+                    contarLineas(inicio, m_pos);
                     return true;
+                }
             } else if (m_fin) {
                 return false;
             }
@@ -120,6 +131,17 @@ private:
             m_pos = 0;
             leerBloque();
         }
+    }
+
+    // The record just read spans the buffer from `desde` to `hasta`: it starts on the
+    // line after those read so far, and its line ends (inside quotes too) are counted.
+    void contarLineas(qsizetype desde, qsizetype hasta)
+    {
+        m_lineaRegistro = m_lineas + 1;
+        const QChar* s = m_buf.constData();
+        for (qsizetype i = desde; i < hasta; ++i)
+            if (s[i] == u'\n' || (s[i] == u'\r' && (i + 1 >= m_buf.size() || s[i + 1] != u'\n')))
+                ++m_lineas;
     }
 
     enum ResultadoParseo { Completo, Incompleto, Vacio };
@@ -218,6 +240,8 @@ private:
     QString m_buf;
     QString m_campo; // a quoted field as it is read
     qsizetype m_pos = 0;
+    qint64 m_lineas = 0; // line ends read
+    qint64 m_lineaRegistro = 0; // line where the last record starts
     bool m_fin = false;
     bool m_primerBloque = true;
 };

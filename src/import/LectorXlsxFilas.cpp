@@ -7,6 +7,7 @@
 #include "data/Error.h"
 #include "import/ReglasImportacion.h"
 #include "reports/libro/EscanerXml.h"
+#include "reports/libro/Libro.h"
 
 #include <QFile>
 #include <QHash>
@@ -105,12 +106,14 @@ public:
             FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
         const QString hoja = parteHoja(o.hoja);
         leerTextosCompartidos();
+        leerEstilos();
         abrirParte(hoja);
         m_hoja = hoja;
         m_inflador = std::make_unique<Inflador>(m_parte.get());
         QStringList nombres;
         if (!fila(nombres))
             FallarArchivo(QStringLiteral("la hoja está vacía"));
+        m_rechazo.clear();
         FijarColumnas(nombres);
     }
 
@@ -130,6 +133,8 @@ public:
     }
 
     double Avance() const override { return m_tamano > 0 ? double(m_leidos) / double(m_tamano) : 1.0; }
+
+    qint64 filaVisible() const override { return m_filaVisible; }
 
 private:
     zip_uint64_t revisarParte(const QString& nombre, bool requerida)
@@ -354,6 +359,37 @@ private:
         }
     }
 
+    // Which cell formats show dates: the number format of each entry of cellXfs, the
+    // built-in date formats by their number and the workbook's own by their code.
+    void leerEstilos()
+    {
+        const QString nombre = QStringLiteral("xl/styles.xml");
+        if (revisarParte(nombre, false) == 0)
+            return;
+        QXmlStreamReader x(leerEntera(nombre));
+        QHash<int, bool> propios; // numFmtId -> shows a date
+        bool enXfs = false;
+        while (!x.atEnd()) {
+            x.readNext();
+            if (x.isStartElement()) {
+                if (x.name() == u"numFmt") {
+                    Formato f;
+                    f.formatoNumero = x.attributes().value(QLatin1String("formatCode")).toString();
+                    propios.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(), f.esFecha());
+                } else if (x.name() == u"cellXfs") {
+                    enXfs = true;
+                } else if (enXfs && x.name() == u"xf") {
+                    const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                    const bool integrado = (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
+                        || (id >= 50 && id <= 58);
+                    m_estiloFecha.push_back(propios.contains(id) ? propios.value(id) : integrado);
+                }
+            } else if (x.isEndElement() && x.name() == u"cellXfs") {
+                enXfs = false;
+            }
+        }
+    }
+
     // "_x000D_" and the like: characters the format escapes in texts.
     static QString Decodificar(QString t)
     {
@@ -372,6 +408,15 @@ private:
             }
             r += t[i];
         }
+        return r;
+    }
+
+    // 0 -> "A", 27 -> "AB".
+    static QString NombreColumna(int c)
+    {
+        QString r;
+        for (++c; c > 0; c = (c - 1) / 26)
+            r.prepend(QChar(u'A' + (c - 1) % 26));
         return r;
     }
 
@@ -436,6 +481,10 @@ private:
         }
         celdas = std::move(m_listas.front());
         m_listas.pop_front();
+        m_rechazo = std::move(m_rechazos.front());
+        m_rechazos.pop_front();
+        m_filaVisible = m_numerosFila.front();
+        m_numerosFila.pop_front();
         return true;
     }
 
@@ -456,9 +505,13 @@ private:
                     ++m_abiertos;
                     ++m_filasHoja;
                     const QByteArray r(x.atributo("r").data(), qsizetype(x.atributo("r").size()));
-                    if (m_filasHoja > MaxFilaHoja || r.toLongLong() > MaxFilaHoja)
+                    const qint64 numero = r.toLongLong();
+                    if (m_filasHoja > MaxFilaHoja || numero > MaxFilaHoja)
                         Fallar(QStringLiteral("la hoja pasa de %1 filas").arg(MaxFilaHoja));
+                    // Rows left out of the sheet are empty: the next one is one after the last.
+                    m_numeroFila = numero > 0 ? numero : m_numeroFila + 1;
                     m_filaEnCurso.clear();
+                    m_rechazoFila.clear();
                     m_siguienteColumna = 0;
                 } else if (n == "c") {
                     bool hay = false;
@@ -475,8 +528,16 @@ private:
                     m_siguienteColumna = col + 1;
                     m_columnaCelda = col;
                     m_tipoCelda = TipoDe(x.atributo("t"));
+                    const std::string_view estilo = x.atributo("s");
+                    const qsizetype xf = QByteArray(estilo.data(), qsizetype(estilo.size())).toLongLong();
+                    m_fechaCelda = xf >= 0 && xf < qsizetype(m_estiloFecha.size()) && m_estiloFecha[std::size_t(xf)];
                     m_valorCelda.clear();
+                    m_formulaCelda = false;
+                    m_conValor = false;
+                } else if (n == "f") {
+                    m_formulaCelda = true;
                 } else if (n == "v" || n == "t") {
+                    m_conValor = true;
                     m_valorCelda += x.textoElemento();
                     if (m_valorCelda.size() > MaxLargoFila)
                         Fallar(QStringLiteral("una celda pasa de %1 caracteres").arg(MaxLargoFila));
@@ -485,6 +546,12 @@ private:
                 const std::string_view n = x.nombre();
                 if (n == "c") {
                     const int col = m_columnaCelda;
+                    // A formula whose result the file does not hold (written by a
+                    // script, never calculated) is no value: the row is refused.
+                    if (m_formulaCelda && !m_conValor && m_rechazoFila.isEmpty() && col < MaxColumnasFuente)
+                        m_rechazoFila = QStringLiteral("la celda %1%2 tiene una fórmula sin resultado guardado")
+                                            .arg(NombreColumna(col))
+                                            .arg(m_numeroFila);
                     if (col < MaxColumnasFuente) {
                         const QString valor = valorCelda(m_tipoCelda, m_valorCelda);
                         while (m_filaEnCurso.size() < col)
@@ -498,6 +565,9 @@ private:
                     --m_abiertos;
                     m_listas.push_back(std::move(m_filaEnCurso));
                     m_filaEnCurso = QStringList();
+                    m_rechazos.push_back(std::move(m_rechazoFila));
+                    m_rechazoFila = QString();
+                    m_numerosFila.push_back(m_numeroFila);
                 }
             }
         }
@@ -518,6 +588,13 @@ private:
             return Decodificar(v);
         if (v.isEmpty())
             return v;
+        // A date shows as the date, not as its serial number.
+        if (m_fechaCelda) {
+            bool ok = false;
+            const double serial = v.trimmed().toDouble(&ok);
+            if (ok)
+                return TextoFecha(serial);
+        }
         // Most stored numbers are already written as TextoNumero writes them.
         const bool negativo = v.startsWith(u'-');
         const QString& sinSigno = negativo ? v.mid(1) : v;
@@ -555,6 +632,14 @@ private:
     QString m_valorCelda;
     int m_siguienteColumna = 0, m_columnaCelda = 0, m_abiertos = 0;
     bool m_finHoja = false;
+    // Cell formats that show dates, by their place in cellXfs; the cell being read.
+    std::vector<bool> m_estiloFecha;
+    bool m_fechaCelda = false, m_formulaCelda = false, m_conValor = false;
+    // Each row read and not yet given: its number in the sheet and why it is refused.
+    std::deque<QString> m_rechazos;
+    std::deque<qint64> m_numerosFila;
+    QString m_rechazoFila;
+    qint64 m_numeroFila = 0, m_filaVisible = 0;
 };
 
 } // namespace

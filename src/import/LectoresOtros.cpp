@@ -76,8 +76,9 @@ private:
         case TipoCelda::Logico:
             return c.numero != 0 ? QStringLiteral("True") : QStringLiteral("False");
         case TipoCelda::Numero:
-        case TipoCelda::Fecha:
             return TextoNumero(c.numero, m_sepDecimal);
+        case TipoCelda::Fecha:
+            return TextoFecha(c.numero);
         }
         return QString();
     }
@@ -135,8 +136,11 @@ public:
         const int campos = DBFGetFieldCount(m_dbf.get());
         if (campos <= 0)
             FallarArchivo(QStringLiteral("no tiene campos"));
+        // As for the other kinds: a file of more columns is refused, not cut.
+        if (campos > MaxColumnasFuente)
+            FallarArchivo(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
         QStringList nombres;
-        for (int i = 0; i < std::min(campos, MaxColumnasFuente); ++i) {
+        for (int i = 0; i < campos; ++i) {
             char nombre[XBASE_FLDNAME_LEN_READ + 1] = {};
             int ancho = 0, decimales = 0;
             m_tipos.push_back(DBFGetFieldInfo(m_dbf.get(), i, nombre, &ancho, &decimales));
@@ -180,6 +184,9 @@ public:
     }
 
     double Avance() const override { return m_registros > 0 ? double(m_registro) / double(m_registros) : 1.0; }
+
+    // A DBF has no header row: the user sees the record number.
+    qint64 filaVisible() const override { return m_fila; }
 
 private:
     QString detalle() const { return g_errorDbf.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(g_errorDbf); }
@@ -261,11 +268,26 @@ public:
 
     double Avance() const override { return m_file.size() > 0 ? double(m_file.pos()) / double(m_file.size()) : 1.0; }
 
+    // No header row: the user sees the row element's number.
+    qint64 filaVisible() const override { return m_fila; }
+
 private:
     void revisar()
     {
         if (m_xml.hasError())
             Fallar(QStringLiteral("no es XML válido (%1, línea %2)").arg(m_xml.errorString()).arg(m_xml.lineNumber()));
+        // An entity the reader does not expand would leave its value empty without a
+        // word: an external one (a file or an address) is never read, and is reported.
+        if (m_xml.isDTD())
+            for (const QXmlStreamEntityDeclaration& e : m_xml.entityDeclarations())
+                if (!e.systemId().isEmpty() || !e.publicId().isEmpty())
+                    FallarArchivo(QStringLiteral("declara la entidad externa \"%1\" (%2), que no se lee")
+                                      .arg(e.name().toString(),
+                                          (e.systemId().isEmpty() ? e.publicId() : e.systemId()).toString()));
+        if (m_xml.isEntityReference())
+            Fallar(QStringLiteral("usa la entidad \"&%1;\", que no se puede leer (línea %2)")
+                       .arg(m_xml.name().toString())
+                       .arg(m_xml.lineNumber()));
     }
 
     // The next row element: its column names and texts in the order met.

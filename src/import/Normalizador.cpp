@@ -86,6 +86,23 @@ QString EscribirNumero(double valor)
     return NumeroATexto(valor, Regional::Actual().decimal);
 }
 
+QStringList Normalizador::ColumnasQueLlena(const QString& tabla)
+{
+    QStringList r;
+    const Tabla* t = Esquema::Buscar(tabla);
+    if (!t)
+        return r;
+    QStringList posibles = columnasSelladas();
+    posibles << QStringLiteral("IdCentralDestino");
+    if (tabla.compare(QStringLiteral("BUCLESPRIM"), Qt::CaseInsensitive) == 0)
+        posibles << QStringLiteral("TipoRed");
+    for (const QString& c : posibles)
+        if (c.compare(QLatin1String("IdVersion"), Qt::CaseInsensitive) != 0
+            && c.compare(QLatin1String("Loaded"), Qt::CaseInsensitive) != 0 && t->tieneColumna(c))
+            r << t->columna(c)->nombre;
+    return r;
+}
+
 namespace {
 
 // What the normaliser does with a column, from its name (compared without case).
@@ -238,6 +255,11 @@ Normalizador::~Normalizador()
     delete d;
 }
 
+void Normalizador::FijarSeparadorDecimal(QChar decimal)
+{
+    d->decimal = decimal;
+}
+
 bool Normalizador::Normalizar(FilaImportada& fila)
 {
     // The temporary codes never take the values of the coordinate error codes.
@@ -308,16 +330,21 @@ bool Normalizador::Normalizar(FilaImportada& fila)
         QString v = fila[i].valor;
         if (!SinMinusculas(v))
             v = v.toUpper();
+        // Codes and values with blanks around them are the same codes and values.
+        if (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace()))
+            v = v.trimmed();
 
         if ((rol & RolCantArmarios) && v.isEmpty())
             v = QStringLiteral("1");
         if ((rol & RolNumerico) && !NumeroCanonico(v, d->decimal)) {
             bool ok = false;
-            const double x = v.isEmpty() ? 0.0 : LeerNumero(v, &ok);
+            const double x = v.isEmpty() ? 0.0 : TextoANumero(v, d->decimal, &ok);
             if (ok)
-                v = EscribirNumero(std::fabs(x));
-            else
+                v = NumeroATexto(std::fabs(x), d->decimal);
+            else if (v.isEmpty() || (rol & RolFrecuencia))
                 v = (rol & RolFrecuencia) ? QStringLiteral("-1") : QStringLiteral("0");
+            // A value that is not a number stays as it came: the posting refuses the row,
+            // naming the column and the value, instead of storing 0.
         }
         // A four-character locality code lost its leading zero in a spreadsheet.
         if ((rol & RolLocalidad) && v.size() == 4)
@@ -371,7 +398,7 @@ bool Normalizador::Normalizar(FilaImportada& fila)
         ColumnaFila* loc = buscar(RolIdLocalidad);
         if (op && loc) {
             bool ok = false;
-            const double o = LeerNumero(op->valor, &ok);
+            const double o = TextoANumero(op->valor, d->decimal, &ok);
             const auto it = d->gestion.constFind({ok ? int(o) : 0, loc->valor.toUpper()});
             if (ok && it != d->gestion.constEnd()) {
                 const QString g = it.value();

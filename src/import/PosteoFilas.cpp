@@ -7,10 +7,10 @@
 #include "data/Error.h"
 #include "data/MotorDirecto.h"
 #include "data/Numeros.h"
+#include "data/TextoNumero.h"
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
-#include <QLocale>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -57,12 +57,18 @@ bool LeerDecimal(const QString& texto, QChar separador, double& x)
 }
 
 // The text of a file value as the column stores it; empty text is null. An empty
-// QString in `error` means the value converts.
+// QString in `error` means the value converts. A number is read with the file's
+// decimal separator only: "1234.56" in a file of decimal commas, "1.234,56" or "mil"
+// is no number, and the row is refused rather than stored as 0.
 QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QString& error)
 {
     error.clear();
     if (texto.isEmpty())
         return QVariant();
+    if (texto.contains(QChar(0))) {
+        error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
+        return QVariant();
+    }
     if (!EsNumerica(c.tipo)) {
         if (c.tipo == Tipo::Texto && c.tam > 0 && texto.size() > c.tam)
             error = QStringLiteral("El valor \"%1\" pasa de %2 caracteres en la columna %3.")
@@ -73,16 +79,13 @@ QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QStr
     }
     bool ok = false;
     double x = 0.0;
-    if (!LeerDecimal(texto, separador, x)) {
-        QString t = texto.trimmed();
-        if (separador != u'.')
-            t.replace(separador, u'.');
-        x = QLocale::c().toDouble(t, &ok);
-    } else {
+    if (!LeerDecimal(texto, separador, x))
+        x = TextoANumero(texto, separador, &ok);
+    else
         ok = true;
-    }
     if (!ok || !std::isfinite(x)) {
-        error = QStringLiteral("Valor no numérico \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
+        error = QStringLiteral("Valor no numérico \"%1\" en la columna %2 (separador decimal \"%3\").")
+                    .arg(texto.left(40), c.nombre, QString(separador));
         return QVariant();
     }
     switch (c.tipo) {
@@ -106,6 +109,24 @@ QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QStr
         return QVariant(x);
     }
 }
+
+// A value as the log keeps it: what converts, as the table would, whatever its
+// length (the engines hold any length; the posting alone keeps the sizes), and
+// without null characters, which neither engine stores as text.
+QVariant ParaLog(const QString& texto, const Columna& c, QChar separador)
+{
+    QString limpio = texto;
+    if (limpio.contains(QChar(0)))
+        limpio.replace(QChar(0), QChar(0x2400));
+    Columna sinTope = c;
+    sinTope.tam = 0;
+    QString error;
+    return Convertir(limpio, sinTope, separador, error);
+}
+
+// Codes the normaliser writes into CodCentral for a coordinate too long (X, Y).
+constexpr int kCoordXLarga = -10199;
+constexpr int kCoordYLarga = -10198;
 
 // The engine's own words for a failed insert: the first line of its detail.
 QString TextoError(const ErrorUsuario& e)
@@ -220,6 +241,22 @@ public:
             m_destinos.push_back(*c);
             m_columnas << c->nombre;
         }
+        // What the normaliser fills goes in too, mapped or not: the temporary and error
+        // codes the rules and the accept select rows by.
+        for (const QString& n : Normalizador::ColumnasQueLlena(m_tabla))
+            if (!m_columnas.contains(n, Qt::CaseInsensitive)) {
+                m_destinos.push_back(*t->columna(n));
+                m_columnas << n;
+            }
+        for (std::size_t i = 0; i < m_destinos.size(); ++i) {
+            const QString& n = m_destinos[i].nombre;
+            if (n.compare(QLatin1String("CoordX"), Qt::CaseInsensitive) == 0)
+                m_coordX = int(i);
+            else if (n.compare(QLatin1String("CoordY"), Qt::CaseInsensitive) == 0)
+                m_coordY = int(i);
+            else if (n.compare(QLatin1String("CodCentral"), Qt::CaseInsensitive) == 0)
+                m_codCentral = int(i);
+        }
         m_columnasLog = QStringList{QStringLiteral("Error")} + m_columnas;
         if (sqlite3* db = directo::Sqlite(con))
             m_sqlite = std::make_unique<InsercionSqlite>(db, m_tabla, m_columnas);
@@ -235,9 +272,18 @@ public:
         valores.emplace_back(m_ctx.idVersion);
         valores.emplace_back(1);
         QString error, errorColumna;
+        // A coordinate too long goes in as it is, once: the row carries the normaliser's
+        // length code, so the format's rule refuses it with its own message.
+        const int largo = m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral)).toInt() : 0;
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
             const QString& texto = valorDe(fila, i);
-            valores.push_back(Convertir(texto, m_destinos[i], m_sep, errorColumna));
+            const Columna& c = m_destinos[i];
+            if (c.tam > 0 && texto.size() > c.tam
+                && ((int(i) == m_coordX && largo == kCoordXLarga) || (int(i) == m_coordY && largo == kCoordYLarga))
+                && !texto.contains(QChar(0)))
+                valores.push_back(texto);
+            else
+                valores.push_back(Convertir(texto, c, m_sep, errorColumna));
             if (error.isEmpty())
                 error = errorColumna;
         }
@@ -293,6 +339,13 @@ public:
         m_numerosLote.clear();
     }
 
+    // A row the reader or the normaliser refused, with its reason: to the log.
+    void Rechazar(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
+    {
+        m_filaArchivo = filaArchivo;
+        registrarError(fila, motivo);
+    }
+
     qint64 posteadas() const { return m_posteadas; }
     const QString& tabla() const { return m_tabla; }
     qint64 errores() const { return m_errores; }
@@ -310,17 +363,27 @@ private:
         return vacio;
     }
 
-    // The row's texts into the log, as far as each converts; the reason in Error.
+    // The row's texts into the log, as far as each converts; the reason in Error,
+    // after the row of the file. The insert has a savepoint of its own, so that a
+    // value the server refuses even here cannot end the whole import.
     void registrarError(const FilaImportada& fila, const QString& motivo)
     {
-        std::vector<QVariant> valores{motivo, m_ctx.idVersion, 1};
-        QString error;
-        for (std::size_t i = 0; i < m_destinos.size(); ++i) {
-            Columna c = m_destinos[i];
-            c.tam = 0;
-            valores.push_back(Convertir(valorDe(fila, i), c, m_sep, error));
+        const QString error = QStringLiteral("Fila %1: %2").arg(m_filaArchivo).arg(motivo);
+        std::vector<QVariant> valores{error, m_ctx.idVersion, 1};
+        for (std::size_t i = 0; i < m_destinos.size(); ++i)
+            valores.push_back(ParaLog(valorDe(fila, i), m_destinos[i], m_sep));
+        try {
+            Transaccion sp(m_con);
+            Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
+            sp.Commit();
+        } catch (const ErrorUsuario&) {
+            // The reason and the load's columns at least.
+            Transaccion sp(m_con);
+            Consulta::InsertarFilas(m_con, m_log,
+                {QStringLiteral("Error"), QStringLiteral("IdVersion"), QStringLiteral("Loaded")},
+                {{error, m_ctx.idVersion, 1}});
+            sp.Commit();
         }
-        Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
         ++m_errores;
         if (m_avisar)
             m_avisar(m_filaArchivo, motivo, fila);
@@ -339,6 +402,7 @@ private:
     std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
     qint64 m_filaArchivo = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
+    int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
@@ -347,6 +411,7 @@ struct Lote {
     std::vector<FilaImportada> filas; // the first n are in use; the rest wait for reuse
     std::vector<qint64> numeros;
     std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
+    std::vector<QString> motivos; // why the reader refused the row; empty when it did not
     std::size_t n = 0;
     qint64 leidas = 0; // rows of the file read up to the end of this batch
     double avance = 0.0;
@@ -473,6 +538,7 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     Normalizador& normalizador, const ControlPosteo& control)
 {
     ResultadoPosteo r;
+    normalizador.FijarSeparadorDecimal(control.separadorDecimal);
     CacheCargue cache(con);
     Transaccion t(con);
     Posteo posteo(con, contexto, mapeo, control);
@@ -505,6 +571,7 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
                 lote.filas.emplace_back();
                 lote.numeros.push_back(0);
                 lote.aceptadas.push_back(false);
+                lote.motivos.emplace_back();
             }
             // The batch's strings are reused: only the characters are copied.
             FilaImportada& fila = lote.filas[lote.n];
@@ -517,8 +584,10 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
                 else
                     fila[c].valor.clear();
             }
-            lote.aceptadas[lote.n] = normalizador.Normalizar(fila);
-            lote.numeros[lote.n] = fuente.fila();
+            // A row the reader refused goes to the log as it came.
+            lote.motivos[lote.n] = fuente.rechazo();
+            lote.aceptadas[lote.n] = !lote.motivos[lote.n].isEmpty() || normalizador.Normalizar(fila);
+            lote.numeros[lote.n] = fuente.filaVisible();
             ++lote.n;
             if (lote.n == std::size_t(FilasPorAviso)) {
                 lote.leidas = leidas;
@@ -537,7 +606,9 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     for (bool fin = false; !fin;) {
         Lote lote = cola.Tomar(); // rethrows what the reading thread threw
         for (std::size_t i = 0; i < lote.n; ++i)
-            if (lote.aceptadas[i])
+            if (!lote.motivos[i].isEmpty())
+                posteo.Rechazar(lote.filas[i], lote.numeros[i], lote.motivos[i]);
+            else if (lote.aceptadas[i])
                 posteo.Agregar(lote.filas[i], lote.numeros[i]);
             else
                 ++r.rechazadas;

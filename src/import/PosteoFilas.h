@@ -25,12 +25,14 @@ struct ControlPosteo {
     // Called every few hundred rows and at the end with the rows read and the
     // share of the file read (0 to 1); false cancels the run.
     std::function<bool(qint64 filas, double avance)> avance;
-    // The decimal separator numbers are read with (the normaliser writes it); "." is read too.
+    // The file's decimal separator: numbers are read with it alone (the normaliser
+    // writes them with it too); a value that does not read as a number is refused.
     QChar separadorDecimal = u',';
     // The file's text for a null value (any case): such a value reaches the
     // normaliser empty. Empty: no text means null.
     QString textoNulo = QStringLiteral("Null");
-    // Told of every row that goes to the log: its row in the file, the reason and
+    // Told of every row that goes to the log: its row in the file as the user sees
+    // it, the reason (in the log's Error after "Fila n: ") and
     // the row as the normaliser left it (the wizard's error log).
     std::function<void(qint64 filaArchivo, const QString& motivo, const FilaImportada& fila)> error;
 };

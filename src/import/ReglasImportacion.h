@@ -5,6 +5,7 @@
 // cycle (window, wizard, readers) only calls these; the rules live behind them.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 #include <functional>
@@ -63,8 +64,17 @@ public:
     Normalizador& operator=(const Normalizador&) = delete;
 
     // Normalises the row in place; false when the row is refused (empty row:
-    // neither posted nor logged).
+    // neither posted nor logged). A non-empty numeric value that is not a number
+    // under the decimal separator is left as it came, for the posting to refuse.
     bool Normalizar(FilaImportada& fila);
+    // The decimal separator numbers are read and written with; the regional
+    // setting's until the posting sets the one chosen for the file.
+    void FijarSeparadorDecimal(QChar decimal);
+
+    // The table's columns the normaliser fills whatever the mapping (temporary
+    // and error central codes, the primary network's type, the destination of an
+    // "I" route), as the table declares them; the posting stores them all.
+    static QStringList ColumnasQueLlena(const QString& tabla);
 
     int CodigoTemporal() const;
     int CodigoTemporalSuperior() const;

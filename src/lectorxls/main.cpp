@@ -3,6 +3,7 @@
 // its own memory and time limits, so a hostile file that crashes or hangs the
 // library ends only this process.
 
+#include "FormulasXls.h"
 #include "reports/libro/FormatoFlujoXls.h"
 
 #include <freexl.h>
@@ -93,6 +94,11 @@ int main(int argc, char** argv)
     static char buffer[1 << 16];
     std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
 
+    // The library reads formula cells as empty; their stored results come from here.
+    ResultadosFormulas formulas;
+    std::string errorFormulas;
+    LeerFormulas(argv[1], formulas, errorFormulas);
+
     Manejador x(argv[1]);
     if (x.error() != FREEXL_OK)
         return Fallar("no es un libro de Excel 97-2003 (.xls) válido (código " + std::to_string(x.error()) + ")");
@@ -141,8 +147,27 @@ int main(int argc, char** argv)
                 case FREEXL_CELL_TIME:
                     e = Hora;
                     break;
-                default:
+                default: {
+                    const auto r = formulas.find(std::make_tuple(i, f, unsigned(c)));
+                    if (r == formulas.end())
+                        continue;
+                    const ResultadoFormula& v = r->second;
+                    if (v.tipo == ResultadoFormula::Numero) {
+                        Marca(Numero);
+                        Entero(f);
+                        Entero(c);
+                        std::fwrite(&v.numero, sizeof v.numero, 1, stdout);
+                    } else if (v.tipo != ResultadoFormula::Vacio) {
+                        Marca(Texto);
+                        Entero(f);
+                        Entero(c);
+                        if (v.tipo == ResultadoFormula::Logico)
+                            Cadena(v.numero != 0 ? "True" : "False");
+                        else
+                            Cadena(v.texto.c_str());
+                    }
                     continue;
+                }
                 }
                 Marca(e);
                 Entero(f);

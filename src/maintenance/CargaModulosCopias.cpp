@@ -298,6 +298,34 @@ void ModulosEscenario::copiar(const QString& subCarga)
                 QStringLiteral("CodCentralDestino"), QStringLiteral("Servicio"), QStringLiteral("CantTrafico")},
             QStringLiteral("FROM TRH1 %1").arg(kFiltro), filtroVersion());
     } else if (subCarga == u"CargarEnrutamiento") {
+        // A route without the code of one of its exchanges cannot be copied: each one
+        // left out is named in one warning, with their count.
+        q.Add(QStringLiteral("SELECT IdLocalidadOrigen, IdOperadorOrigen, IdCentralOrigen, IdLocalidadDestino, "
+                             "IdOperadorDestino, IdCentralDestino, TipoRuta, CodCentralOrigen, CodCentralDestino "
+                             "FROM TRH2 %1 AND (CodCentralOrigen IS NULL OR CodCentralDestino IS NULL) "
+                             "ORDER BY IdLocalidadOrigen, IdOperadorOrigen, IdCentralOrigen, IdLocalidadDestino, "
+                             "IdOperadorDestino, IdCentralDestino, TipoRuta")
+                  .arg(kFiltro));
+        vincularFiltro();
+        q.Open();
+        QStringList omitidas;
+        while (q.Next()) {
+            const auto extremo = [&](int i) {
+                return QStringLiteral("%1/%2/%3")
+                    .arg(q.Value(i).toString(), q.Value(i + 1).toString(), q.Value(i + 2).toString());
+            };
+            const QString falta = q.Value(7).isNull()
+                ? (q.Value(8).isNull() ? QStringLiteral("origen y destino") : QStringLiteral("origen"))
+                : QStringLiteral("destino");
+            omitidas << QStringLiteral("Ruta %1 de %2 a %3: sin código de central %4")
+                            .arg(q.Value(6).toString(), extremo(0), extremo(3), falta);
+        }
+        q.Close();
+        q.Clear();
+        if (!omitidas.isEmpty())
+            advertir(QStringLiteral("%1 ruta(s) de TRH2 no se cargaron en Enrutamiento (localidad/operador/central):")
+                         .arg(omitidas.size())
+                + QStringLiteral("\r\n") + omitidas.join(QStringLiteral("\r\n")));
         q.Add(QStringLiteral("INSERT INTO Enrutamiento (IdProyecto, IdEscenario, IdVersion, IdOperador, IdLocalidad, "
                              "idOperadorOrigen, IdCentralOrigen, IdOperadorDestino, IdCentralDestino, TipoRuta, "
                              "ClaseCentralOrigen, ClaseCentralDestino)"));

@@ -65,7 +65,11 @@ TEST_F(Normaliza, CadaReglaDeLaFila)
             {{"CALIBRE", "0,4"}, {"IDCENTRAL", ""}}},
         {"números", "BuclesPrim", 0,
             Fila({{"Calibre", "abc"}, {"Capacidad", "-0,5"}, {"Distancia", " 1,5E2 "}, {"ValorBucle", "0.4"}}), true,
-            {{"CALIBRE", "0"}, {"CAPACIDAD", "0,5"}, {"DISTANCIA", "150"}, {"VALORBUCLE", "0"}}},
+            // What is no number stays as it came, for the posting to refuse the row.
+            {{"CALIBRE", "ABC"}, {"CAPACIDAD", "0,5"}, {"DISTANCIA", "150"}, {"VALORBUCLE", "0.4"}}},
+        {"número vacío", "BuclesPrim", 0, Fila({{"Calibre", ""}, {"IdCentral", "c"}}), true, {{"CALIBRE", "0"}}},
+        {"códigos con blancos", "PEH4", 0, Fila({{"IdCentral", "  c1 "}, {"IdOperador", " 1 "}}), true,
+            {{"IDCENTRAL", "C1"}, {"IDOPERADOR", "1"}}},
         {"frecuencias vacías", "InH2", 0, Fila({{"FInferior", ""}, {"FSuperior", "x"}, {"IdOperador", "1"}}), true,
             {{"FINFERIOR", "-1"}, {"FSUPERIOR", "-1"}}},
         {"armarios", "PEH5", 0, Fila({{"CantArmarios", ""}, {"PorCanalizacion", "40"}}), true,
@@ -183,7 +187,7 @@ TEST_F(Normaliza, LosNumerosSiguenElAjusteRegional)
         n.Normalizar(f);
     }
     EXPECT_EQ(Salida(f).at("CALIBRE"), "0.4");
-    EXPECT_EQ(Salida(f).at("CAPACIDAD"), "0");
+    EXPECT_EQ(Salida(f).at("CAPACIDAD"), "0,5"); // no number with "." (the posting refuses it)
     bool ok = false;
     EXPECT_DOUBLE_EQ(importar::LeerNumero(QStringLiteral("0,4"), &ok), 0.4);
     EXPECT_TRUE(ok);

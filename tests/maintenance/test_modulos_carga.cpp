@@ -157,6 +157,10 @@ TEST(CargaModulos, CargarTodosDaLasFilasYLosEstadosCompletos)
     EXPECT_EQ(Estados(e.con(), 4, 1), kCompletos);
     EXPECT_EQ(e.ui.avisos, kExitos);
     EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+    // The route without the code of its destination is left out of the routing, and named.
+    EXPECT_EQ(e.ui.advertencias.filter("Enrutamiento"),
+        QStringList{"1 ruta(s) de TRH2 no se cargaron en Enrutamiento (localidad/operador/central):\r\n"
+                    "Ruta D de 05001/1/C2 a 05001/1/C3: sin código de central destino"});
     ASSERT_EQ(e.ui.preguntas.size(), 17);
     EXPECT_EQ(e.ui.preguntas.first(), "Desea Realizar el Cargue para el Modulo de Parametros Generales.?\r\nBase(4).");
     EXPECT_EQ(e.ui.preguntas[6],

@@ -1,6 +1,9 @@
 #include "AsistenteImportacion.h"
 
 #include "data/Error.h"
+#include "data/Regional.h"
+#include "data/TextoNumero.h"
+#include "data/schema/Esquema.h"
 #include "data/windows/Numerico.h"
 
 #include <QApplication>
@@ -79,12 +82,19 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
     cbCodificacion = new QComboBox;
     cbCodificacion->addItem(QStringLiteral("UTF-8"), int(Codificacion::Utf8));
     cbCodificacion->addItem(QStringLiteral("Windows-1252"), int(Codificacion::Windows1252));
+    cbDecimal = new QComboBox;
+    cbDecimal->addItem(QStringLiteral("Coma (,)"), QStringLiteral(","));
+    cbDecimal->addItem(QStringLiteral("Punto (.)"), QStringLiteral("."));
+    // The regional setting's separators until the user chooses the file's.
+    cbDecimal->setCurrentIndex(std::max(0, cbDecimal->findData(QString(Regional::Actual().decimal))));
+    cbSeparador->setCurrentIndex(std::max(0, cbSeparador->findData(QString(SeparadorLista()))));
     cbHoja = new QComboBox;
     edNulo = new QLineEdit(QStringLiteral("Null"));
     auto* formaArchivo = new QFormLayout(archivo);
     formaArchivo->addRow(QStringLiteral("Archivo:"), filaArchivo);
     formaArchivo->addRow(QStringLiteral("Tipo:"), cbTipo);
-    formaArchivo->addRow(QStringLiteral("Separador:"), cbSeparador);
+    formaArchivo->addRow(QStringLiteral("Separador de lista:"), cbSeparador);
+    formaArchivo->addRow(QStringLiteral("Separador decimal:"), cbDecimal);
     formaArchivo->addRow(QStringLiteral("Comillas:"), cbComillas);
     formaArchivo->addRow(QStringLiteral("Codificación:"), cbCodificacion);
     formaArchivo->addRow(QStringLiteral("Hoja:"), cbHoja);
@@ -196,7 +206,7 @@ OpcionesLectura AsistenteImportacion::Opciones() const
     const QString comillas = cbComillas->currentData().toString();
     o.comillas = comillas.isEmpty() ? QChar() : comillas.at(0);
     o.codificacion = static_cast<Codificacion>(cbCodificacion->currentData().toInt());
-    o.separadorDecimal = SeparadorDecimal();
+    o.separadorDecimal = cbDecimal->currentData().toString().at(0);
     if (cbHoja->isEnabled())
         o.hoja = cbHoja->currentText();
     return o;
@@ -205,8 +215,27 @@ OpcionesLectura AsistenteImportacion::Opciones() const
 bool AsistenteImportacion::LeerVistaPrevia()
 {
     try {
-        auto fuente = AbrirFuente(edArchivo->text(), Opciones());
+        const OpcionesLectura opciones = Opciones();
+        auto fuente = AbrirFuente(edArchivo->text(), opciones);
         m_columnasArchivo = fuente->columnas();
+        const importar::Mapeo mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo);
+        // Each mapped file column, and whether the table's column is a number.
+        const Tabla* tabla = Esquema::Buscar(m_contexto.tabla);
+        std::vector<qsizetype> origen;
+        std::vector<bool> numerica;
+        for (const ParMapeo& p : mapeo.pares) {
+            const Columna* c = tabla ? tabla->columna(p.columna) : nullptr;
+            origen.push_back(m_columnasArchivo.indexOf(p.archivo));
+            numerica.push_back(c
+                && (c->tipo == Tipo::Entero || c->tipo == Tipo::EnteroCorto || c->tipo == Tipo::Real
+                    || c->tipo == Tipo::Moneda));
+        }
+        // The rows pass the normaliser as the import passes them, so that the numbers show
+        // as they will be stored.
+        Normalizador normalizador(m_con, m_contexto);
+        normalizador.FijarSeparadorDecimal(opciones.separadorDecimal);
+        const QString nulo = edNulo->text().trimmed();
+        const QLocale regional = LocaleRegional();
         tbVista->clear();
         tbVista->setColumnCount(static_cast<int>(m_columnasArchivo.size()));
         tbVista->setHorizontalHeaderLabels(m_columnasArchivo);
@@ -214,8 +243,44 @@ bool AsistenteImportacion::LeerVistaPrevia()
         QStringList valores;
         for (int f = 0; f < FilasVista && fuente->Siguiente(valores); ++f) {
             tbVista->insertRow(f);
+            auto* cabecera = new QTableWidgetItem(QString::number(fuente->filaVisible()));
+            if (!fuente->rechazo().isEmpty()) {
+                cabecera->setForeground(Qt::red);
+                cabecera->setToolTip(QStringLiteral("Esta fila se rechazará: %1.").arg(fuente->rechazo()));
+            }
+            tbVista->setVerticalHeaderItem(f, cabecera);
             for (int c = 0; c < valores.size(); ++c)
                 tbVista->setItem(f, c, new QTableWidgetItem(valores[c]));
+            FilaImportada fila;
+            for (std::size_t k = 0; k < origen.size(); ++k) {
+                const QString v = origen[k] >= 0 && origen[k] < valores.size() ? valores[origen[k]] : QString();
+                fila.push_back({mapeo.pares[k].columna,
+                    !nulo.isEmpty() && v.compare(nulo, Qt::CaseInsensitive) == 0 ? QString() : v});
+            }
+            if (!fuente->rechazo().isEmpty() || !normalizador.Normalizar(fila))
+                continue;
+            for (std::size_t k = 0; k < origen.size(); ++k) {
+                QTableWidgetItem* item = origen[k] >= 0 ? tbVista->item(f, int(origen[k])) : nullptr;
+                if (!item || !numerica[k])
+                    continue;
+                const QString v = fila[k].valor;
+                if (v.isEmpty()) {
+                    item->setText(QString());
+                    continue;
+                }
+                bool ok = false;
+                const double x = TextoANumero(v, opciones.separadorDecimal, &ok);
+                if (ok) {
+                    item->setText(regional.toString(x, 'g', 15));
+                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                } else {
+                    // What is no number under the chosen separator is marked: its row will be refused.
+                    item->setForeground(Qt::red);
+                    item->setToolTip(QStringLiteral("\"%1\" no es un número con el separador decimal \"%2\": la "
+                                                    "fila se rechazará.")
+                                         .arg(valores[origen[k]].trimmed(), QString(opciones.separadorDecimal)));
+                }
+            }
         }
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
@@ -345,7 +410,7 @@ bool AsistenteImportacion::Importar()
         auto fuente = AbrirFuente(edArchivo->text(), Opciones());
         Normalizador normalizador(m_con, m_contexto);
         ControlPosteo control;
-        control.separadorDecimal = SeparadorDecimal();
+        control.separadorDecimal = Opciones().separadorDecimal;
         control.textoNulo = edNulo->text();
         if (registro)
             control.error = [&](qint64 fila, const QString& motivo, const FilaImportada& valores) {

@@ -54,7 +54,7 @@ public:
     QString ArchivoRegistro() const;
 
     QLineEdit* edArchivo;
-    QComboBox *cbTipo, *cbSeparador, *cbComillas, *cbCodificacion, *cbHoja;
+    QComboBox *cbTipo, *cbSeparador, *cbDecimal, *cbComillas, *cbCodificacion, *cbHoja;
     QLineEdit* edNulo;
     QTableWidget *tbVista, *tbMapeo;
     QPushButton *bbGuardarMapeo, *bbCargarMapeo;

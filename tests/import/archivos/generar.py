@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the small files the reader tests read: the same three rows in every
 file kind. Run it from this folder; the .xls comes from the .xlsx through
-LibreOffice (soffice --headless --convert-to xls)."""
+LibreOffice (soffice --headless --convert-to xls), formulas.xls too (LibreOffice
+stores the result of every formula)."""
 import struct
 import zipfile
 
@@ -68,6 +69,45 @@ def xlsx(nombre):
             z.writestr(n, d.encode("utf-8"))
 
 
+def formulas(nombre):
+    """Formula cells with and without a stored result, and dates (a date format on a
+    number) in a text column: a sheet as a script or another program may write it."""
+    filas = [
+        '<row r="1"><c r="A1" t="inlineStr"><is><t>TEXTO</t></is></c>'
+        '<c r="B1" t="inlineStr"><is><t>NUMERO</t></is></c><c r="C1" t="inlineStr"><is><t>FECHA</t></is></c></row>',
+        # a formula with its result stored
+        '<row r="2"><c r="A2" t="inlineStr"><is><t>a</t></is></c><c r="B2"><f>1+1</f><v>2</v></c>'
+        '<c r="C2" s="1"><v>45306</v></c></row>',
+        # a formula without result
+        '<row r="3"><c r="A3" t="inlineStr"><is><t>b</t></is></c><c r="B3"><f>2*3</f></c>'
+        '<c r="C3" s="2"><v>45306.5</v></c></row>',
+        # row 4 left out; a text formula with its result
+        '<row r="5"><c r="A5" t="str"><f>"c"</f><v>c</v></c><c r="B5"><v>7.5</v></c>'
+        '<c r="C5" t="inlineStr"><is><t>15/01/2024</t></is></c></row>',
+    ]
+    hoja = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+            '<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+            '<sheetData>' + "".join(filas) + "</sheetData></worksheet>")
+    estilos = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>'
+               '<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+               '<numFmts count="1"><numFmt numFmtId="164" formatCode="dd/mm/yyyy hh:mm"/></numFmts>'
+               '<fonts count="1"><font/></fonts><fills count="1"><fill/></fills><borders count="1"><border/></borders>'
+               '<cellStyleXfs count="1"><xf numFmtId="0"/></cellStyleXfs>'
+               '<cellXfs count="3"><xf numFmtId="0"/><xf numFmtId="14" applyNumberFormat="1"/>'
+               '<xf numFmtId="164" applyNumberFormat="1"/></cellXfs></styleSheet>')
+    partes = {
+        "[Content_Types].xml": '<?xml version="1.0" encoding="UTF-8"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/><Override PartName="/xl/styles.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml"/></Types>',
+        "_rels/.rels": '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>',
+        "xl/workbook.xml": '<?xml version="1.0" encoding="UTF-8"?><workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="Hoja1" sheetId="1" r:id="rId1"/></sheets></workbook>',
+        "xl/_rels/workbook.xml.rels": '<?xml version="1.0" encoding="UTF-8"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>',
+        "xl/worksheets/sheet1.xml": hoja,
+        "xl/styles.xml": estilos,
+    }
+    with zipfile.ZipFile(nombre, "w", zipfile.ZIP_DEFLATED) as z:
+        for n, d in partes.items():
+            z.writestr(n, d.encode("utf-8"))
+
+
 def dbf(nombre):
     campos = [("OPERADOR", "N", 3, 0), ("LOCALIDAD", "C", 5, 0), ("CENTRAL", "C", 10, 0),
               ("NOMBRE", "C", 30, 0), ("CALIBRE", "N", 6, 2)]
@@ -107,3 +147,4 @@ csv("centrales_1252.txt", "\t", "cp1252", "\r\n")
 xlsx("centrales.xlsx")
 dbf("centrales.dbf")
 xml("centrales.xml")
+formulas("formulas.xlsx")

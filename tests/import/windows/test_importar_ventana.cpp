@@ -12,6 +12,7 @@
 #include "import/windows/TfrmImportar.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -20,7 +21,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace peln;
 using namespace peln::importar;
@@ -95,6 +99,7 @@ TEST(VentanaImportar, UnBotonCargaElArchivoPorElAsistenteYMuestraElLog)
         AsistenteImportacion a(e.bd.con(), c, &w);
         a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
         a.FijarArchivo(ruta);
+        a.cbSeparador->setCurrentIndex(a.cbSeparador->findData(",")); // the file's list separator
         EXPECT_TRUE(a.LeerVistaPrevia());
         EXPECT_EQ(a.Mapeo().pares.size(), 3u);
         return a.Importar();
@@ -135,6 +140,7 @@ TEST(AsistenteImportar, ElTextoNuloDelArchivoEntraComoNulo)
         EXPECT_EQ(a.edNulo->text(), "Null");
         a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
         a.FijarArchivo(ruta);
+        a.cbSeparador->setCurrentIndex(a.cbSeparador->findData(",")); // the file's list separator
         a.edNulo->setText(QString::fromLatin1(c.textoNulo));
         ASSERT_TRUE(a.LeerVistaPrevia());
         ASSERT_TRUE(a.Importar());
@@ -163,6 +169,7 @@ TEST(AsistenteImportar, ElAsistenteDeAomixEscribeYMuestraSuRegistroDeErrores)
             mostrados << texto;
         };
         a.FijarArchivo(ruta);
+        a.cbSeparador->setCurrentIndex(a.cbSeparador->findData(",")); // the file's list separator
         ASSERT_TRUE(a.LeerVistaPrevia());
         ASSERT_TRUE(a.Importar());
         EXPECT_EQ(a.Resultado().posteadas, 2);
@@ -173,7 +180,8 @@ TEST(AsistenteImportar, ElAsistenteDeAomixEscribeYMuestraSuRegistroDeErrores)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
             ASSERT_EQ(lineas.size(), 1);
-            EXPECT_TRUE(lineas[0].startsWith("Fila 2: ")) << lineas[0].toStdString();
+            // The row the user sees: the header is row 1.
+            EXPECT_TRUE(lineas[0].startsWith("Fila 3: ")) << lineas[0].toStdString();
             EXPECT_TRUE(lineas[0].contains("110022"));
             EXPECT_TRUE(lineas[0].contains("5 caracteres"));
             ASSERT_EQ(mostrados.size(), 1);
@@ -182,5 +190,55 @@ TEST(AsistenteImportar, ElAsistenteDeAomixEscribeYMuestraSuRegistroDeErrores)
             EXPECT_FALSE(QFile::exists(log));
             EXPECT_TRUE(mostrados.isEmpty());
         }
+    }
+}
+
+// The file's separators default to the regional setting (decimal ",", list ";") and
+// may be changed; the preview shows each number as it will be stored, and marks the
+// values that are no number under the chosen decimal separator and the rows of
+// another width, whose rows will be refused.
+TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
+{
+    struct Caso {
+        const char* decimal;
+        const char* lista;
+        QByteArray datos;
+        QStringList vista; // CANTFACTURASMES of each row, as shown
+        QList<bool> marcados; // shown as no number
+    };
+    const Caso casos[] = {
+        // A negative count is stored as its absolute value, as the normaliser leaves it.
+        {",", ";", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1234,5\n1;11001;1234.5\n1;11001;mil\n1;11002;-7\n",
+            {"1.234,5", "1234.5", "mil", "7"}, {false, true, true, false}},
+        {".", ",", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,1234.5\n1,11001,\"1234,5\"\n",
+            {"1.234,5", "1234,5"}, {false, true}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.decimal);
+        EntornoVentana e;
+        const QString ruta = e.archivo(c.datos);
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        EXPECT_EQ(a.cbDecimal->currentData().toString(), ",");
+        EXPECT_EQ(a.cbSeparador->currentData().toString(), ";");
+        a.FijarArchivo(ruta);
+        a.cbDecimal->setCurrentIndex(a.cbDecimal->findData(QString::fromLatin1(c.decimal)));
+        a.cbSeparador->setCurrentIndex(a.cbSeparador->findData(QString::fromLatin1(c.lista)));
+        ASSERT_TRUE(a.LeerVistaPrevia());
+        ASSERT_EQ(a.tbVista->rowCount(), c.vista.size());
+        for (int f = 0; f < a.tbVista->rowCount(); ++f) {
+            const QTableWidgetItem* item = a.tbVista->item(f, 2);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->text(), c.vista[f]) << f;
+            EXPECT_EQ(!item->toolTip().isEmpty(), c.marcados[f]) << f;
+            // The row the user sees in the file.
+            EXPECT_EQ(a.tbVista->verticalHeaderItem(f)->text(), QString::number(f + 2));
+        }
+        ASSERT_TRUE(a.Importar());
+        const auto refusadas = std::count(c.marcados.begin(), c.marcados.end(), true);
+        EXPECT_EQ(a.Resultado().posteadas, c.vista.size() - refusadas);
+        EXPECT_EQ(a.Resultado().errores, refusadas);
+        EXPECT_EQ(
+            Consulta::Valor(e.bd.con(), "SELECT MAX(CantFacturasMes) FROM GH1 WHERE IdVersion = 7").toDouble(), 1234.5);
     }
 }

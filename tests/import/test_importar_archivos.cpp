@@ -1,0 +1,373 @@
+// Operators' files through the path a user takes: a file on disk, the mapping by
+// name, the normaliser and the posting, the format's rules, and the accept. Each
+// case table gives the file's rows and what comes of each: stored, or refused
+// with its message in the format's log.
+
+#include "FixturaImportacion.h"
+#include "data/Error.h"
+#include "import/CicloCargue.h"
+#include "import/FuenteFilas.h"
+#include "import/MapeoColumnas.h"
+#include "import/PosteoFilas.h"
+#include "import/Validacion.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace peln;
+using namespace peln::importar;
+using namespace peln::prueba;
+
+namespace {
+
+class Archivos : public ::testing::Test {
+protected:
+    EntornoImportacion e;
+    QTemporaryDir dir;
+
+    QString escribir(const QString& nombre, const QByteArray& datos)
+    {
+        const QString ruta = QDir(dir.path()).filePath(nombre);
+        QFile f(ruta);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(datos);
+        return ruta;
+    }
+
+    // The wizard's run on the file (columns mapped by name) and the format's rules.
+    ResultadoPosteo importar(const QString& tabla, const QString& ruta, QChar decimal = u',', QChar lista = u';')
+    {
+        OpcionesLectura o;
+        o.tipo = TipoPorExtension(ruta);
+        o.separador = lista;
+        o.separadorDecimal = decimal;
+        auto fuente = AbrirFuente(ruta, o);
+        const ContextoCargue c = e.contexto(tabla);
+        Normalizador n(e.con(), c);
+        ControlPosteo control;
+        control.separadorDecimal = decimal;
+        const ResultadoPosteo r
+            = PostearFilas(e.con(), c, *fuente, MapeoAutomatico(tabla, fuente->columnas()), n, control);
+        e.validar(tabla);
+        return r;
+    }
+
+    // "Yes" to keeping the load, as the window asks it.
+    void aceptar(const QString& tabla)
+    {
+        CicloCargue ciclo(e.con(), e.interaccion);
+        e.interaccion.Responder(false); // do not save the imported rows
+        ciclo.FinalizarCargue(tabla.toUpper(), e.contexto(tabla));
+    }
+
+    QStringList log(const QString& tabla, const QString& columna)
+    {
+        QStringList r = e.filas(QStringLiteral("SELECT %1, Error FROM %2").arg(columna, TablaLog(tabla)));
+        r.sort();
+        return r;
+    }
+};
+
+// -------- the normaliser's codes reach the table
+
+TEST_F(Archivos, LasCentralesConCoordenadasMalasSeRechazanYLasBuenasTomanSuIdentificador)
+{
+    const QString ruta = escribir("cxh1.csv",
+        "IdOperador;IdLocalidad;IdCentral;NombreCentral;IdProveedor;ClaseCentral;TiempoLlamada;CoordX;CoordY;"
+        "LineasEnEquipo\n"
+        "1;05001;C1;UNO;7;LS;3;6:15:00;75:30:00;100\n"
+        "1;05001;C2;DOS;7;LS;3;6-15-00;75:30:00;100\n"
+        "1;05001;C3;TRES;7;LS;3;6:15:00;abc;100\n"
+        "1;05001;C4;CUATRO;7;LS;3;6:15:00,1234567890;75:30:00;100\n"
+        "1;05001;C5;CINCO;7;LS;3;6:15:00;75:30:00,123456789;100\n"
+        "1;05002;C6;SEIS;7;LS;3;6:15:00;75:30:00;100\n");
+    const ResultadoPosteo r = importar("CXH1", ruta);
+    EXPECT_EQ(r.leidas, 6);
+    EXPECT_EQ(r.posteadas, 6);
+    EXPECT_EQ(r.errores, 0);
+    EXPECT_EQ(log("CXH1", "IdCentral"),
+        QStringList({"C2|Coordenada X Invalida", "C3|Coordenada Y Invalida", "C4|Coordenada X Excede Longitud (15 max)",
+            "C5|Coordenada Y Excede Longitud (15 max)"}));
+    // The log keeps the long coordinate whole.
+    EXPECT_EQ(e.filas("SELECT CoordX FROM CXH1TmpLog WHERE IdCentral = 'C4'"), QStringList{"6:15:00,1234567890"});
+    aceptar("CXH1");
+    EXPECT_EQ(e.filas("SELECT c.IdLocalidad, c.IdCentral FROM CXH1 c JOIN CodigosCentrales k ON k.IDCentral = "
+                      "c.CodCentral AND k.IdCentralStr = c.IdCentral AND k.IdLocalidad = c.IdLocalidad WHERE "
+                      "c.Loaded = 0 AND c.CodCentral > 0 ORDER BY c.IdCentral"),
+        QStringList({"05001|C1", "05002|C6"}));
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM CodigosCentrales"), 2);
+}
+
+TEST_F(Archivos, LasRutasANombreDeCentralesDeOtraLocalidadSeRechazanYLaRutaIConservaSuCodigo)
+{
+    importar("CXH1",
+        escribir("cxh1.csv",
+            "IdOperador;IdLocalidad;IdCentral;NombreCentral;IdProveedor;ClaseCentral;TiempoLlamada;CoordX;CoordY;"
+            "LineasEnEquipo\n"
+            "1;05001;C1;UNO;7;LS;3;6:15:00;75:30:00;100\n"
+            "1;05001;C8;OCHO;7;RSU;3;6:15:00;75:30:00;100\n"
+            "1;05002;C6;SEIS;7;LS;3;6:15:00;75:30:00;100\n"
+            "2;05001;C9;NUEVE;7;LS;3;6:15:00;75:30:00;100\n"));
+    aceptar("CXH1");
+    ASSERT_EQ(e.contar("SELECT COUNT(*) FROM CXH1 WHERE Loaded = 0 AND CodCentral > 0"), 4);
+    const int c1 = e.contar("SELECT CodCentral FROM CXH1 WHERE IdCentral = 'C1'");
+    const int c8 = e.contar("SELECT CodCentral FROM CXH1 WHERE IdCentral = 'C8'");
+
+    const ResultadoPosteo r = importar("TRH2",
+        escribir("trh2.csv",
+            "IdOperador;IdLocalidad;IdLocalidadOrigen;IdOperadorOrigen;IdCentralOrigen;IdLocalidadDestino;"
+            "IdOperadorDestino;IdCentralDestino;TipoRuta;Trafmin01in\n"
+            "1;05001;05001;1;C1;05001;1;C6;D;10\n" // C6 lies in 05002
+            "1;05001;05001;1;C7;05001;1;C1;D;10\n" // C7 does not exist
+            "1;05001;05001;1;C1;05001;2;C9;I;10\n" // to the other operator
+            "1;05001;05001;1;C8;05001;1;C1;D;10,5\n"));
+    EXPECT_EQ(r.posteadas, 4);
+    EXPECT_EQ(log("TRH2", "IdCentralOrigen"),
+        QStringList({"C1|Central Destino Inexistente en CXH1", "C7|Central Origen Inexistente en CXH1"}));
+    aceptar("TRH2");
+    EXPECT_EQ(e.filas("SELECT IdCentralOrigen, IdCentralDestino, TipoRuta, CodCentralOrigen, Trafmin01in FROM TRH2 "
+                      "WHERE Loaded = 0 ORDER BY IdCentralOrigen"),
+        QStringList({QStringLiteral("C1|C9|I|%1|10").arg(c1), QStringLiteral("C8|C1|D|%1|10.5").arg(c8)}));
+    // Every accepted route has both codes: none is left out of the routing module.
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM TRH2 WHERE CodCentralOrigen IS NULL OR CodCentralDestino IS NULL"), 0);
+    EXPECT_EQ(e.contar("SELECT CodCentralDestino FROM TRH2 WHERE IdCentralOrigen = 'C8'"), c1);
+}
+
+// -------- numbers
+
+TEST_F(Archivos, UnNumeroQueNoSeLeeConElSeparadorDecimalElegidoSeRechazaNombrandoColumnaYValor)
+{
+    struct Caso {
+        const char* valor;
+        QChar decimal;
+        const char* guardado; // empty: refused
+    };
+    const Caso casos[] = {
+        {"1234,56", u',', "1234.56"},
+        {"1234.56", u',', ""},
+        {"1.234,56", u',', ""},
+        {"MIL", u',', ""},
+        {"-7", u',', "7"}, // the normaliser's absolute value
+        {"", u',', "0"}, // an empty value keeps the Part's rule
+        {"1,5E2", u',', "150"},
+        {"1234.56", u'.', "1234.56"},
+        {"1234,56", u'.', ""},
+        {"1,234.56", u'.', ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 con \"%2\"").arg(QLatin1String(c.valor), c.decimal).toStdString());
+        e.sql("DELETE FROM GH1");
+        e.sql("DELETE FROM GH1TmpLog");
+        const QChar lista = c.decimal == u',' ? u';' : u',';
+        const QStringList cabecera = {"IdOperador", "IdLocalidad", "CantFacturasMes", "CantRegistrosHora"};
+        const QStringList fila = {"1", "05001", QStringLiteral("\"%1\"").arg(QLatin1String(c.valor)), "3"};
+        const QString ruta = escribir("gh1.csv", (cabecera.join(lista) + u'\n' + fila.join(lista) + u'\n').toUtf8());
+        const ResultadoPosteo r = importar("GH1", ruta, c.decimal, lista);
+        if (*c.guardado) {
+            EXPECT_EQ(r.errores, 0);
+            EXPECT_EQ(e.filas("SELECT CantFacturasMes, CantRegistrosHora FROM GH1"),
+                QStringList{QStringLiteral("%1|3").arg(QLatin1String(c.guardado))});
+        } else {
+            EXPECT_EQ(r.errores, 1);
+            EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1"), 0);
+            EXPECT_EQ(e.filas("SELECT Error FROM GH1TmpLog"),
+                QStringList{QStringLiteral("Fila 2: Valor no numérico \"%1\" en la columna CantFacturasMes "
+                                           "(separador decimal \"%2\").")
+                                .arg(QLatin1String(c.valor), c.decimal)});
+        }
+    }
+}
+
+TEST_F(Archivos, UnaColumnaNumericaFueraDelVocabularioDelNormalizadorTambienSeRechaza)
+{
+    const QString ruta = escribir("trh2.csv",
+        "IdOperador;IdLocalidad;IdLocalidadOrigen;IdOperadorOrigen;IdCentralOrigen;IdLocalidadDestino;"
+        "IdOperadorDestino;IdCentralDestino;TipoRuta;Trafmin01in;E1Activos\n"
+        "1;05001;05001;1;C1;05001;1;C2;D;mil;2\n"
+        "1;05001;05001;1;C1;05001;1;C2;D;3;2.5\n");
+    const ResultadoPosteo r = importar("TRH2", ruta);
+    EXPECT_EQ(r.posteadas, 0);
+    EXPECT_EQ(log("TRH2", "TipoRuta"),
+        QStringList({"D|Fila 2: Valor no numérico \"MIL\" en la columna Trafmin01in (separador decimal \",\").",
+            "D|Fila 3: Valor no numérico \"2.5\" en la columna E1Activos (separador decimal \",\")."}));
+}
+
+// -------- rows and cells
+
+TEST_F(Archivos, UnaFilaDeTextoDeOtroAnchoQueElEncabezadoSeRechazaConSuFilaYAmbosConteos)
+{
+    // The rows the user sees: the header is line 1, a blank line and a quoted line end count.
+    const QString ruta = escribir("gh1.csv",
+        "IdOperador,IdLocalidad,CantFacturasMes\n"
+        "1,05001,1234\n"
+        "1,05001,1234,56\n"
+        "\n"
+        "1,05001\n"
+        "1,\"0\n5\",7,9\n"
+        "1,05002\n"
+        "1,05002,8\n");
+    const ResultadoPosteo r = importar("GH1", ruta, u'.', u',');
+    EXPECT_EQ(r.posteadas, 2);
+    EXPECT_EQ(r.errores, 4);
+    EXPECT_EQ(log("GH1", "IdLocalidad"),
+        QStringList({"0\n5|Fila 6: la fila tiene 4 campos y el encabezado 3",
+            "05001|Fila 3: la fila tiene 4 campos y el encabezado 3",
+            "05001|Fila 5: la fila tiene 2 campos y el encabezado 3",
+            "05002|Fila 8: la fila tiene 2 campos y el encabezado 3"}));
+    EXPECT_EQ(e.filas("SELECT IdLocalidad, CantFacturasMes FROM GH1 ORDER BY CantFacturasMes"),
+        QStringList({"05002|8", "05001|1234"}));
+}
+
+TEST_F(Archivos, LosCodigosLleganSinBlancosAlrededor)
+{
+    const QString ruta = escribir("peh4.csv",
+        "IdOperador;IdLocalidad;IdCentral;PorCanalizacion;RedMural;NivelCeraunico\n"
+        " 1 ; 05001 ;  c1  ; 30 ;1;2\n");
+    e.central("05001", "C1", "LS", 41);
+    importar("PEH4", ruta);
+    EXPECT_EQ(
+        e.filas("SELECT IdOperador, IdLocalidad, IdCentral, PorCanalizacion FROM PEH4"), QStringList{"1|05001|C1|30"});
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM PEH4TmpLog"), 0);
+    aceptar("PEH4");
+    EXPECT_EQ(e.contar("SELECT CodCentral FROM PEH4 WHERE Loaded = 0"), 41);
+}
+
+// A null character in a value: that row is refused with its row, the others stored,
+// on both engines (the server refuses such a text outright).
+TEST_F(Archivos, UnCaracterNuloEnUnCampoRechazaSuFilaYLaCargaSigue)
+{
+    QByteArray datos = "IdOperador;IdLocalidad;IdCentral;PorCanalizacion\n1;05001;C1;30\n1;05001;C";
+    datos += '\0';
+    datos += "2;50\n1;05001;C3;70\n";
+    const QString ruta = escribir("peh4.csv", datos);
+    e.central("05001", "C1", "LS", 41);
+    e.central("05001", "C3", "LS", 43);
+    const ResultadoPosteo r = importar("PEH4", ruta);
+    EXPECT_EQ(r.posteadas, 2);
+    EXPECT_EQ(r.errores, 1);
+    EXPECT_EQ(e.filas("SELECT IdCentral FROM PEH4 ORDER BY IdCentral"), QStringList({"C1", "C3"}));
+    const QStringList errores = e.filas("SELECT Error, IdCentral FROM PEH4TmpLog WHERE Error LIKE 'Fila%'");
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].startsWith("Fila 3: La columna IdCentral contiene un carácter nulo.|C"))
+        << errores[0].toStdString();
+    EXPECT_FALSE(errores[0].contains(QChar(0)));
+}
+
+TEST_F(Archivos, UnDbfDeMasDe1024CamposSeRechazaComoLosDemasTipos)
+{
+    for (const int campos : {1024, 1025}) {
+        SCOPED_TRACE(campos);
+        QByteArray dbf(32, '\0');
+        dbf[0] = 0x03;
+        const int cabecera = 32 + 32 * campos + 1;
+        dbf[8] = char(cabecera & 0xFF);
+        dbf[9] = char(cabecera >> 8);
+        dbf[10] = char((1 + campos) & 0xFF);
+        dbf[11] = char((1 + campos) >> 8);
+        for (int i = 0; i < campos; ++i) {
+            QByteArray campo(32, '\0');
+            const QByteArray nombre = "F" + QByteArray::number(i);
+            campo.replace(0, nombre.size(), nombre);
+            campo[11] = 'C';
+            campo[16] = 1;
+            dbf += campo;
+        }
+        dbf += char(0x0D);
+        const QString ruta = escribir(QStringLiteral("campos%1.dbf").arg(campos), dbf);
+        OpcionesLectura o;
+        o.tipo = TipoFuente::Dbf;
+        if (campos <= MaxColumnasFuente) {
+            EXPECT_EQ(AbrirFuente(ruta, o)->columnas().size(), campos);
+        } else {
+            try {
+                AbrirFuente(ruta, o);
+                ADD_FAILURE() << "se leyó";
+            } catch (const ErrorUsuario& x) {
+                EXPECT_TRUE(x.texto().contains("más de 1024 columnas")) << x.texto().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(Archivos, UnaEntidadExternaDeXmlSeInformaEnVezDeLeerseVacia)
+{
+    const QString ruta = escribir("gh1.xml",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE filas [<!ENTITY secreto SYSTEM \"file:///etc/hostname\">]>\n"
+        "<filas><fila><IdOperador>1</IdOperador><IdLocalidad>&secreto;</IdLocalidad></fila></filas>\n");
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xml;
+    try {
+        auto f = AbrirFuente(ruta, o);
+        QStringList v;
+        while (f->Siguiente(v)) { }
+        ADD_FAILURE() << "se leyó";
+    } catch (const ErrorUsuario& x) {
+        EXPECT_TRUE(x.texto().contains("secreto")) << x.texto().toStdString();
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct FilaLeida {
+    qint64 fila;
+    QStringList valores;
+    QString rechazo;
+};
+
+std::vector<FilaLeida> Leer(const QString& archivo)
+{
+    const QString ruta = QDir(QStringLiteral(PELN_ARCHIVOS_IMPORTAR)).filePath(archivo);
+    OpcionesLectura o;
+    o.tipo = TipoPorExtension(ruta);
+    o.separadorDecimal = u',';
+    auto f = AbrirFuente(ruta, o);
+    EXPECT_EQ(f->columnas(), QStringList({"TEXTO", "NUMERO", "FECHA"}));
+    std::vector<FilaLeida> r;
+    QStringList v;
+    while (f->Siguiente(v))
+        r.push_back({f->filaVisible(), v, f->rechazo()});
+    return r;
+}
+
+} // namespace
+
+// A formula gives its stored result; one without a result refuses its row, never
+// reads as empty. A date in the sheet arrives as the date it shows (the regional
+// pattern d/mmm/yyyy), not as its serial number; rows are numbered as the sheet shows.
+TEST(LibrosConFormulas, XlsxDaElResultadoGuardadoORechazaLaFila)
+{
+    const auto filas = Leer("formulas.xlsx");
+    ASSERT_EQ(filas.size(), 3u);
+    EXPECT_EQ(filas[0].fila, 2);
+    EXPECT_EQ(filas[0].valores, QStringList({"a", "2", "15/ene/2024"}));
+    EXPECT_EQ(filas[0].rechazo, "");
+    EXPECT_EQ(filas[1].fila, 3);
+    EXPECT_EQ(filas[1].rechazo, "la celda B3 tiene una fórmula sin resultado guardado");
+    EXPECT_EQ(filas[1].valores[2], "15/ene/2024 12:00:00");
+    EXPECT_EQ(filas[2].fila, 5);
+    EXPECT_EQ(filas[2].valores, QStringList({"c", "7,5", "15/01/2024"}));
+    EXPECT_EQ(filas[2].rechazo, "");
+}
+
+// The same workbook saved as .xls by a spreadsheet program, which stores the result
+// of every formula: each formula gives it.
+TEST(LibrosConFormulas, XlsDaElResultadoGuardadoDeCadaFormula)
+{
+    auto filas = Leer("formulas.xls");
+    // The empty row between them reads as empty (the normaliser leaves it out).
+    ASSERT_EQ(filas.size(), 4u);
+    EXPECT_EQ(filas[2].valores, QStringList({"", "", ""}));
+    filas.erase(filas.begin() + 2);
+    EXPECT_EQ(filas[0].fila, 2);
+    EXPECT_EQ(filas[0].valores, QStringList({"a", "2", "15/ene/2024"}));
+    EXPECT_EQ(filas[1].fila, 3);
+    EXPECT_EQ(filas[1].valores, QStringList({"b", "6", "15/ene/2024 12:00:00"}));
+    EXPECT_EQ(filas[2].fila, 5);
+    EXPECT_EQ(filas[2].valores, QStringList({"c", "7,5", "15/01/2024"}));
+    for (const FilaLeida& f : filas)
+        EXPECT_EQ(f.rechazo, "");
+}
