@@ -542,8 +542,31 @@ bool TfrmMain::CargarEscenarioPredeterminado()
 
 void TfrmMain::TimerTimer()
 {
+    EscribirBarraEstado(false);
+}
+
+void TfrmMain::EscribirBarraEstado(bool sinDatosTambien)
+{
     const DataSet& proyectos = m_dbdata.qryProyectos;
     const DataSet& escenarios = m_dbdata.qryEscenarios;
+    if (sinDatosTambien && (!proyectos.Active() || !escenarios.Active())) {
+        // Every panel of the user now logged on: what has no row reads "Sin ...".
+        ValoresBarraEstado v;
+        v.ahora = QDateTime::currentDateTime();
+        if (proyectos.Active())
+            v.idProyecto = valorActual(proyectos, "IdProyecto");
+        if (escenarios.Active()) {
+            v.idEscenario = valorActual(escenarios, "IdEscenario");
+            v.idVersion = valorActual(escenarios, "IdVersion");
+            v.idOperador = valorActual(escenarios, "IdOperador");
+            v.idLocalidad = valorActual(escenarios, "IdLocalidad");
+        }
+        v.usuario = m_modulo.UsuarioActual;
+        const QStringList textos = TextosBarraEstado(v);
+        for (int i = 0; i < textos.size(); ++i)
+            m_paneles[i]->setText(textos[i]);
+        return;
+    }
     if (!proyectos.Active() || !escenarios.Active()) {
         // The project panels wait for the data sets; the clock and the user always follow
         // (after "Cambiar Usuario" too).
@@ -622,7 +645,14 @@ void TfrmMain::actLogonExecute()
     ConfirmarIdentificacion(confirmacion);
     // The new user works on his own preferences row, not the previous user's.
     m_modulo.AbrirPreferencias();
-    TimerTimer();
+    // and on his own default project and scenario, as at start; the status bar shows them,
+    // or that there are none, never the previous user's.
+    try {
+        FormShow();
+    } catch (const ErrorUsuario& err) {
+        m_dialogos.Error(err.texto());
+    }
+    EscribirBarraEstado(true);
 }
 
 void TfrmMain::actAdministrarSeguridadExecute()

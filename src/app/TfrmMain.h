@@ -53,6 +53,9 @@ public:
     void FormShow();
     bool FormCloseQuery();
     void TimerTimer();
+    // Writes the status bar; with sinDatosTambien, also while the project or scenario list is
+    // closed (their panels then read "Sin ...").
+    void EscribirBarraEstado(bool sinDatosTambien);
     void abSecurityLogon();
     void ConfirmarIdentificacion(const QString& texto);
     void actLogonExecute();

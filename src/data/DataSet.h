@@ -192,7 +192,12 @@ private:
     void validarRegistro() const;
     QString condicionClave(Consulta& q) const; // WHERE on the original key, values bound
     void escribirInsercion();
-    void escribirActualizacion();
+    // The stored row by the original key (other columns as read); none when it is gone.
+    std::optional<Fila> leerGuardada();
+    // Sets the stored row when another session changed a value this save writes.
+    void escribirActualizacion(std::optional<Fila>& cambiadaPorOtro);
+    // Ends the edit and shows the stored row.
+    void mostrarGuardada(Fila fila);
     QVariant valorBusqueda(const DefinicionCampo& d, int fila) const;
     int buscarEn(const QList<int>& campos, const QVariantList& valores, OpcionLocate op) const;
     int buscarPorClave(const QList<int>& campos, const QVariantList& valores) const;

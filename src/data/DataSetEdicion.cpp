@@ -6,6 +6,9 @@
 #include "Error.h"
 #include "Transaccion.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace peln {
 
 namespace {
@@ -13,6 +16,38 @@ namespace {
 bool vacio(const QVariant& v)
 {
     return v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+}
+
+// Whether a stored value is still the one read: text exactly, numbers by value (reals
+// within their last digits), money to the ten-thousandth, dates and flags by meaning.
+bool mismoValor(const QVariant& leido, const QVariant& guardado, Tipo t)
+{
+    if (leido.isNull() || guardado.isNull())
+        return leido.isNull() && guardado.isNull();
+    switch (t) {
+    case Tipo::Texto:
+    case Tipo::Memo:
+        return valores::ComoTexto(leido) == valores::ComoTexto(guardado);
+    case Tipo::Entero:
+    case Tipo::EnteroCorto:
+    case Tipo::Autonumerico:
+        return leido.toLongLong() == guardado.toLongLong();
+    case Tipo::Real: {
+        const double a = leido.toDouble(), b = guardado.toDouble();
+        return std::abs(a - b) <= 1e-12 * std::max({1.0, std::abs(a), std::abs(b)});
+    }
+    case Tipo::Moneda:
+        return Currency::FromVariant(leido) == Currency::FromVariant(guardado);
+    case Tipo::Logico:
+        return valores::ComoLogico(leido) == valores::ComoLogico(guardado);
+    case Tipo::Fecha:
+        return valores::ComoFecha(leido) == valores::ComoFecha(guardado);
+    case Tipo::FechaHora:
+        return valores::ComoFechaHora(leido) == valores::ComoFechaHora(guardado);
+    case Tipo::Blob:
+        return leido.toByteArray() == guardado.toByteArray();
+    }
+    return leido == guardado;
 }
 
 } // namespace
@@ -176,7 +211,33 @@ void DataSet::escribirInsercion()
     q.Close();
 }
 
-void DataSet::escribirActualizacion()
+std::optional<DataSet::Fila> DataSet::leerGuardada()
+{
+    QStringList columnas;
+    QList<int> campos;
+    for (int i = 0; i < m_camposDatos; ++i)
+        if (m_deTabla[static_cast<std::size_t>(i)]) {
+            columnas << Identificador(m_campos[static_cast<std::size_t>(i)].nombre);
+            campos << i;
+        }
+    Consulta q(m_con);
+    const QString donde = condicionClave(q);
+    // On PostgreSQL the row stays locked until the save ends, so no other session writes it
+    // between this reading and the update; SQLite lets one session write at a time.
+    q.Add(QStringLiteral("SELECT %1 FROM %2 WHERE %3%4")
+              .arg(columnas.join(u", "), Identificador(m_tabla), donde,
+                  m_con.dialecto().esPostgres() ? QStringLiteral(" FOR UPDATE") : QString()));
+    q.Open();
+    if (!q.Next())
+        return std::nullopt;
+    Fila fila = m_filas[static_cast<std::size_t>(m_actual)];
+    for (int k = 0; k < campos.size(); ++k)
+        fila[static_cast<std::size_t>(campos[k])] = q.Value(k);
+    q.Close();
+    return fila;
+}
+
+void DataSet::escribirActualizacion(std::optional<Fila>& cambiadaPorOtro)
 {
     Consulta q(m_con);
     QStringList asignaciones;
@@ -191,11 +252,33 @@ void DataSet::escribirActualizacion()
     }
     if (asignaciones.isEmpty())
         return;
+    // A value this save writes that another session changed since the row was read is not
+    // overwritten: the save is refused and the row shows what is stored.
+    const std::optional<Fila> guardada = leerGuardada();
+    if (!guardada)
+        throw ErrorUsuario(
+            QStringLiteral("El registro ya no existe en la tabla %1: otro usuario pudo haberlo borrado.").arg(m_tabla));
+    const Fila& leida = m_filas[static_cast<std::size_t>(m_actual)];
+    for (int i = 0; i < m_camposDatos; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (m_cambiados[k] && m_deTabla[k] && !mismoValor(leida[k], (*guardada)[k], m_campos[k].tipo)) {
+            cambiadaPorOtro = guardada;
+            throw ErrorUsuario(QStringLiteral("Otro usuario modificó este registro de la tabla %1 después de que "
+                                              "usted lo leyó. No se grabó; se muestran los valores guardados.")
+                                   .arg(m_tabla));
+        }
+    }
     const QString donde = condicionClave(q);
     q.Add(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Identificador(m_tabla), asignaciones.join(u", "), donde));
     if (q.ExecSQL() != 1)
         throw ErrorUsuario(
             QStringLiteral("El registro ya no existe en la tabla %1: otro usuario pudo haberlo borrado.").arg(m_tabla));
+    // The columns this save leaves alone show what is stored, changes of others included.
+    for (int i = 0; i < m_camposDatos; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (m_deTabla[k] && !m_cambiados[k])
+            m_buffer[k] = (*guardada)[k];
+    }
 }
 
 void DataSet::Post()
@@ -206,18 +289,22 @@ void DataSet::Post()
     validarRegistro();
     const Fila copia = m_buffer;
     const bool insertando = m_estado == EstadoDataSet::Insertando;
+    std::optional<Fila> cambiadaPorOtro;
     try {
         Transaccion t(m_con);
         if (insertando)
             escribirInsercion();
         else
-            escribirActualizacion();
+            escribirActualizacion(cambiadaPorOtro);
         if (OnGrabar)
             OnGrabar(*this);
         t.Commit();
     } catch (...) {
-        // Nothing was written: the record stays in edit with the user's values.
+        // Nothing was written: the record stays in edit with the user's values, unless
+        // another session changed it; then the edit ends and the stored values show.
         m_buffer = copia;
+        if (cambiadaPorOtro)
+            mostrarGuardada(std::move(*cambiadaPorOtro));
         throw;
     }
     m_filas[static_cast<std::size_t>(m_actual)] = std::move(m_buffer);
@@ -228,6 +315,16 @@ void DataSet::Post()
     emitir([&] { emit filaCambiada(m_actual); });
     if (AfterPost)
         AfterPost(*this);
+}
+
+void DataSet::mostrarGuardada(Fila fila)
+{
+    m_filas[static_cast<std::size_t>(m_actual)] = std::move(fila);
+    m_buffer.clear();
+    invalidarIndices();
+    m_modificado = false;
+    ponerEstado(EstadoDataSet::Navegando);
+    emitir([&] { emit filaCambiada(m_actual); });
 }
 
 void DataSet::quitarFilaInsertada()

@@ -52,27 +52,34 @@ Referencias referenciasDe(const QString& entidad)
         = [](const char* t, const char* c) { return std::make_pair(QString::fromLatin1(t), QString::fromLatin1(c)); };
     Referencias r;
     if (entidad == u"OPERADOR") {
-        r = {par("OperadorLocalidad", "IdOperador"), par("Proyectos", "IdOperador"), par("Escenarios", "IdOperador")};
+        r = {par("OperadorLocalidad", "IdOperador"), par("Proyectos", "IdOperador"), par("Escenarios", "IdOperador"),
+            par("CodigosCentrales", "IdOperador")};
         const Referencias m = referenciasImportadas(QStringLiteral("IdOperador"));
         r.insert(r.end(), m.begin(), m.end());
     } else if (entidad == u"VERSION") {
-        r = {par("Escenarios", "IdVersion"), par("Preferencias", "IdVersion")};
+        // A later version of the same number would take over the price lists of a deleted one.
+        r = {par("Escenarios", "IdVersion"), par("Preferencias", "IdVersion"), par("ListaPrec", "IdVersion"),
+            par("ListaPrecDet", "IdVersion")};
         const Referencias m = referenciasImportadas(QStringLiteral("IdVersion"));
         r.insert(r.end(), m.begin(), m.end());
     } else if (entidad == u"LOCALIDAD") {
         r = {par("OperadorLocalidad", "IdLocalidad"), par("Escenarios", "IdLocalidad"),
             par("LocalidadesAdjuntas", "IdLocalidad"), par("LocalidadesAdjuntas", "IdLocalidadGestion"),
-            par("ListaPrecDet", "IdLocalidad")};
+            par("ListaPrecDet", "IdLocalidad"), par("CodigosCentrales", "IdLocalidad")};
         const Referencias m = referenciasImportadas(QStringLiteral("IdLocalidad"));
         r.insert(r.end(), m.begin(), m.end());
     } else if (entidad == u"ITEM") {
         r = {par("ListaPrecDet", "IdItem"), par("EspecSDH", "IdItem"), par("RelacCamaras", "IdItem")};
     } else if (entidad == u"LINEAINSUMO") {
-        r = {par("Items", "IdLineaInsumo")};
+        r = {par("Items", "IdLineaInsumo"), par("LineasInsumos", "IdLineaOrigen")};
     } else if (entidad == u"MEDIDA") {
         r = {par("Items", "IdMedida")};
     } else if (entidad == u"PROVEEDOR") {
-        r = {par("EspecSDH", "IdProveedor"), par("Centrales", "IdProveedor")};
+        r = {par("EspecSDH", "IdProveedor"), par("Centrales", "IdProveedor"), par("CentralEquiv", "IdProveedor"),
+            par("CentralEquiv", "IdProveedorEquiv"), par("EspecPDH", "IdProveedor"), par("EspecGESTION", "IdProveedor"),
+            par("Parametros", "IdProveedorTX")};
+        const Referencias m = referenciasImportadas(QStringLiteral("IdProveedor"));
+        r.insert(r.end(), m.begin(), m.end());
     }
     // Only what the schema really declares.
     Referencias validas;

@@ -1,5 +1,6 @@
 #include "DatosMaestros.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Dialecto.h"
@@ -234,6 +235,8 @@ DatosMaestros::DatosMaestros(TModulo& modulo)
             {"idLineaInsumo", "LineasInsumos", "IdLineaInsumo", "La línea"}});
     referencias(qryListaPrecDet,
         {{"idMoneda", "Monedas", "idMoneda", "La moneda"}, {"idLocalidad", "Ciudades", "CodCiudad", "La localidad"}});
+    // The operators' page of localities saves only localities that exist.
+    referencias(qryOperadorLocalidad, {{"idlocalidad", "Ciudades", "CodCiudad", "La localidad"}});
     referencias(qryLocalidadesAdjuntas,
         {{"IdLocalidad", "Ciudades", "CodCiudad", "La localidad"},
             {"IdLocalidadGestion", "Ciudades", "CodCiudad", "La localidad de gestión"}});
@@ -288,13 +291,15 @@ DatosMaestros::ResultadoPaso DatosMaestros::PasarLocalidades()
     Conexion& con = m_modulo.dbdata().Connection;
     ResultadoPaso r;
     Transaccion t(con);
-    // The codes come from Ciudades, so every adjoining code is a locality's own.
+    // The codes come from Ciudades, so every adjoining code is a locality's own. A row that
+    // another session adds at the same moment is left to it, not refused as a repeated key.
     r.agregadas = Consulta::Ejecutar(con,
-        QStringLiteral("INSERT INTO LocalidadesAdjuntas (IdOperador, IdLocalidad, IdLocalidadGestion)\n"
-                       "SELECT b.IdOperador, c.CodCiudad, c.CodCiudad\n"
-                       "FROM OperadorLocalidad b INNER JOIN Ciudades c ON c.CodCiudad = b.IdLocalidad\n"
-                       "WHERE NOT EXISTS (SELECT 1 FROM LocalidadesAdjuntas a\n"
-                       "  WHERE a.IdOperador = b.IdOperador AND a.IdLocalidad = c.CodCiudad)"));
+        con.dialecto().InsertarOIgnorar(QStringLiteral("LocalidadesAdjuntas"),
+            {QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"), QStringLiteral("IdLocalidadGestion")},
+            QStringLiteral("SELECT b.IdOperador, c.CodCiudad, c.CodCiudad\n"
+                           "FROM OperadorLocalidad b INNER JOIN Ciudades c ON c.CodCiudad = b.IdLocalidad\n"
+                           "WHERE NOT EXISTS (SELECT 1 FROM LocalidadesAdjuntas a\n"
+                           "  WHERE a.IdOperador = b.IdOperador AND a.IdLocalidad = c.CodCiudad)")));
     r.omitidas = Consulta::Valor(con,
         QStringLiteral("SELECT COUNT(*) FROM OperadorLocalidad b\n"
                        "WHERE NOT EXISTS (SELECT 1 FROM Ciudades c WHERE c.CodCiudad = b.IdLocalidad)"))

@@ -415,6 +415,39 @@ TEST_F(Principal, CambiarUsuarioPreguntaCierraLasVentanasYCambiaLasPreferencias)
     EXPECT_FALSE(ventana->isVisible());
 }
 
+// After "Cambiar Usuario" the project, scenario and version panels are the new user's: his
+// default project and scenario, or that he has none; never the previous user's.
+TEST_F(Principal, CambiarUsuarioMuestraElProyectoYEscenarioDelNuevoUsuario)
+{
+    e.Usuarios(rango(1, 51), rango(1, 51));
+    e.Proyecto(8, "luis");
+    e.Escenario(8, 4, "De luis", 2, 2, "76001");
+    e.Preferencias("luis", 8, 4);
+    ASSERT_TRUE(iniciar("luis", "clave-de-luis"));
+    ventana->FormShow();
+    ventana->TimerTimer();
+    EXPECT_EQ(paneles(),
+        (QStringList{"Proyecto:8", "Escenario:4", "Versión:2", "Operador:2", "Localidad:76001", "Usuario:luis"}));
+
+    // ana has no project.
+    e.credenciales.Dar("ana", "clave-de-ana");
+    ventana->actLogonExecute();
+    ASSERT_EQ(e.modulo.UsuarioActual, QStringLiteral("ana"));
+    const QStringList nada{"Sin Proyecto Activo.", "Sin Escenario Activo.", "Sin Versión Activa.",
+        "Sin Operador Activo.", "Sin Localidad Activa.", "Usuario:ana"};
+    EXPECT_EQ(paneles(), nada);
+    ventana->TimerTimer();
+    EXPECT_EQ(paneles(), nada);
+
+    // Back to luis: his default project and scenario again.
+    e.credenciales.Dar("luis", "clave-de-luis");
+    ventana->actLogonExecute();
+    ventana->TimerTimer();
+    EXPECT_EQ(paneles(),
+        (QStringList{"Proyecto:8", "Escenario:4", "Versión:2", "Operador:2", "Localidad:76001", "Usuario:luis"}));
+    EXPECT_TRUE(e.dialogos.errores.isEmpty()) << e.dialogos.errores.join(u'|').toStdString();
+}
+
 TEST_F(Principal, ProyectoSinVersionesYAccionesConGuarda)
 {
     e.Usuarios(rango(1, 51));

@@ -109,7 +109,17 @@ void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifier
     } else if (tecla == u'S' && soloCtrl) {
         if (!editando)
             return;
-        ds->Post();
+        try {
+            ds->Post();
+        } catch (...) {
+            // A save refused because another session changed the record ends the edit and
+            // shows the stored values: the key controls come back as after a cancel.
+            if (!ds->Editing()) {
+                modo(StatusPanel, QStringLiteral("Consulta"));
+                HabilitarPorTag(Panel, TagsClave);
+            }
+            throw;
+        }
         HabilitarPorTag(Panel, TagsClave);
         modo(StatusPanel, QStringLiteral("Registro Grabado"));
     }
@@ -132,7 +142,10 @@ void UntUtilities::buscarOCrear(QObject* Sender, int& Key, DataSource* DataSourc
         modo(StatusPanel, QStringLiteral("Consulta"));
         return;
     }
+    // The key names no record: the fields of the record shown before are let go, so that
+    // nothing typed next lands on that record under the new key.
     if (ClaveAutomatica) {
+        soltar(Panel, Entity, StatusPanel);
         interaccion().Informar(QStringLiteral("Registro no Encontrado"));
         Key = teclas::Esc;
         return;
@@ -141,15 +154,37 @@ void UntUtilities::buscarOCrear(QObject* Sender, int& Key, DataSource* DataSourc
     if (const int campo = ds->IndiceCampo(KeyField); campo >= 0)
         valores::ParaCampo(ds->Field(campo), texto);
     if (ConfirmarAccion(QStringLiteral("new") + Entity) != 1) {
+        soltar(Panel, Entity, StatusPanel);
+        KeyControl->setText(texto);
         KeyControl->setFocus();
         return;
     }
+    // The fields are bound only to a record that exists: a refused insert binds nothing.
+    nuevo(*ds, Panel, Entity, StatusPanel);
     LigarControles(Panel, DataSource);
     EnfocarPorOrden(Panel, TabOrderNuevo);
-    ds->Insert();
     modo(StatusPanel, QStringLiteral("Nuevo"));
     KeyControl->setText(texto);
     ds->FieldByName(KeyField).SetValue(texto);
+}
+
+void UntUtilities::soltar(QWidget* Panel, const QString& Entity, QLabel* StatusPanel)
+{
+    // The current project and scenario stay bound: the rest of the program works on them.
+    if (Entity == u"Proyecto" || Entity == u"Escenario")
+        return;
+    DesligarControles(Panel);
+    modo(StatusPanel, QString());
+}
+
+void UntUtilities::nuevo(DataSet& ds, QWidget* Panel, const QString& Entity, QLabel* StatusPanel)
+{
+    try {
+        ds.Insert();
+    } catch (...) {
+        soltar(Panel, Entity, StatusPanel);
+        throw;
+    }
 }
 
 void UntUtilities::cancelar(
@@ -197,6 +232,10 @@ void UntUtilities::borrar(int& Key, DataSource* DataSource, QWidget* Panel, cons
         && !m_modulo.ValidarBorrado(Entity.toUpper(), texto)) {
         ds->Delete();
         EnfocarPorOrden(Panel, 0);
+        // The fields show the record the deletion left current: the key control names it, so
+        // nothing typed next is taken for the deleted record's.
+        if (claveVisible && ds->IndiceCampo(KeyField) >= 0 && !ds->IsEmpty())
+            KeyControl->setText(ds->FieldByName(KeyField).AsString());
     }
     modo(StatusPanel, QStringLiteral("Consulta"));
 }
@@ -207,8 +246,8 @@ void UntUtilities::insertar(DataSource* DataSource, QWidget* Panel, const QStrin
     DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
     if (!ds)
         return;
+    nuevo(*ds, Panel, Entity, StatusPanel);
     LigarControles(Panel, DataSource);
-    ds->Insert();
     if (KeyControl && Entity != u"ListaPrecDet" && Entity != u"LocalidadesAdjuntas")
         KeyControl->setText(ds->FieldByName(KeyField).AsString());
     modo(StatusPanel, QStringLiteral("Nuevo"));

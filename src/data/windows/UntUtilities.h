@@ -22,6 +22,7 @@ namespace peln {
 
 class BusquedaDialogoDatos;
 class Campo;
+class DataSet;
 class DataSource;
 class Interaccion;
 class Navegador;
@@ -87,6 +88,10 @@ private:
     void cancelar(int& Key, DataSource*& DataSource, QWidget* Panel, const QString& Entity, QLabel* StatusPanel);
     void borrar(int& Key, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
         BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
+    // Unbinds the panel (not the current project's or scenario's) and clears the mode.
+    void soltar(QWidget* Panel, const QString& Entity, QLabel* StatusPanel);
+    // Starts a new record; when the data set refuses it, the panel is unbound first.
+    void nuevo(DataSet& ds, QWidget* Panel, const QString& Entity, QLabel* StatusPanel);
     void insertar(DataSource* DataSource, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
         const QString& Entity, QLabel* StatusPanel, int TabOrderNuevo);
 

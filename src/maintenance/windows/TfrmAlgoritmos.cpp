@@ -2,6 +2,7 @@
 
 #include "MemoCodigo.h"
 #include "TfrmEscenariosApoyo.h"
+#include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Modulo.h"
@@ -55,6 +56,38 @@ QString LeerTextoAlgoritmo(const QString& archivo)
     return QString::fromLatin1(bytes);
 }
 
+void RechazarAlgoritmoRepetido(DataSet& ds, bool escenario)
+{
+    const int campo = ds.IndiceCampo(QStringLiteral("IdAlgoritmo"));
+    bool esNumero = false;
+    const int numero = campo < 0 ? 0 : valores::ComoTexto(ds.Valor(campo)).trimmed().toInt(&esNumero);
+    if (!esNumero)
+        return;
+    // The row's own stored key is not a second row.
+    const QString propia = ds.State() == EstadoDataSet::Editando && ds.RecNo() >= 0
+        ? valores::ComoTexto(ds.Valor(ds.RecNo(), campo))
+        : QString();
+    Consulta q(ds.Connection());
+    if (escenario) {
+        q.Add(QStringLiteral("SELECT IdAlgoritmo FROM Algoritmos WHERE IdVersion = :v AND IdProyecto = :p AND "
+                             "IdEscenario = :e ORDER BY IdAlgoritmo"));
+        q.Bind(QStringLiteral("v"), ds.Param(QStringLiteral("IdVersion")))
+            .Bind(QStringLiteral("p"), ds.Param(QStringLiteral("IdProyecto")))
+            .Bind(QStringLiteral("e"), ds.Param(QStringLiteral("IdEscenario")));
+    } else {
+        q.Add(QStringLiteral("SELECT IdAlgoritmo FROM AlgoritmosOrg ORDER BY IdAlgoritmo"));
+    }
+    q.Open();
+    while (q.Next()) {
+        const QString otra = q.Value(0).toString();
+        bool n = false;
+        if (otra != propia && otra.trimmed().toInt(&n) == numero && n)
+            throw ErrorUsuario(QStringLiteral("Ya existe el algoritmo %1 con el número %2. No se grabó.")
+                                   .arg(otra.trimmed())
+                                   .arg(numero));
+    }
+}
+
 TfrmAlgoritmos::TfrmAlgoritmos(UntUtilities& kit, Lista lista, QWidget* parent)
     : VentanaMdi(kit, lista == Lista::Escenario ? QStringLiteral("Algoritmos") : QStringLiteral("Algoritmos (Default)"),
         QStringLiteral("proyecto.chm::/kovi/ambiente.htm"), parent)
@@ -81,6 +114,8 @@ TfrmAlgoritmos::TfrmAlgoritmos(UntUtilities& kit, Lista lista, QWidget* parent)
         qryAlgoritmos.SetSQL(
             QStringLiteral("Select IdAlgoritmo, Descripcion, Algoritmo from AlgoritmosOrg order by IdAlgoritmo"));
     }
+    // The run takes an algorithm key as a number: "021" and "21" are one algorithm.
+    qryAlgoritmos.BeforePost = [escenario](DataSet& ds) { RechazarAlgoritmoRepetido(ds, escenario); };
     Kit().modulo().RegistrarDS(
         escenario ? QStringLiteral("DSAlgoritmos") : QStringLiteral("DSAlgoritmosOrg"), &qryAlgoritmos);
     crearControles();
@@ -199,6 +234,10 @@ void TfrmAlgoritmos::AbrirEscenarioActual()
         const QVariant v = hay ? esc.Valor(esc.IndiceCampo(QString::fromLatin1(campo))) : QVariant();
         return v.isNull() ? QVariant() : QVariant(v.toInt());
     };
+    // A pending edit is the user's: the save question comes before the rows are read again
+    // (Yes saves, No drops it; a save that fails keeps the edit and the rows shown).
+    if (qryAlgoritmos.Editing())
+        Kit().PreguntarGuardarAlSalir(this);
     if (qryAlgoritmos.Editing())
         qryAlgoritmos.Cancel();
     qryAlgoritmos.Close();

@@ -245,14 +245,64 @@ VentanaParametros::~VentanaParametros()
         m_ds->Close();
 }
 
+QVariantList VentanaParametros::claveActual() const
+{
+    const DataSet& esc = Kit().modulo().dbdata().qryEscenarios;
+    const bool hay = esc.Active() && !esc.IsEmpty() && esc.RecNo() >= 0;
+    QVariantList claves;
+    for (const char* c : {"IdVersion", "IdProyecto", "IdEscenario"}) {
+        const int i = hay ? esc.IndiceCampo(QString::fromLatin1(c)) : -1;
+        claves << (i >= 0 ? esc.Valor(i) : QVariant());
+    }
+    return claves;
+}
+
+void VentanaParametros::nombrarEscenario()
+{
+    const DataSet& esc = Kit().modulo().dbdata().qryEscenarios;
+    const QVariant id = m_ds->Param(QStringLiteral("idEscenario"));
+    const int campo = esc.Active() && esc.RecNo() >= 0 ? esc.IndiceCampo(QStringLiteral("Nombre")) : -1;
+    if (id.isNull()) {
+        setWindowTitle(m_def.titulo);
+        return;
+    }
+    const QString nombre = campo >= 0 ? esc.Valor(campo).toString() : QString();
+    setWindowTitle(m_def.titulo + QStringLiteral(" - Escenario ") + id.toString()
+        + (nombre.isEmpty() ? QString() : QStringLiteral(": ") + nombre));
+}
+
+void VentanaParametros::Activada()
+{
+    if (!m_ds)
+        return;
+    const QVariantList claves = claveActual();
+    const auto igual = [this](const char* param, const QVariant& v) {
+        const QVariant p = m_ds->Param(QString::fromLatin1(param));
+        return p.isNull() || v.isNull() ? p.isNull() && v.isNull() : p.toLongLong() == v.toLongLong();
+    };
+    const bool mismo
+        = igual("idVersion", claves[0]) && igual("idProyecto", claves[1]) && igual("idEscenario", claves[2]);
+    // An edit of the row shown goes on while the scenario is the same.
+    if (m_ds->Editing() && mismo)
+        return;
+    if (m_ds->Editing()) {
+        try {
+            Kit().PreguntarGuardarAlSalir(this);
+        } catch (const ErrorUsuario& e) {
+            // Not saved: the window keeps the row and the edit of its scenario.
+            MostrarError(e.texto());
+            return;
+        }
+        if (m_ds->Editing())
+            m_ds->Cancel();
+    }
+    FormCreate();
+}
+
 void VentanaParametros::FormCreate()
 {
     TModulo& modulo = Kit().modulo();
-    DataSet& esc = modulo.dbdata().qryEscenarios;
-    const bool hay = esc.Active() && !esc.IsEmpty() && esc.RecNo() >= 0;
-    QVariantList claves;
-    for (const char* c : {"IdVersion", "IdProyecto", "IdEscenario"})
-        claves << (hay ? esc.Valor(esc.IndiceCampo(QString::fromLatin1(c))) : QVariant());
+    const QVariantList claves = claveActual();
     // A missing key would open another scenario's row: no row at all instead.
     const bool completa = std::none_of(claves.begin(), claves.end(), [](const QVariant& v) { return v.isNull(); });
     m_ds->Close();
@@ -261,6 +311,7 @@ void VentanaParametros::FormCreate()
     m_ds->SetParam(QStringLiteral("idEscenario"), completa ? QVariant(claves[2].toInt()) : QVariant());
     m_ds->Open();
     wwDataInspector1->setEnabled(!m_ds->IsEmpty());
+    nombrarEscenario();
     if (m_def.numero == 3) {
         DataSet& modos = modulo.mainData().ModosTrafico;
         if (!modos.Active())

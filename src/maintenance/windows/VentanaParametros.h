@@ -67,9 +67,16 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    // Made active again: reads the row of the scenario current now (asking to save a pending
+    // edit of another scenario's row first).
+    void Activada() override;
 
 private:
     void FormCreate();
+    // The current scenario's key (version, project, scenario); nulls when there is none.
+    QVariantList claveActual() const;
+    // The caption names the scenario whose row the window shows.
+    void nombrarEscenario();
 
     DefinicionParametros m_def;
     QPointer<DataSet> m_ds;

@@ -77,6 +77,9 @@ TfrmEspecificacionesSDH::TfrmEspecificacionesSDH(UntUtilities& kit, QWidget* par
         {"idEquipo", " Equipo"}, {"idItem", "idItem"}, {"FactorInversionesAdic", "FactorInversionesAdic"}};
     for (const auto& [campo, titulo] : titulos)
         qryEspecSDH.DefinirCampo(QString::fromLatin1(campo)).etiqueta = QString::fromUtf8(titulo);
+    // The columns a row is written back by: a row without one could never be edited or deleted.
+    for (const char* campo : {"idProveedor", "Capacidad", "CapacidadMax"})
+        qryEspecSDH.DefinirCampo(QString::fromLatin1(campo)).requerido = true;
     qryProveedores.setObjectName(QStringLiteral("qryProveedores"));
     qryProveedores.SetSQL(QStringLiteral("Select * from Proveedores order by IdProveedor"));
     qryProveedores.Open();

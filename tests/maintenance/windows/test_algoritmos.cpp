@@ -248,3 +248,77 @@ TEST(Algoritmos, EditorConNumerosDeLineaPalabrasClaveYCompletado)
     EXPECT_EQ(m->text(), QString(10, 'x'));
     w->bbCancel->click();
 }
+
+// The run takes an algorithm key as a number: "021" is algorithm 21. In either list the
+// editor refuses a second row of a number that is there, written with zeros in front or not.
+TEST(Algoritmos, UnaClaveConCerosDelanteEsElMismoAlgoritmo)
+{
+    for (const auto lista : {TfrmAlgoritmos::Lista::Escenario, TfrmAlgoritmos::Lista::Default}) {
+        const bool escenario = lista == TfrmAlgoritmos::Lista::Escenario;
+        SCOPED_TRACE(escenario ? "escenario" : "por defecto");
+        EntornoAlgoritmos e;
+        const QString contar = escenario
+            ? QStringLiteral("SELECT COUNT(*) FROM Algoritmos WHERE IdProyecto = 4 AND IdEscenario = 1")
+            : QStringLiteral("SELECT COUNT(*) FROM AlgoritmosOrg");
+        const int antes = e.valor(contar).toInt();
+        Ventana w(e, lista);
+        for (const char* clave : {"021", "0021"}) {
+            SCOPED_TRACE(clave);
+            e.ui.errores.clear();
+            Buscar(w->dbeId, clave);
+            ASSERT_EQ(w->PanelEstado()->text(), "Nuevo");
+            QTest::keyClicks(w->dbeDescripcion, "Repetido");
+            w->bbSave->click();
+            EXPECT_EQ(e.ui.errores, QStringList{"Ya existe el algoritmo 21 con el número 21. No se grabó."});
+            EXPECT_EQ(e.valor(contar).toInt(), antes);
+            w->bbCancel->click();
+        }
+        // Another number with zeros in front is a new algorithm.
+        e.ui.errores.clear();
+        Buscar(w->dbeId, "022");
+        QTest::keyClicks(w->dbeDescripcion, "Nuevo");
+        w->bbSave->click();
+        EXPECT_EQ(e.ui.errores, QStringList());
+        EXPECT_EQ(e.valor(contar).toInt(), antes + 1);
+        // An edit of the row 21 itself is not a repetition.
+        Buscar(w->dbeId, "21");
+        w->bbEdit->click();
+        QTest::keyClicks(w->dbeDescripcion, " editada");
+        w->bbSave->click();
+        EXPECT_EQ(e.ui.errores, QStringList());
+    }
+    // The run sees one algorithm 21 and the new 22.
+    EntornoAlgoritmos e;
+    Ventana w(e);
+    Buscar(w->dbeId, "022");
+    QTest::keyClicks(w->dbeDescripcion, "Nuevo");
+    w->bbSave->click();
+    TDatos datos(e.bd.con());
+    const ClaveEscenario clave{1, 4, 1};
+    datos.CargarAlgoritmos(clave);
+    EXPECT_TRUE(datos.AlgoritmoActivo(clave, 21));
+    EXPECT_TRUE(datos.AlgoritmoActivo(clave, 22));
+}
+
+// "Algoritmos" pressed again in the scenarios window with an edit pending in the editor: the
+// save question comes first; Yes saves the edit, No drops it; then the rows are read again.
+TEST(Algoritmos, AbrirDeNuevoPreguntaAntesDeDescartarLaEdicion)
+{
+    for (const bool guardar : {true, false}) {
+        SCOPED_TRACE(guardar ? "Sí" : "No");
+        EntornoAlgoritmos e;
+        Ventana w(e);
+        Buscar(w->dbeId, "21");
+        w->bbEdit->click();
+        w->dbeDescripcion->selectAll();
+        QTest::keyClicks(w->dbeDescripcion, "Cambiada");
+        ASSERT_TRUE(w->qryAlgoritmos.Editing());
+        e.ui.Responder(guardar);
+        w->AbrirEscenarioActual(); // what the scenarios window's "Algoritmos" does for an open editor
+        EXPECT_EQ(e.ui.preguntas, QStringList{"Desea guardar antes de Salir.?"});
+        EXPECT_FALSE(w->qryAlgoritmos.Editing());
+        EXPECT_EQ(e.valor("SELECT Descripcion FROM Algoritmos WHERE IdEscenario = 1 AND IdAlgoritmo = '21'").toString(),
+            guardar ? "Cambiada" : "Secundaria");
+        EXPECT_EQ(w->qryAlgoritmos.RecordCount(), 2);
+    }
+}

@@ -12,6 +12,7 @@
 #include "maintenance/windows/VentanaSDH.h"
 
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -231,4 +232,88 @@ TEST(Parametros, EspecificacionesSDHConSuProveedor)
     w->bbCerrar->click();
     EXPECT_EQ(e.ui.preguntas, QStringList{kGuardar});
     EXPECT_EQ(e.valor("SELECT Cantidad FROM EspecSDH").toInt(), 3);
+}
+
+// A parameter window left open follows the scenario: activated again after another scenario
+// was made current, it asks to save the pending edit of the first one, then shows the new
+// one's row and names it in its caption.
+TEST(Parametros, LaVentanaSigueAlEscenarioActualAlActivarse)
+{
+    for (const bool guardar : {true, false}) {
+        SCOPED_TRACE(guardar ? "Sí" : "No");
+        EntornoParametros e;
+        Consulta::Ejecutar(e.bd.con(), "UPDATE Parametros SET FactorLE = 2 WHERE IdProyecto = 4 AND IdEscenario = 1");
+        Consulta::Ejecutar(e.bd.con(), "UPDATE Parametros SET FactorLE = 9 WHERE IdProyecto = 4 AND IdEscenario = 2");
+        auto* w = VentanaMdi::Abrir<VentanaParametros>(e.registro,
+            [&e] { return new VentanaParametros(e.kit, *BuscarVentanaParametros(QStringLiteral("TParamTXForm"))); });
+        e.area.show();
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Párametros de Transmisión - Escenario 1: Base"));
+        auto* l = qobject_cast<QLineEdit*>(w->Editor("FactorLE"));
+        ASSERT_NE(l, nullptr);
+        EXPECT_EQ(l->text(), "2");
+
+        // Edited, then the user goes to another window and makes scenario 2 current.
+        l->setFocus();
+        l->selectAll();
+        QTest::keyClicks(l, "5");
+        ASSERT_TRUE(w->Datos().Editing());
+        e.registro.Abrir(QStringLiteral("TfrmOtra"), [] { return new QWidget; });
+        ASSERT_NE(e.area.activeSubWindow()->widget(), w);
+        ASSERT_TRUE(e.db.qryEscenarios.Locate("IdEscenario", 2));
+        EXPECT_TRUE(w->Datos().Editing()) << "nothing happens while the window is behind";
+
+        e.ui.Responder(guardar);
+        e.area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        EXPECT_EQ(e.ui.preguntas, QStringList{kGuardar});
+        EXPECT_DOUBLE_EQ(e.parametro("FactorLE").toDouble(), guardar ? 5 : 2) << "scenario 1 keeps what was asked";
+        EXPECT_DOUBLE_EQ(
+            e.valor("SELECT FactorLE FROM Parametros WHERE IdProyecto = 4 AND IdEscenario = 2").toDouble(), 9);
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("Párametros de Transmisión - Escenario 2: Alterno"));
+        EXPECT_EQ(l->text(), "9");
+        EXPECT_EQ(w->Datos().Param("IdEscenario").toInt(), 2);
+
+        // An edit now goes to scenario 2's row.
+        l->setFocus();
+        l->selectAll();
+        QTest::keyClicks(l, "4");
+        w->DBEditBtns->Pulsar(BotonNavegador::Grabar);
+        EXPECT_DOUBLE_EQ(
+            e.valor("SELECT FactorLE FROM Parametros WHERE IdProyecto = 4 AND IdEscenario = 2").toDouble(), 4);
+        EXPECT_DOUBLE_EQ(e.parametro("FactorLE").toDouble(), guardar ? 5 : 2);
+        e.registro.CerrarTodas();
+    }
+}
+
+// The supplier, capacity and "Capacidad Max" of an SDH row are what it is saved and found by:
+// a row without one is refused, so none is left that could never be edited or deleted.
+TEST(Parametros, UnaFilaSDHSinCapacidadMaxNoSeGraba)
+{
+    EntornoEscenarios e;
+    e.sql("INSERT INTO Proveedores (IdProveedor, Nombre) VALUES (1, 'Uno SA')");
+    auto* w = new TfrmEspecificacionesSDH(e.kit);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    Mostrar(*w);
+    QAbstractItemModel* m = w->wwDBGrid1->model();
+    w->DBNavigator1->Pulsar(BotonNavegador::Insertar);
+    ASSERT_EQ(m->rowCount(), 1);
+    m->setData(m->index(0, 0), 1);
+    m->setData(m->index(0, 3), 2);
+    m->setData(m->index(0, 5), QStringLiteral("STM1"));
+    w->DBNavigator1->Pulsar(BotonNavegador::Grabar);
+    EXPECT_EQ(e.ui.errores, QStringList{QStringLiteral("El campo \"Capacidad Max\" debe tener un valor.")});
+    EXPECT_EQ(e.valor("SELECT COUNT(*) FROM EspecSDH").toInt(), 0);
+    // With it, the row is saved, then edited and deleted by its key.
+    e.ui.errores.clear();
+    m->setData(m->index(0, 1), 63);
+    w->DBNavigator1->Pulsar(BotonNavegador::Grabar);
+    EXPECT_EQ(e.ui.errores, QStringList());
+    EXPECT_EQ(e.valor("SELECT COUNT(*) FROM EspecSDH WHERE CapacidadMax = 63 AND Capacidad = 2").toInt(), 1);
+    m->setData(m->index(0, 4), 3);
+    w->DBNavigator1->Pulsar(BotonNavegador::Grabar);
+    EXPECT_EQ(e.valor("SELECT Cantidad FROM EspecSDH").toInt(), 3);
+    e.ui.porDefecto = true;
+    w->DBNavigator1->Pulsar(BotonNavegador::Borrar);
+    EXPECT_EQ(e.ui.errores, QStringList());
+    EXPECT_EQ(e.valor("SELECT COUNT(*) FROM EspecSDH").toInt(), 0);
+    w->close();
 }

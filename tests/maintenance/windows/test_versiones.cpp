@@ -204,3 +204,29 @@ TEST(Versiones, ResumenPlantaExternaDeLaVersion)
     EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join('|').toStdString();
     EXPECT_EQ(paginas, 1);
 }
+
+// A version that price lists name is not deleted (a later version of its number would take
+// them over); the deletion rule's dialog names the table. One named by nothing goes.
+TEST(Versiones, NoSeBorraUnaVersionConListasDePrecios)
+{
+    EntornoVersiones e;
+    e.sql("INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES "
+          "(3, 'Con precios', '2026-01-01', '2026-12-31'), (4, 'Libre', '2026-01-01', '2026-12-31')");
+    e.sql("INSERT INTO Items (idItem, Nombre) VALUES ('CAB', 'Cable')");
+    e.sql("INSERT INTO ListaPrec (IdVersion, IdItem) VALUES (3, 'CAB')");
+    if (e.db.qryVersiones.Active())
+        e.db.qryVersiones.Refresh();
+    Ventana w(e);
+    w->pcVersiones->setCurrentWidget(w->tsManejar);
+    Buscar(w->dbeId, "3");
+    ASSERT_EQ(w->PanelEstado()->text(), "Consulta");
+    QTest::keyClick(w->dbeId, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(e.ui.errores, QStringList{"Imposible Borrar!.\n\rExisten Registro relacionados en la TablaListaPrec."});
+    EXPECT_EQ(e.valor("SELECT COUNT(*) FROM Versiones WHERE IdVersion = 3").toInt(), 1);
+
+    e.ui.errores.clear();
+    Buscar(w->dbeId, "4");
+    QTest::keyClick(w->dbeId, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(e.ui.errores, QStringList());
+    EXPECT_EQ(e.valor("SELECT COUNT(*) FROM Versiones WHERE IdVersion = 4").toInt(), 0);
+}
