@@ -194,6 +194,54 @@ TEST_F(CoberturaDistribucionTest, BaseDelProgramaDistribuyeLaRedDeEjemplo)
     }
 }
 
+TEST_F(CoberturaDistribucionTest, FilasAlDiaConLoQueSeCostea)
+{
+    // A new database holds the fixed accounts' rows before any catalogue exists.
+    {
+        BaseDatosPrueba nueva;
+        EXPECT_EQ(Consulta::Valor(nueva.con(), QStringLiteral("SELECT COUNT(*) FROM InfoOPEXDistr")).toInt(), 8);
+        EXPECT_EQ(
+            Consulta::Valor(nueva.con(),
+                QStringLiteral("SELECT COUNT(*) FROM JerarquiaCostosAOMDistr WHERE ExclusivoServicioAdicional = :v"),
+                {{QStringLiteral("v"), true}})
+                .toInt(),
+            4);
+    }
+
+    ASSERT_TRUE(Distribuir(TipoDistribucion::Incremental).hecho);
+    EXPECT_EQ(CompletarFilasDistribucion(bd.con()), 0);
+    // A line lost from the hierarchy, a flag the user changed and an account the catalogue gains.
+    const double jerarquia = Valor(QStringLiteral("SELECT COUNT(*) FROM JerarquiaCostosInvDistr"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DELETE FROM JerarquiaCostosInvDistr WHERE idSubcomponente = '50'"));
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("UPDATE JerarquiaCostosInvDistr SET ExclusivoServicioBasico = :f WHERE idSubcomponente = '11'"),
+        {{QStringLiteral("f"), false}});
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("INSERT INTO Cuentas (Codigo, Descripcion, idClase, idComponente) VALUES ('ALQ''X', "
+                       "'Alquileres', 'O', '05')"));
+    EXPECT_EQ(CompletarFilasDistribucion(bd.con()), 3);
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM JerarquiaCostosInvDistr")), jerarquia);
+    // The line comes back exclusive to SA, as interconnection lines are; the user's flag stays.
+    EXPECT_EQ(Consulta::Valor(bd.con(),
+                  QStringLiteral("SELECT ExclusivoServicioAdicional FROM "
+                                 "JerarquiaCostosInvDistr WHERE idSubcomponente = '50'"))
+                  .toBool(),
+        true);
+    EXPECT_EQ(Consulta::Valor(bd.con(),
+                  QStringLiteral("SELECT COUNT(*) FROM JerarquiaCostosInvDistr WHERE "
+                                 "idSubcomponente = '11' AND ExclusivoServicioBasico = :f"),
+                  {{QStringLiteral("f"), false}})
+                  .toInt(),
+        1);
+    EXPECT_EQ(Consulta::Valor(bd.con(),
+                  QStringLiteral("SELECT idComponenteAsociado || '/' || ClaseCosto || '/' || "
+                                 "DescripcionClase FROM InfoOPEXDistr WHERE Codigo = 'ALQ''X'"))
+                  .toString(),
+        QStringLiteral("05/O/Operación y mantenimiento"));
+    EXPECT_EQ(Valor(QStringLiteral("SELECT COUNT(*) FROM JerarquiaCostosAOMDistr WHERE Codigo = 'ALQ''X'")), 1);
+    EXPECT_EQ(CompletarFilasDistribucion(bd.con()), 0);
+}
+
 TEST_F(CoberturaDistribucionTest, FilasFaltantesSeNombranYSuCostoSeCuenta)
 {
     ASSERT_TRUE(Distribuir(TipoDistribucion::Incremental).hecho);

@@ -451,6 +451,15 @@ void VentanaDistribucion::calcular()
         CorredorVentana corredor(Kit().modulo().dbdata().Connection, acceso, Kit().interaccion(), ventana);
         ServicioDistribucion servicio(Kit().modulo().dbdata().Connection, m_tipo);
         m_servicio = &servicio;
+        // "Detener" reaches the distribution only while it exists.
+        struct Suelta {
+            VentanaDistribucion* w;
+            ~Suelta()
+            {
+                w->m_servicio = nullptr;
+                w->bDetener->setEnabled(false);
+            }
+        } suelta{this};
         r = servicio.Calcular(proyecto, escenario, corredor, [this](int v) {
             pbProgreso->setValue(v);
             QCoreApplication::processEvents();

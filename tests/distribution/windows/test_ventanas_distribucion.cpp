@@ -37,12 +37,15 @@ struct Entorno : ModulosPrueba {
     RegistroVentanas registro{&area};
     QStringList exportados;
 
-    Entorno()
+    // `semilla`: the tests' seed after a first run; otherwise the sample as its builder leaves it.
+    explicit Entorno(bool semilla = true)
     {
         ejemplo::ConstruirRedEjemplo(con);
         ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
-        EXPECT_TRUE(ejemplo::Calcular(con, ejemplo::kProyecto, ejemplo::kEscenario).calculado);
-        ejemplo::SembrarDistribucion(con, ejemplo::kProyecto, ejemplo::kEscenario);
+        if (semilla) {
+            EXPECT_TRUE(ejemplo::Calcular(con, ejemplo::kProyecto, ejemplo::kEscenario).calculado);
+            ejemplo::SembrarDistribucion(con, ejemplo::kProyecto, ejemplo::kEscenario);
+        }
         modulo.UsuarioActual = QStringLiteral("sa");
         modulo.AbrirPreferencias();
         db.qryProyectos.SetParam(QStringLiteral("IdUsuario"), modulo.UsuarioActual);
@@ -187,6 +190,37 @@ TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
             << e.ui.advertencias.last().toStdString();
         EXPECT_TRUE(e.ui.advertencias.last().contains(QStringLiteral("sin asignar: ") + w.edNoAsignado->text()));
     }
+}
+
+TEST(VentanasDistribucion, RedDeEjemploSinSemillaDistribuye)
+{
+    // A database the program made with the sample, never run: "Calcular" distributes its costs.
+    Entorno e(false);
+    TfrmIncrementales w(e.kit, e.enlaces());
+    EXPECT_GT(w.grdJerarquiaINV->model()->rowCount(), 0);
+    EXPECT_GT(w.grdJerarquiaAOM->model()->rowCount(), 0);
+    w.bCalcular->click();
+    EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+    const ResultadoDistribucion& r = ServicioDistribucion::Ultimo(TipoDistribucion::Incremental);
+    ASSERT_TRUE(r.hecho);
+    ASSERT_EQ(r.calculo.resumen.size(), 12u);
+    for (const std::size_t i : {0u, 9u, 10u, 11u})
+        EXPECT_GT(r.calculo.resumen[i].Anualidad, 0) << i;
+    EXPECT_GT(Consulta::Valor(
+                  e.con, QStringLiteral("SELECT SUM(CostosAnualesSA) FROM ResultadosDistr WHERE TipoDistribucion = 1"))
+                  .toDouble(),
+        0);
+
+    // The lines emptied while the window is open: "Calcular" refuses, naming the table, and runs nothing.
+    Consulta::Ejecutar(e.con, QStringLiteral("DELETE FROM JerarquiaCostosInvDistr"));
+    w.bCalcular->click();
+    ASSERT_FALSE(e.ui.errores.isEmpty());
+    EXPECT_TRUE(e.ui.errores.last().contains(QStringLiteral("JerarquiaCostosInvDistr")))
+        << e.ui.errores.last().toStdString();
+    EXPECT_EQ(Consulta::Valor(e.con, QStringLiteral("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = 1"))
+                  .toInt(),
+        w.grdResultados->model()->rowCount());
+    EXPECT_GT(w.grdResultados->model()->rowCount(), 0);
 }
 
 TEST(VentanasDistribucion, DetenerDeshaceLaDistribucion)
