@@ -322,3 +322,25 @@ TEST(Algoritmos, AbrirDeNuevoPreguntaAntesDeDescartarLaEdicion)
         EXPECT_EQ(w->qryAlgoritmos.RecordCount(), 2);
     }
 }
+
+// A new number declined at the question leaves no field bound to the algorithm shown before:
+// Editar and Guardar then change nothing.
+TEST(Algoritmos, UnNumeroNuevoDeclinadoNoEditaElAlgoritmoAnterior)
+{
+    EntornoAlgoritmos e;
+    e.interruptores(QStringLiteral("Algoritmo"), 1);
+    Ventana w(e);
+    Buscar(w->dbeId, "21");
+    ASSERT_EQ(w->dbeDescripcion->text(), "Secundaria");
+    e.ui.Responder(false);
+    Buscar(w->dbeId, "99");
+    EXPECT_EQ(e.ui.preguntas, QStringList{kInsertar});
+    EXPECT_EQ(w->dbeDescripcion->dataSource(), nullptr);
+    EXPECT_EQ(w->dbeId->text(), "99");
+    w->bbEdit->click();
+    QTest::keyClicks(w->dbeDescripcion, "Pisada");
+    w->bbSave->click();
+    EXPECT_EQ(e.valor("SELECT Descripcion FROM Algoritmos WHERE IdEscenario = 1 AND IdAlgoritmo = '21'").toString(),
+        "Secundaria");
+    EXPECT_EQ(e.ids(1), (QStringList{"10", "21"}));
+}
