@@ -30,8 +30,10 @@ void FuenteFilas::FijarColumnas(const QStringList& nombres)
 
 void FuenteFilas::Fallar(const QString& motivo) const
 {
-    throw ErrorUsuario(
-        QStringLiteral("No se pudo leer el archivo \"%1\", fila %2: %3.").arg(m_archivo).arg(m_fila + 1).arg(motivo));
+    throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\", fila %2: %3.")
+                           .arg(m_archivo)
+                           .arg(filaEnLectura())
+                           .arg(motivo));
 }
 
 void FuenteFilas::FallarArchivo(const QString& motivo) const

@@ -61,7 +61,10 @@ protected:
     }
     // Names of the first row: blanks trimmed, empty ones as "Columna N", repeated ones numbered.
     void FijarColumnas(const QStringList& nombres);
+    // Names the row being read as the user sees it in the file.
     [[noreturn]] void Fallar(const QString& motivo) const;
+    // That row: the one after the last read, unless the reader knows better.
+    virtual qint64 filaEnLectura() const { return m_fila + 1; }
     [[noreturn]] void FallarArchivo(const QString& motivo) const;
 
     QString m_archivo;

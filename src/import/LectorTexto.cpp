@@ -69,6 +69,11 @@ public:
 
     qint64 filaVisible() const override { return m_lineaRegistro; }
 
+protected:
+    // The line where the record being read starts.
+    qint64 filaEnLectura() const override { return m_lineaFallo > 0 ? m_lineaFallo : m_lineas + 1; }
+
+public:
 private:
     // Appends the next block of the file, decoded; false at the end of the file.
     bool leerBloque()
@@ -92,7 +97,9 @@ private:
         if (m_utf8) {
             QString t = m_decoder(b);
             if (m_decoder.hasError()) {
-                m_fila += t.left(t.indexOf(QChar(QChar::ReplacementCharacter))).count(u'\n');
+                // The line of the bad bytes: those still unread in the buffer, then the block's.
+                m_lineaFallo = m_lineas + 1 + QStringView(m_buf).mid(m_pos).count(u'\n')
+                    + t.left(t.indexOf(QChar(QChar::ReplacementCharacter))).count(u'\n');
                 Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
             }
             if (m_primerBloque && t.startsWith(QChar(0xFEFF)))
@@ -242,6 +249,7 @@ private:
     qsizetype m_pos = 0;
     qint64 m_lineas = 0; // line ends read
     qint64 m_lineaRegistro = 0; // line where the last record starts
+    qint64 m_lineaFallo = 0; // line of undecodable bytes, when there are
     bool m_fin = false;
     bool m_primerBloque = true;
 };

@@ -136,6 +136,11 @@ public:
 
     qint64 filaVisible() const override { return m_filaVisible; }
 
+protected:
+    // The row of the sheet being scanned.
+    qint64 filaEnLectura() const override { return m_numeroFila > 0 ? m_numeroFila : m_fila + 1; }
+
+public:
 private:
     zip_uint64_t revisarParte(const QString& nombre, bool requerida)
     {

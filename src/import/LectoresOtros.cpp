@@ -188,6 +188,10 @@ public:
     // A DBF has no header row: the user sees the record number.
     qint64 filaVisible() const override { return m_fila; }
 
+protected:
+    qint64 filaEnLectura() const override { return m_fila; }
+
+public:
 private:
     QString detalle() const { return g_errorDbf.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(g_errorDbf); }
 

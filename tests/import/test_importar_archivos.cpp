@@ -371,3 +371,31 @@ TEST(LibrosConFormulas, XlsDaElResultadoGuardadoDeCadaFormula)
     for (const FilaLeida& f : filas)
         EXPECT_EQ(f.rechazo, "");
 }
+
+// A file that cannot be read names the row where it fails as the user sees it:
+// the line of a text file (the header is line 1, a quoted line end counts).
+TEST_F(Archivos, UnArchivoDanadoNombraLaFilaQueVeElUsuario)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray datos;
+        const char* fila;
+    };
+    const Caso casos[] = {
+        {"comilla sin cerrar", "A,B\n1,2\n\n3,\"x\ny\"\n4,\"5\n", "fila 6:"},
+        {"UTF-8 inválido", "A,B\n1,2\n3,\"x\ny\"\n4,\xC3\x28\n", "fila 5:"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = escribir("danado.csv", c.datos);
+        OpcionesLectura o;
+        try {
+            auto f = AbrirFuente(ruta, o);
+            QStringList v;
+            while (f->Siguiente(v)) { }
+            ADD_FAILURE() << "se leyó";
+        } catch (const ErrorUsuario& x) {
+            EXPECT_TRUE(x.texto().contains(QLatin1String(c.fila))) << x.texto().toStdString();
+        }
+    }
+}
