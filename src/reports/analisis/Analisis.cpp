@@ -45,25 +45,27 @@ void Crear(
 }
 
 // `a` and `b` (fixed column names) hold the same value, an empty one matching an empty one: the
-// billing and management lines have no central. The first term lets either engine hash or index
-// the join; the second keeps an empty key apart from the stand-in value `vacio`.
-QString IgualONulos(const QString& a, const QString& b, const char* vacio)
+// billing and management lines have no central. Written so each engine still joins by the key:
+// SQLite indexes an IS term as it does an equality; PostgreSQL hashes the COALESCE terms, the
+// second term keeping an empty key apart from the stand-in value `vacio`.
+QString IgualONulos(Motor motor, const QString& a, const QString& b, const char* vacio)
 {
+    if (motor != Motor::PostgreSQL)
+        return QStringLiteral("%1 IS %2").arg(a, b);
     return QStringLiteral("COALESCE(%1, %3) = COALESCE(%2, %3) AND (CASE WHEN %1 IS NULL THEN 1 ELSE 0 END)"
                           " = (CASE WHEN %2 IS NULL THEN 1 ELSE 0 END)")
         .arg(a, b, QString::fromLatin1(vacio));
 }
 
-// The join of a work row `t` with a cost line `i` on central, component, subcomponent, origin and item.
-QString MismaLinea(const char* t, const char* i)
+QString MismaLinea(Motor motor, const char* t, const char* i)
 {
     const QString a = QString::fromLatin1(t), b = QString::fromLatin1(i);
     const auto col = [](const QString& alias, const char* c) { return alias + u'.' + QString::fromLatin1(c); };
-    return QStringList{IgualONulos(col(b, "idCentral"), col(a, "idCentral"), "0"),
-        IgualONulos(col(b, "idComponente"), col(a, "idComponente"), "''"),
-        IgualONulos(col(b, "idSubcomponente"), col(a, "idSubcomponente"), "''"),
-        IgualONulos(col(b, "idOrigen"), col(a, "idOrigen"), "''"),
-        IgualONulos(col(b, "idItem"), col(a, "idItem"), "''")}
+    return QStringList{IgualONulos(motor, col(b, "idCentral"), col(a, "idCentral"), "0"),
+        IgualONulos(motor, col(b, "idComponente"), col(a, "idComponente"), "''"),
+        IgualONulos(motor, col(b, "idSubcomponente"), col(a, "idSubcomponente"), "''"),
+        IgualONulos(motor, col(b, "idOrigen"), col(a, "idOrigen"), "''"),
+        IgualONulos(motor, col(b, "idItem"), col(a, "idItem"), "''")}
         .join(QStringLiteral(" AND "));
 }
 
@@ -99,7 +101,7 @@ void PrepararTablasAnalisis(Conexion& con, int idProyecto)
             "FROM t03 t LEFT JOIN InfoINSUMOS i ON i.idProyecto = t.idProyecto AND i.idEscenario = t.idEscenario"
             " AND %1\n"
             "WHERE t.idProyecto = :IdProyecto")
-            .arg(MismaLinea("t", "i")),
+            .arg(MismaLinea(con.motor(), "t", "i")),
         p);
 }
 
@@ -155,9 +157,11 @@ std::vector<FilaAnalisis> LeerFilas(Conexion& con, int idProyecto, int idEscenar
         "WHERE i.idProyecto = :IdProyecto AND i.idEscenario = :IdEscenario\n"
         "ORDER BY i.idComponente, i.idSubcomponente, CASE WHEN i.NombreLinea IS NULL THEN 0 ELSE 1 END,"
         " i.NombreLinea, i.idItem, i.idVersion")
-              .arg(QStringList{IgualONulos(QStringLiteral("i.idComponente"), QStringLiteral("l.idComponente"), "''"),
-                  IgualONulos(QStringLiteral("i.idSubcomponente"), QStringLiteral("l.idSubcomponente"), "''"),
-                  IgualONulos(QStringLiteral("i.idItem"), QStringLiteral("l.idItem"), "''")}
+              .arg(QStringList{
+                  IgualONulos(con.motor(), QStringLiteral("i.idComponente"), QStringLiteral("l.idComponente"), "''"),
+                  IgualONulos(
+                      con.motor(), QStringLiteral("i.idSubcomponente"), QStringLiteral("l.idSubcomponente"), "''"),
+                  IgualONulos(con.motor(), QStringLiteral("i.idItem"), QStringLiteral("l.idItem"), "''")}
                        .join(QStringLiteral(" AND "))));
     q.Bind(QStringLiteral("IdProyecto"), idProyecto);
     q.Bind(QStringLiteral("IdEscenario"), idEscenario);
