@@ -11,6 +11,8 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   postgresql libpq-dev sqlite3 libsqlite3-dev
   bc xvfb xauth poppler-utils libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl
+  # Arial's metrics under a free name: the report painter asks for it by name.
+  fonts-liberation
 )
 
 missing=()

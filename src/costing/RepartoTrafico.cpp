@@ -15,6 +15,7 @@
 #include "data/Dialecto.h"
 #include "data/EscrituraMasiva.h"
 #include "data/Transaccion.h"
+#include "model/ServicioTrafico.h"
 
 #include <QHash>
 
@@ -31,10 +32,10 @@ using namespace costeo;
 namespace {
 
 const QString kBasico = QStringLiteral("TPBCL");
-// An empty service is the basic service; services are compared trimmed, as the model steps do.
+// An empty service is the basic service; services are compared by the one rule of every reader.
 QString EsBasico(const QString& servicio)
 {
-    return QStringLiteral("UPPER(COALESCE(TRIM(%1), '')) IN (:basico, '')").arg(servicio);
+    return servicio::SqlNormalizado(servicio) + QStringLiteral(" IN (:basico, '')");
 }
 const QString kEsBasico = EsBasico(QStringLiteral("Servicio"));
 
@@ -80,13 +81,19 @@ Fila LeerFila(const Consulta& q, int i)
         n = nulo ? 0 : v.toLongLong();
     };
     Fila f;
-    const QString s = Txt(q.Value(i)).trimmed().toUpper();
-    if (s.isEmpty() || s == kBasico)
+    switch (servicio::ClaseDe(q.Value(i))) {
+    case servicio::Clase::Basico:
         f.clase = Clase::Basico;
-    else if (s == u"IX")
+        break;
+    case servicio::Clase::IX:
         f.clase = Clase::IX;
-    else if (s == u"ISP")
+        break;
+    case servicio::Clase::ISP:
         f.clase = Clase::ISP;
+        break;
+    case servicio::Clase::Otra:
+        break;
+    }
     entero(1, f.origen, f.origenNulo);
     entero(2, f.destino, f.destinoNulo);
     const QVariant cant = q.Value(i + 3);

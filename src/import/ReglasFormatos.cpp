@@ -13,6 +13,7 @@
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
+#include "model/ServicioTrafico.h"
 
 #include <optional>
 
@@ -202,7 +203,9 @@ std::vector<Regla> reglasFormato(Conexion& con, const ContextoCargue& c, const Q
     if (t == QLatin1String("TRH1")) {
         // The exchanges of the importing operator, whatever the operator of each end;
         // interconnection and internet traffic may end outside them.
-        const QString basico = QStringLiteral(" AND %1.Servicio <> 'IX' AND %1.Servicio <> 'ISP'").arg(t);
+        // Interconnection and internet traffic told by the one service rule of every reader.
+        const QString basico
+            = QStringLiteral(" AND NOT (%1)").arg(servicio::SqlEsIXoISP(t + QStringLiteral(".Servicio")));
         r = {llave(t),
             {48, fueraDe(t, QStringLiteral("Servicio"), QStringLiteral("SELECT idServicio FROM TipoServicio"))},
             localidad(t), localidad(t, QStringLiteral("IdLocalidadDestino"), 3), operador(t),

@@ -5,6 +5,7 @@
 // them back in one batch inside its transaction.
 
 #include "Datos.h"
+#include "ServicioTrafico.h"
 #include "data/Transaccion.h"
 
 #include <QString>
@@ -208,7 +209,7 @@ inline QString OrdenConNulos(const QStringList& columnas)
 // case. The one rule of every step that reads the traffic matrix.
 inline QString FiltroServicioBasico()
 {
-    return QStringLiteral("UPPER(COALESCE(TRIM(Servicio), '')) IN ('TPBCL', '')");
+    return servicio::SqlEsBasico();
 }
 
 // Key of one exchange of the scenario: operator, locality (without regard to case) and exchange.

@@ -2,6 +2,7 @@
 
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
+#include "model/ServicioTrafico.h"
 
 #include <algorithm>
 #include <tuple>
@@ -65,17 +66,11 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         entero(5, f.IdCentralDestino, NuloCentralDestino, f);
         if (servicio.Leer(q, 6)) {
             const QString& texto = servicio.Texto();
-            const QString s = texto.trimmed().toUpper();
-            ixisp = !texto.isNull() && (s == QLatin1String("IX") || s == QLatin1String("ISP"));
-            // UPPER(TRIM(Servicio)) = 'TPBCL' first, an empty one last (SQL trims spaces only).
-            QString sinEspacios = texto;
-            while (sinEspacios.startsWith(u' '))
-                sinEspacios.remove(0, 1);
-            while (sinEspacios.endsWith(u' '))
-                sinEspacios.chop(1);
-            rangoServicio = texto.isNull()                                              ? 2
-                : sinEspacios.compare(QLatin1String("TPBCL"), Qt::CaseInsensitive) == 0 ? 0
-                                                                                        : 1;
+            const QVariant valor = texto.isNull() ? QVariant() : QVariant(texto);
+            const servicio::Clase clase = servicio::ClaseDe(valor);
+            ixisp = clase == servicio::Clase::IX || clase == servicio::Clase::ISP;
+            // "TPBCL" first, an empty one last, as the statement orders them.
+            rangoServicio = texto.isNull() ? 2 : servicio::Normalizado(texto) == QLatin1String("TPBCL") ? 0 : 1;
         }
         f.ServicioIXISP = ixisp;
         if (q.Nulo(7))

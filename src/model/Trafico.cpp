@@ -96,7 +96,7 @@ TDatos::TraficoModo SegunModo(double base, double ix, double isp, int ModoTrafic
 QString SqlTrafico(const QString& columnas)
 {
     return QStringLiteral("SELECT %5 FROM Trafico WHERE %1 AND %4 ORDER BY %2, "
-                          "CASE WHEN UPPER(TRIM(Servicio)) = 'TPBCL' THEN 0 WHEN Servicio IS NULL THEN 2 ELSE 1 END, "
+                          "CASE WHEN %6 = 'TPBCL' THEN 0 WHEN Servicio IS NULL THEN 2 ELSE 1 END, "
                           "%3")
         .arg(trafico::FiltroEscenario(),
             trafico::OrdenConNulos({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
@@ -104,7 +104,7 @@ QString SqlTrafico(const QString& columnas)
                 QStringLiteral("idOperadorDestino"), QStringLiteral("IdCentralDestino")}),
             trafico::OrdenConNulos(
                 {QStringLiteral("CantTrafico"), QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")}),
-            trafico::FiltroServicioBasico(), columnas);
+            trafico::FiltroServicioBasico(), columnas, servicio::SqlNormalizado(QStringLiteral("Servicio")));
 }
 
 } // namespace
@@ -114,8 +114,7 @@ TDatos::TraficoModo TDatos::TraficoSegunModo(const QVariant& CantTrafico, const 
 {
     double base = peln::NuloACero(CantTrafico);
     if (MetodoImportacionTR != 0) {
-        const QString servicio = Servicio.isNull() ? QStringLiteral("TPBCL") : Servicio.toString().trimmed().toUpper();
-        if (servicio == QLatin1String("IX") || servicio == QLatin1String("ISP"))
+        if (servicio::EsIXoISP(Servicio))
             base = 0.0;
     }
     return SegunModo(base, peln::NuloACero(CantTraficoIX), peln::NuloACero(CantTraficoISP), ModoTrafico);

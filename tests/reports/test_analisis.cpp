@@ -127,6 +127,61 @@ TEST_F(AnalisisTest, HojaCeldaPorCelda)
     }
 }
 
+// The sum of the subcomponent total rows ("Total Sub ..." in B, the cost in F): the workbook's investment.
+double InversionDelLibro(const Hoja& h)
+{
+    double t = 0;
+    for (int f = 0; f < h.filasUsadas(); ++f)
+        if (V(h, f, 1).toString().startsWith(QStringLiteral("Total Sub ")))
+            t += V(h, f, 5).toDouble();
+    return t;
+}
+
+TEST_F(AnalisisTest, LineasSinCentralCuentanEnLaInversion)
+{
+    // Billing and management-system lines carry no central (and here no origin either); one of them
+    // shares its item with a line of a central.
+    Sql(bd.con(),
+        "INSERT INTO Items (idItem, Nombre, idMedida, idLineaInsumo, UsaEscalas) VALUES"
+        " ('SIS-FAC', 'Sistema de facturación', 4, 'L3', 0)");
+    Sql(bd.con(),
+        "INSERT INTO Subcomponentes (IdComponente, IdSubComponente, Nombre) VALUES ('02', '34', 'Facturación')");
+    const char* ins = "INSERT INTO InfoINSUMOS (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad,"
+                      " idComponente, idSubcomponente, idOrigen, idCentral, idItem, Cantidad, CostoUnit, CostoTotal)"
+                      " VALUES (1, :p, 3, 1, '11001', :c, :s, :o, :ce, :i, 1, :t, :t)";
+    struct Linea {
+        const char *c, *s, *origen;
+        QVariant central;
+        const char* item;
+        double t;
+    };
+    const Linea lineas[]
+        = {{"02", "34", nullptr, QVariant(), "SIS-FAC", 2000}, {"02", "34", "X", QVariant(), "SIS-FAC", 400},
+            {"02", "34", "X", 7, "SIS-FAC", 50}, {"01", "01", "X", QVariant(), "CAB-100", 1000}};
+    for (const Linea& l : lineas)
+        Sql(bd.con(), ins,
+            {{"p", ProyectoNorte}, {"c", l.c}, {"s", l.s}, {"o", l.origen ? QVariant(l.origen) : QVariant()},
+                {"ce", l.central}, {"i", l.item}, {"t", l.t}});
+
+    const double lineasEscenario = Consulta::Valor(bd.con(),
+        "SELECT SUM(CostoTotal) FROM InfoINSUMOS WHERE IdProyecto = :p AND IdEscenario = 3",
+        {{"p", ProyectoNorte}}).toDouble();
+    // 480 of the fixture and the four lines above.
+    ASSERT_DOUBLE_EQ(lineasEscenario, 480 + 2000 + 400 + 50 + 1000);
+    const Libro libro = GenerarLibroAnalisis(bd.con(), ProyectoNorte, 3);
+    ASSERT_EQ(libro.hojas.size(), 1u);
+    const Hoja& h = libro.hojas[0];
+    EXPECT_DOUBLE_EQ(InversionDelLibro(h), lineasEscenario);
+    // The billing item's row holds its three lines, with and without a central.
+    bool visto = false;
+    for (int f = 6; f < h.filasUsadas(); ++f)
+        if (V(h, f, 3).toString() == QStringLiteral("SIS-FAC")) {
+            EXPECT_DOUBLE_EQ(V(h, f, 5).toDouble(), 2450);
+            visto = true;
+        }
+    EXPECT_TRUE(visto);
+}
+
 TEST_F(AnalisisTest, EscenarioSinLineasDaUnaHojaVacia)
 {
     const Libro libro = GenerarLibroAnalisis(bd.con(), ProyectoNorte, 99);

@@ -2,8 +2,12 @@
 // shares worked out by hand from the list fixture, the base traffic, the traffic-mode
 // line, lines left out for a missing name, and the reports drawn from them.
 
+#include "ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
 #include "reports/costosred/CostosRed.h"
+#include "reports/libro/ArchivoLibro.h"
+#include "reports/motor/Exportar.h"
+#include "reports/motor/MetricasLetra.h"
 #include "test_listas_fixtura.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +159,11 @@ TEST_F(CostosRedTest, TraficoBaseYAbonados)
         {"solo misma central", {{4, 4, "TPBCL", 3.0}}, 0},
         {"sin filas", {}, 0},
         {"servicios", {{1, 2, "TPBCL", 3.0}, {2, 1, "IX", 5.0}, {2, 3, "", 1.0}, {3, 2, "ISP", 8.0}}, 2.0},
+        // The service is read as every step of the run reads it: blanks around it and letter case
+        // do not matter, so these rows are basic traffic; "IX " is not.
+        {"servicio con blancos",
+            {{1, 2, "TPBCL ", 3.0}, {2, 1, " tpbcl", 5.0}, {2, 3, "  ", 1.0}, {3, 2, "IX ", 8.0}, {3, 1, "TPBC", 16.0}},
+            4.5},
     };
     bool primero = true;
     for (const Caso& c : casos) {
@@ -294,6 +303,86 @@ TEST_F(CostosRedTest, ReportesPorSubcomponenteYElemento)
         {"Red Primaria", "Cable primario", "$1.000.000", "27,03%", "$150.000", "18,75%", "$15", "18,75%", "Ductos"}))
         << todoElem;
     EXPECT_TRUE(hayElem({"$1.500.000", "40,54%", "$225.000", "28,13%", "$23", "28,13%"})) << todoElem;
+}
+
+TEST_F(CostosRedTest, UnaSumaEnCeroNoImprimeSignosSueltos)
+{
+    // The operating group has no investment: its footer prints no "$" and no "0%" for it.
+    const informe::Documento doc = PrepararCostosRed(Generar(NivelCostosRed::Componentes), Regional::Espanol());
+    const QStringList t = Textos(doc);
+    const std::string todo = t.join(u'|').toStdString();
+    EXPECT_FALSE(t.contains(QStringLiteral("$"))) << todo;
+    EXPECT_FALSE(t.contains(QStringLiteral("0%"))) << todo;
+    EXPECT_TRUE(Seguidos(t, {"Total COSTOS DE OPERACION", "$145.000"})) << todo;
+    // A scenario without costs: the totals print nothing rather than "$" and "0%".
+    Sql(bd.con(), "UPDATE InfoCA SET CostoTotal = 0");
+    Sql(bd.con(), "UPDATE InfoOPEX SET ValorAnual = 0");
+    const QStringList vacio = Textos(PrepararCostosRed(Generar(NivelCostosRed::Componentes), Regional::Espanol()));
+    EXPECT_FALSE(vacio.contains(QStringLiteral("$"))) << vacio.join(u'|').toStdString();
+    EXPECT_FALSE(vacio.contains(QStringLiteral("0%"))) << vacio.join(u'|').toStdString();
+}
+
+TEST_F(CostosRedTest, NombreDeEscenarioLargoSeParteEnPalabras)
+{
+    QStringList palabras;
+    for (int i = 1; i <= 30; ++i)
+        palabras << QStringLiteral("Alternativa%1").arg(i);
+    const QString largo = palabras.join(u' ');
+    Sql(bd.con(), "UPDATE Escenarios SET Nombre = :n WHERE IdProyecto = :p AND IdEscenario = 3",
+        {{"n", largo}, {"p", ProyectoNorte}});
+    for (NivelCostosRed nivel : {NivelCostosRed::Componentes, NivelCostosRed::Elementos}) {
+        const informe::Documento doc = PrepararCostosRed(Generar(nivel), Regional::Espanol());
+        const informe::Item* nombre = nullptr;
+        for (const informe::Franja& f : doc.paginas[0].franjas)
+            if (f.tipo == informe::TipoFranja::EncabezadoPagina)
+                for (const informe::Item& it : f.items)
+                    if (it.texto.startsWith(QStringLiteral("Alternativa1 ")))
+                        nombre = &it;
+        ASSERT_NE(nombre, nullptr);
+        const QStringList lineas = nombre->texto.split(u'\n');
+        ASSERT_EQ(lineas.size(), 2) << nombre->texto.toStdString();
+        informe::Letra letra;
+        letra.negrita = true;
+        letra.puntos = 11;
+        for (const QString& l : lineas)
+            EXPECT_LE(informe::AnchoTextoMm(l, letra), nombre->rect.width() + 1e-9) << l.toStdString();
+        // Whole words only, in order, then the mark of the cut.
+        EXPECT_TRUE(lineas[1].endsWith(QStringLiteral("…")));
+        const QString mostrado = lineas.join(u' ').chopped(1);
+        EXPECT_TRUE(largo.startsWith(mostrado + u' ')) << mostrado.toStdString();
+    }
+}
+
+TEST_F(CostosRedTest, LaHojaMuestraCadaTotalEntero)
+{
+    // Amounts of tens of thousands of millions, as a whole network costs.
+    Sql(bd.con(), "UPDATE InfoCA SET CostoTotal = CostoTotal * 12500, PagoAnual = PagoAnual * 12500");
+    const informe::Documento doc = PrepararCostosRed(Generar(NivelCostosRed::Componentes), Regional::Espanol());
+    QTemporaryDir dir;
+    const QString ruta
+        = informe::Exportar(doc, dir.filePath(QStringLiteral("CostoRed.xls")), informe::FormatoSalida::Hoja).value(0);
+    const Libro libro = AbrirLibro(ruta);
+    const Hoja& h = libro.activa();
+    bool total = false;
+    for (const FilaHoja& fila : h.filas())
+        for (const auto& [col, c] : fila.celdas) {
+            if (c.tipo != TipoCelda::Numero)
+                continue;
+            const QString mostrado = TextoCelda(c, libro.formatoDe(c.formato));
+            EXPECT_FALSE(mostrado.isEmpty()) << "a zero is shown, not left blank";
+            ASSERT_TRUE(h.anchos.count(col));
+            EXPECT_GE(h.anchos.at(col), mostrado.size() + 1) << mostrado.toStdString();
+            total |= c.numero == 46250000000.0; // 3.700.000 × 12.500
+        }
+    EXPECT_TRUE(total);
+    if (!prueba::HaySoffice())
+        GTEST_SKIP() << "soffice no está instalado";
+    const QString csv = prueba::ConvertirConSoffice(ruta, prueba::FiltroCsvSoffice(1), "csv", dir.path());
+    ASSERT_FALSE(csv.isEmpty());
+    const QString texto = QString::fromUtf8(prueba::Contenido(csv));
+    EXPECT_FALSE(texto.contains(QStringLiteral("###"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("46,250,000,000")) || texto.contains(QStringLiteral("46.250.000.000")))
+        << texto.toStdString();
 }
 
 } // namespace

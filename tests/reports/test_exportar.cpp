@@ -5,7 +5,10 @@
 #include "BaseDatosPrueba.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/schema/Esquema.h"
+#include "reports/generico/Generico.h"
 #include "reports/libro/ArchivoLibro.h"
+#include "reports/libro/EscritorXlsx.h"
 #include "reports/libro/ExportarConsulta.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +128,128 @@ TEST_F(ExportarTest, LosValoresVanLigadosYUnaSentenciaFallidaNoEscribeNada)
                      destino, Fecha),
         ErrorUsuario);
     EXPECT_FALSE(QFile::exists(destino));
+}
+
+// The headers a table declares, in its order.
+QStringList Declaradas(const char* tabla)
+{
+    QStringList r;
+    for (const Columna& c : Esquema::Buscar(QString::fromLatin1(tabla))->columnas)
+        r << c.nombre;
+    return r;
+}
+
+QStringList Encabezados(const Hoja& h, int columnas)
+{
+    QStringList r;
+    for (int c = 0; c < columnas; ++c)
+        r << h.celda(FilaDatos - 1, c).valor().toString();
+    return r;
+}
+
+TEST_F(ExportarTest, TextoMasLargoQueUnaCeldaSeCortaConUnaNota)
+{
+    // The generic report of a listed table, its name typed in another case; one city's name is
+    // 40,000 characters long, more than a spreadsheet cell holds.
+    QString largo;
+    for (int i = 0; largo.size() < 40000; ++i)
+        largo += QStringLiteral("Villa %1 ").arg(i);
+    largo = largo.left(40000);
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad, CodDep, z) VALUES ('11001', :n, '11', 1),"
+                       " ('05001', 'Medellín', '05', 1)"),
+        {{QStringLiteral("n"), largo}});
+    const QString tabla = *TablaGenericaAceptada(QStringLiteral("ciudades"));
+    const QString escrito = ExportarConsulta(bd.con(), SentenciaGenerica(tabla) + QStringLiteral(" ORDER BY CodCiudad"),
+        {}, tabla, ruta(QStringLiteral("ciudades.xlsx")), Fecha);
+    const Hoja h = AbrirLibro(escrito).hojas[0];
+    const QStringList declaradas = Declaradas("Ciudades");
+    EXPECT_EQ(Encabezados(h, int(declaradas.size())), declaradas);
+    const int columna = int(declaradas.indexOf(QStringLiteral("NombreCiudad")));
+    ASSERT_GE(columna, 0);
+    EXPECT_EQ(h.celda(FilaDatos, columna).valor(), QVariant(QStringLiteral("Medellín")));
+    const QString cortado = h.celda(FilaDatos + 1, columna).valor().toString();
+    EXPECT_EQ(cortado.size(), 32767);
+    EXPECT_TRUE(cortado.endsWith(NotaTextoCortado(40000))) << cortado.right(80).toStdString();
+    EXPECT_TRUE(cortado.endsWith(QStringLiteral("(texto cortado: tenía 40000 caracteres)")));
+    EXPECT_TRUE(largo.startsWith(cortado.left(32767 - NotaTextoCortado(40000).size())));
+}
+
+TEST_F(ExportarTest, EncabezadosComoLosDeclaraLaSentenciaOLaTabla)
+{
+    CrearTabla(2);
+    // Aliases holding quotes, blanks and mixed case, and a plain column in mixed case.
+    const QString sql = QStringLiteral("SELECT id AS \"Código \"\"Central\"\"\", nombre AS NombreMixto,"
+                                       " valor AS \"Valor Total\", fecha AS FechaDeCorte FROM expprueba ORDER BY id");
+    const QString escrito
+        = ExportarConsulta(bd.con(), sql, {}, QStringLiteral("expprueba"), ruta(QStringLiteral("h.xlsx")), Fecha);
+    const Hoja h = AbrirLibro(escrito).hojas[0];
+    EXPECT_EQ(Encabezados(h, 4),
+        (QStringList{QStringLiteral("Código \"Central\""), QStringLiteral("NombreMixto"), QStringLiteral("Valor Total"),
+            QStringLiteral("FechaDeCorte")}));
+    EXPECT_EQ(h.celda(FilaDatos + 1, 0).valor(), QVariant(2.0));
+
+    // The distribution's result tables export with the names they declare, whatever the engine folds.
+    for (const char* tabla : {"ResultadosDistr", "ResumenDistr", "ResumenDistrRedAb"}) {
+        SCOPED_TRACE(tabla);
+        const QString t = QString::fromLatin1(tabla);
+        const QString archivo = ExportarConsulta(bd.con(),
+            QStringLiteral("select * from ") + t + QStringLiteral(" where TipoDistribucion=1"), {}, t,
+            ruta(t + QStringLiteral(".xlsx")), Fecha);
+        const QStringList declaradas = Declaradas(tabla);
+        EXPECT_EQ(Encabezados(AbrirLibro(archivo).hojas[0], int(declaradas.size())), declaradas);
+    }
+    // What the engines do to names, and back: a column as its table declares it, an alias as written.
+    const QString declarada
+        = Esquema::Buscar(QStringLiteral("ResultadosDistr"))->columna(QStringLiteral("IDSUBCOMPONENTE"))->nombre;
+    EXPECT_EQ(EncabezadosDeclarados(
+                  {QStringLiteral("idsubcomponente"), QStringLiteral("Código Central"), QStringLiteral("suma")},
+                  QStringLiteral("SELECT IDSUBCOMPONENTE, x AS \"Código \"\"Central\"\"\", SUM(y) AS Suma"
+                                 " FROM ResultadosDistr GROUP BY IDSUBCOMPONENTE")),
+        (QStringList{declarada, QStringLiteral("Código \"Central\""), QStringLiteral("Suma")}));
+}
+
+TEST_F(ExportarTest, LaSentenciaSeMuestraConSusValores)
+{
+    CrearTabla(3);
+    QString orden = QStringLiteral("CASE nombre");
+    ParametrosConsulta params;
+    for (int i = 1; i <= 12; ++i) {
+        orden += QStringLiteral(" WHEN :i%1 THEN %1").arg(i);
+        params.push_back({QStringLiteral("i%1").arg(i), QStringLiteral("Item %1").arg(i)});
+    }
+    params.push_back({QStringLiteral("nombre"), QStringLiteral("O'Higgins")});
+    const QString sql = QStringLiteral("SELECT id FROM expprueba WHERE nombre <> :nombre ORDER BY ") + orden
+        + QStringLiteral(" ELSE 13 END, id");
+    const QString escrito
+        = ExportarConsulta(bd.con(), sql, params, QStringLiteral("resumen"), ruta(QStringLiteral("r.xlsx")), Fecha);
+    const Hoja h = AbrirLibro(escrito).hojas[0];
+    const QString mostrada = h.celda(2, 0).valor().toString();
+    EXPECT_FALSE(mostrada.contains(u':')) << mostrada.toStdString();
+    EXPECT_TRUE(mostrada.contains(QStringLiteral("WHEN 'Item 1' THEN 1 WHEN 'Item 2' THEN 2")));
+    EXPECT_TRUE(mostrada.contains(QStringLiteral("WHEN 'Item 12' THEN 12")));
+    EXPECT_TRUE(mostrada.contains(QStringLiteral("nombre <> 'O''Higgins'")));
+    EXPECT_EQ(h.filasUsadas(), FilaDatos + 3);
+}
+
+TEST_F(ExportarTest, UnaEscrituraFallidaNombraElArchivoDelUsuario)
+{
+    const QString destino = ruta(QStringLiteral("mío.xlsx"));
+    try {
+        EscribirConReemplazo(destino, [](const QString& temporal) {
+            EscritorXlsx w(temporal, true);
+            w.AgregarHoja(QStringLiteral("Datos"));
+            w.Escribir(0, 20000, Celda::DeTexto(QStringLiteral("fuera")), 0); // past the last column
+            w.Cerrar();
+        });
+        ADD_FAILURE() << "no falló";
+    } catch (const ErrorUsuario& e) {
+        EXPECT_TRUE(e.mensaje().contains(QStringLiteral("\"") + destino + QStringLiteral("\"")))
+            << e.texto().toStdString();
+        EXPECT_FALSE(e.texto().contains(QStringLiteral(".mío.xlsx."))) << e.texto().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(destino));
+    EXPECT_TRUE(QDir(bd.carpeta()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("mío")).isEmpty());
 }
 
 TEST_F(ExportarTest, LibreOfficeLeeLaExportacion)

@@ -240,5 +240,40 @@ TEST_F(E1Test, CalculaPorServicioYModo)
     EXPECT_TRUE(Seguidos(t, {QStringLiteral("Total"), QStringLiteral("40"), QStringLiteral("4")}));
 }
 
+TEST_F(E1Test, ServicioLeidoComoLoLeeLaCorridaYPerdidaTotal)
+{
+    // A "TPBCL " row of 84 erlangs is basic traffic, as the run counts it; " ix" is interconnection.
+    const char* fila = "INSERT INTO Trafico (IdVersion, IdProyecto, IdEscenario, IdCentralOrigen, IdCentralDestino,"
+                       " Servicio, CantTrafico) VALUES (1, :p, 3, :o, :d, :s, :t)";
+    Sql(bd.con(), fila, {{"p", ProyectoNorte}, {"o", 8}, {"d", 9}, {"s", "TPBCL "}, {"t", 84.0}});
+    Sql(bd.con(), fila, {{"p", ProyectoNorte}, {"o", 9}, {"d", 8}, {"s", " ix"}, {"t", 10.0}});
+    Sql(bd.con(), fila, {{"p", ProyectoNorte}, {"o", 10}, {"d", 11}, {"s", "TPBC"}, {"t", 10.0}});
+
+    // 84 E at 1 % need 100 circuits (Erlang B tables): 4 E1.
+    const InformeE1 basico = CalcularE1(bd.con(), {1, ProyectoNorte, 3}, 1, 1, 0.01);
+    ASSERT_EQ(basico.filas.size(), 4u);
+    EXPECT_EQ(basico.filas[3].IdCentralOrigen, 8);
+    EXPECT_DOUBLE_EQ(basico.filas[3].CantTraficoAplic, 84);
+    EXPECT_EQ(basico.filas[3].E1Aplic, 4);
+
+    const InformeE1 ix = CalcularE1(bd.con(), {1, ProyectoNorte, 3}, 2, 1, 0.01);
+    ASSERT_EQ(ix.filas.size(), 2u);
+    EXPECT_EQ(ix.filas[0].IdCentralOrigen, 6);
+    EXPECT_EQ(ix.filas[1].IdCentralOrigen, 9);
+
+    // When every call may be lost no circuit is needed, whatever the traffic: the total is 0 E1.
+    for (int servicioLista : {1, 2}) {
+        SCOPED_TRACE(servicioLista);
+        const InformeE1 r = CalcularE1(bd.con(), {1, ProyectoNorte, 3}, servicioLista, 4, 1.0);
+        ASSERT_FALSE(r.filas.empty());
+        for (const FilaE1& f : r.filas) {
+            EXPECT_EQ(f.E1, 0);
+            EXPECT_EQ(f.E1ix, 0);
+            EXPECT_EQ(f.E1isp, 0);
+            EXPECT_EQ(f.E1Aplic, 0);
+        }
+    }
+}
+
 } // namespace
 } // namespace peln

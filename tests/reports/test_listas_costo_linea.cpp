@@ -3,9 +3,13 @@
 // and the refusal of a scenario that is not computed.
 
 #include "BaseDatosPrueba.h"
+#include "ReportePrueba.h"
 #include "reports/listas/CostoLinea.h"
+#include "reports/motor/Exportar.h"
 #include "test_listas_fixtura.h"
 
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <array>
 #include <gtest/gtest.h>
 
@@ -90,6 +94,24 @@ TEST_F(CostoLineaTest, GruposSumasYTotalesEnElReporte)
         << todo;
 }
 
+// The PDF writes the standard sans-serif face and measures it by its own widths: the two-line
+// heading and the amounts come out whole whichever font the machine has in place of Arial.
+TEST_F(CostoLineaTest, ElPdfNoDependeDeLasLetrasInstaladas)
+{
+    CostoLinea datos = LeerCostoLinea(bd.con(), {1, ProyectoNorte, 3});
+    const informe::Documento doc = PrepararCostoLinea(datos, Regional::Espanol());
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("CostoLinea.pdf"));
+    informe::Exportar(doc, ruta, informe::FormatoSalida::Pdf);
+    const QString texto = prueba::Salida(QStringLiteral("pdftotext"), {ruta, QStringLiteral("-")});
+    if (texto.isNull())
+        GTEST_SKIP() << "sin poppler-utils";
+    QStringList palabras = texto.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const char* palabra :
+        {"Sensible", "Tráfico", "Inversión", "Anualidad", "1.000.000,00", "3.700.000,00", "COSTO", "MINUTO", "1,8519"})
+        EXPECT_TRUE(palabras.contains(QString::fromUtf8(palabra))) << palabra << "\n" << texto.toStdString();
+}
+
 TEST_F(CostoLineaTest, DefinicionExportaALaHojaCostoLinea)
 {
     const informe::DefinicionReporte d = DefinicionCostoLinea(LeerCostoLinea(bd.con(), {1, ProyectoNorte, 3}));
@@ -121,7 +143,7 @@ TEST_F(CostoLineaTest, SinTraficoElCostoPorMinutoEsCero)
                 "INSERT INTO Trafico (IdVersion, IdProyecto, IdEscenario, IdCentralOrigen, IdCentralDestino,"
                 " CantTrafico) VALUES (1, :p, 3, :o, :d, :t)",
                 {{"p", ProyectoNorte}, {"o", int(o)}, {"d", int(d)}, {"t", v}});
-        const CostoLinea datos = LeerCostoLinea(bd.con(), {1, ProyectoNorte, 3});
+        CostoLinea datos = LeerCostoLinea(bd.con(), {1, ProyectoNorte, 3});
         EXPECT_EQ(datos.CantTrafico, 0.0);
         EXPECT_EQ(datos.TraficoAnual(), 0.0);
         EXPECT_EQ(datos.CostoPorMinuto(), 0.0);

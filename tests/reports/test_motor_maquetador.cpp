@@ -3,6 +3,7 @@
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "reports/motor/Maquetador.h"
+#include "reports/motor/MetricasLetra.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,130 @@ TEST(Paginado, EncabezadoDeGrupoNuncaQuedaSoloAlPie)
     EXPECT_EQ(Contar(doc, 0, TipoFranja::EncabezadoGrupo), 1);
     EXPECT_EQ(Contar(doc, 1, TipoFranja::EncabezadoGrupo), 1);
     EXPECT_EQ(doc.paginas[1].franjas[1].tipo, TipoFranja::EncabezadoGrupo);
+}
+
+// Page footers' texts, page by page.
+QStringList PiesDePagina(const Documento& doc)
+{
+    QStringList r;
+    for (const PaginaDoc& p : doc.paginas)
+        for (const Franja& f : p.franjas)
+            if (f.tipo == TipoFranja::PiePagina)
+                for (const Item& it : f.items)
+                    if (it.texto.startsWith(QStringLiteral("Pagina")))
+                        r << it.texto;
+    return r;
+}
+
+TEST(Paginado, GrupoMantenidoJuntoNoSeParte)
+{
+    DefinicionReporte d = prueba::ListaAgrupada();
+    d.Principal().grupos[0].mantenerJunto = true;
+    // Groups of 112 mm: the third starts at 224 mm of the 247 of the body and would leave its header
+    // and 3 rows on page 1; it fits on a page, so all of it starts page 2.
+    auto filas = prueba::FilasAgrupadas({20, 20, 20});
+    const Documento doc = Preparar(d, filas, Regional::Espanol());
+    ASSERT_EQ(doc.NumPaginas(), 2);
+    EXPECT_EQ(Contar(doc, 0, TipoFranja::EncabezadoGrupo), 2);
+    EXPECT_EQ(Contar(doc, 0, TipoFranja::Detalle), 40);
+    EXPECT_EQ(Contar(doc, 1, TipoFranja::EncabezadoGrupo), 1);
+    EXPECT_EQ(Contar(doc, 1, TipoFranja::Detalle), 20);
+    EXPECT_EQ(doc.paginas[1].franjas[1].tipo, TipoFranja::EncabezadoGrupo);
+    // Sums and page numbers as if laid out once: 1 + ... + 20 = 210 a group.
+    const QStringList pies = TextosDe(doc, TipoFranja::PieGrupo);
+    EXPECT_EQ(pies, QStringList({"Total grupo", "210,00", "Total grupo", "210,00", "Total grupo", "210,00"}));
+    EXPECT_EQ(TextosDe(doc, TipoFranja::Resumen), QStringList({"Total general", "630,00"}));
+    EXPECT_EQ(PiesDePagina(doc), QStringList({"Pagina 1 de 2", "Pagina 2 de 2"}));
+    QStringList esquema;
+    for (const NodoEsquema& n : doc.esquema)
+        esquema << QStringLiteral("%1@%2").arg(n.texto).arg(n.pagina);
+    EXPECT_EQ(esquema, QStringList({"Pagina 1@0", "G01@0", "G02@0", "Pagina 2@1", "G03@1"}));
+
+    // The same rows laid out without keeping groups together: the third group is split.
+    filas.Reiniciar();
+    const Documento partido = Preparar(prueba::ListaAgrupada(), filas, Regional::Espanol());
+    EXPECT_EQ(Contar(partido, 0, TipoFranja::EncabezadoGrupo), 3);
+}
+
+TEST(Paginado, GrupoMantenidoJuntoMasAltoQueUnaPaginaSeParte)
+{
+    DefinicionReporte d = prueba::ListaAgrupada();
+    d.Principal().grupos[0].mantenerJunto = true;
+    // The second group needs 6 + 60 * 5 + 6 = 312 mm, more than a page: it runs on from page 1 as
+    // before, and the third (36 mm) follows it where it ends.
+    auto filas = prueba::FilasAgrupadas({20, 60, 5});
+    const Documento doc = Preparar(d, filas, Regional::Espanol());
+    EXPECT_EQ(Contar(doc, 0, TipoFranja::EncabezadoGrupo), 2);
+    EXPECT_EQ(Contar(doc, 0, TipoFranja::Detalle), 20 + 25); // 112 + 6 + 25 * 5 = 243 mm
+    const QStringList pies = TextosDe(doc, TipoFranja::PieGrupo);
+    EXPECT_EQ(pies, QStringList({"Total grupo", "210,00", "Total grupo", "1.830,00", "Total grupo", "15,00"}));
+    EXPECT_EQ(TextosDe(doc, TipoFranja::Resumen), QStringList({"Total general", "2.055,00"}));
+    int detalles = 0;
+    for (int p = 0; p < doc.NumPaginas(); ++p)
+        detalles += Contar(doc, p, TipoFranja::Detalle);
+    EXPECT_EQ(detalles, 85);
+}
+
+TEST(Medidas, AnchosDeArialSinPreguntarALaMaquina)
+{
+    // Helvetica's (and Arial's) published widths, in thousandths of the size.
+    Letra normal;
+    normal.puntos = 10;
+    Letra negrita = normal;
+    negrita.negrita = true;
+    const double mmPorMilesima = 10.0 / 1000.0 * 25.4 / 72.0;
+    // S 667, e 556, n 611, s 556, i 278, b 611, l 278, e 556 in bold.
+    EXPECT_NEAR(AnchoTextoMm(QStringLiteral("Sensible"), negrita), 4113 * mmPorMilesima, 1e-9);
+    // T 611, r 333, á 556, f 278, i 222, c 500, o 556.
+    EXPECT_NEAR(AnchoTextoMm(QStringLiteral("Tráfico"), normal), 3056 * mmPorMilesima, 1e-9);
+    // Helvetica, Liberation Sans and a generic sans-serif stand for the same face.
+    for (const char* familia : {"Helvetica", "Liberation Sans", "sans-serif"}) {
+        Letra otra = negrita;
+        otra.familia = QString::fromLatin1(familia);
+        EXPECT_TRUE(SeMideFijo(otra)) << familia;
+        EXPECT_DOUBLE_EQ(
+            AnchoTextoMm(QStringLiteral("Sensible"), otra), AnchoTextoMm(QStringLiteral("Sensible"), negrita));
+    }
+    Letra courier;
+    courier.familia = QStringLiteral("Courier New");
+    EXPECT_FALSE(SeMideFijo(courier));
+    EXPECT_DOUBLE_EQ(AltoLineaMm(normal), 1117 * mmPorMilesima);
+}
+
+TEST(Medidas, TextoPartidoEnPalabras)
+{
+    // At 10 points "aaaa" is 7,85 mm, a blank 0,98 mm and "…" 3,53 mm.
+    Letra l;
+    l.puntos = 10;
+    struct Caso {
+        const char* texto;
+        double ancho;
+        int lineas;
+        QStringList esperado;
+    };
+    const Caso casos[] = {
+        {"aaaa aaaa", 17, 2, {"aaaa aaaa"}}, // fits
+        {"aaaa aaaa aaaa", 17, 2, {"aaaa aaaa", "aaaa"}}, // wraps at the blank
+        {"aaaa  aaaa   aaaa ", 17, 3, {"aaaa aaaa", "aaaa"}}, // blanks run together
+        {"aaaa aaaa aaaa", 17, 1, {"aaaa…"}}, // cut after a whole word
+        {"aaaa aaaa aaaa aaaa aaaa", 17, 2, {"aaaa aaaa", "aaaa…"}},
+        {"aaaaaaaaaaaa", 17, 2, {"aaaaaa…"}}, // a word longer than the line
+        {"", 17, 2, {""}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        EXPECT_EQ(PartirEnPalabras(QString::fromUtf8(c.texto), l, c.ancho, c.lineas), c.esperado);
+    }
+
+    // An element that wraps: as many lines as its box holds (3,94 mm each).
+    DefinicionReporte d;
+    d.encabezadoPagina = Banda(12);
+    Elemento e = Elemento::Texto(QStringLiteral("aaaa aaaa aaaa aaaa aaaa"), {0, 0, 17, 10});
+    e.letra = l;
+    d.encabezadoPagina.Agregar(e.AjustarPalabras());
+    TablaFilas vacia({"x"});
+    const Documento doc = Preparar(d, vacia);
+    EXPECT_EQ(TextosDe(doc, TipoFranja::EncabezadoPagina), QStringList({"aaaa aaaa\naaaa…"}));
 }
 
 TEST(Paginado, PaginaXDeYEnCadaPagina)

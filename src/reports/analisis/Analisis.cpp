@@ -44,6 +44,31 @@ void Crear(
     Ejecutar(con, QStringLiteral("INSERT INTO %1 %2").arg(nombre, select), valores);
 }
 
+// `a` and `b` (fixed column names) hold the same value, an empty one matching an empty one: the
+// billing and management lines have no central. Written so each engine still joins by the key:
+// SQLite indexes an IS term as it does an equality; PostgreSQL hashes the COALESCE terms, the
+// second term keeping an empty key apart from the stand-in value `vacio`.
+QString IgualONulos(Motor motor, const QString& a, const QString& b, const char* vacio)
+{
+    if (motor != Motor::PostgreSQL)
+        return QStringLiteral("%1 IS %2").arg(a, b);
+    return QStringLiteral("COALESCE(%1, %3) = COALESCE(%2, %3) AND (CASE WHEN %1 IS NULL THEN 1 ELSE 0 END)"
+                          " = (CASE WHEN %2 IS NULL THEN 1 ELSE 0 END)")
+        .arg(a, b, QString::fromLatin1(vacio));
+}
+
+QString MismaLinea(Motor motor, const char* t, const char* i)
+{
+    const QString a = QString::fromLatin1(t), b = QString::fromLatin1(i);
+    const auto col = [](const QString& alias, const char* c) { return alias + u'.' + QString::fromLatin1(c); };
+    return QStringList{IgualONulos(motor, col(b, "idCentral"), col(a, "idCentral"), "0"),
+        IgualONulos(motor, col(b, "idComponente"), col(a, "idComponente"), "''"),
+        IgualONulos(motor, col(b, "idSubcomponente"), col(a, "idSubcomponente"), "''"),
+        IgualONulos(motor, col(b, "idOrigen"), col(a, "idOrigen"), "''"),
+        IgualONulos(motor, col(b, "idItem"), col(a, "idItem"), "''")}
+        .join(QStringLiteral(" AND "));
+}
+
 } // namespace
 
 void PrepararTablasAnalisis(Conexion& con, int idProyecto)
@@ -74,9 +99,9 @@ void PrepararTablasAnalisis(Conexion& con, int idProyecto)
             " CASE WHEN i.Cantidad IS NULL OR i.CostoUnit IS NULL OR i.CostoTotal IS NULL THEN 0"
             " ELSE i.CostoTotal END AS CostoTotal\n"
             "FROM t03 t LEFT JOIN InfoINSUMOS i ON i.idProyecto = t.idProyecto AND i.idEscenario = t.idEscenario"
-            " AND i.idCentral = t.idCentral AND i.idComponente = t.idComponente"
-            " AND i.idSubcomponente = t.idSubcomponente AND i.idOrigen = t.idOrigen AND i.idItem = t.idItem\n"
-            "WHERE t.idProyecto = :IdProyecto"),
+            " AND %1\n"
+            "WHERE t.idProyecto = :IdProyecto")
+            .arg(MismaLinea(con.motor(), "t", "i")),
         p);
 }
 
@@ -128,11 +153,16 @@ std::vector<FilaAnalisis> LeerFilas(Conexion& con, int idProyecto, int idEscenar
         "SELECT i.idVersion, i.NombreVer, i.idProyecto, i.NombrePro, i.idEscenario, i.NombreEsc, i.idComponente,"
         " i.NombreComponente, i.idSubcomponente, i.NombreSubcomponente, i.NombreLinea, i.idItem, i.Cantidad,"
         " i.CostoTotal\n"
-        "FROM LstInsumos l JOIN LstInfoInsumos i ON i.idComponente = l.idComponente"
-        " AND i.idSubcomponente = l.idSubcomponente AND i.idItem = l.idItem\n"
+        "FROM LstInsumos l JOIN LstInfoInsumos i ON %1\n"
         "WHERE i.idProyecto = :IdProyecto AND i.idEscenario = :IdEscenario\n"
         "ORDER BY i.idComponente, i.idSubcomponente, CASE WHEN i.NombreLinea IS NULL THEN 0 ELSE 1 END,"
-        " i.NombreLinea, i.idItem, i.idVersion"));
+        " i.NombreLinea, i.idItem, i.idVersion")
+              .arg(QStringList{
+                  IgualONulos(con.motor(), QStringLiteral("i.idComponente"), QStringLiteral("l.idComponente"), "''"),
+                  IgualONulos(
+                      con.motor(), QStringLiteral("i.idSubcomponente"), QStringLiteral("l.idSubcomponente"), "''"),
+                  IgualONulos(con.motor(), QStringLiteral("i.idItem"), QStringLiteral("l.idItem"), "''")}
+                       .join(QStringLiteral(" AND "))));
     q.Bind(QStringLiteral("IdProyecto"), idProyecto);
     q.Bind(QStringLiteral("IdEscenario"), idEscenario);
     q.Open();

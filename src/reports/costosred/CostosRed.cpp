@@ -2,6 +2,7 @@
 
 #include "data/Campo.h"
 #include "data/Consulta.h"
+#include "model/ServicioTrafico.h"
 #include "reports/motor/Maquetador.h"
 
 #include <map>
@@ -54,12 +55,15 @@ const char* const SqlInfoOpex
       " AND x.ValorAnual <> 0\n"
       "ORDER BY x.Codigo, x.IdOperador, x.IdLocalidad";
 
-// Basic traffic between distinct centrals; an empty service is basic traffic too.
-const char* const SqlTrafico
-    = "SELECT SUM(CantTrafico) FROM Trafico\n"
-      "WHERE IdVersion = :IdVersion AND IdProyecto = :IdProyecto AND IdEscenario = :IdEscenario"
-      " AND IdCentralOrigen <> IdCentralDestino"
-      " AND (Servicio = 'TPBCL' OR Servicio = '' OR Servicio IS NULL)";
+// Basic traffic between distinct centrals, by the one service rule of every reader ("TPBCL ",
+// an empty service and none at all are basic traffic too).
+QString SqlTrafico()
+{
+    return QStringLiteral("SELECT SUM(CantTrafico) FROM Trafico\n"
+                          "WHERE IdVersion = :IdVersion AND IdProyecto = :IdProyecto AND IdEscenario = :IdEscenario"
+                          " AND IdCentralOrigen <> IdCentralDestino AND ")
+        + servicio::SqlEsBasico();
+}
 
 const char* const SqlParametros
     = "SELECT HorizonteProyeccion, WACC, TasaCambio, TarifaImpuestoRenta, ModoTrafico FROM Parametros\n"
@@ -69,10 +73,10 @@ const char* const SqlNombres = "SELECT e.Nombre AS NombreEscenario, p.Nombre AS 
                                "FROM Escenarios e LEFT JOIN Proyectos p ON p.IdProyecto = e.IdProyecto\n"
                                "WHERE e.IdProyecto = :IdProyecto AND e.IdEscenario = :IdEscenario";
 
-void Abrir(Consulta& q, const char* sql, const CostosRed::Clave& k)
+void Abrir(Consulta& q, const QString& sql, const CostosRed::Clave& k)
 {
     q.Clear();
-    q.Add(QString::fromUtf8(sql));
+    q.Add(sql);
     if (q.Texto().contains(QLatin1String(":IdVersion")))
         q.Bind(QStringLiteral("IdVersion"), k.IdVersion);
     q.Bind(QStringLiteral("IdProyecto"), k.IdProyecto);
@@ -294,7 +298,7 @@ CostosRed GenerarCostosRed(Conexion& con, const CostosRed::Clave& clave, NivelCo
     Compartir(r);
     if (nivel == NivelCostosRed::Componentes) {
         Consulta q(con);
-        Abrir(q, SqlTrafico, clave);
+        Abrir(q, SqlTrafico(), clave);
         const long double suma = q.Next() ? static_cast<long double>(NuloACero(q.Value(0))) : 0.0L;
         r.traficoBase = static_cast<double>(suma / 2);
     } else {
@@ -379,12 +383,14 @@ QString NombreSuma(const char* campo, const QString& nivel)
     return QStringLiteral("Suma%1%2").arg(nivel, QString::fromLatin1(campo));
 }
 
-// The six sums of one level in a band; `suprimir` hides zero investment figures.
+// The six sums of one level in a band. A sum of 0 prints nothing, as a zero amount of a row
+// does: the pictures would print a lone "$" or "0%" (the operating costs have no investment).
 void Sumas(Banda& b, const QString& nivel, double y)
 {
     for (const ColumnaMonto& c : ColumnasMontos)
         b.Agregar(Elemento::Suma(NombreSuma(c.campo, nivel), {c.x, y, c.ancho, 5}, c.porcentaje ? Porcentaje : Dinero)
-                      .Negrita());
+                      .Negrita()
+                      .SinCero());
 }
 
 QString NombreGrupo(const informe::Contexto& c)
@@ -428,8 +434,11 @@ informe::DefinicionReporte DefinicionCostosRed(const CostosRed& datos)
         {0, 7, 90, 6})
                     .Negrita()
                     .Puntos(11));
-    cab.Agregar(
-        Elemento::Texto(datos.NombreEscenario, {90, 2, ancho - 180, 6}, Alineacion::Centro).Negrita().Puntos(11));
+    // A long scenario name wraps onto a second line, then is cut after a whole word.
+    cab.Agregar(Elemento::Texto(datos.NombreEscenario, {90, 2, ancho - 180, 11}, Alineacion::Centro)
+                    .Negrita()
+                    .Puntos(11)
+                    .AjustarPalabras());
     cab.Agregar(Elemento::Texto(QStringLiteral("Fecha:"), {ancho - 60, 0, 15, 5}));
     cab.Agregar(Elemento::Fecha({ancho - 45, 0, 45, 5}, QStringLiteral("dd/mmm/yyyy"), Alineacion::Izquierda));
     cab.Agregar(Elemento::Texto(QStringLiteral("Proyecto:"), {0, 15, 20, 5}));
@@ -456,6 +465,7 @@ informe::DefinicionReporte DefinicionCostosRed(const CostosRed& datos)
 
     informe::Grupo grupo;
     grupo.campo = porGrupo;
+    grupo.mantenerJunto = true;
     grupo.encabezado = Banda(9);
     grupo.encabezado.Agregar(Elemento::Caja({0, 1, ancho, 7}, QColor(0xd9, 0xd9, 0xd9)));
     grupo.encabezado.Agregar(Elemento::Calculado(NombreGrupo, {2, 2, 120, 5}).Negrita().Puntos(9));

@@ -5,6 +5,7 @@
 #include "data/Coordenadas.h"
 #include "data/Error.h"
 #include "model/Datos.h"
+#include "model/ServicioTrafico.h"
 #include "reports/costosred/CostosRed.h"
 #include "reports/motor/Filas.h"
 #include "reports/motor/Formatear.h"
@@ -168,7 +169,8 @@ void Encabezado(Banda& cab, const QString& titulo, const QString& escenario, con
     const QString& version, double ancho)
 {
     cab.Agregar(Elemento::Texto(titulo, {0, 0, 80, 7}).Negrita().Puntos(14));
-    cab.Agregar(Elemento::Texto(escenario, {0, 8, 120, 6}).Negrita().Puntos(10));
+    // A long scenario name is cut after a whole word.
+    cab.Agregar(Elemento::Texto(escenario, {0, 8, 120, 6}).Negrita().Puntos(10).AjustarPalabras());
     cab.Agregar(Elemento::Texto(QStringLiteral("Fecha:"), {ancho - 60, 0, 15, 5}));
     cab.Agregar(Elemento::Fecha({ancho - 45, 0, 45, 5}, QStringLiteral("dd/mmm/yyyy"), Alineacion::Izquierda));
     cab.Agregar(Elemento::Texto(QStringLiteral("Proyecto:"), {0, 15, 20, 5}));
@@ -216,6 +218,7 @@ informe::Grupo GrupoInsumos(const QString& campo, const QString& nombre, double 
     informe::Grupo g;
     g.campo = campo;
     g.esquema = nombre;
+    g.mantenerJunto = true;
     g.encabezado = Banda(7);
     if (sombra)
         g.encabezado.Agregar(Elemento::Caja({0, 0.5, ancho, 6}, QColor(0xd9, 0xd9, 0xd9)));
@@ -365,8 +368,9 @@ QString TextoProbabilidad(double P, const Regional& regional)
 
 namespace {
 
-// The service's traffic rows between pairs of centrals; basic traffic also takes rows with
-// no service. Ordered to the table's key, nulls first on every engine.
+// The service's traffic rows between pairs of centrals, the service told by the one rule of every
+// reader (basic traffic also takes "TPBCL " and rows with no service). Ordered to the table's key,
+// nulls first on every engine.
 const char* const SqlTraficoE1
     = "SELECT t.idCentralOrigen, co.IdCentralStr AS CentralOrigen, t.idCentralDestino,"
       " cd.IdCentralStr AS CentralDestino, oo.Nombre AS NombreOpOrig, od.Nombre AS NombreOpDest,"
@@ -377,12 +381,10 @@ const char* const SqlTraficoE1
       " LEFT JOIN CodigosCentrales co ON co.IDCentral = t.idCentralOrigen\n"
       " LEFT JOIN CodigosCentrales cd ON cd.IDCentral = t.idCentralDestino\n"
       "WHERE t.IdVersion = :IdVersion AND t.IdProyecto = :IdProyecto AND t.IdEscenario = :IdEscenario"
-      " AND (t.Servicio = :Servicio";
-
-const char* const SqlTraficoE1Basico = " OR t.Servicio = '' OR t.Servicio IS NULL";
+      " AND ";
 
 const char* const OrdenTraficoE1
-    = ")\nORDER BY CASE WHEN t.IdOperador IS NULL THEN 0 ELSE 1 END, t.IdOperador,"
+    = "\nORDER BY CASE WHEN t.IdOperador IS NULL THEN 0 ELSE 1 END, t.IdOperador,"
       " CASE WHEN t.IdLocalidad IS NULL THEN 0 ELSE 1 END, t.IdLocalidad,"
       " CASE WHEN t.idOperadorOrigen IS NULL THEN 0 ELSE 1 END, t.idOperadorOrigen, t.idCentralOrigen,"
       " CASE WHEN t.idOperadorDestino IS NULL THEN 0 ELSE 1 END, t.idOperadorDestino, t.idCentralDestino,"
@@ -401,17 +403,15 @@ InformeE1 CalcularE1(
     r.probabilidad = probabilidad;
     LeerNombres(con, clave, r.NombreEscenario, r.NombreProyecto, r.NombreVersion);
     const QString texto = TextoServicio(servicio);
-    const bool basico = texto == QLatin1String("TPBCL");
+    const servicio::Clase clase = servicio::ClaseDe(texto);
+    const bool basico = clase == servicio::Clase::Basico;
     // The line names the mode the figures were computed with.
     r.LineaServicio = basico ? LineaServicios(con, modoTrafico) : texto;
 
     Consulta q(con);
-    q.Add(QString::fromUtf8(SqlTraficoE1));
-    if (basico)
-        q.Add(QString::fromUtf8(SqlTraficoE1Basico));
+    q.Add(QString::fromUtf8(SqlTraficoE1) + servicio::SqlEsClase(clase, QStringLiteral("t.Servicio")));
     q.Add(QString::fromUtf8(OrdenTraficoE1));
     Vincular(q, clave);
-    q.Bind(QStringLiteral("Servicio"), texto);
     q.Open();
     const double P = probabilidad;
     while (q.Next()) {

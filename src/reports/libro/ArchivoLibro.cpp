@@ -103,7 +103,17 @@ void EscribirConReemplazo(const QString& destino, const std::function<void(const
         throw ErrorUsuario(
             QStringLiteral("No se puede escribir en la carpeta \"%1\".").arg(fi.absolutePath()), tmp.errorString());
     tmp.close();
-    escribir(tmp.fileName()); // on an exception the temporary file goes with `tmp`
+    try {
+        escribir(tmp.fileName()); // on an exception the temporary file goes with `tmp`
+    } catch (const ErrorUsuario& e) {
+        // The user knows the file by the name chosen, not by the hidden one written first.
+        const auto nombrar = [&](QString t) {
+            t.replace(tmp.fileName(), destino);
+            t.replace(QFileInfo(tmp.fileName()).fileName(), fi.fileName());
+            return t;
+        };
+        throw ErrorUsuario(nombrar(e.mensaje()), nombrar(e.detalle()));
+    }
     // The new file keeps the permissions of the one it replaces, or the usual ones.
     QFile::setPermissions(tmp.fileName(),
         fi.exists() ? QFile::permissions(destino)

@@ -4,7 +4,9 @@
 #include "EscritorXlsx.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/schema/Esquema.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -44,6 +46,15 @@ QString NombreHoja(const QString& nombre)
     return n.isEmpty() ? QStringLiteral("Datos") : n;
 }
 
+// A text longer than a cell holds is cut, ending with a note that says so and how long it was.
+Celda TextoEnCelda(const QString& t)
+{
+    if (t.size() <= MaxTextoCeldaExportada)
+        return Celda::DeTexto(t);
+    const QString nota = NotaTextoCortado(t.size());
+    return Celda::DeTexto(t.left(MaxTextoCeldaExportada - nota.size()) + nota);
+}
+
 // Dates read from SQLite arrive as ISO text.
 Celda CeldaDeResultado(const QVariant& v, QMetaType::Type tipoCampo, std::uint32_t idFecha)
 {
@@ -62,7 +73,7 @@ Celda CeldaDeResultado(const QVariant& v, QMetaType::Type tipoCampo, std::uint32
             if (d.isValid())
                 return Celda::DeFecha(d, idFecha);
         }
-        return Celda::DeTexto(t);
+        return TextoEnCelda(t);
     }
     if (v.typeId() == QMetaType::QByteArray)
         return Celda::DeTexto(QStringLiteral("(BLOB)"));
@@ -70,7 +81,114 @@ Celda CeldaDeResultado(const QVariant& v, QMetaType::Type tipoCampo, std::uint32
     return c.tipo == TipoCelda::Fecha ? Celda{TipoCelda::Fecha, idFecha, c.numero, {}} : c;
 }
 
+// How a header is compared with the names the statement declares: without quotes (SQLite's
+// reader drops them) and without regard to case (PostgreSQL folds unquoted names to lower case).
+QString ClaveNombre(QString n)
+{
+    return n.remove(u'"').toCaseFolded();
+}
+
+// The names the statement declares, first found first: its aliases as written, then the declared
+// columns of the tables it reads, then every other name in its text.
+QHash<QString, QString> NombresDeclarados(const QString& sql)
+{
+    QHash<QString, QString> r;
+    const auto agregar = [&r](const QString& n) {
+        const QString k = ClaveNombre(n);
+        if (!k.isEmpty() && !r.contains(k))
+            r.insert(k, n);
+    };
+    const auto sinComillas
+        = [](const QString& q) { return q.mid(1, q.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")); };
+    static const QRegularExpression alias(QStringLiteral("\\bAS\\s+(\"(?:[^\"]|\"\")*\"|[A-Za-z_][A-Za-z0-9_]*)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (auto it = alias.globalMatch(sql); it.hasNext();) {
+        const QString n = it.next().captured(1);
+        agregar(n.startsWith(u'"') ? sinComillas(n) : n);
+    }
+    static const QRegularExpression tabla(
+        QStringLiteral("\\b(?:FROM|JOIN)\\s+([A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
+    for (auto it = tabla.globalMatch(sql); it.hasNext();)
+        if (const Tabla* t = Esquema::Buscar(it.next().captured(1)))
+            for (const Columna& c : t->columnas)
+                agregar(c.nombre);
+    static const QRegularExpression nombre(QStringLiteral("\"(?:[^\"]|\"\")*\"|[A-Za-z_][A-Za-z0-9_]*"));
+    for (auto it = nombre.globalMatch(sql); it.hasNext();) {
+        const QString n = it.next().captured(0);
+        agregar(n.startsWith(u'"') ? sinComillas(n) : n);
+    }
+    return r;
+}
+
+// The statement written out for the sheet, each bound value in place of its name, so the reader
+// sees what was selected. Only shown, never run.
+QString SentenciaConValores(const QString& sql, const ParametrosConsulta& params)
+{
+    if (params.empty())
+        return sql;
+    QHash<QString, QString> literales;
+    for (const auto& [n, v] : params) {
+        const QString nombre = n.startsWith(u':') ? n.mid(1) : n;
+        QString l;
+        if (v.isNull())
+            l = QStringLiteral("NULL");
+        else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QDate
+            || v.typeId() == QMetaType::QDateTime)
+            l = QStringLiteral("'") + v.toString().replace(u'\'', QStringLiteral("''")) + QStringLiteral("'");
+        else if (v.typeId() == QMetaType::Bool)
+            l = v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        else
+            l = v.toString();
+        literales.insert(nombre.toCaseFolded(), l);
+    }
+    QString r;
+    r.reserve(sql.size());
+    QChar comilla;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!comilla.isNull()) {
+            r += c;
+            if (c == comilla)
+                comilla = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"') {
+            comilla = c;
+            r += c;
+            continue;
+        }
+        if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')
+            && (i == 0 || sql[i - 1] != u':')) {
+            qsizetype j = i + 1;
+            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            const auto it = literales.constFind(sql.mid(i + 1, j - i - 1).toCaseFolded());
+            if (it != literales.cend()) {
+                r += it.value();
+                i = j - 1;
+                continue;
+            }
+        }
+        r += c;
+    }
+    return r;
+}
+
 } // namespace
+
+QString NotaTextoCortado(qsizetype largo)
+{
+    return QStringLiteral(" [...] (texto cortado: tenía %1 caracteres)").arg(largo);
+}
+
+QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql)
+{
+    const QHash<QString, QString> declarados = NombresDeclarados(sql);
+    QStringList r;
+    for (const QString& c : campos)
+        r << declarados.value(ClaveNombre(c), c);
+    return r;
+}
 
 QString MensajeDemasiadasFilas()
 {
@@ -97,8 +215,12 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
     q.Open();
     const QSqlRecord rec = q.Record();
     std::vector<QMetaType::Type> tipos;
-    for (int i = 0; i < rec.count(); ++i)
+    QStringList campos;
+    for (int i = 0; i < rec.count(); ++i) {
         tipos.push_back(static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
+        campos << rec.fieldName(i);
+    }
+    const QStringList encabezados = EncabezadosDeclarados(campos, sql);
 
     const QString destino = NombreXlsx(archivo);
     EscribirConReemplazo(destino, [&](const QString& temporal) {
@@ -117,12 +239,12 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
 
         w.AgregarHoja(NombreHoja(nombre));
         for (int c = 0; c < rec.count(); ++c)
-            w.AnchoColumna(c, std::clamp(static_cast<double>(rec.fieldName(c).size()) + 2, 12.0, 40.0));
-        w.Escribir(0, 0, Celda::DeTexto(nombre), idTitulo);
+            w.AnchoColumna(c, std::clamp(static_cast<double>(encabezados[c].size()) + 2, 12.0, 40.0));
+        w.Escribir(0, 0, TextoEnCelda(nombre), idTitulo);
         w.Escribir(1, 0, Celda::DeFecha(fecha), idFecha);
-        w.Escribir(2, 0, Celda::DeTexto(sql), 0);
+        w.Escribir(2, 0, TextoEnCelda(SentenciaConValores(sql, params)), 0);
         for (int c = 0; c < rec.count(); ++c)
-            w.Escribir(FilaEncabezados, c, Celda::DeTexto(rec.fieldName(c)), idNegrita);
+            w.Escribir(FilaEncabezados, c, TextoEnCelda(encabezados[c]), idNegrita);
         qint64 filas = 0;
         while (q.Next()) {
             // The count may have changed since it was taken; the file never holds more.

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <utility>
 #include <vector>
@@ -18,6 +19,16 @@ using ParametrosConsulta = std::vector<std::pair<QString, QVariant>>;
 constexpr qint64 MaxFilasExportacion = 65535;
 // "Demasiados Registros para Mostrar (Max. 65535)."
 QString MensajeDemasiadasFilas();
+
+// The most characters a spreadsheet cell holds; a longer text is cut to it, ending with
+// NotaTextoCortado of its length.
+constexpr qsizetype MaxTextoCeldaExportada = 32767;
+QString NotaTextoCortado(qsizetype largo);
+
+// The headers of a result: each column name as the statement declares it (an alias as written,
+// a column as its table declares it), whatever the engine did to its spelling; a name the
+// statement does not declare stays as the engine gave it.
+QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql);
 
 // Rows the statement returns. `sql` is a statement built by the program.
 qint64 ContarFilasConsulta(Conexion& con, const QString& sql, const ParametrosConsulta& params = {});

@@ -80,6 +80,9 @@ struct Elemento {
     Calculo calcular; // Origen::Calculado
     Condicion visible; // printed only when it holds
     bool suprimirCero = false; // a zero or null value prints nothing
+    // A text wider than the box wraps at blanks onto the lines the box's height holds; what still
+    // does not fit is cut after a whole word, with "…". Measured by the built-in widths.
+    bool ajustarPalabras = false;
     QImage imagen;
     std::function<Porciones(const Contexto&)> porciones; // Origen::Pastel
 
@@ -128,6 +131,11 @@ struct Elemento {
         suprimirCero = true;
         return *this;
     }
+    Elemento& AjustarPalabras()
+    {
+        ajustarPalabras = true;
+        return *this;
+    }
     Elemento& Visible(Condicion c)
     {
         visible = std::move(c);
@@ -164,6 +172,9 @@ struct Grupo {
     Banda pie;
     bool nuevaPagina = false; // each group after the first starts a page
     bool repetirEncabezado = false; // the header again at the top of each page the group runs onto
+    // Kept together: a group that would run onto the next page starts on a new one instead, when
+    // the whole of it (header, rows, inner groups, footer) fits on one page.
+    bool mantenerJunto = false;
     QString esquema; // field named in the outline; empty: the group field
 };
 

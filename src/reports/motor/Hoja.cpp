@@ -1,6 +1,7 @@
 // Spreadsheet device: each printed line becomes a row and each item anchor a
 // column, numbers and dates stay values; the workbook writer stores it as .xlsx.
-// Page headers and footers are kept on the first page only.
+// Page headers and footers are kept on the first page only. Each column is made as
+// wide as the widest text or number it shows, so no total reads "###".
 
 #include "reports/motor/Exportar.h"
 
@@ -49,8 +50,23 @@ QString FormatoHoja(const QString& patron)
         return t == u'm' ? QStringLiteral("\"$\"") + f : f;
     }
     QString f = patron;
+    // "#,#" shows nothing at all for a zero, which leaves a lone "$": the sheet shows the 0.
+    if (!f.contains(u'0'))
+        f.replace(QStringLiteral("#,#"), QStringLiteral("#,##0"));
     return f.replace(QStringLiteral("%"), QStringLiteral("\\%"));
 }
+
+// Width in characters a shown text needs; bold letters are wider.
+double AnchoNecesario(const QString& texto, bool negrita)
+{
+    qsizetype largo = 0;
+    for (const QString& linea : texto.split(u'\n'))
+        largo = std::max(largo, linea.size());
+    return static_cast<double>(largo) * (negrita ? 1.15 : 1.0) + 2.0;
+}
+
+constexpr double AnchoMinimo = 8;
+constexpr double AnchoMaximo = 60;
 
 } // namespace
 
@@ -73,6 +89,7 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
     Hoja& hoja = libro.agregarHoja(nombre.trimmed().isEmpty() ? QStringLiteral("Reporte") : nombre);
     libro.hojaActiva = static_cast<int>(libro.hojas.size()) - 1;
     int fila = 0;
+    std::map<int, double> anchos;
     for (int p = 0; p < doc.NumPaginas(); ++p)
         for (const Franja& f : doc.paginas[p].franjas) {
             if (!Incluida(f, p))
@@ -96,14 +113,20 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
                 if (valor)
                     fmt.formatoNumero = FormatoHoja(it->formato);
                 const std::uint32_t idx = libro.formato(fmt);
-                hoja.poner(
-                    fila, columna.at(Ancla(*it)), valor ? Celda::DeValor(v, idx) : Celda::DeTexto(it->texto, idx));
+                const int col = columna.at(Ancla(*it));
+                const Celda celda = valor ? Celda::DeValor(v, idx) : Celda::DeTexto(it->texto, idx);
+                hoja.poner(fila, col, celda);
+                // As the report prints it and as the sheet shows it, whichever is wider.
+                const double ancho = std::max(AnchoNecesario(it->texto, fmt.negrita),
+                    valor ? AnchoNecesario(TextoCelda(celda, fmt), fmt.negrita) : 0.0);
+                double& actual = anchos[col];
+                actual = std::max(actual, ancho);
             }
             if (!items.empty())
                 ++fila;
         }
     for (const auto& [a, c] : columna)
-        hoja.anchos[c] = 14;
+        hoja.anchos[c] = std::clamp(anchos.count(c) ? anchos.at(c) : AnchoMinimo, AnchoMinimo, AnchoMaximo);
     return GuardarLibro(libro, ruta);
 }
 

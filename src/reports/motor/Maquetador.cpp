@@ -3,8 +3,13 @@
 #include "data/Error.h"
 #include "data/Numeros.h"
 #include "reports/motor/Formatear.h"
+#include "reports/motor/MetricasLetra.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <tuple>
 #include <unordered_map>
 
 namespace peln::informe {
@@ -79,6 +84,19 @@ private:
         std::vector<double*> reiniciar;
     };
 
+    // Where a group kept together began: enough to take back everything laid out since and
+    // lay the group out again from its first row on a new page.
+    struct Marca {
+        int pagina = 0; // index of the page it began on
+        std::size_t franjas = 0, esquema = 0, pasteles = 0, pendientes = 0;
+        double y = 0, inicioCuerpo = 0;
+        std::vector<std::pair<QString, double>> sumas;
+        std::vector<std::pair<QVariant, bool>> niveles;
+        std::vector<QVariant> fila;
+        int filas = 0;
+        std::size_t siguiente = 0; // the buffered row read next
+    };
+
     [[noreturn]] void Fallar(const QString& detalle) const
     {
         throw ErrorUsuario(QStringLiteral("No se pudo preparar el reporte \"%1\".").arg(m_def.titulo), detalle);
@@ -139,35 +157,126 @@ private:
         m_detalleAlto = std::max(0.0, s.detalle.alto);
 
         Colocar(s.encabezado, TipoFranja::EncabezadoSeccion, 0);
+        // A group kept together may have to be laid out again from its first row: the rows are
+        // then kept in memory; otherwise they are read once and let go.
+        m_guardadas.clear();
+        m_siguiente = 0;
+        m_marcas.assign(m_niveles.size(), std::nullopt);
+        m_guardar = std::any_of(s.grupos.begin(), s.grupos.end(), [](const Grupo& g) { return g.mantenerJunto; });
+        if (m_guardar) {
+            std::vector<QVariant> f;
+            while (fuente->Siguiente(f))
+                m_guardadas.push_back(f);
+        }
+        const auto siguiente = [&](std::vector<QVariant>& f) {
+            if (!m_guardar)
+                return fuente->Siguiente(f);
+            if (m_siguiente >= m_guardadas.size())
+                return false;
+            f = m_guardadas[m_siguiente++];
+            return true;
+        };
         std::vector<QVariant> nueva;
         const int grupos = static_cast<int>(m_niveles.size());
-        while (fuente->Siguiente(nueva)) {
-            int cambio = m_filas == 0 ? 0 : grupos;
-            for (int i = 0; i < grupos && m_filas > 0; ++i)
-                if (!(nueva[m_niveles[i].columna] == m_niveles[i].clave)) {
-                    cambio = i;
+        std::optional<int> reabrir; // the level laid out again from its first row
+        for (;;) {
+            int desde = 0;
+            if (reabrir) {
+                desde = *reabrir;
+                reabrir.reset();
+            } else {
+                const bool hay = siguiente(nueva);
+                int cambio = m_filas == 0 || !hay ? 0 : grupos;
+                for (int i = 0; i < grupos && m_filas > 0 && hay; ++i)
+                    if (!(nueva[m_niveles[i].columna] == m_niveles[i].clave)) {
+                        cambio = i;
+                        break;
+                    }
+                if (m_filas > 0)
+                    for (int i = grupos - 1; i >= cambio && !reabrir; --i)
+                        reabrir = CerrarGrupo(i);
+                if (reabrir)
+                    continue;
+                if (!hay)
                     break;
-                }
-            if (m_filas > 0)
-                for (int i = grupos - 1; i >= cambio; --i)
-                    CerrarGrupo(i);
-            std::swap(m_fila, nueva);
-            ++m_filas;
-            for (int i = cambio; i < grupos; ++i)
+                std::swap(m_fila, nueva);
+                ++m_filas;
+                desde = cambio;
+            }
+            for (int i = desde; i < grupos; ++i)
                 AbrirGrupo(i);
             for (const Acumulado& a : acumulados)
                 *a.total += a.valor ? NuloACero((*a.valor)(*this)) : NuloACero(m_fila[a.columna]);
             Colocar(s.detalle, TipoFranja::Detalle, grupos);
         }
-        if (m_filas > 0)
-            for (int i = grupos - 1; i >= 0; --i)
-                CerrarGrupo(i);
+        m_guardadas.clear();
+        m_marcas.clear();
         Colocar(s.pie, TipoFranja::PieSeccion, 0);
         m_niveles.clear();
     }
 
+    Marca Marcar() const
+    {
+        Marca m;
+        m.pagina = m_doc.NumPaginas() - 1;
+        m.franjas = m_doc.paginas.back().franjas.size();
+        m.esquema = m_doc.esquema.size();
+        m.pasteles = m_doc.pasteles.size();
+        m.pendientes = m_pendientes.size();
+        m.y = m_y;
+        m.inicioCuerpo = m_inicioCuerpo;
+        for (const auto& [nombre, valor] : m_sumas)
+            m.sumas.emplace_back(nombre, valor);
+        for (const Nivel& n : m_niveles)
+            m.niveles.emplace_back(n.clave, n.abierto);
+        m.fila = m_fila;
+        m.filas = m_filas;
+        m.siguiente = m_siguiente;
+        return m;
+    }
+
+    // Takes back everything laid out since `m`: pages, bands, outline, sums and rows read.
+    void Volver(const Marca& m)
+    {
+        m_doc.paginas.resize(static_cast<std::size_t>(m.pagina) + 1);
+        m_doc.paginas.back().franjas.resize(m.franjas);
+        m_doc.esquema.resize(m.esquema);
+        m_doc.pasteles.resize(m.pasteles);
+        m_pendientes.resize(m.pendientes);
+        m_y = m.y;
+        m_inicioCuerpo = m.inicioCuerpo;
+        for (const auto& [nombre, valor] : m.sumas)
+            m_sumas[nombre] = valor; // in place: running sums are held by address
+        for (std::size_t i = 0; i < m_niveles.size(); ++i)
+            std::tie(m_niveles[i].clave, m_niveles[i].abierto) = m.niveles[i];
+        m_fila = m.fila;
+        m_filas = m.filas;
+        m_siguiente = m.siguiente;
+    }
+
+    // The height the bands of a group kept together took since it began, page bands and the
+    // headers repeated for outer groups left out.
+    double AltoDesde(const Marca& m, int nivel) const
+    {
+        double alto = 0;
+        for (std::size_t p = static_cast<std::size_t>(m.pagina); p < m_doc.paginas.size(); ++p) {
+            const auto& franjas = m_doc.paginas[p].franjas;
+            for (std::size_t f = p == static_cast<std::size_t>(m.pagina) ? m.franjas : 0; f < franjas.size(); ++f) {
+                const Franja& fr = franjas[f];
+                if (fr.tipo == TipoFranja::EncabezadoPagina || fr.tipo == TipoFranja::PiePagina
+                    || fr.tipo == TipoFranja::Titulo || (fr.tipo == TipoFranja::EncabezadoGrupo && fr.nivel < nivel))
+                    continue;
+                alto += fr.alto;
+            }
+        }
+        return alto;
+    }
+
     void AbrirGrupo(int i)
     {
+        // A group kept together that does not begin at the top of a page marks where it began.
+        if (m_niveles[i].grupo->mantenerJunto && m_guardar && m_y > m_inicioCuerpo)
+            m_marcas[i] = Marcar();
         Nivel& n = m_niveles[i];
         n.clave = m_fila[n.columna];
         for (double* t : n.reiniciar)
@@ -187,10 +296,24 @@ private:
         n.abierto = true;
     }
 
-    void CerrarGrupo(int i)
+    // Closes the group; a group kept together that ran onto another page but fits on one is taken
+    // back and begun again on a new page: the level to open again is returned.
+    std::optional<int> CerrarGrupo(int i)
     {
         m_niveles[i].abierto = false;
         Colocar(m_niveles[i].grupo->pie, TipoFranja::PieGrupo, i);
+        if (!m_marcas[i])
+            return std::nullopt;
+        const Marca m = std::move(*m_marcas[i]);
+        m_marcas[i].reset();
+        const bool partido = m_doc.NumPaginas() - 1 > m.pagina;
+        if (!partido || AltoDesde(m, i) > m_limite - m_inicioCuerpo + 1e-9)
+            return std::nullopt;
+        Volver(m);
+        for (std::size_t j = static_cast<std::size_t>(i); j < m_marcas.size(); ++j)
+            m_marcas[j].reset();
+        NuevaPagina();
+        return i;
     }
 
     bool Imprime(const Banda& b) const { return b.alto > 0 && (!b.imprimir || b.imprimir(*this)); }
@@ -338,6 +461,11 @@ private:
             if (it.tipo == TipoItem::Texto) {
                 if (it.texto.isEmpty() && !it.fondo.isValid())
                     continue;
+                if (e.ajustarPalabras && AnchoTextoMm(it.texto, e.letra) > e.rect.width()) {
+                    const int lineas
+                        = std::max(1, static_cast<int>(std::floor(e.rect.height() / AltoLineaMm(e.letra))));
+                    it.texto = PartirEnPalabras(it.texto, e.letra, e.rect.width(), lineas).join(u'\n');
+                }
                 it.letra = IndiceLetra(e);
             }
             f.items.push_back(std::move(it));
@@ -361,6 +489,10 @@ private:
     std::unordered_map<const Elemento*, int> m_imagenDe;
     std::unordered_map<const Elemento*, int> m_columnaDe;
     std::unordered_map<const Elemento*, double*> m_sumaDe;
+    std::vector<std::vector<QVariant>> m_guardadas; // the section's rows, when a group is kept together
+    std::size_t m_siguiente = 0;
+    bool m_guardar = false;
+    std::vector<std::optional<Marca>> m_marcas; // by level
     double m_y = 0;
     double m_inicioCuerpo = 0;
     double m_limite = 0;

@@ -1,10 +1,12 @@
 // PDF written directly: the standard PDF fonts (Helvetica, Times, Courier) with
 // the WinAnsi encoding, one compressed content stream per page. Arial and its
-// metric twins measure the same as Helvetica, so alignment matches the painted
-// pages. Many times faster than the painter's PDF engine, which positions every
-// glyph on its own; a text outside WinAnsi falls back to that engine.
+// metric twins measure the same as Helvetica: a sans-serif text is measured by the
+// built-in widths, never by whichever font the machine has in place of Arial, so
+// what fits in a box is the same on every machine. Many times faster than the painter's PDF engine, which positions
+// every glyph on its own; a text outside WinAnsi falls back to that engine.
 
 #include "reports/motor/Exportar.h"
+#include "reports/motor/MetricasLetra.h"
 
 #include <QBuffer>
 #include <QFont>
@@ -24,34 +26,7 @@ constexpr double kPt = 72.0 / 25.4;
 // WinAnsi byte of a character, or 0 when it has none.
 unsigned char WinAnsi(char16_t c)
 {
-    if ((c >= 0x20 && c < 0x7f) || (c >= 0xa0 && c <= 0xff))
-        return static_cast<unsigned char>(c);
-    switch (c) {
-    case u'€':
-        return 0x80;
-    case u'‚':
-        return 0x82;
-    case u'„':
-        return 0x84;
-    case u'…':
-        return 0x85;
-    case u'‘':
-        return 0x91;
-    case u'’':
-        return 0x92;
-    case u'“':
-        return 0x93;
-    case u'”':
-        return 0x94;
-    case u'•':
-        return 0x95;
-    case u'–':
-        return 0x96;
-    case u'—':
-        return 0x97;
-    default:
-        return 0;
-    }
+    return ByteWinAnsi(c);
 }
 
 // A number with up to three decimals, appended without temporaries.
@@ -110,6 +85,14 @@ Medidas Medir(const Letra& l)
 {
     Medidas m;
     m.nombre = NombreBase(l);
+    if (SeMideFijo(l)) {
+        const auto& anchos = AnchosSans(l.negrita);
+        for (int b = 0; b < 256; ++b)
+            m.ancho[b] = anchos[b] != 0 ? anchos[b] : 500;
+        m.ascenso = kAscensoSans;
+        m.descenso = kDescensoSans;
+        return m;
+    }
     QFont f(l.familia);
     f.setBold(l.negrita);
     f.setItalic(l.cursiva);

@@ -1,5 +1,7 @@
 #include "reports/motor/Pintor.h"
 
+#include "reports/motor/MetricasLetra.h"
+
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintDevice>
@@ -18,7 +20,7 @@ namespace {
 
 QFont Fuente(const Letra& l)
 {
-    QFont f(l.familia);
+    QFont f(FamiliaPintada(l));
     f.setPointSizeF(l.puntos);
     f.setBold(l.negrita);
     f.setItalic(l.cursiva);
