@@ -6,9 +6,11 @@
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace peln {
@@ -61,6 +63,10 @@ DialogoContrasenaNueva::DialogoContrasenaNueva(const QString& usuario, QWidget* 
         this);
     explicacion->setWordWrap(true);
     capa->addRow(explicacion);
+    lblRegla = new QLabel(ReglaContrasena(), this);
+    lblRegla->setObjectName(QStringLiteral("lblRegla"));
+    lblRegla->setWordWrap(true);
+    capa->addRow(lblRegla);
     capa->addRow(QStringLiteral("Contraseña nueva"), edNueva);
     capa->addRow(QStringLiteral("Confirmación"), edConfirmacion);
     capa->addRow(lblAviso);
@@ -77,9 +83,25 @@ void DialogoContrasenaNueva::aceptar()
     accept();
 }
 
+void CentrarDialogo(QDialog& d, const QWidget* dueno)
+{
+    d.adjustSize();
+    QRect area;
+    if (dueno && dueno->isVisible())
+        area = dueno->window()->frameGeometry();
+    else if (const QScreen* pantalla = d.screen() ? d.screen() : QGuiApplication::primaryScreen())
+        area = pantalla->availableGeometry();
+    if (!area.isValid())
+        return;
+    QRect r(QPoint(), d.size());
+    r.moveCenter(area.center());
+    d.move(r.topLeft());
+}
+
 std::optional<Credenciales> CredencialesDialogos::PedirCredenciales()
 {
     DialogoIdentificacion d(m_dueno);
+    CentrarDialogo(d, m_dueno);
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return Credenciales{d.edUsuario->text().trimmed(), d.edContrasena->text()};
@@ -88,6 +110,8 @@ std::optional<Credenciales> CredencialesDialogos::PedirCredenciales()
 std::optional<QString> CredencialesDialogos::PedirContrasenaNueva(const QString& usuario)
 {
     DialogoContrasenaNueva d(usuario, m_dueno);
+    // In the place of the logon box, not beside it.
+    CentrarDialogo(d, m_dueno);
     if (d.exec() != QDialog::Accepted)
         return std::nullopt;
     return d.edNueva->text();

@@ -51,6 +51,9 @@ enum class ResultadoSesion { Aceptada, Cancelada, Rechazada };
 ResultadoSesion IniciarSesion(
     Seguridad& seguridad, ProveedorCredenciales& credenciales, Interaccion& dialogos, QString* confirmacion = nullptr);
 
+// Puts a dialog in the middle of its owner window, or of the screen when the owner is not shown.
+void CentrarDialogo(QDialog& d, const QWidget* dueno);
+
 class DialogoIdentificacion : public QDialog {
     Q_OBJECT
 public:
@@ -66,6 +69,7 @@ public:
     QLineEdit* edNueva;
     QLineEdit* edConfirmacion;
     QLabel* lblAviso;
+    QLabel* lblRegla = nullptr; // the password rule, stated before the user types
 
 private:
     void aceptar();

@@ -137,7 +137,9 @@ void TfrmMain::crearPaneles()
         panel->setObjectName(QStringLiteral("Panel%1").arg(i));
         panel->setFrameShape(QFrame::Panel);
         panel->setFrameShadow(QFrame::Sunken);
-        panel->setFixedWidth(AnchosPaneles[i]);
+        // The design widths are the least: a longer text ("Sin Escenario Activo.") widens its panel.
+        panel->setMinimumWidth(AnchosPaneles[i]);
+        panel->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
         statusBar()->addWidget(panel);
         m_paneles << panel;
     }

@@ -65,12 +65,9 @@ QWidget* CrearTfrmImportar(const ContextoVentanas& x)
     RegistroVentanas* registro = x.registro;
     TModulo* modulo = &x.kit->modulo();
     w->Exportar = [w, registro, modulo](const importar::ExportacionCargue& e) {
-        // Holds the new viewer out of sight until the registry takes it into the area.
-        QWidget sosten;
-        TfrmXlsViewer* visor = ExportarExcel(
-            modulo->dbdata().Connection, e.tabla, e.sql, e.titulo, e.parametros, DialogosEstandar(w), &sosten);
-        if (visor && registro)
-            registro->NuevoVisor([visor]() -> QWidget* { return visor; });
+        // The export puts its one viewer into the registry's area.
+        ExportarExcel(
+            modulo->dbdata().Connection, e.tabla, e.sql, e.titulo, e.parametros, DialogosEstandar(w), w, registro);
     };
     return w;
 }

@@ -264,6 +264,12 @@ DefinicionCampo& DataSet::DefinirCalculado(const QString& nombre, Tipo tipo, Fun
     d.clase = ClaseCampo::Calculado;
     d.soloLectura = true;
     d.calculo = std::move(calculo);
+    // Defined again (a window made anew over the same data set): the new definition replaces it.
+    for (auto& p : m_persistentes)
+        if (p.nombre.compare(nombre, Qt::CaseInsensitive) == 0) {
+            p = std::move(d);
+            return p;
+        }
     m_persistentes.push_back(d);
     return m_persistentes.back();
 }

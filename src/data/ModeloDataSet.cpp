@@ -8,6 +8,34 @@
 
 namespace peln {
 
+QString TextoPantalla(const DefinicionCampo& d, const QVariant& v, int decimalesColumna)
+{
+    if (v.isNull())
+        return {};
+    switch (d.tipo) {
+    case Tipo::Fecha:
+        return TextoFecha(valores::ComoFecha(v));
+    case Tipo::FechaHora: {
+        const QDateTime m = valores::ComoFechaHora(v);
+        // A moment at midnight is a day.
+        return m.time() == QTime(0, 0) ? TextoFecha(m.date()) : TextoFechaHora(m);
+    }
+    case Tipo::Real:
+    case Tipo::Moneda: {
+        bool ok = false;
+        const double x = v.toDouble(&ok);
+        if (!ok)
+            return v.toString();
+        const int decimales = decimalesColumna >= 0
+            ? decimalesColumna
+            : (d.tipo == Tipo::Moneda ? Regional::Actual().decimalesMoneda : -1);
+        return TextoCifra(x, decimales);
+    }
+    default:
+        return valores::ComoTexto(v);
+    }
+}
+
 ModeloDataSet::ModeloDataSet(DataSet* ds, QObject* parent)
     : QAbstractTableModel(parent)
     , m_ds(ds)
@@ -66,6 +94,13 @@ int ModeloDataSet::CampoDeColumna(int columna) const
     return m_columnas.value(columna, -1);
 }
 
+void ModeloDataSet::FijarDecimales(const QString& campo, int decimales)
+{
+    m_decimales.insert(campo.toLower(), decimales);
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::DisplayRole});
+}
+
 int ModeloDataSet::ColumnaDeCampo(int campo) const
 {
     return m_columnas.indexOf(campo);
@@ -97,12 +132,11 @@ QVariant ModeloDataSet::data(const QModelIndex& index, int role) const
         const QVariant v = m_ds->Valor(index.row(), campo);
         if (v.isNull())
             return role == Qt::EditRole ? QVariant(QString()) : QVariant();
-        if (tipo == Tipo::Fecha) {
-            // Shown in the program's date format; edited as a date.
-            const QDate f = valores::ComoFecha(v);
-            return role == Qt::DisplayRole && f.isValid() ? QVariant(QLocale().toString(f, FormatoFecha()))
-                                                          : QVariant(f);
-        }
+        if (role == Qt::DisplayRole
+            && (tipo == Tipo::Fecha || tipo == Tipo::FechaHora || tipo == Tipo::Real || tipo == Tipo::Moneda))
+            return TextoPantalla(m_ds->Field(campo), v, m_decimales.value(m_ds->Field(campo).nombre.toLower(), -1));
+        if (tipo == Tipo::Fecha)
+            return valores::ComoFecha(v); // edited as a date
         if (tipo == Tipo::Real || tipo == Tipo::Moneda)
             return v.toDouble();
         return v;

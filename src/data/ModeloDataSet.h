@@ -6,11 +6,17 @@
 #include "DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 
 class QItemSelectionModel;
 
 namespace peln {
+
+// How a grid shows a stored value of the field: numbers with the regional grouping and
+// `decimales` decimals (-1: money with the setting's money decimals, a real with the
+// decimals it has, up to six), dates in the regional format; empty for null.
+QString TextoPantalla(const DefinicionCampo& d, const QVariant& v, int decimales = -1);
 
 class ModeloDataSet : public QAbstractTableModel {
     Q_OBJECT
@@ -21,6 +27,9 @@ public:
     // Field of the data set shown in a column (only visible fields are shown).
     int CampoDeColumna(int columna) const;
     int ColumnaDeCampo(int campo) const; // -1 when hidden
+    // The decimals a Real or Moneda column shows (by field name); by default money shows
+    // the setting's money decimals and a real the decimals it has.
+    void FijarDecimales(const QString& campo, int decimales);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -42,6 +51,7 @@ private:
 
     QPointer<DataSet> m_ds;
     QList<int> m_columnas; // visible field per column
+    QHash<QString, int> m_decimales; // by field name in lower case
     QPointer<QItemSelectionModel> m_seleccion;
     bool m_moviendo = false;
 };

@@ -6,6 +6,8 @@
 // grids, numeric fields, the viewer and the run window read the default QLocale, which
 // Establecer keeps in step with it.
 
+#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QString>
 #include <QStringList>
@@ -49,5 +51,21 @@ QChar SeparadorLista();
 QString FormatoFecha();
 // The setting's time pattern in Qt's letters.
 QString FormatoHora();
+
+// ---- texts on screen and in files, all in the setting in force
+
+// A date as the setting writes it ("15/dic/2026"); empty for an invalid date.
+QString TextoFecha(const QDate& fecha);
+// A date and time: the date, a blank and the time ("15/dic/2026 08:30:00").
+QString TextoFechaHora(const QDateTime& momento);
+// A number with the thousands separator and `decimales` decimals ("36.507.524.409,00").
+// With `decimales` below 0 the number keeps the decimals it has, up to six, without
+// trailing zeros ("0,4", "1.234,5678").
+QString TextoCifra(double valor, int decimales);
+// A date typed by a user: day, month and year separated by "/", "-", "." or blanks; the
+// month as a number or by its name or abbreviation in the setting's language ("15/12/2026",
+// "15/dic/2026", "15-Diciembre-2026"); a two-digit year is in 2000-2099 ("15/12/26").
+// An invalid date (31/02/2026) or any other text gives an invalid date.
+QDate LeerFecha(const QString& texto);
 
 } // namespace peln

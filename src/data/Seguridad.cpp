@@ -104,6 +104,12 @@ bool VerificarContrasena(const QByteArray& hash, const QString& contrasena)
         == 0;
 }
 
+QString ReglaContrasena()
+{
+    return QStringLiteral("La contraseña debe tener al menos %1 caracteres y ser distinta de la anterior.")
+        .arg(LargoMinimoContrasena);
+}
+
 QString ObjecionContrasenaNueva(const QString& nueva, const QString& anterior)
 {
     if (nueva.isEmpty())

@@ -64,6 +64,8 @@ QByteArray HashContrasena(const QString& contrasena);
 bool VerificarContrasena(const QByteArray& hash, const QString& contrasena);
 // Whether a stored hash is Argon2id with costs no higher than the ones HashContrasena uses.
 bool CostoHashAceptable(const QByteArray& hash);
+// The password rule in words, as the dialog that asks for a new password states it.
+QString ReglaContrasena();
 // Why a new password is refused, or an empty text when it is acceptable.
 QString ObjecionContrasenaNueva(const QString& nueva, const QString& anterior);
 

@@ -9,6 +9,7 @@
 #include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
+#include "data/Regional.h"
 #include "data/Transaccion.h"
 
 namespace peln::importar {
@@ -18,7 +19,7 @@ namespace {
 QString FechaCorta(const QVariant& v)
 {
     const QDate d = valores::ComoFecha(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    return TextoFecha(d);
 }
 
 // The cursor of the long formats comes back however the load ends.

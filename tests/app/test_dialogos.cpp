@@ -1,7 +1,9 @@
 #include "EntornoApp.h"
+#include "app/Identificacion.h"
 #include "app/TfrmAboutBox.h"
 #include "app/TfrmPreferencias.h"
 #include "app/TfrmPrivilegios.h"
+#include "data/Seguridad.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -175,4 +177,18 @@ TEST(Privilegios, SinElPrivilegioNoSeGuarda)
     EXPECT_EQ(e.dialogos.errores.last(),
         QStringLiteral("El usuario ana no tiene el privilegio 45 para realizar esta operación."));
     EXPECT_EQ(Consulta::Valor(e.bd.con(), "SELECT Data FROM Perfiles"), antes);
+}
+
+// The dialog that asks for a new password states the rule before the user types it,
+// and the rule it states is the one the store applies.
+TEST(ContrasenaNueva, ElDialogoDiceLaRegla)
+{
+    DialogoContrasenaNueva d(QStringLiteral("sa"));
+    ASSERT_NE(d.lblRegla, nullptr);
+    EXPECT_EQ(d.lblRegla->text(), ReglaContrasena());
+    EXPECT_EQ(ReglaContrasena(),
+        QStringLiteral("La contraseña debe tener al menos 8 caracteres y ser distinta de la anterior."));
+    EXPECT_FALSE(ObjecionContrasenaNueva(QStringLiteral("1234567"), QString()).isEmpty());
+    EXPECT_TRUE(ObjecionContrasenaNueva(QStringLiteral("12345678"), QString()).isEmpty());
+    EXPECT_FALSE(ObjecionContrasenaNueva(QStringLiteral("12345678"), QStringLiteral("12345678")).isEmpty());
 }

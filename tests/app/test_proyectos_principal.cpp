@@ -114,8 +114,10 @@ TEST(ProyectosPrincipal, ProyectoYEscenarioPredeterminadosSeAbrenAlVolverAEntrar
         proyectos->bbPredeterminar->click();
         EXPECT_EQ(v.Panel(1)->text(), "Proyecto Activo:21");
 
-        // Its first scenario, bound to a version, an operator and a locality.
-        TfrmEscenarios* escenarios = proyectos->CargaEscenariosFrm();
+        // Its first scenario, bound to a version, an operator and a locality: the project has no
+        // scenario row to double-click yet, so its window opens from the "Escenarios..." button.
+        proyectos->bbEscenarios->click();
+        auto* escenarios = qobject_cast<TfrmEscenarios*>(v.Registro().Ventana(QStringLiteral("TfrmEscenarios")));
         ASSERT_NE(escenarios, nullptr);
         buscar(escenarios->dbeId, "3");
         teclear(escenarios->dbeNombre, "Base 2025");

@@ -24,7 +24,7 @@ using namespace peln::prueba;
 namespace {
 
 const QString kPreguntaVersion = QStringLiteral("La versión predeterminado es 7.\r\nNombre:   VERSION 2024\r\n"
-                                                "Vigencia: 01/01/2024-31/12/2024\r\n"
+                                                "Vigencia: 1/ene/2024-31/dic/2024\r\n"
                                                 "Desea Realizar cargue sobre esta versión.?");
 const QString kDejar = QStringLiteral("Desea dejar esta información disponible para Cargue.?");
 const QString kGuardar = QStringLiteral("Desea guardar los datos importados?");

@@ -56,7 +56,7 @@ TEST_F(ExportarTest, EscribeTituloFechaSentenciaEncabezadosYFilas)
     const Hoja& h = l.hojas[0];
     EXPECT_EQ(h.celda(0, 0).valor(), QVariant(QStringLiteral("expprueba")));
     EXPECT_EQ(h.celda(1, 0).fecha(), Fecha);
-    EXPECT_EQ(l.formatoDe(h.celda(1, 0).formato).formatoNumero, QStringLiteral("mm/dd/yyyy hh:mm"));
+    EXPECT_EQ(l.formatoDe(h.celda(1, 0).formato).formatoNumero, QStringLiteral("d/mmm/yyyy hh:mm"));
     EXPECT_EQ(h.celda(2, 0).valor(), QVariant(sql));
     const QStringList encabezados
         = {QStringLiteral("id"), QStringLiteral("nombre"), QStringLiteral("valor"), QStringLiteral("fecha")};
@@ -266,7 +266,8 @@ TEST_F(ExportarTest, LibreOfficeLeeLaExportacion)
     const QStringList lineas = QString::fromUtf8(Contenido(csv)).split(u'\n');
     ASSERT_GE(lineas.size(), 7);
     EXPECT_EQ(lineas[0].trimmed(), QStringLiteral("expprueba,"));
-    EXPECT_EQ(lineas[1].trimmed(), QStringLiteral("05/06/2024 07:08,"));
+    // Day, month abbreviation (in LibreOffice's own language), year: the regional date format.
+    EXPECT_EQ(lineas[1].trimmed(), QStringLiteral("6/May/2024 07:08,"));
     EXPECT_EQ(lineas[5].trimmed(), QStringLiteral("1,0.5"));
     EXPECT_EQ(lineas[6].trimmed(), QStringLiteral("2,1"));
 }

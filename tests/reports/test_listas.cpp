@@ -80,9 +80,9 @@ TEST_F(ListasTest, CadaReporteMuestraSuEncabezadoYSusValores)
         QStringList valores; // as printed, one after the other in a line
     };
     const Caso casos[] = {
-        {"prVersiones", "Listado de Versiones", {"1", "Version Base", "01/01/2024", "31/12/2024"}},
+        {"prVersiones", "Listado de Versiones", {"1", "Version Base", "1/ene/2024", "31/dic/2024"}},
         {"prProyecto", "Listado de Proyectos",
-            {"32.768", "Proyecto Norte", "02/05/2024", "ana", "Operadora O'Higgins"}},
+            {"32.768", "Proyecto Norte", "2/may/2024", "ana", "Operadora O'Higgins"}},
         {"prEscenarios", "Listado de Escenarios",
             {"3", "Escenario Tres", "1", "Operadora O'Higgins", "Bogotá", "Importado", "1"}},
         {"prOperadores", "Listado de Operadores", {"1", "Operadora O'Higgins"}},
@@ -126,7 +126,7 @@ TEST_F(ListasTest, LosParametrosSiguenAlUsuarioProyectoYEscenarioActuales)
     EXPECT_FALSE(textos("prProyecto", QStringLiteral("o'brien")).contains(QStringLiteral("Proyecto Norte")));
     // The scenarios of the current project only, under the project's header.
     const QStringList escenarios = textos("prEscenarios", "ana");
-    EXPECT_TRUE(Seguidos(escenarios, {"Proyecto:", "32.768", "Proyecto Norte", "Fecha:", "02/05/2024"}));
+    EXPECT_TRUE(Seguidos(escenarios, {"Proyecto:", "32.768", "Proyecto Norte", "Fecha:", "2/may/2024"}));
     EXPECT_TRUE(escenarios.contains(QStringLiteral("Escenario Cuatro")));
     EXPECT_FALSE(escenarios.contains(QStringLiteral("Escenario Ajeno")));
     // Another current scenario has no algorithm rows.

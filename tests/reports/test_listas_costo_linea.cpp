@@ -63,7 +63,7 @@ TEST_F(CostoLineaTest, GruposSumasYTotalesEnElReporte)
     // Header of the scenario.
     for (const char* texto : {"MODELO DARV V2.0", "Costo de Red", "Gerencial", "Proyecto:Proyecto Norte",
              "(IdProyecto:32768)", "Escenario:Escenario Tres", "(IdEscenario:3)", "Operador:Operadora O'Higgins",
-             "(IdLocalidad:11001)", "Version:Version Base", "(IdVersion:1)", "Vigencia: 01/01/2024-31/12/2024",
+             "(IdLocalidad:11001)", "Version:Version Base", "(IdVersion:1)", "Vigencia: 1/ene/2024-31/dic/2024",
              "Listado general Costos de Red", "Pagina 1 de 1"})
         EXPECT_TRUE(t.contains(QString::fromUtf8(texto))) << texto << "\n" << todo;
 

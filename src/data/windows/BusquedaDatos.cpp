@@ -84,6 +84,23 @@ void BusquedaDatos::SetColumnasLista(const QStringList& campos)
     LlenarLista();
 }
 
+namespace {
+
+// A value of the list as a grid shows it: dates and figures in the regional setting.
+QString textoLista(const DataSet& ds, int fila, const QString& campo)
+{
+    const QVariant v = ds.Valor(fila, campo);
+    const int i = ds.IndiceCampo(campo);
+    if (i < 0)
+        return valores::ComoTexto(v);
+    const Tipo t = ds.Field(i).tipo;
+    if (t == Tipo::Fecha || t == Tipo::FechaHora || t == Tipo::Real || t == Tipo::Moneda)
+        return TextoPantalla(ds.Field(i), v);
+    return valores::ComoTexto(v);
+}
+
+} // namespace
+
 void BusquedaDatos::LlenarLista()
 {
     clear();
@@ -91,7 +108,7 @@ void BusquedaDatos::LlenarLista()
         const DataSet& ds = *m_origen.dataSet;
         if (m_columnasLista.isEmpty()) {
             for (int f = 0; f < ds.RecordCount(); ++f)
-                addItem(valores::ComoTexto(ds.Valor(f, mostrado(m_origen))), ds.Valor(f, m_origen.campoClave));
+                addItem(textoLista(ds, f, mostrado(m_origen)), ds.Valor(f, m_origen.campoClave));
         } else {
             // One column per listed field; the shown field's column carries the key.
             auto* modelo = qobject_cast<QStandardItemModel*>(model());
@@ -101,8 +118,8 @@ void BusquedaDatos::LlenarLista()
             for (int f = 0; f < ds.RecordCount(); ++f) {
                 QList<QStandardItem*> fila;
                 for (const QString& c : m_columnasLista)
-                    fila << new QStandardItem(valores::ComoTexto(ds.Valor(f, c)));
-                fila[visible]->setText(valores::ComoTexto(ds.Valor(f, mostrado(m_origen))));
+                    fila << new QStandardItem(textoLista(ds, f, c));
+                fila[visible]->setText(textoLista(ds, f, mostrado(m_origen)));
                 fila[visible]->setData(ds.Valor(f, m_origen.campoClave), Qt::UserRole);
                 modelo->appendRow(fila);
             }

@@ -2,13 +2,19 @@
 
 #include "Numerico.h"
 
+#include "data/Regional.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QKeyEvent>
 #include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
 
 namespace peln {
 
 namespace {
-
-const QDate FechaNula(1753, 1, 1);
 
 // How a stored value reads in an edit or a label.
 QString textoPara(const QVariant& v, const DefinicionCampo* d)
@@ -20,9 +26,9 @@ QString textoPara(const QVariant& v, const DefinicionCampo* d)
     case Tipo::Moneda:
         return NumeroATexto(v.toDouble());
     case Tipo::Fecha:
-        return valores::ComoFecha(v).toString(QStringLiteral("dd/MM/yyyy"));
+        return TextoFecha(valores::ComoFecha(v));
     case Tipo::FechaHora:
-        return valores::ComoFechaHora(v).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return TextoFechaHora(valores::ComoFechaHora(v));
     default:
         return valores::ComoTexto(v);
     }
@@ -101,34 +107,144 @@ QVariant EditNumerico::ValorDe(const QString& texto) const
     return ok ? QVariant(x) : QVariant();
 }
 
-// ---- date picker
+// ---- date field
 
 SelectorFecha::SelectorFecha(QWidget* parent)
-    : QDateEdit(parent)
+    : QLineEdit(parent)
     , ControlDatos(this)
+    , m_calendario(new QCalendarWidget(this))
 {
-    setCalendarPopup(true);
-    setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    setMinimumDate(FechaNula);
-    setSpecialValueText(QStringLiteral(" "));
-    setDate(FechaNula);
-    connect(this, &QDateEdit::dateChanged, this, [this](const QDate& f) {
-        if (!m_mostrando && dataSource())
-            Escribir(f == FechaNula ? QVariant() : QVariant(f));
+    m_calendario->setWindowFlags(Qt::Popup);
+    m_calendario->setGridVisible(true);
+    m_calendario->setLocale(LocaleRegional());
+    m_calendario->hide();
+    m_boton = addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QLineEdit::TrailingPosition);
+    m_boton->setToolTip(QStringLiteral("Elegir la fecha en el calendario (Alt+Abajo)"));
+    setPlaceholderText(QStringLiteral("dd/mmm/aaaa"));
+    setToolTip(QStringLiteral("Escriba la fecha como día/mes/año: 15/dic/2026 o 15/12/2026."));
+    connect(m_boton, &QAction::triggered, this, &SelectorFecha::AbrirCalendario);
+    connect(m_calendario, &QCalendarWidget::activated, this, [this](const QDate& f) {
+        m_calendario->hide();
+        setFocus();
+        if (!isReadOnly())
+            setDate(f);
     });
+    connect(m_calendario, &QCalendarWidget::clicked, this, [this](const QDate& f) {
+        m_calendario->hide();
+        setFocus();
+        if (!isReadOnly())
+            setDate(f);
+    });
+    // What is typed reaches the record as soon as it reads as a date, so a save while
+    // the field still has the focus keeps it.
+    connect(this, &QLineEdit::textEdited, this, [this] { escribirTexto(false); });
+    connect(this, &QLineEdit::editingFinished, this, [this] { escribirTexto(true); });
+}
+
+QDate SelectorFecha::date() const
+{
+    return LeerFecha(text());
+}
+
+void SelectorFecha::setDate(const QDate& fecha)
+{
+    m_mostrando = true;
+    setText(TextoFecha(fecha));
+    m_mostrando = false;
+    if (dataSource())
+        Escribir(fecha.isValid() ? QVariant(fecha) : QVariant());
+}
+
+void SelectorFecha::escribirTexto(bool alTerminar)
+{
+    if (m_mostrando || !dataSource() || isReadOnly())
+        return;
+    const QString t = text().trimmed();
+    if (t.isEmpty()) {
+        Escribir(QVariant());
+        if (alTerminar)
+            m_alEntrar = QVariant();
+        return;
+    }
+    const QDate f = LeerFecha(t);
+    if (f.isValid()) {
+        if (valores::ComoFecha(Valor()) != f)
+            Escribir(f);
+        if (alTerminar) {
+            m_mostrando = true;
+            setText(TextoFecha(f));
+            m_mostrando = false;
+            m_alEntrar = Valor();
+        }
+        return;
+    }
+    if (!alTerminar)
+        return;
+    // Never a value from a text that is no date: the date stored before the typing comes back.
+    const QString refusado = t;
+    if (Valor() != m_alEntrar)
+        Escribir(m_alEntrar);
+    MostrarValor();
+    if (AlError)
+        AlError(QStringLiteral("\"%1\" no es una fecha válida. Escríbala como día/mes/año, por ejemplo "
+                               "15/dic/2026 o 15/12/2026.")
+                    .arg(refusado));
+}
+
+void SelectorFecha::focusInEvent(QFocusEvent* e)
+{
+    m_alEntrar = Valor();
+    QLineEdit::focusInEvent(e);
+}
+
+void SelectorFecha::AbrirCalendario()
+{
+    if (isReadOnly())
+        return;
+    const QDate f = date();
+    const QDate pagina = f.isValid() ? f : QDate::currentDate();
+    if (f.isValid())
+        m_calendario->setSelectedDate(f);
+    m_calendario->setCurrentPage(pagina.year(), pagina.month());
+    m_calendario->adjustSize();
+    QPoint donde = mapToGlobal(QPoint(0, height()));
+    if (const QScreen* pantalla = screen()) {
+        const QRect r = pantalla->availableGeometry();
+        donde.setX(std::clamp(donde.x(), r.left(), std::max(r.left(), r.right() + 1 - m_calendario->width())));
+        if (donde.y() + m_calendario->height() > r.bottom() + 1)
+            donde.setY(mapToGlobal(QPoint(0, 0)).y() - m_calendario->height());
+    }
+    m_calendario->move(donde);
+    m_calendario->show();
+    m_calendario->setFocus();
+}
+
+void SelectorFecha::keyPressEvent(QKeyEvent* e)
+{
+    if ((e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)) || e->key() == Qt::Key_F4) {
+        AbrirCalendario();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 void SelectorFecha::MostrarValor()
 {
+    if (!hasFocus())
+        m_alEntrar = Valor();
     const QDate f = valores::ComoFecha(Valor());
+    const QString t = f.isValid() ? TextoFecha(f) : QString();
+    if (t == text())
+        return;
     m_mostrando = true;
-    setDate(f.isValid() ? f : FechaNula);
+    setText(t);
     m_mostrando = false;
 }
 
 void SelectorFecha::EstadoCambiado()
 {
     setReadOnly(!Editable());
+    m_boton->setEnabled(Editable());
 }
 
 // ---- memo

@@ -8,11 +8,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+class QCalendarWidget;
 
 namespace peln {
 
@@ -43,19 +45,37 @@ protected:
     QVariant ValorDe(const QString& texto) const override;
 };
 
-// A date; an empty field shows a blank picker.
-class SelectorFecha : public QDateEdit, public ControlDatos {
+// A date, typed or picked from a calendar: shown as the regional setting writes dates
+// ("15/dic/2026"); typed as day/month/year with the month as a number or a name
+// ("15/12/2026", "15/dic/2026"). An empty field is a null date. A text that is no date
+// is refused with a message and the field shows the stored date again.
+class SelectorFecha : public QLineEdit, public ControlDatos {
     Q_OBJECT
 public:
     explicit SelectorFecha(QWidget* parent = nullptr);
     ClaseControl Clase() const override { return ClaseControl::Fecha; }
-    bool EsNula() const { return date() == minimumDate(); }
+    // The date shown; invalid while the field is empty.
+    QDate date() const;
+    // Shows the date and, when bound and editable, writes it as a user's pick does.
+    void setDate(const QDate& fecha);
+    bool EsNula() const { return !date().isValid(); }
+    // The calendar pop-up: it opens on the field's date, or on today's month when empty.
+    QCalendarWidget* Calendario() const { return m_calendario; }
+    void AbrirCalendario();
 
 protected:
     void MostrarValor() override;
     void EstadoCambiado() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
 
 private:
+    void escribirTexto(bool alTerminar);
+
+    QVariant m_alEntrar; // the stored date when the user started typing: what a refused text returns to
+
+    QCalendarWidget* m_calendario;
+    QAction* m_boton;
     bool m_mostrando = false;
 };
 

@@ -3,6 +3,7 @@
 #include "data/ModeloDataSet.h"
 
 #include <QHeaderView>
+#include <algorithm>
 
 namespace peln {
 
@@ -13,6 +14,7 @@ GrillaDatos::GrillaDatos(QWidget* parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    horizontalHeader()->setResizeContentsPrecision(200);
 }
 
 void GrillaDatos::MostrarValor()
@@ -30,8 +32,28 @@ void GrillaDatos::MostrarValor()
             if (AlError)
                 AlError(m);
         });
+        connect(m_modelo, &QAbstractItemModel::modelReset, this, &GrillaDatos::AjustarColumnas);
+        AjustarColumnas();
     }
     delete anterior;
+}
+
+void GrillaDatos::AjustarColumnas()
+{
+    if (!model())
+        return;
+    QHeaderView* h = horizontalHeader();
+    // Only the first rows are measured, so a long table costs no more than a short one.
+    constexpr int Maximo = 420;
+    for (int c = 0; c < model()->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int titulo = h->sectionSizeHint(c);
+        const int contenido = std::min(sizeHintForColumn(c), Maximo);
+        const int ancho = std::max(titulo, contenido);
+        if (columnWidth(c) < ancho)
+            setColumnWidth(c, ancho);
+    }
 }
 
 void GrillaDatos::EstadoCambiado()

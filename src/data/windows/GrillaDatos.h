@@ -17,6 +17,9 @@ public:
     explicit GrillaDatos(QWidget* parent = nullptr);
     ClaseControl Clase() const override { return ClaseControl::Grilla; }
     ModeloDataSet* Modelo() const { return m_modelo; }
+    // Widens the columns narrower than their title or their figures (never past a
+    // limit, never narrowing a column the window made wider).
+    void AjustarColumnas();
 
 protected:
     void MostrarValor() override;

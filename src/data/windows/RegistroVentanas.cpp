@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <algorithm>
 
 namespace peln {
 
@@ -52,13 +53,32 @@ void RegistroVentanas::mostrar(QWidget* ventana)
     auto* sub = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
     if (!sub)
         return;
+    const bool nueva = !sub->isVisible() && !sub->isMinimized();
     if (sub->isMinimized())
         sub->showNormal();
     else
         sub->show();
     ventana->show();
+    if (nueva)
+        Encajar(sub, m_area->viewport()->rect());
     m_area->setActiveSubWindow(sub);
     sub->raise();
+}
+
+void RegistroVentanas::Encajar(QWidget* marco, const QRect& area)
+{
+    if (!marco || area.width() < 100 || area.height() < 100)
+        return;
+    // Large enough for every field and button, never larger than the area.
+    QSize tamano = marco->size().expandedTo(marco->minimumSizeHint()).boundedTo(area.size());
+    QPoint esquina = marco->pos();
+    // Past the right or bottom edge (the area cascades new windows): moved back inside.
+    esquina.setX(std::max(area.left(), std::min(esquina.x(), area.right() + 1 - tamano.width())));
+    esquina.setY(std::max(area.top(), std::min(esquina.y(), area.bottom() + 1 - tamano.height())));
+    if (tamano != marco->size())
+        marco->resize(tamano);
+    if (esquina != marco->pos())
+        marco->move(esquina);
 }
 
 QWidget* RegistroVentanas::Abrir(const QString& clase, const Fabrica& fabrica, CierreVentana cierre)

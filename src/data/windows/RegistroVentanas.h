@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -59,6 +60,11 @@ public:
     bool CerrarTodas();
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+    // Puts a window (a sub-window's frame, or a dialog) inside `area`: at least the size its
+    // fields and buttons need, at most the area's, and moved back from the right and bottom
+    // edges, so its buttons are on screen.
+    static void Encajar(QWidget* marco, const QRect& area);
 
 signals:
     void ventanaDestruida(const QString& clase);

@@ -353,17 +353,9 @@ void VentanaDistribucion::ExportarYMostrar(const QString& Tabla, const QString& 
     try {
         const ParametrosConsulta params
             = SQL.contains(QLatin1String(":i1")) ? ParametrosItems(QStringLiteral("i")) : ParametrosConsulta{};
-        // Holds the new viewer out of sight until the registry takes it into the area.
-        QWidget sosten;
-        TfrmXlsViewer* visor = ExportarExcel(Kit().modulo().dbdata().Connection, Tabla, SQL, Titulo, params,
-            m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), &sosten);
-        if (!m_enlaces.registro) {
-            delete visor;
-            return;
-        }
-        if (visor)
-            m_enlaces.registro->NuevoVisor([visor]() -> QWidget* { return visor; });
-        m_enlaces.registro->MostrarVisor([]() -> QWidget* { return new TfrmXlsViewer; });
+        // The export puts its one viewer into the registry's area; a cancelled export opens none.
+        ExportarExcel(Kit().modulo().dbdata().Connection, Tabla, SQL, Titulo, params,
+            m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), this, m_enlaces.registro);
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
     }

@@ -118,6 +118,7 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
     tbMapeo->setColumnCount(2);
     tbMapeo->setHorizontalHeaderLabels({QStringLiteral("Columna de la tabla"), QStringLiteral("Columna del archivo")});
     tbMapeo->horizontalHeader()->setStretchLastSection(true);
+    tbMapeo->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     bbGuardarMapeo = new QPushButton(QStringLiteral("&Guardar mapeo..."));
     bbCargarMapeo = new QPushButton(QStringLiteral("Ca&rgar mapeo..."));
     connect(bbGuardarMapeo, &QPushButton::clicked, this, &AsistenteImportacion::guardarMapeo);

@@ -159,13 +159,13 @@ void TfrmAlgoritmos::crearControles()
     };
     sbExportar = herramienta("sbExportar", "Exportar");
     sbImportar = herramienta("sbImportar", "Importar");
-    sbSave = herramienta("sbSave", "Save");
-    sbCut = herramienta("sbCut", "Cut");
-    sbCopy = herramienta("sbCopy", "Copy");
-    sbPaste = herramienta("sbPaste", "Paste");
-    sbUndo = herramienta("sbUndo", "Undo");
-    sbRedo = herramienta("sbRedo", "Redo");
-    sbPrint = herramienta("sbPrint", "Print");
+    sbSave = herramienta("sbSave", "Guardar");
+    sbCut = herramienta("sbCut", "Cortar");
+    sbCopy = herramienta("sbCopy", "Copiar");
+    sbPaste = herramienta("sbPaste", "Pegar");
+    sbUndo = herramienta("sbUndo", "Deshacer");
+    sbRedo = herramienta("sbRedo", "Rehacer");
+    sbPrint = herramienta("sbPrint", "Imprimir");
     capa->addWidget(barra);
 
     DBMEAlgoritmo = new MemoCodigo(pnlDatos);

@@ -8,6 +8,7 @@
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
+#include "maintenance/EstadoCargue.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -49,6 +50,16 @@ TfrmEscenarioModulos::TfrmEscenarioModulos(UntUtilities& kit, TDatos& datos, QWi
         {std::pair{"IdProyecto", "Proyecto"}, std::pair{"IdEscenario", "Escenario"}, std::pair{"IdModulo", "Modulo"},
             std::pair{"EstadoCalculo", "Estado Calculo"}, std::pair{"EstadoCargue", "Estado Cargue"}})
         lista.DefinirCampo(QString::fromLatin1(nombre)).etiqueta = QString::fromLatin1(titulo);
+    // Each module's state in words beside its code.
+    lista
+        .DefinirCalculado(QStringLiteral("DesEstadoCargue"), Tipo::Texto,
+            [](const DataSet& ds, int fila) {
+                const QVariant estado = ds.Valor(fila, QStringLiteral("EstadoCargue"));
+                return QVariant(TextoEstadoCargue(
+                    ds.Valor(fila, QStringLiteral("IdModulo")).toString(), estado.isNull() ? 0 : estado.toInt()));
+            })
+        .etiqueta
+        = QStringLiteral("Cargue");
     wwDBGrid1 = new GrillaDatos(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->SetDataSource(modulos);

@@ -160,6 +160,9 @@ void TfrmProyectos::crearControles()
     bbCancel = boton("bbCancel", "Cancelar", 0, 2);
     bbDelete = boton("bbDelete", "Eliminar", 0, 3);
     bObservaciones = boton("bObservaciones", "Observac&iones", 0, 4);
+    bbEscenarios = boton("bbEscenarios", "Escenarios...", 0, 5);
+    bbEscenarios->setToolTip(QStringLiteral("Abre la ventana de escenarios del proyecto (también Ctrl+E o doble "
+                                            "clic en la lista de escenarios)."));
     bbCalcular = boton("bbCalcular", "Calcular", 1, 0);
     bbPredeterminar = boton("bbPredeterminar", "Predeterminar", 1, 1);
     bbReporte = boton("bbReporte", "&Reporte", 1, 2);
@@ -176,6 +179,13 @@ void TfrmProyectos::crearControles()
         [this](const QString& m) { MostrarError(m); });
     connect(bbHelp, &QPushButton::clicked, this, &VentanaMdi::MostrarAyuda);
     connect(bbCerrar, &QPushButton::clicked, this, &VentanaMdi::Cerrar);
+    connect(bbEscenarios, &QPushButton::clicked, this, [this] {
+        try {
+            CargaEscenariosFrm();
+        } catch (const ErrorUsuario& e) {
+            MostrarError(e.texto());
+        }
+    });
 
     Protocolo p;
     p.DataSource = Kit().modulo().DS(QStringLiteral("DSProyectos"));

@@ -37,6 +37,8 @@ public:
     void bbReporteClick();
     void bbHabilitarClick();
     void bObservacionesClick();
+    // Opens the scenarios window, also for a project that has none yet (the grid offers no row).
+    QPushButton* bbEscenarios = nullptr;
 
     // When set, called in place of running the notes editor and the report (tests).
     std::function<void(QDialog&)> AlAbrirNotas;

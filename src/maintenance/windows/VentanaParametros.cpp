@@ -11,14 +11,18 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
+#include <algorithm>
 
 namespace peln {
 
 namespace {
 
 constexpr int AnchoVentana = 536;
+constexpr int AltoMaximo = 640;
 constexpr int Sangria = 12;
 
 } // namespace
@@ -331,7 +335,15 @@ QWidget* VentanaParametros::Editor(const QString& columna) const
 void VentanaParametros::showEvent(QShowEvent* e)
 {
     VentanaMdi::showEvent(e);
-    resize(AnchoVentana, height());
+    // The frame takes the size (inside the main window the frame holds the window): wide
+    // enough for titles and values, tall enough for the rows; the registry keeps it on screen.
+    QWidget* marco = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const int bordes = marco == this ? 0 : marco->width() - width();
+    const int filas = wwDataInspector1->verticalHeader()->length() + wwDataInspector1->horizontalHeader()->height();
+    const int alto
+        = std::max(marco->height(), std::min(AltoMaximo, marco->height() - wwDataInspector1->height() + filas + 4));
+    if (!e->spontaneous() && marco->width() < AnchoVentana + bordes)
+        marco->resize(AnchoVentana + bordes, alto);
     wwDataInspector1->setColumnWidth(0, m_def.anchoTitulos + Sangria);
 }
 

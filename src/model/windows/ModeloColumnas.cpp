@@ -1,12 +1,14 @@
 #include "ModeloColumnas.h"
 
 #include "data/Error.h"
+#include "data/Regional.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionProgressBar>
 #include <QTableView>
 #include <QTextDocumentFragment>
@@ -54,15 +56,15 @@ int ModeloColumnas::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : static_cast<int>(m_columnas.size());
 }
 
-bool ModeloColumnas::esFilaViva(int fila) const
+QString ModeloColumnas::claveDeFila(int fila) const
 {
-    if (m_vivoClave.isEmpty())
-        return false;
-    for (int k = 0; k < m_vivoClaves.size(); ++k)
-        if (m_ds->IndiceCampo(m_vivoClaves[k]) < 0
-            || m_ds->Valor(fila, m_vivoClaves[k]).toString() != m_vivoClave[k].toString())
-            return false;
-    return true;
+    QStringList partes;
+    for (const QString& campo : m_vivoClaves) {
+        if (m_ds->IndiceCampo(campo) < 0)
+            return {};
+        partes << m_ds->Valor(fila, campo).toString();
+    }
+    return partes.join(u'\x1f');
 }
 
 QVariant ModeloColumnas::valor(int fila, int columna) const
@@ -70,8 +72,11 @@ QVariant ModeloColumnas::valor(int fila, int columna) const
     const ColumnaVista& c = Columna(columna);
     if (m_ds->IndiceCampo(c.campo) < 0)
         return {};
-    if (c.campo.compare(m_vivoCampo, Qt::CaseInsensitive) == 0 && esFilaViva(fila))
-        return m_vivoValor;
+    if (!m_vivos.isEmpty() && c.campo.compare(m_vivoCampo, Qt::CaseInsensitive) == 0) {
+        const auto it = m_vivos.constFind(claveDeFila(fila));
+        if (it != m_vivos.constEnd())
+            return *it;
+    }
     // The record being edited shows its buffer.
     return fila == m_ds->RecNo() ? m_ds->Valor(m_ds->IndiceCampo(c.campo)) : m_ds->Valor(fila, c.campo);
 }
@@ -88,7 +93,7 @@ QVariant ModeloColumnas::data(const QModelIndex& index, int role) const
         case FormaColumna::Casilla:
             return {};
         case FormaColumna::Fecha:
-            return v.isNull() ? QVariant() : QVariant(QLocale().toString(valores::ComoFecha(v), c.formatoFecha));
+            return v.isNull() ? QVariant() : QVariant(TextoFecha(valores::ComoFecha(v)));
         case FormaColumna::Porcentaje:
             return v.isNull() ? 0 : v.toInt();
         case FormaColumna::Texto: {
@@ -124,10 +129,16 @@ Qt::ItemFlags ModeloColumnas::flags(const QModelIndex& index) const
 void ModeloColumnas::ValorVivo(
     const QStringList& camposClave, const QVariantList& clave, const QString& campo, const QVariant& valor)
 {
+    if (clave.isEmpty() || camposClave != m_vivoClaves || campo.compare(m_vivoCampo, Qt::CaseInsensitive) != 0)
+        m_vivos.clear();
     m_vivoClaves = camposClave;
-    m_vivoClave = clave;
     m_vivoCampo = campo;
-    m_vivoValor = valor;
+    if (!clave.isEmpty()) {
+        QStringList partes;
+        for (const QVariant& v : clave)
+            partes << v.toString();
+        m_vivos.insert(partes.join(u'\x1f'), valor);
+    }
     if (rowCount() > 0 && columnCount() > 0)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
 }
@@ -142,6 +153,17 @@ void ModeloColumnas::Mostrar(QTableView* vista)
         if (Columna(c).forma == FormaColumna::Porcentaje)
             vista->setItemDelegateForColumn(c, new DelegadoPorcentaje(vista));
     m_seleccion = vista->selectionModel();
+    // Every title reads whole: a column narrower than its title is widened.
+    QPointer<QTableView> v = vista;
+    auto anchos = [v] {
+        if (!v || !v->model())
+            return;
+        for (int c = 0; c < v->model()->columnCount(); ++c)
+            if (v->columnWidth(c) < v->horizontalHeader()->sectionSizeHint(c))
+                v->setColumnWidth(c, v->horizontalHeader()->sectionSizeHint(c));
+    };
+    anchos();
+    connect(this, &QAbstractItemModel::modelReset, vista, anchos);
     if (!m_ds)
         return;
     // The record moves the view; a move of the view the record refuses puts the view back.

@@ -8,6 +8,7 @@
 #include "data/DataSet.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <vector>
@@ -46,7 +47,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     // Shows `valor` in place of the stored value of `campo` in the rows whose key fields
-    // hold `clave`; an empty key ends it.
+    // hold `clave`; each key keeps its own value (a run of several scenarios shows where
+    // each one got to) until an empty key ends them all.
     void ValorVivo(
         const QStringList& camposClave, const QVariantList& clave, const QString& campo, const QVariant& valor);
 
@@ -58,7 +60,7 @@ signals:
     void errorMovimiento(const QString& mensaje);
 
 private:
-    bool esFilaViva(int fila) const;
+    QString claveDeFila(int fila) const; // empty when the row has not every key field
     QVariant valor(int fila, int columna) const;
 
     QPointer<DataSet> m_ds;
@@ -66,9 +68,8 @@ private:
     QPointer<QItemSelectionModel> m_seleccion;
     bool m_moviendo = false;
     QStringList m_vivoClaves;
-    QVariantList m_vivoClave;
     QString m_vivoCampo;
-    QVariant m_vivoValor;
+    QHash<QString, QVariant> m_vivos; // by the key's values joined
 };
 
 // Paints a 0-100 value as a progress bar with its percentage.

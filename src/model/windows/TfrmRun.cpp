@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTime>
+#include <algorithm>
 
 namespace peln {
 
@@ -42,6 +43,43 @@ DataSet& escenarios(UntUtilities& kit)
 
 const QString TfrmRun::Clase = QStringLiteral("TfrmRun");
 
+template <class F> auto InteraccionCronometrada::cronometrar(F f)
+{
+    QElapsedTimer reloj;
+    reloj.start();
+    struct Suma {
+        qint64& total;
+        QElapsedTimer& reloj;
+        ~Suma() { total += reloj.elapsed(); }
+    } suma{m_espera, reloj};
+    return f();
+}
+
+bool InteraccionCronometrada::Preguntar(const QString& texto, const QString& titulo)
+{
+    return cronometrar([&] { return m_real.Preguntar(texto, titulo); });
+}
+
+void InteraccionCronometrada::Informar(const QString& texto)
+{
+    cronometrar([&] { m_real.Informar(texto); });
+}
+
+void InteraccionCronometrada::Error(const QString& texto)
+{
+    cronometrar([&] { m_real.Error(texto); });
+}
+
+void InteraccionCronometrada::Advertir(const QString& texto)
+{
+    cronometrar([&] { m_real.Advertir(texto); });
+}
+
+void InteraccionCronometrada::Mensaje(const QString& texto)
+{
+    cronometrar([&] { m_real.Mensaje(texto); });
+}
+
 TfrmRun::TfrmRun(UntUtilities& kit, TDatos& datos, const PasosCorrida& pasos, QWidget* parent)
     : VentanaMdi(kit, QStringLiteral("Dimensionando y Costeando..."), QString(), parent)
     , DBTodoList(new QTableView(this))
@@ -51,7 +89,8 @@ TfrmRun::TfrmRun(UntUtilities& kit, TDatos& datos, const PasosCorrida& pasos, QW
     , Button3(new QPushButton(QStringLiteral("Procesar"), this))
     , bbCerrar(new QPushButton(QStringLiteral("&Cerrar"), this))
     , m_datos(datos)
-    , m_corrida(kit.modulo().dbdata().Connection, datos, kit.interaccion(), this)
+    , m_interaccion(kit.interaccion())
+    , m_corrida(kit.modulo().dbdata().Connection, datos, m_interaccion, this)
     , m_tareas(nullptr)
 {
     setObjectName(QStringLiteral("frmRun"));
@@ -165,8 +204,10 @@ ResultadoCorrida TfrmRun::correr(const std::function<ResultadoCorrida()>& corrid
         } fin{this};
         QElapsedTimer reloj;
         reloj.start();
+        const qint64 esperaAntes = m_interaccion.Espera();
         r = corrida();
-        LineaFinal(r, reloj.elapsed());
+        // The run's own time: the time its questions and notices waited for the user is left out.
+        LineaFinal(r, std::max<qint64>(0, reloj.elapsed() - (m_interaccion.Espera() - esperaAntes)));
         // The run wrote the scenario's state by key: the task list rereads it.
         DataSet& esc = escenarios(Kit());
         if (esc.Active() && !esc.Editing())

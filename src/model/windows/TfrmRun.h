@@ -5,6 +5,7 @@
 // progress the program repaints but takes no input outside this window; closing
 // it asks, and stops the run before its next step (the run rolls back).
 
+#include "data/Interaccion.h"
 #include "data/windows/VentanaMdi.h"
 #include "model/Corrida.h"
 
@@ -27,6 +28,28 @@ using PasosCorrida = std::function<void(Corrida&)>;
 
 // "12,3 s" below a minute, "2 min 05 s" from there.
 QString TextoDuracion(qint64 milisegundos);
+
+// The user's dialogs, timed: how long they kept the program waiting, so a run's
+// duration counts only its own work.
+class InteraccionCronometrada : public Interaccion {
+public:
+    explicit InteraccionCronometrada(Interaccion& real)
+        : m_real(real)
+    {
+    }
+    bool Preguntar(const QString& texto, const QString& titulo = QString()) override;
+    void Informar(const QString& texto) override;
+    void Error(const QString& texto) override;
+    void Advertir(const QString& texto) override;
+    void Mensaje(const QString& texto) override;
+    // Milliseconds spent in dialogs since this object was made.
+    qint64 Espera() const { return m_espera; }
+
+private:
+    template <class F> auto cronometrar(F f);
+    Interaccion& m_real;
+    qint64 m_espera = 0;
+};
 
 class TfrmRun : public VentanaMdi, public ObservadorCorrida {
     Q_OBJECT
@@ -76,6 +99,7 @@ private:
     void ponerEnCurso(bool enCurso);
 
     TDatos& m_datos;
+    InteraccionCronometrada m_interaccion; // before the run, which asks through it
     Corrida m_corrida;
     ModeloColumnas* m_tareas;
     TDatos::SalidaLog m_logAnterior;

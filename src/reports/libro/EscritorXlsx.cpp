@@ -21,7 +21,7 @@ namespace peln {
 
 namespace {
 
-const QString CodigoFechaPorDefecto = QStringLiteral("dd/mm/yyyy hh:mm");
+const QString CodigoFechaPorDefecto = QStringLiteral("d/mmm/yyyy hh:mm");
 constexpr double TamFuentePorDefecto = 11;
 constexpr int MaxFilas = 1048576;
 constexpr int MaxColumnas = 16384;

@@ -11,12 +11,15 @@
 #include <QSqlField>
 #include <QSqlRecord>
 #include <algorithm>
+#include <cmath>
 
 namespace peln {
 
 namespace {
 
-const QString CodigoFecha = QStringLiteral("mm/dd/yyyy hh:mm");
+// The regional date format (day, month abbreviation, year), with the time where there is one.
+const QString CodigoFecha = QStringLiteral("d/mmm/yyyy hh:mm");
+const QString CodigoDia = QStringLiteral("d/mmm/yyyy");
 constexpr int FilaEncabezados = 4;
 
 QString SinPuntoYComa(QString sql)
@@ -233,9 +236,11 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
         fechaFmt.alineacion = Alineacion::Izquierda;
         const int idTitulo = w.RegistrarFormato(titulo), idNegrita = w.RegistrarFormato(negrita);
         const int idFecha = w.RegistrarFormato(fechaFmt);
-        Formato fechaDatos;
+        Formato fechaDatos, diaDatos;
         fechaDatos.formatoNumero = CodigoFecha;
+        diaDatos.formatoNumero = CodigoDia;
         const int idFechaDatos = w.RegistrarFormato(fechaDatos);
+        const int idDiaDatos = w.RegistrarFormato(diaDatos);
 
         w.AgregarHoja(NombreHoja(nombre));
         for (int c = 0; c < rec.count(); ++c)
@@ -252,8 +257,15 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
                 throw ErrorUsuario(MensajeDemasiadasFilas());
             const int f = FilaEncabezados + static_cast<int>(filas);
             for (int c = 0; c < rec.count(); ++c) {
-                const Celda celda = CeldaDeResultado(q.Value(c), tipos[c], static_cast<std::uint32_t>(idFechaDatos));
-                w.Escribir(f, c, celda, celda.tipo == TipoCelda::Fecha ? idFechaDatos : 0);
+                Celda celda = CeldaDeResultado(q.Value(c), tipos[c], static_cast<std::uint32_t>(idFechaDatos));
+                int id = 0;
+                if (celda.tipo == TipoCelda::Fecha) {
+                    // A moment at midnight is a day: written without a time.
+                    const bool dia = celda.numero == std::floor(celda.numero);
+                    id = dia ? idDiaDatos : idFechaDatos;
+                    celda.formato = static_cast<std::uint32_t>(id);
+                }
+                w.Escribir(f, c, celda, id);
             }
         }
         w.Cerrar();

@@ -42,8 +42,8 @@ LectorFlujoXls::LectorFlujoXls(QString archivo)
     : m_archivo(std::move(archivo))
 {
     Formato ff, ffh, fh;
-    ff.formatoNumero = QStringLiteral("dd/mm/yyyy");
-    ffh.formatoNumero = QStringLiteral("dd/mm/yyyy hh:mm:ss");
+    ff.formatoNumero = QStringLiteral("d/mmm/yyyy");
+    ffh.formatoNumero = QStringLiteral("d/mmm/yyyy hh:mm:ss");
     fh.formatoNumero = QStringLiteral("hh:mm:ss");
     m_idFecha = m_libro.formato(ff);
     m_idFechaHora = m_libro.formato(ffh);

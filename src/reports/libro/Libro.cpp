@@ -313,7 +313,7 @@ QString TextoCelda(const Celda& c, const Formato& f)
     case TipoCelda::Logico:
         return c.numero != 0 ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
     case TipoCelda::Fecha: {
-        const QString codigo = f.esFecha() ? f.formatoNumero : QStringLiteral("dd/mm/yyyy hh:mm");
+        const QString codigo = f.esFecha() ? f.formatoNumero : QStringLiteral("d/mmm/yyyy hh:mm");
         return QLocale().toString(c.fecha(), CodigoFechaQt(codigo));
     }
     case TipoCelda::Numero:

@@ -6,6 +6,7 @@
 #include "data/Error.h"
 #include "data/Interaccion.h"
 #include "data/Modulo.h"
+#include "data/Regional.h"
 #include "reports/listas/ReportesLista.h"
 #include "reports/motor/Formatear.h"
 #include "reports/motor/Maquetador.h"
@@ -129,7 +130,7 @@ QString Texto(const QVariant& v)
 QString Dia(const QVariant& v)
 {
     const QDate d = valores::ComoFecha(v);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : Texto(v);
+    return d.isValid() ? TextoFecha(d) : Texto(v);
 }
 
 Elemento Variable(const char* nombre, QRectF r, const QString& formato = QString())

@@ -25,7 +25,8 @@ const Alineacion Der = Alineacion::Derecha;
 const QString Entero = QStringLiteral("#,##0");
 const QString Dinero = QStringLiteral("#,##0.00");
 const QString Tasa = QStringLiteral("#,##0.####");
-const QString Dia = QStringLiteral("dd/mm/yyyy");
+// The regional date format, as every date on screen and in files.
+const QString Dia = QStringLiteral("d/mmm/yyyy");
 
 // Every list report carries the same model line at the top of each page.
 const QString LineaModelo = QStringLiteral("MODELO DARV V2.0 + MODULO DE INTERCONEXION");

@@ -340,7 +340,7 @@ TEST_F(Kit, ControlesEscribenEnElRegistroSoloSiSePuedeEditar)
     raiz.show();
     EXPECT_TRUE(casilla->isChecked());
     EXPECT_EQ(combo->currentText(), QStringLiteral("Activa"));
-    EXPECT_EQ(etiqueta->text(), QStringLiteral("31/12/2024"));
+    EXPECT_EQ(etiqueta->text(), QStringLiteral("31/dic/2024"));
     EXPECT_EQ(nombre->maxLength(), 50);
 
     // Automatic edit is off for versions: browsing, nothing the user does changes the record.

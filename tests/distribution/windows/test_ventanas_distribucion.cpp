@@ -7,20 +7,24 @@
 #include "costing/PasosModelo.h"
 #include "data/Consulta.h"
 #include "data/DataSet.h"
+#include "data/ModeloDataSet.h"
 #include "data/Regional.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/RegistroVentanas.h"
 #include "distribution/windows/VentanaDistribucion.h"
 #include "model/Datos.h"
 #include "reports/libro/ArchivoLibro.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@ struct Entorno : ModulosPrueba {
     QMdiArea area;
     RegistroVentanas registro{&area};
     QStringList exportados;
+    bool cancelarExportacion = false;
 
     // `semilla`: the tests' seed after a first run; otherwise the sample as its builder leaves it.
     explicit Entorno(bool semilla = true)
@@ -60,6 +65,8 @@ struct Entorno : ModulosPrueba {
         e.corrida = AccesoCorrida{&registro, &datos, [](Corrida& c) { RegistrarPasosModelo(c); }};
         e.registro = &registro;
         e.dialogos.guardarComo = [this](const QString&, const QString& propuesto) {
+            if (cancelarExportacion)
+                return QString();
             exportados << bd.carpeta() + QStringLiteral("/") + QFileInfo(propuesto).completeBaseName()
                     + QStringLiteral(".xlsx");
             return exportados.last();
@@ -144,8 +151,31 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
         EXPECT_DOUBLE_EQ(hoja.celda(cabecera + 1 + f, colAnualidad).numero,
             w.qryResumenDistr->Valor(f, QStringLiteral("Anualidad")).toDouble());
     }
-    // The exported workbook is shown in the viewer.
+    // The exported workbook is shown in one viewer, and no empty frame is left beside it.
     EXPECT_NE(e.registro.Visor(), nullptr);
+    auto visores = [&e] {
+        int n = 0;
+        for (QMdiSubWindow* sub : e.area.subWindowList()) {
+            EXPECT_NE(sub->widget(), nullptr) << "an empty frame";
+            n += qobject_cast<TfrmXlsViewer*>(sub->widget()) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(visores(), 1);
+    // A cancelled export opens no viewer, not even an empty one.
+    e.cancelarExportacion = true;
+    w.bExportarResumen->click();
+    EXPECT_EQ(visores(), 1);
+    // The amounts read as figures with grouping, never in exponent form.
+    const QRegularExpression cifra(QStringLiteral("^-?\\d{1,3}(\\.\\d{3})*(,\\d+)?$"));
+    for (int f = 0; f < m->rowCount(); ++f) {
+        const QString t
+            = m->index(f,
+                   w.grdResumen->Modelo()->ColumnaDeCampo(w.qryResumenDistr->IndiceCampo(QStringLiteral("Anualidad"))))
+                  .data()
+                  .toString();
+        EXPECT_TRUE(cifra.match(t).hasMatch()) << t.toStdString();
+    }
 }
 
 TEST(VentanasDistribucion, PonderadaGuardaLosPesos)

@@ -12,6 +12,7 @@
 #include "maintenance/windows/TfrmDescargarBucles.h"
 #include "maintenance/windows/TfrmEscenarioModulos.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -78,6 +79,28 @@ TEST(VentanaModulos, CargarTodosYDescargarDesdeLosBotones)
     EXPECT_EQ(e.ui.preguntas.size(), 2);
     EXPECT_TRUE(e.lista().contains(QStringLiteral("CX|0")));
     EXPECT_EQ(e.db.qryEscenarios[QStringLiteral("Estado")].AsInteger(), 0);
+
+    // The grid says each module's state in words beside its code.
+    const QAbstractItemModel* m = w.wwDBGrid1->model();
+    int colModulo = -1, colCargue = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString t = m->headerData(c, Qt::Horizontal).toString();
+        if (t == QStringLiteral("Modulo"))
+            colModulo = c;
+        if (t == QStringLiteral("Cargue"))
+            colCargue = c;
+    }
+    ASSERT_GE(colModulo, 0);
+    ASSERT_GE(colCargue, 0);
+    ASSERT_EQ(m->rowCount(), 9);
+    for (int f = 0; f < m->rowCount(); ++f)
+        EXPECT_EQ(m->index(f, colCargue).data().toString(),
+            m->index(f, colModulo).data().toString() == QStringLiteral("CX") ? QStringLiteral("Sin Cargar")
+                                                                             : QStringLiteral("Cargado"))
+            << f;
+    // Every title reads whole.
+    for (int c = 0; c < m->columnCount(); ++c)
+        EXPECT_GE(w.wwDBGrid1->columnWidth(c), w.wwDBGrid1->horizontalHeader()->sectionSizeHint(c)) << c;
 }
 
 TEST(VentanaModulos, ElDialogoDeBuclesConUnSoloEscenario)

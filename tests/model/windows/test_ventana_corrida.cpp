@@ -216,6 +216,29 @@ TEST(VentanaCorrida, ProcesarCalculaLosEscenariosDelProyectoActual)
     }
 }
 
+// "Procesar" runs one scenario after another: each one's progress cell follows its own
+// steps, and a scenario already done keeps showing where it ended while the next one runs.
+TEST(VentanaCorrida, ProcesarMuestraElProgresoDeCadaEscenario)
+{
+    Entorno e;
+    e.modulo.LoadEscenarios();
+    TfrmRun* w = nullptr;
+    QList<std::pair<QVariant, QVariant>> vistos; // (scenario 7, scenario 8) at each step
+    e.pasos["CargarInfoCX"] = [&](TDatos&, ArgumentosPaso&) {
+        vistos.append({celda(*w, 7, "Progreso"), celda(*w, 8, "Progreso")});
+    };
+    TfrmRun ventana(e.kit, e.datos, e.registro());
+    w = &ventana;
+    w->show();
+    w->Button3->click();
+    ASSERT_EQ(vistos.size(), 2);
+    EXPECT_EQ(vistos[0].first.toInt(), 73) << "the first scenario at its switching step";
+    EXPECT_EQ(vistos[1].first.toInt(), 100) << "the first scenario, done, while the second runs";
+    EXPECT_EQ(vistos[1].second.toInt(), 73) << "the second scenario at its switching step";
+    EXPECT_EQ(celda(*w, 7, "Progreso").toInt(), 100);
+    EXPECT_EQ(celda(*w, 8, "Progreso").toInt(), 100);
+}
+
 TEST(VentanaCorrida, SinEscenarioActualOEditandoloNoSeCalcula)
 {
     for (const bool editando : {false, true}) {

@@ -50,6 +50,9 @@ TEST_F(VentanaInsumosTest, InsumosImprimeElUltimoProceso)
     w.EdtRuta->setText(QStringLiteral("9.6"));
     ASSERT_TRUE(w.ProcesarBtnClick());
     EXPECT_TRUE(w.PrintBtn->isEnabled());
+    // The window says that "Procesar" has finished.
+    EXPECT_TRUE(w.PanelEstado()->text().startsWith(QStringLiteral("Proceso terminado a las ")))
+        << w.PanelEstado()->text().toStdString();
     EXPECT_EQ(w.Datos()->filtros.Condiciones(), QStringLiteral("Central 4 - Ruta 9"));
     ASSERT_EQ(w.Datos()->filas.size(), 1u);
     // Editing a filter keeps the last build printable.
@@ -72,6 +75,8 @@ TEST_F(VentanaInsumosTest, E1ServicioModoYProbabilidad)
 
     ASSERT_TRUE(w.EjecBtnClick());
     EXPECT_TRUE(w.PrintBtn->isEnabled());
+    EXPECT_TRUE(w.PanelEstado()->text().startsWith(QStringLiteral("Proceso terminado a las ")))
+        << w.PanelEstado()->text().toStdString();
     EXPECT_EQ(w.Datos()->LineaServicio, QStringLiteral("TPBCL + IX + ISP"));
     EXPECT_EQ(w.Datos()->filas.size(), 3u);
 
@@ -88,6 +93,7 @@ TEST_F(VentanaInsumosTest, E1ServicioModoYProbabilidad)
     EXPECT_FALSE(w.PrintBtn->isEnabled());
     EXPECT_FALSE(w.EjecBtnClick());
     EXPECT_EQ(m.ui.errores, QStringList{QStringLiteral("Valor no válido. Intervalo de validez es [0..1]")});
+    EXPECT_EQ(w.PanelEstado()->text(), QStringLiteral("El proceso no terminó."));
     EXPECT_FALSE(w.PrintBtn->isEnabled());
     // The refused build keeps the earlier figures.
     EXPECT_EQ(w.Datos()->filas.size(), 3u);

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -27,6 +29,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -47,10 +50,12 @@ public:
     int preliminares = 0;
     std::vector<TfrmXlsPreview*> vistas;
     QStringList errores;
+    QAbstractPrintDialog::PrintDialogOptions opciones;
 
 protected:
     int EjecutarDialogoImpresion(QPrintDialog& d) override
     {
+        opciones = d.options();
         d.printer()->setOutputFormat(QPrinter::PdfFormat);
         d.printer()->setOutputFileName(pdf);
         d.printer()->setPrintRange(rango);
@@ -300,6 +305,75 @@ TEST_F(VisorTest, ElPortapapelesTrabajaSobreLaSeleccion)
     for (int c = 0; c < 3; ++c)
         EXPECT_TRUE(texto(0, c).isEmpty()) << c;
     EXPECT_EQ(texto(1, 0), QStringLiteral("10"));
+}
+
+// The print dialog offers the printers and printing to a PDF file, besides page numbers
+// and the selection.
+TEST_F(VisorTest, ElDialogoDeImpresionOfreceImpresorasYArchivoPdf)
+{
+    VisorGuionado v;
+    v.AbrirArchivoXls(LibroDosHojas());
+    v.aceptarDialogo = false;
+    v.ActionPrintExecute();
+    EXPECT_TRUE(v.errores.isEmpty()) << v.errores.join(u'\n').toStdString();
+    for (const auto o :
+        {QAbstractPrintDialog::PrintToFile, QAbstractPrintDialog::PrintPageRange, QAbstractPrintDialog::PrintSelection,
+            QAbstractPrintDialog::PrintShowPageSize, QAbstractPrintDialog::PrintCollateCopies})
+        EXPECT_TRUE(v.opciones.testFlag(o)) << o;
+}
+
+// Large amounts are shown whole: the column widens to the figure instead of cutting it short.
+TEST_F(VisorTest, UnaCifraGrandeSeVeEntera)
+{
+    Libro l;
+    Formato dinero;
+    dinero.formatoNumero = QStringLiteral("#,##0.00");
+    const std::uint32_t id = l.formato(dinero);
+    Hoja& h = l.agregarHoja(QStringLiteral("Costos"));
+    h.poner(0, 0, Celda::DeTexto(QStringLiteral("Costo")));
+    h.poner(1, 0, Celda::DeNumero(6049202394.67, id));
+    h.poner(2, 0, Celda::DeNumero(12.5, id));
+    TfrmXlsViewer v;
+    v.AbrirArchivoXls(GuardarLibro(l, ruta(QStringLiteral("grande.xlsx"))));
+    const QModelIndex i = v.Data->model()->index(1, 0);
+    const QString texto = i.data().toString();
+    EXPECT_EQ(texto, QStringLiteral("6.049.202.394,67"));
+    const QFont fuente = i.data(Qt::FontRole).value<QFont>();
+    EXPECT_GT(v.Data->columnWidth(0), QFontMetrics(fuente).horizontalAdvance(texto));
+    // Zoomed in, still whole.
+    v.TrackBarZoom->setValue(200);
+    const QFont grande = i.data(Qt::FontRole).value<QFont>();
+    EXPECT_GT(v.Data->columnWidth(0), QFontMetrics(grande).horizontalAdvance(texto));
+}
+
+// The viewer speaks Spanish: its commands, hints and file dialogs.
+TEST_F(VisorTest, SusTextosEstanEnEspanol)
+{
+    TfrmXlsViewer v;
+    EXPECT_EQ(v.ActionOpen->text(), QStringLiteral("Abrir..."));
+    EXPECT_EQ(v.ActionSaveAs->text(), QStringLiteral("Guardar Como..."));
+    EXPECT_EQ(v.ActionPrint->text(), QStringLiteral("Imprimir"));
+    EXPECT_EQ(v.ActionPrint->toolTip(), QStringLiteral("Imprime la hoja seleccionada"));
+    EXPECT_EQ(v.ActionFullWorksheet->text(), QStringLiteral("Hoja Completa"));
+    // The open dialog's title and filters.
+    QString titulo;
+    QStringList filtros;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) {
+                titulo = d->windowTitle();
+                filtros = d->nameFilters();
+                d->reject();
+            }
+    });
+    struct Abrir : TfrmXlsViewer {
+        QString pedir() { return PedirArchivoAbrir(); }
+    } a;
+    EXPECT_TRUE(a.pedir().isEmpty());
+    EXPECT_EQ(titulo, QStringLiteral("Seleccione un archivo de Excel"));
+    ASSERT_FALSE(filtros.isEmpty());
+    EXPECT_TRUE(filtros[0].startsWith(QStringLiteral("Todos los archivos conocidos"))) << filtros[0].toStdString();
+    EXPECT_TRUE(filtros[1].startsWith(QStringLiteral("Archivos de Excel"))) << filtros[1].toStdString();
 }
 
 // The viewer opens at its own size inside the main window's area.

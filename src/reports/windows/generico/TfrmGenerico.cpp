@@ -80,12 +80,9 @@ QWidget* TfrmGenerico::bbConsultarClick()
         if (Kit().ContarRegistros(*tabla) >= MaxFilasGenerico) {
             informar(MensajeDemasiadosRegistros());
         } else {
-            // Holds the new viewer out of sight until the registry takes it into the area.
-            QWidget sosten;
-            TfrmXlsViewer* visor = ExportarExcel(modulo.dbdata().Connection, *tabla, SentenciaGenerica(*tabla), *tabla,
-                {}, dialogos.guardarComo ? dialogos : DialogosEstandar(this), &sosten);
-            if (visor && m_registro)
-                m_registro->NuevoVisor([visor]() -> QWidget* { return visor; });
+            // The export puts its one viewer into the registry's area.
+            ExportarExcel(modulo.dbdata().Connection, *tabla, SentenciaGenerica(*tabla), *tabla, {},
+                dialogos.guardarComo ? dialogos : DialogosEstandar(this), this, m_registro);
         }
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());

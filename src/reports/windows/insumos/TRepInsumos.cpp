@@ -17,9 +17,26 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTime>
 #include <QTimer>
 
 namespace peln {
+
+namespace {
+
+// What the status panel says when "Procesar" ends, so the user knows it has.
+QString TextoProcesoTerminado()
+{
+    return QStringLiteral("Proceso terminado a las %1. Pulse Imprimir para ver el informe.")
+        .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString TextoProcesoFallido()
+{
+    return QStringLiteral("El proceso no terminó.");
+}
+
+} // namespace
 
 namespace {
 
@@ -103,11 +120,15 @@ bool TRepInsumosForm::ProcesarBtnClick()
         TModulo& modulo = Kit().modulo();
         const ClaveEscenarioInforme clave = ClaveEscenarioActual(modulo);
         modulo.AbrirParametrosReporte();
+        PanelEstado()->setText(QStringLiteral("Procesando..."));
+        PanelEstado()->repaint();
         m_datos = GenerarInsumos(modulo.dbdata().Connection, clave, filtros);
         PrintBtn->setEnabled(true);
+        PanelEstado()->setText(TextoProcesoTerminado());
         return true;
     } catch (const ErrorUsuario& e) {
         m_datos.reset();
+        PanelEstado()->setText(TextoProcesoFallido());
         MostrarError(e.texto());
     }
     return false;
@@ -253,10 +274,14 @@ bool TRepE1Form::EjecBtnClick()
         TModulo& modulo = Kit().modulo();
         const ClaveEscenarioInforme clave = ClaveEscenarioActual(modulo);
         modulo.AbrirParametrosReporte();
+        PanelEstado()->setText(QStringLiteral("Procesando..."));
+        PanelEstado()->repaint();
         m_datos = CalcularE1(modulo.dbdata().Connection, clave, m_servicio, m_modo, P);
         PrintBtn->setEnabled(true);
+        PanelEstado()->setText(TextoProcesoTerminado());
         return true;
     } catch (const ErrorUsuario& e) {
+        PanelEstado()->setText(TextoProcesoFallido());
         MostrarError(e.texto());
     }
     return false;

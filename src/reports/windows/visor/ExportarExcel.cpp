@@ -14,9 +14,9 @@ DialogosExportacion DialogosEstandar(QWidget* padre)
 {
     DialogosExportacion d;
     d.guardarComo = [padre](const QString& titulo, const QString& propuesto) {
-        QFileDialog f(padre, titulo.isEmpty() ? QStringLiteral("Save report to File:") : titulo, propuesto);
+        QFileDialog f(padre, titulo.isEmpty() ? QStringLiteral("Guardar informe en el archivo:") : titulo, propuesto);
         f.setAcceptMode(QFileDialog::AcceptSave);
-        f.setNameFilter(QStringLiteral("Excel Files (*.xlsx)"));
+        f.setNameFilter(QStringLiteral("Archivos de Excel (*.xlsx)"));
         f.setDefaultSuffix(QStringLiteral("xlsx"));
         f.selectFile(propuesto);
         return f.exec() == QDialog::Accepted && !f.selectedFiles().isEmpty() ? f.selectedFiles().first() : QString();

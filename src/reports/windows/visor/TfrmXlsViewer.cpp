@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -165,12 +166,13 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     resize(696, 480);
 
     auto* barra = new QToolBar(this);
-    ActionOpen = barra->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Open..."));
+    ActionOpen = barra->addAction(style()->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Abrir..."));
     ActionOpen->setToolTip(QStringLiteral("Abrir Archivo..."));
-    ActionSaveAs = barra->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save As..."));
+    ActionSaveAs
+        = barra->addAction(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Guardar Como..."));
     ActionSaveAs->setToolTip(QStringLiteral("Guardar Como...."));
-    ActionPrint = barra->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Print"));
-    ActionPrint->setToolTip(QStringLiteral("Prints the selected sheet"));
+    ActionPrint = barra->addAction(style()->standardIcon(QStyle::SP_FileIcon), QStringLiteral("Imprimir"));
+    ActionPrint->setToolTip(QStringLiteral("Imprime la hoja seleccionada"));
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addAction(ActionPrint);
     TomarAtajos(this);
@@ -185,8 +187,8 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     PanelZoom->setMinimumWidth(40);
     barra->addWidget(PanelZoom);
     ActionFullWorksheet
-        = barra->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Full Worksheet"));
-    ActionFullWorksheet->setToolTip(QStringLiteral("Display a full 65535x255 worksheet"));
+        = barra->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Hoja Completa"));
+    ActionFullWorksheet->setToolTip(QStringLiteral("Muestra una hoja completa de 65535x255"));
     ActionFullWorksheet->setCheckable(true);
 
     TabControl = new QTabBar(this);
@@ -282,7 +284,34 @@ void TfrmXlsViewer::ajustarTamanos()
     for (const auto& [fila, alto] : h->altos)
         if (fila < m_modelo->rowCount())
             Data->setRowHeight(fila, static_cast<int>(alto * 96 / 72 * z));
+    // A column too narrow for a number in it is widened on screen, so no figure is cut
+    // short (the sheet keeps its own widths). Texts may still run into the next cell.
+    const int columnas = std::min(m_modelo->columnCount(), h->columnasUsadas());
+    const int filas = std::min(m_modelo->rowCount(), FilasMedidas);
+    for (int c = 0; c < columnas; ++c) {
+        int necesario = 0;
+        for (int f = 0; f < filas; ++f) {
+            const Celda& celda = h->celda(f, c);
+            if (celda.tipo != TipoCelda::Numero && celda.tipo != TipoCelda::Fecha)
+                continue;
+            if (Data->columnSpan(f, c) > 1)
+                continue;
+            const QModelIndex i = m_modelo->index(f, c);
+            const QFont fuente = m_modelo->data(i, Qt::FontRole).value<QFont>();
+            const int ancho = QFontMetrics(fuente).horizontalAdvance(m_modelo->data(i, Qt::DisplayRole).toString());
+            necesario = std::max(necesario, ancho + 10);
+        }
+        if (Data->columnWidth(c) < necesario)
+            Data->setColumnWidth(c, necesario);
+    }
     m_ajustando = false;
+}
+
+QAbstractPrintDialog::PrintDialogOptions TfrmXlsViewer::OpcionesImpresion()
+{
+    return QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange
+        | QAbstractPrintDialog::PrintSelection | QAbstractPrintDialog::PrintShowPageSize
+        | QAbstractPrintDialog::PrintCollateCopies;
 }
 
 void TfrmXlsViewer::tamanoCambiado(Qt::Orientation o, int seccion, int nuevo)
@@ -422,7 +451,9 @@ void TfrmXlsViewer::ActionPrintExecute()
         const int paginas = std::max(1, ContarPaginas(*m_impresora, rango));
         m_dialogoImpresion->setMinMax(1, paginas);
         m_dialogoImpresion->setFromTo(1, paginas);
-        m_dialogoImpresion->setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintSelection);
+        // Page numbers and the selection besides the dialog's own choices: the printers,
+        // printing to a PDF file, the paper and the copies.
+        m_dialogoImpresion->setOptions(OpcionesImpresion());
         if (EjecutarDialogoImpresion(*m_dialogoImpresion) != QDialog::Accepted)
             return;
         switch (m_impresora->printRange()) {
@@ -458,21 +489,21 @@ void TfrmXlsViewer::ActionPrintExecute()
 
 QString TfrmXlsViewer::PedirArchivoAbrir()
 {
-    QFileDialog d(this, QStringLiteral("Select an Excel file"), QFileInfo(m_archivo).absolutePath());
+    QFileDialog d(this, QStringLiteral("Seleccione un archivo de Excel"), QFileInfo(m_archivo).absolutePath());
     d.setFileMode(QFileDialog::ExistingFile);
-    d.setNameFilters({QStringLiteral("All known files ( xlsx, xls, csv, txt) (*.xlsx *.xls *.csv *.txt)"),
-        QStringLiteral("Excel Files (*.xlsx *.xls)"), QStringLiteral("CSV Files (*.csv)"),
-        QStringLiteral("Tab Delimited (*.txt)")});
+    d.setNameFilters({QStringLiteral("Todos los archivos conocidos (xlsx, xls, csv, txt) (*.xlsx *.xls *.csv *.txt)"),
+        QStringLiteral("Archivos de Excel (*.xlsx *.xls)"), QStringLiteral("Archivos CSV (*.csv)"),
+        QStringLiteral("Delimitados por tabulaciones (*.txt)")});
     d.setDefaultSuffix(QStringLiteral("xlsx"));
     return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
 }
 
 QString TfrmXlsViewer::PedirArchivoGuardar()
 {
-    QFileDialog d(this, QStringLiteral("Save report to File:"), QFileInfo(m_archivo).absolutePath());
+    QFileDialog d(this, QStringLiteral("Guardar informe en el archivo:"), QFileInfo(m_archivo).absolutePath());
     d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilters({QStringLiteral("Excel Files (*.xlsx)"), QStringLiteral("CSV (*.csv)"),
-        QStringLiteral("Tab-Delimited (*.txt)")});
+    d.setNameFilters({QStringLiteral("Archivos de Excel (*.xlsx)"), QStringLiteral("CSV (*.csv)"),
+        QStringLiteral("Delimitados por tabulaciones (*.txt)")});
     d.setDefaultSuffix(QStringLiteral("xlsx"));
     return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
 }
@@ -497,7 +528,9 @@ TfrmXlsViewer* AbrirEnVisor(const QString& archivo, QWidget* padre, RegistroVent
     if (!registro)
         registro = RegistroVentanas::Principal();
     if (!registro) {
-        auto* v = new TfrmXlsViewer(padre);
+        // A window of its own, freed with the window that asked for it.
+        auto* v = new TfrmXlsViewer;
+        v->setParent(padre, Qt::Window);
         v->setAttribute(Qt::WA_DeleteOnClose);
         v->show();
         v->AbrirArchivoXls(archivo);

@@ -6,6 +6,7 @@
 #include "TfrmXlsPreview.h"
 #include "reports/libro/Libro.h"
 
+#include <QAbstractPrintDialog>
 #include <QPointer>
 #include <QTableView>
 #include <QWidget>
@@ -58,6 +59,12 @@ public:
     // what it showed before.
     void AbrirArchivoXls(const QString& FileName);
     void CargarArchivoXls();
+
+    // What the print dialog offers: the printers and printing to a PDF file, page
+    // numbers, the selection, the paper and the copies.
+    static QAbstractPrintDialog::PrintDialogOptions OpcionesImpresion();
+    // Rows measured when a column is widened for its figures.
+    static constexpr int FilasMedidas = 500;
     // Writes the workbook (edits included) by the name's extension; returns the path written.
     QString GuardarComo(const QString& archivo);
     // Prints pages primera..ultima (-1: to the end) of a range of the active sheet; the pages printed.

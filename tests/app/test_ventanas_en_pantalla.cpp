@@ -1,0 +1,175 @@
+// Every child window opens inside the main window's work area, at a size that shows its
+// fields and buttons whole, on a small (1366x768) and a large (1920x1080) screen; windows
+// opened one after another (which the area cascades towards the bottom right) included.
+// The checks compare each control with the size its own layout asks for, so they hold
+// whatever fonts the machine has.
+
+#include "EntornoApp.h"
+#include "app/TfrmMain.h"
+#include "app/VentanasSubsistemas.h"
+#include "data/windows/RegistroVentanas.h"
+#include "data/windows/UntUtilities.h"
+#include "model/Datos.h"
+#include "model/windows/TfrmRun.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <gtest/gtest.h>
+
+using namespace peln;
+using namespace peln::prueba;
+
+namespace {
+
+QSet<int> todos()
+{
+    QSet<int> s;
+    for (int i = 1; i <= 51; ++i)
+        s.insert(i);
+    return s;
+}
+
+// Inside a scrolling view (a list's cells, its corner button) a control may lie out of
+// sight by design: the view scrolls to it.
+bool dentroDeVistaDesplazable(const QWidget* w, const QWidget* ventana)
+{
+    for (const QWidget* p = w->parentWidget(); p && p != ventana; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
+// What is wrong with the window's place or its controls; empty when nothing is.
+QStringList Problemas(QWidget* ventana, const QRect& area)
+{
+    QStringList p;
+    QWidget* marco = ventana->parentWidget();
+    if (!qobject_cast<QMdiSubWindow*>(marco))
+        return {QStringLiteral("no está en el área de trabajo")};
+    if (!area.contains(marco->geometry()))
+        p << QStringLiteral("marco %1,%2 %3x%4 fuera del área %5x%6")
+                 .arg(marco->x())
+                 .arg(marco->y())
+                 .arg(marco->width())
+                 .arg(marco->height())
+                 .arg(area.width())
+                 .arg(area.height());
+    const QRect interior = ventana->rect();
+    for (QWidget* w : ventana->findChildren<QWidget*>()) {
+        const bool control
+            = qobject_cast<QAbstractButton*>(w) || qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w);
+        if (!control || !w->isVisibleTo(ventana) || dentroDeVistaDesplazable(w, ventana))
+            continue;
+        if (w->objectName().startsWith(QLatin1String("qt_")) || qobject_cast<QLineEdit*>(w->parentWidget())
+            || qobject_cast<QComboBox*>(w->parentWidget()))
+            continue; // parts of another control
+        const QRect r(w->mapTo(ventana, QPoint(0, 0)), w->size());
+        const QString nombre
+            = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (!interior.contains(r))
+            p << QStringLiteral("%1 cortado (%2,%3 %4x%5 en %6x%7)")
+                     .arg(nombre)
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height())
+                     .arg(interior.width())
+                     .arg(interior.height());
+        else if (auto* b = qobject_cast<QAbstractButton*>(w);
+                 b && !b->text().isEmpty() && b->width() < b->minimumSizeHint().width())
+            p << QStringLiteral("%1 más angosto que su texto").arg(nombre);
+    }
+    return p;
+}
+
+class VentanasEnPantalla : public ::testing::TestWithParam<QSize> { };
+
+TEST_P(VentanasEnPantalla, CadaVentanaAbreDentroDelAreaConSusControlesEnteros)
+{
+    const QSize pantalla = GetParam();
+    EntornoApp e;
+    e.Usuarios(todos());
+    e.Sql("INSERT INTO Operadores (IdOperador, Nombre) VALUES (1, 'Uno')");
+    e.Sql("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('11001', 'Bogotá')");
+    e.Sql("INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES "
+          "(1, 'V1', '2024-01-01', '2024-12-31')");
+    e.Proyecto(7, "ana");
+    e.Escenario(7, 1, "Base", 1, 1, "11001");
+    e.Preferencias("ana", 7, 1);
+    e.credenciales.Dar("ana", "clave-de-ana");
+    TfrmMain v(e.dbdata, e.modulo, e.seguridad, e.dialogos, e.credenciales);
+    TDatos datos(e.bd.con());
+    v.FijarModelo(datos, [](Corrida&) {});
+    ASSERT_TRUE(v.Iniciar());
+    v.setGeometry(QRect(QPoint(0, 0), pantalla));
+    v.show();
+    v.FormShow();
+    QApplication::processEvents();
+    const QRect area = v.Area()->viewport()->rect();
+    ASSERT_GT(area.width(), pantalla.width() / 2);
+    ASSERT_GT(area.height(), pantalla.height() / 2);
+
+    UntUtilities kit(e.modulo);
+    ContextoVentanas contexto;
+    contexto.kit = &kit;
+    contexto.registro = &v.Registro();
+    contexto.datos = &datos;
+    contexto.pasos = [](Corrida&) {};
+    const char* clases[] = {"TfrmProyectos", "TfrmEscenarios", "TfrmEscenarioModulos", "TfrmVersiones",
+        "TfrmLocalidades", "TfrmOperadores", "TfrmMedidas", "TfrmLineasInsumos", "TfrmItems", "TfrmListaPrecios",
+        "TfrmImpuestos", "TfrmProveedores", "TfrmRelacCamaras", "TfrmLocalidadesAdjuntas", "TfrmCapacidadElementos",
+        "TfrmAlgoritmosOrg", "TfrmAlgoritmos", "TfrmImportar", "TParamCXForm", "TParamPEForm", "TParamTRForm",
+        "TParamTXForm", "TParamCapexOpexForm", "TfrmEspecificacionesSDH", "TfrmIncrementales", "TfrmPonderados",
+        "TfrmGenerico", "TRepCostosRedCompForm", "TRepCostosRedSubcForm", "TRepCostosRedElemForm", "TRepInsumosForm",
+        "TRepE1Form", "TfrmExport"};
+    QList<QWidget*> abiertas;
+    for (const char* c : clases) {
+        const QString clase = QString::fromLatin1(c);
+        const VentanaSubsistema s = BuscarVentanaSubsistema(clase, &contexto);
+        ASSERT_TRUE(static_cast<bool>(s.fabrica)) << c;
+        QWidget* w = v.Registro().Abrir(clase, s.fabrica, s.cierre);
+        ASSERT_NE(w, nullptr) << c;
+        QApplication::processEvents();
+        const QStringList p = Problemas(w, area);
+        EXPECT_TRUE(p.isEmpty()) << c << ": " << p.join(QStringLiteral("; ")).toStdString();
+        abiertas << w;
+    }
+    QWidget* corrida = v.Registro().Abrir(TfrmRun::Clase, [&]() -> QWidget* { return new TfrmRun(kit, datos, {}); });
+    QWidget* visor = v.Registro().NuevoVisor([]() -> QWidget* { return new TfrmXlsViewer; });
+    QApplication::processEvents();
+    for (QWidget* w : {corrida, visor}) {
+        const QStringList p = Problemas(w, area);
+        EXPECT_TRUE(p.isEmpty()) << w->metaObject()->className() << ": " << p.join(QStringLiteral("; ")).toStdString();
+    }
+    // Still all of them inside once every window is open.
+    for (QWidget* w : abiertas)
+        EXPECT_TRUE(area.contains(w->parentWidget()->geometry())) << w->metaObject()->className();
+    v.Registro().CerrarTodas();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pantallas, VentanasEnPantalla, ::testing::Values(QSize(1366, 768), QSize(1920, 1080)),
+    [](const ::testing::TestParamInfo<QSize>& i) {
+        return std::to_string(i.param.width()) + "x" + std::to_string(i.param.height());
+    });
+
+TEST(VentanasEnPantalla, UnaVentanaQueNoCabeSeAchicaYSeMueveDentroDelArea)
+{
+    QWidget marco;
+    marco.resize(900, 700);
+    marco.move(700, 400);
+    RegistroVentanas::Encajar(&marco, QRect(0, 0, 1366, 690));
+    EXPECT_EQ(marco.geometry(), QRect(466, 0, 900, 690));
+    marco.resize(300, 200);
+    marco.move(-20, 600);
+    RegistroVentanas::Encajar(&marco, QRect(0, 0, 1366, 690));
+    EXPECT_EQ(marco.geometry(), QRect(0, 490, 300, 200));
+}
+
+} // namespace
