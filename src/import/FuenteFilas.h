@@ -9,6 +9,10 @@
 #include <algorithm>
 #include <memory>
 
+namespace peln {
+class ErrorUsuario;
+}
+
 namespace peln::importar {
 
 enum class TipoFuente { Texto, Xlsx, Xls, Dbf, Xml };
@@ -69,6 +73,12 @@ inline void CopiarTexto(QString& destino, const QChar* desde, qsizetype n)
     if (n > 0)
         std::copy(desde, desde + n, destino.data());
 }
+
+// For a catch (...) around the reading of a file: the exception being handled as a
+// message for the user naming the file. An ErrorUsuario stays as it is; running out
+// of memory (std::bad_alloc) or any other failure becomes "No se pudo leer el
+// archivo ...", so that no read ends the program.
+ErrorUsuario ErrorDeLectura(const QString& archivo);
 
 // The kind by the file's extension (.csv and .txt text, .xlsx, .xls, .dbf, .xml);
 // any other extension is read as delimited text.

@@ -469,7 +469,9 @@ void DiferirIndices(qint64 leidas, double avance, IndicesDiferidos& indices)
 
 } // namespace
 
-ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
+namespace {
+
+ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
     Normalizador& normalizador, const ControlPosteo& control)
 {
     ResultadoPosteo r;
@@ -566,6 +568,20 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     r.posteadas = posteo.posteadas();
     r.errores = posteo.errores();
     return r;
+}
+
+} // namespace
+
+ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
+    Normalizador& normalizador, const ControlPosteo& control)
+{
+    // The run rolls back as the failure leaves it; one the user cannot be told as it
+    // is (memory exhausted while reading, say) names the file.
+    try {
+        return postear(con, contexto, fuente, mapeo, normalizador, control);
+    } catch (...) {
+        throw ErrorDeLectura(fuente.archivo());
+    }
 }
 
 } // namespace peln::importar
