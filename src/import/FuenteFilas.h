@@ -44,7 +44,9 @@ public:
     // dropped); false at the end of the file. Throws ErrorUsuario naming the file
     // and the row on damaged input.
     virtual bool Siguiente(QStringList& valores) = 0;
-    // Row of the file of the last row read (1 = first row of data).
+    // The row of the last row read as the user sees it in the file: in delimited
+    // text and in a sheet the row of column names is row 1 (a sheet's own row
+    // numbers, skipped rows included); in DBF and XML the first record is 1.
     qint64 fila() const { return m_fila; }
     // How much of the file has been read, 0 to 1.
     virtual double Avance() const = 0;

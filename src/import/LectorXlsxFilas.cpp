@@ -119,7 +119,7 @@ public:
         QStringList celdas;
         if (!fila(celdas))
             return false;
-        ++m_fila;
+        m_fila = m_numeroFila;
         const qsizetype n = m_columnas.size();
         if (celdas.size() > n)
             celdas.resize(n);
@@ -436,6 +436,8 @@ private:
         }
         celdas = std::move(m_listas.front());
         m_listas.pop_front();
+        m_numeroFila = m_numerosListas.front();
+        m_numerosListas.pop_front();
         return true;
     }
 
@@ -458,6 +460,9 @@ private:
                     const QByteArray r(x.atributo("r").data(), qsizetype(x.atributo("r").size()));
                     if (m_filasHoja > MaxFilaHoja || r.toLongLong() > MaxFilaHoja)
                         Fallar(QStringLiteral("la hoja pasa de %1 filas").arg(MaxFilaHoja));
+                    // The row's number as the sheet shows it; a row without one follows the last.
+                    const qint64 numero = r.toLongLong();
+                    m_numeroEscaneado = numero > m_numeroEscaneado ? numero : m_numeroEscaneado + 1;
                     m_filaEnCurso.clear();
                     m_siguienteColumna = 0;
                 } else if (n == "c") {
@@ -497,6 +502,7 @@ private:
                 } else if (n == "row") {
                     --m_abiertos;
                     m_listas.push_back(std::move(m_filaEnCurso));
+                    m_numerosListas.push_back(m_numeroEscaneado);
                     m_filaEnCurso = QStringList();
                 }
             }
@@ -550,6 +556,8 @@ private:
     // The sheet's scan: bytes after the last complete row, rows read and not yet given.
     QByteArray m_pendiente;
     std::deque<QStringList> m_listas;
+    std::deque<qint64> m_numerosListas; // their rows in the sheet
+    qint64 m_numeroEscaneado = 0, m_numeroFila = 0;
     QStringList m_filaEnCurso;
     TipoCelda m_tipoCelda = Numero;
     QString m_valorCelda;

@@ -48,19 +48,20 @@ public:
     bool Siguiente(QStringList& valores) override
     {
         const Hoja& h = hoja();
-        if (m_fila + 1 >= h.filasUsadas())
+        if (m_indice + 1 >= h.filasUsadas())
             return false;
-        ++m_fila;
+        ++m_indice;
+        m_fila = m_indice + 1; // the sheet's row number
         valores.clear();
         for (qsizetype c = 0; c < m_columnas.size(); ++c)
-            valores << texto(h.celda(static_cast<int>(m_fila), static_cast<int>(c)));
+            valores << texto(h.celda(static_cast<int>(m_indice), static_cast<int>(c)));
         return true;
     }
 
     double Avance() const override
     {
         const int n = hoja().filasUsadas();
-        return n > 1 ? double(m_fila) / double(n - 1) : 1.0;
+        return n > 1 ? double(m_indice) / double(n - 1) : 1.0;
     }
 
 private:
@@ -85,6 +86,7 @@ private:
     QChar m_sepDecimal;
     Libro m_libro;
     int m_hoja = 0;
+    qint64 m_indice = 0; // row of the sheet read last, from 0 (the names)
 };
 
 // ---- DBF

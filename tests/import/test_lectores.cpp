@@ -103,6 +103,46 @@ TEST(LectoresImportacion, CadaTipoDeArchivoDaLasMismasColumnasYFilas)
     }
 }
 
+// The row a message names is the row the user sees: in text and sheets the names
+// are row 1 (a sheet's own numbers, rows left out included); DBF and XML count records.
+TEST(LectoresImportacion, CadaFilaLlevaElNumeroQueElUsuarioVeEnElArchivo)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("blancos.csv");
+    Escribir(csv, "A,B\n1,2\n\n3,4\n");
+    const QString xlsx = dir.filePath("saltos.xlsx");
+    EscribirZip(xlsx,
+        LibroDeUnaHoja(R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                       R"(<row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c></row>)"
+                       R"(<row r="4"><c r="A4"><v>1</v></c></row><row><c><v>2</v></c></row>)"
+                       R"(<row r="9"><c r="A9"><v>3</v></c></row></sheetData></worksheet>)"));
+    const struct {
+        QString archivo;
+        Codificacion codificacion;
+        std::vector<qint64> filas;
+    } casos[] = {
+        {Archivo("centrales.csv"), Codificacion::Utf8, {2, 3, 4}},
+        {Archivo("centrales.xlsx"), Codificacion::Utf8, {2, 3, 4}},
+        {Archivo("centrales.xls"), Codificacion::Utf8, {2, 3, 4}},
+        {Archivo("centrales.dbf"), Codificacion::Windows1252, {1, 3, 4}}, // its second record is deleted
+        {Archivo("centrales.xml"), Codificacion::Utf8, {1, 2, 3}},
+        {csv, Codificacion::Utf8, {2, 4}},
+        {xlsx, Codificacion::Utf8, {4, 5, 9}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo.toStdString());
+        OpcionesLectura o;
+        o.tipo = TipoPorExtension(c.archivo);
+        o.codificacion = c.codificacion;
+        auto f = AbrirFuente(c.archivo, o);
+        std::vector<qint64> filas;
+        QStringList v;
+        while (f->Siguiente(v))
+            filas.push_back(f->fila());
+        EXPECT_EQ(filas, c.filas);
+    }
+}
+
 TEST(LectoresImportacion, LosNumerosDeHojasYDbfSalenConElSeparadorDelPrograma)
 {
     for (const char* archivo : {"centrales.xlsx", "centrales.xls", "centrales.dbf"}) {

@@ -173,7 +173,8 @@ TEST(AsistenteImportar, ElAsistenteDeAomixEscribeYMuestraSuRegistroDeErrores)
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
             const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
             ASSERT_EQ(lineas.size(), 1);
-            EXPECT_TRUE(lineas[0].startsWith("Fila 2: ")) << lineas[0].toStdString();
+            // The refused row is the file's third line, after the names and one good row.
+            EXPECT_TRUE(lineas[0].startsWith("Fila 3: ")) << lineas[0].toStdString();
             EXPECT_TRUE(lineas[0].contains("110022"));
             EXPECT_TRUE(lineas[0].contains("5 caracteres"));
             ASSERT_EQ(mostrados.size(), 1);
