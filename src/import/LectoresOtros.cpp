@@ -232,7 +232,6 @@ public:
     {
         if (!m_file.open(QIODevice::ReadOnly))
             FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
-        m_xml.setDevice(&m_file);
         QStringList nombres;
         m_hayPrimera = leerFila(nombres, m_primera);
         if (!m_hayPrimera)
@@ -264,6 +263,32 @@ public:
     double Avance() const override { return m_file.size() > 0 ? double(m_file.pos()) / double(m_file.size()) : 1.0; }
 
 private:
+    // The next token. The file reaches the parser in blocks, and no token may take
+    // more than a bound of them: the parser holds a whole text or tag until it ends,
+    // so a text of a gigabyte would otherwise be held whole (several times over).
+    void siguiente()
+    {
+        for (;;) {
+            const auto t = m_xml.readNext();
+            if (t != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                || m_finArchivo) {
+                m_enToken = 0;
+                return;
+            }
+            const QByteArray b = m_file.read(BloqueXml);
+            if (b.isEmpty()) {
+                if (m_file.error() != QFileDevice::NoError)
+                    Fallar(m_file.errorString());
+                m_finArchivo = true; // the parser's premature end then stands
+                continue;
+            }
+            m_enToken += b.size();
+            if (m_enToken > MaxBytesTokenXml)
+                Fallar(QStringLiteral("un elemento o un valor pasa de %L1 bytes").arg(MaxBytesTokenXml));
+            m_xml.addData(b);
+        }
+    }
+
     void revisar()
     {
         if (m_xml.hasError())
@@ -276,7 +301,7 @@ private:
         nombres.clear();
         valores.clear();
         while (!m_xml.atEnd()) {
-            m_xml.readNext();
+            siguiente();
             revisar();
             if (m_xml.isEndElement()) {
                 --m_nivel;
@@ -294,7 +319,7 @@ private:
             }
             int nivel = 1;
             while (nivel > 0) {
-                m_xml.readNext();
+                siguiente();
                 revisar();
                 if (m_xml.atEnd())
                     Fallar(QStringLiteral("el archivo termina dentro de una fila"));
@@ -325,8 +350,12 @@ private:
         return false;
     }
 
+    static constexpr qint64 BloqueXml = 1 << 16;
+    static constexpr qint64 MaxBytesTokenXml = 8 * MaxLargoFila;
     QFile m_file;
     QXmlStreamReader m_xml;
+    qint64 m_enToken = 0; // bytes given to the parser since its last token
+    bool m_finArchivo = false;
     int m_nivel = 0;
     bool m_hayPrimera = false;
     QStringList m_primera, m_nombresArchivo;

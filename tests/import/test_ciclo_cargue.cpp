@@ -494,3 +494,51 @@ TEST(CicloCargue, EnElServidorDosCarguesDeUnFormatoEnVersionesDistintasTerminanA
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 1"), Filas);
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 8 AND Loaded = 1"), Filas);
 }
+
+// A read that runs out of memory part-way (or fails in any other way) ends in a
+// message naming the file, and the run leaves the table as it was.
+TEST(CicloCargue, QuedarseSinMemoriaAlLeerEsUnMensajeQueNombraElArchivo)
+{
+    class Agotada : public FuenteFilas {
+    public:
+        explicit Agotada(bool memoria)
+            : FuenteFilas(QStringLiteral("/datos/enorme.csv"))
+            , m_memoria(memoria)
+        {
+            FijarColumnas({"IDOPERADOR", "IDLOCALIDAD", "CANTFACTURASMES"});
+        }
+        bool Siguiente(QStringList& v) override
+        {
+            if (++m_fila > 600) {
+                if (m_memoria)
+                    throw std::bad_alloc();
+                throw std::runtime_error("fallo interno");
+            }
+            v = QStringList{"1", "11001", "5"};
+            return true;
+        }
+        double Avance() const override { return 0.5; }
+
+    private:
+        bool m_memoria;
+    };
+    for (const bool memoria : {true, false}) {
+        SCOPED_TRACE(memoria ? "memoria" : "otro fallo");
+        Entorno e;
+        Agotada fuente(memoria);
+        const ContextoCargue c{"GH1", 7, 0};
+        Normalizador n(e.bd.con(), c);
+        try {
+            PostearFilas(e.bd.con(), c, fuente, MapeoAutomatico("GH1", fuente.columnas()), n);
+            ADD_FAILURE() << "sin error";
+        } catch (const ErrorUsuario& x) {
+            EXPECT_TRUE(x.mensaje().startsWith("No se pudo leer el archivo \"/datos/enorme.csv\""))
+                << x.mensaje().toStdString();
+            if (memoria)
+                EXPECT_TRUE(x.mensaje().contains("memoria")) << x.mensaje().toStdString();
+            else
+                EXPECT_TRUE(x.texto().contains("fallo interno")) << x.texto().toStdString();
+        }
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1"), 0);
+    }
+}

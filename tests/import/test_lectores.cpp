@@ -264,6 +264,9 @@ TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchi
         {"xml truncado", "j.xml", TipoFuente::Xml, "<r><fila><A>1</A></fila><fila><A>", {}, "j.xml"},
         {"xml anidado sin fin", "k.xml", TipoFuente::Xml, anidado, {}, "anidamiento"},
         {"xml que no es xml", "l.xml", TipoFuente::Xml, "A,B\n1,2", {}, "XML"},
+        // The parser would hold the whole comment (or text) before giving it.
+        {"xml con un comentario de 20 MB", "q.xml", TipoFuente::Xml,
+            "<r><!--" + QByteArray(20 << 20, 'x') + "--><fila><A>1</A></fila></r>", {}, "bytes"},
         {"bomba zip", "m.xlsx", TipoFuente::Xlsx, {},
             LibroDeUnaHoja("<worksheet><sheetData>" + QByteArray(64 << 20, ' ') + "</sheetData></worksheet>"),
             "hostil"},
