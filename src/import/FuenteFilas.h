@@ -1,7 +1,7 @@
 #pragma once
 // Where the import wizard reads its rows from: one interface over every file
 // kind it accepts, each reader streaming its file (a file is never held whole in
-// memory, except .xls workbooks, which the format itself limits to 65536 rows).
+// memory; an .xls sheet comes row by row from the process that reads it).
 // The first row of a file gives the column names; the data start at the second.
 
 #include <QString>
