@@ -1,5 +1,6 @@
 // .xlsx rows streamed from the first sheet: the sheet's XML is inflated block by
-// block into QXmlStreamReader, so memory holds the shared strings and one row.
+// block into QXmlStreamReader, so memory holds the shared strings the sheet uses
+// and one row.
 // Parts that inflate far beyond their compressed size (zip bombs) are refused.
 
 #include "FuenteFilas.h"
@@ -26,6 +27,13 @@ constexpr zip_uint64_t MaxParte = zip_uint64_t(1) << 31;
 constexpr zip_uint64_t MaxProporcion = 200; // inflated / compressed; real sheets stay well below 50
 constexpr zip_uint64_t MinRevisarProporcion = zip_uint64_t(1) << 24;
 constexpr qsizetype MaxTextosCompartidos = 1 << 24;
+// Shared strings beyond this size are kept only when a cell of the sheet uses them
+// (the sheet is scanned once more to know which): a workbook whose strings inflate to
+// gigabytes, used or not, would otherwise be held whole.
+constexpr zip_uint64_t MinMarcarCompartidos = zip_uint64_t(1) << 23;
+// UTF-8 bytes of the shared strings kept, and characters of text the sheet's cells may give in all.
+constexpr qint64 MaxBytesCompartidos = qint64(1) << 27;
+constexpr qint64 MaxTextoHoja = qint64(1) << 28;
 constexpr qint64 MaxFilaHoja = 1048576;
 constexpr int MaxColumnaHoja = 16384;
 constexpr qint64 BloqueZip = 1 << 16;
@@ -104,6 +112,9 @@ public:
         if (!m_zip)
             FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
         const QString hoja = parteHoja(o.hoja);
+        m_hoja = hoja;
+        if (revisarParte(QStringLiteral("xl/sharedStrings.xml"), false) > MinMarcarCompartidos)
+            marcarCompartidosUsados(hoja);
         leerTextosCompartidos();
         abrirParte(hoja);
         m_hoja = hoja;
@@ -324,8 +335,43 @@ private:
         FallarArchivo(QStringLiteral("no se encuentra la hoja en el libro"));
     }
 
+    // Which shared strings the sheet's cells use: one scan of the sheet, keeping nothing.
+    void marcarCompartidosUsados(const QString& hoja)
+    {
+        abrirParte(hoja);
+        m_inflador = std::make_unique<Inflador>(m_parte.get());
+        m_marcando = true;
+        m_usados.clear();
+        QStringList nada;
+        fila(nada);
+        m_marcando = false;
+        m_filtrarCompartidos = true;
+        // The scan starts again for the rows.
+        m_inflador.reset();
+        m_parte.reset();
+        m_finHoja = false;
+        m_pendiente.clear();
+        m_listas.clear();
+        m_numerosListas.clear();
+        m_filasHoja = 0;
+        m_numeroEscaneado = 0;
+        m_abiertos = 0;
+    }
+
+    void marcarCompartido(const QString& v)
+    {
+        bool ok = false;
+        const qsizetype i = v.trimmed().toLongLong(&ok);
+        if (!ok || i < 0 || i >= MaxTextosCompartidos)
+            return; // the read of the rows tells
+        if (std::size_t(i) >= m_usados.size())
+            m_usados.resize(std::size_t(i) + 1, false);
+        m_usados[std::size_t(i)] = true;
+    }
+
     void leerTextosCompartidos()
     {
+        m_inicios.assign(1, 0);
         const QString nombre = QStringLiteral("xl/sharedStrings.xml");
         if (revisarParte(nombre, false) == 0)
             return;
@@ -348,9 +394,18 @@ private:
                     --nivel;
                 }
             }
-            if (m_textos.size() >= MaxTextosCompartidos)
+            const qsizetype n = qsizetype(m_inicios.size()) - 1;
+            if (n >= MaxTextosCompartidos)
                 FallarArchivo(QStringLiteral("tiene demasiados textos compartidos"));
-            m_textos.push_back(Decodificar(t));
+            // Kept as UTF-8, one after the other; an unused one is kept empty.
+            if (!m_filtrarCompartidos || (std::size_t(n) < m_usados.size() && m_usados[std::size_t(n)])) {
+                m_textos += Decodificar(t).toUtf8();
+                if (m_textos.size() > MaxBytesCompartidos)
+                    FallarArchivo(QStringLiteral("los textos compartidos que usan sus celdas pasan de %L1 bytes; es "
+                                                 "demasiado grande para importarlo")
+                                      .arg(MaxBytesCompartidos));
+            }
+            m_inicios.push_back(m_textos.size());
         }
     }
 
@@ -490,7 +545,10 @@ private:
                 const std::string_view n = x.nombre();
                 if (n == "c") {
                     const int col = m_columnaCelda;
-                    if (col < MaxColumnasFuente) {
+                    if (m_marcando) {
+                        if (m_tipoCelda == Compartido && col < MaxColumnasFuente)
+                            marcarCompartido(m_valorCelda);
+                    } else if (col < MaxColumnasFuente) {
                         const QString valor = valorCelda(m_tipoCelda, m_valorCelda);
                         while (m_filaEnCurso.size() < col)
                             m_filaEnCurso << QString();
@@ -501,6 +559,8 @@ private:
                     }
                 } else if (n == "row") {
                     --m_abiertos;
+                    if (m_marcando)
+                        continue;
                     m_listas.push_back(std::move(m_filaEnCurso));
                     m_numerosListas.push_back(m_numeroEscaneado);
                     m_filaEnCurso = QStringList();
@@ -509,19 +569,30 @@ private:
         }
     }
 
+    // A text the sheet gives, counted against the cap of the sheet's whole text.
+    QString contar(QString t)
+    {
+        m_textoHoja += t.size();
+        if (m_textoHoja > MaxTextoHoja)
+            Fallar(QStringLiteral("la hoja tiene más de %L1 caracteres de texto; es demasiado grande para importarla")
+                       .arg(MaxTextoHoja));
+        return t;
+    }
+
     QString valorCelda(TipoCelda tipo, const QString& v)
     {
         if (tipo == Compartido) {
             bool ok = false;
             const qsizetype i = v.trimmed().toLongLong(&ok);
-            if (!ok || i < 0 || i >= static_cast<qsizetype>(m_textos.size()))
+            if (!ok || i < 0 || i + 1 >= static_cast<qsizetype>(m_inicios.size()))
                 Fallar(QStringLiteral("una celda apunta a un texto compartido inexistente"));
-            return m_textos[static_cast<std::size_t>(i)];
+            const qsizetype desde = m_inicios[std::size_t(i)];
+            return contar(QString::fromUtf8(m_textos.constData() + desde, m_inicios[std::size_t(i) + 1] - desde));
         }
         if (tipo == Logico)
             return v.trimmed() == u"1" ? QStringLiteral("True") : QStringLiteral("False");
         if (tipo == Texto)
-            return Decodificar(v);
+            return contar(Decodificar(v));
         if (v.isEmpty())
             return v;
         // Most stored numbers are already written as TextoNumero writes them.
@@ -551,7 +622,11 @@ private:
     QString m_parteActual, m_hoja;
     zip_uint64_t m_tamano = 0, m_leidos = 0;
     QXmlStreamReader m_xml;
-    std::vector<QString> m_textos;
+    QByteArray m_textos; // the shared strings kept, as UTF-8
+    std::vector<qsizetype> m_inicios; // where each starts in m_textos, and where the last ends
+    std::vector<bool> m_usados; // by the sheet's cells, when they were looked for
+    bool m_marcando = false, m_filtrarCompartidos = false;
+    qint64 m_textoHoja = 0;
     qint64 m_filasHoja = 0;
     // The sheet's scan: bytes after the last complete row, rows read and not yet given.
     QByteArray m_pendiente;

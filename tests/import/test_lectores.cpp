@@ -143,6 +143,58 @@ TEST(LectoresImportacion, CadaFilaLlevaElNumeroQueElUsuarioVeEnElArchivo)
     }
 }
 
+// Large shared strings: the ones the sheet's cells use are read as always (the others
+// are not kept); a sheet whose cells give more text than the cap is refused with its reason.
+TEST(LectoresImportacion, TextosCompartidosGrandesYUnaHojaDeTextoSinFin)
+{
+    QTemporaryDir dir;
+    const auto libro = [](const QByteArray& filas, const QByteArray& compartidos) {
+        auto partes = LibroDeUnaHoja(
+            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + filas
+            + "</sheetData></worksheet>");
+        partes["xl/_rels/workbook.xml.rels"]
+            = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Target="sharedStrings.xml"/></Relationships>)";
+        partes["xl/sharedStrings.xml"] = "<sst>" + compartidos + "</sst>";
+        return partes;
+    };
+    // 2,000 strings of 5,000 characters (10 MB); the sheet uses the 3rd and the 1,999th.
+    QByteArray muchos;
+    for (int i = 0; i < 2000; ++i)
+        muchos += "<si><t>" + QByteArray::number(i) + QByteArray(4990, char('a' + i % 26)) + "</t></si>";
+    const QString grande = dir.filePath("grande.xlsx");
+    EscribirZip(grande,
+        libro(R"(<row r="1"><c r="A1" t="s"><v>2</v></c><c r="B1" t="s"><v>1998</v></c></row>)"
+              R"(<row r="2"><c r="A2" t="s"><v>1998</v></c><c r="B2" t="s"><v>2</v></c></row>)",
+            muchos));
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xlsx;
+    auto f = AbrirFuente(grande, o);
+    const QString dos = "2" + QString(4990, u'c'), casiUltimo = "1998" + QString(4990, QChar(u'a' + 1998 % 26));
+    EXPECT_EQ(f->columnas(), QStringList({dos, casiUltimo}));
+    const auto filas = LeerTodo(*f);
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0], QStringList({casiUltimo, dos}));
+
+    // 1,000 rows of 10 cells, each the one string of 32,767 characters: 327 million in all.
+    QByteArray repetidas = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c></row>)";
+    for (int r = 2; r <= 1001; ++r) {
+        repetidas += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < 10; ++c)
+            repetidas += R"(<c t="s"><v>0</v></c>)";
+        repetidas += "</row>";
+    }
+    const QString repetido = dir.filePath("repetido.xlsx");
+    EscribirZip(repetido, libro(repetidas, "<si><t>" + QByteArray(32767, 'z') + "</t></si>"));
+    try {
+        auto r = AbrirFuente(repetido, o);
+        LeerTodo(*r);
+        ADD_FAILURE() << "se leyó entero";
+    } catch (const ErrorUsuario& e) {
+        EXPECT_TRUE(e.texto().contains("caracteres de texto")) << e.texto().toStdString();
+        EXPECT_TRUE(e.texto().contains("repetido.xlsx")) << e.texto().toStdString();
+    }
+}
+
 TEST(LectoresImportacion, LosNumerosDeHojasYDbfSalenConElSeparadorDelPrograma)
 {
     for (const char* archivo : {"centrales.xlsx", "centrales.xls", "centrales.dbf"}) {
