@@ -71,6 +71,9 @@ protected:
 // it: the readers and the posting fill the same strings row after row.
 inline void CopiarTexto(QString& destino, const QChar* desde, qsizetype n)
 {
+    // A buffer grown by one long value is let go rather than kept for short ones.
+    if (destino.capacity() > 65536 && destino.capacity() > 4 * n)
+        destino = QString();
     destino.resize(n);
     if (n > 0)
         std::copy(desde, desde + n, destino.data());

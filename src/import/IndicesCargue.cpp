@@ -73,9 +73,19 @@ void IndicesDiferidos::Reconstruir()
 {
     if (!m_diferidos)
         return;
+    // SQLite sorts the keys of a new index with up to one page cache of memory per
+    // helper thread, the rest in temporary files: a smaller cache while the indexes
+    // are built keeps a load of millions of rows within a bounded memory.
+    QVariant cache;
+    if (!m_con.dialecto().esPostgres()) {
+        cache = Consulta::Valor(m_con, QStringLiteral("PRAGMA cache_size"));
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = -24576"));
+    }
     // The definitions are the database's own text for these indexes.
     for (const QString& d : m_definiciones)
         Consulta::Ejecutar(m_con, d);
+    if (cache.isValid())
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
     m_diferidos = false;
 }
 

@@ -34,6 +34,8 @@ constexpr zip_uint64_t MinMarcarCompartidos = zip_uint64_t(1) << 23;
 // UTF-8 bytes of the shared strings kept, and characters of text the sheet's cells may give in all.
 constexpr qint64 MaxBytesCompartidos = qint64(1) << 27;
 constexpr qint64 MaxTextoHoja = qint64(1) << 28;
+// Characters of the rows scanned and not yet read.
+constexpr qint64 MaxCaracteresEnEspera = qint64(1) << 21;
 constexpr qint64 MaxFilaHoja = 1048576;
 constexpr int MaxColumnaHoja = 16384;
 constexpr qint64 BloqueZip = 1 << 16;
@@ -351,7 +353,9 @@ private:
         m_parte.reset();
         m_finHoja = false;
         m_pendiente.clear();
+        m_desde = m_corte = 0;
         m_listas.clear();
+        m_caracteresListas = 0;
         m_numerosListas.clear();
         m_filasHoja = 0;
         m_numeroEscaneado = 0;
@@ -467,15 +471,22 @@ private:
     bool fila(QStringList& celdas)
     {
         while (m_listas.empty()) {
-            if (m_finHoja)
+            // Complete rows not scanned yet (the last scan stopped at its budget).
+            if (m_desde < m_corte) {
+                m_desde += escanear(QByteArray::fromRawData(m_pendiente.constData() + m_desde, m_corte - m_desde));
+                continue;
+            }
+            m_pendiente.remove(0, m_corte);
+            m_desde = m_corte = 0;
+            if (m_finHoja) {
+                if (m_abiertos != 0)
+                    Fallar(QStringLiteral("la hoja termina antes de tiempo"));
                 return false;
+            }
             const QByteArray b = bloque();
             if (b.isEmpty()) {
                 m_finHoja = true;
-                escanear(m_pendiente);
-                m_pendiente.clear();
-                if (m_abiertos != 0)
-                    Fallar(QStringLiteral("la hoja termina antes de tiempo"));
+                m_corte = m_pendiente.size();
                 continue;
             }
             m_pendiente += b;
@@ -485,28 +496,31 @@ private:
                     Fallar(QStringLiteral("una fila pasa de %1 caracteres").arg(4 * MaxLargoFila));
                 continue;
             }
-            const qsizetype corte = fin + 6;
-            escanear(QByteArray::fromRawData(m_pendiente.constData(), corte));
-            m_pendiente.remove(0, corte);
+            m_corte = fin + 6;
         }
         celdas = std::move(m_listas.front());
         m_listas.pop_front();
         m_numeroFila = m_numerosListas.front();
         m_numerosListas.pop_front();
+        for (const QString& c : celdas)
+            m_caracteresListas -= c.size();
         return true;
     }
 
-    void escanear(const QByteArray& datos)
+    // Scans complete rows into m_listas; returns the bytes used. It stops after a row
+    // once the rows waiting hold more than a bound of text (a block of a few hundred
+    // small cells can name one long shared string each), the rest waiting for the next call.
+    qsizetype escanear(const QByteArray& datos)
     {
         if (datos.isEmpty())
-            return;
+            return 0;
         EscanerXml x(datos);
         for (;;) {
             const EscanerXml::Evento ev = x.siguiente();
             if (x.error())
                 Fallar(QStringLiteral("la hoja no es XML válido"));
             if (ev == EscanerXml::FinDocumento)
-                return;
+                return datos.size();
             if (ev == EscanerXml::Inicio) {
                 const std::string_view n = x.nombre();
                 if (n == "row") {
@@ -561,9 +575,13 @@ private:
                     --m_abiertos;
                     if (m_marcando)
                         continue;
+                    for (const QString& c : m_filaEnCurso)
+                        m_caracteresListas += c.size();
                     m_listas.push_back(std::move(m_filaEnCurso));
                     m_numerosListas.push_back(m_numeroEscaneado);
                     m_filaEnCurso = QStringList();
+                    if (m_caracteresListas > MaxCaracteresEnEspera && m_abiertos == 0)
+                        return x.consumidos(datos);
                 }
             }
         }
@@ -632,6 +650,8 @@ private:
     QByteArray m_pendiente;
     std::deque<QStringList> m_listas;
     std::deque<qint64> m_numerosListas; // their rows in the sheet
+    qint64 m_caracteresListas = 0; // of the rows waiting
+    qsizetype m_desde = 0, m_corte = 0; // m_pendiente: scanned up to, complete rows up to
     qint64 m_numeroEscaneado = 0, m_numeroFila = 0;
     QStringList m_filaEnCurso;
     TipoCelda m_tipoCelda = Numero;

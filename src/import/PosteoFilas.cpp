@@ -28,6 +28,9 @@ namespace {
 
 constexpr std::size_t FilasPorLote = 256;
 constexpr qint64 FilasPorAviso = 512;
+// Characters a batch of rows may hold before it is passed on, however few its rows:
+// memory is bounded by the text read, not by a count of rows that may each be large.
+constexpr qint64 MaxCaracteresLote = qint64(1) << 22;
 
 bool EsNumerica(Tipo t)
 {
@@ -256,11 +259,13 @@ public:
                 registrarError(fila, error);
             return;
         }
+        for (const ColumnaFila& c : fila)
+            m_caracteresLote += c.valor.size();
         m_lote.push_back(std::move(valores));
         valores = {};
         m_filasLote.push_back(fila);
         m_numerosLote.push_back(filaArchivo);
-        if (m_lote.size() >= FilasPorLote)
+        if (m_lote.size() >= FilasPorLote || m_caracteresLote > MaxCaracteresLote)
             Vaciar();
     }
 
@@ -291,6 +296,7 @@ public:
         m_lote.clear();
         m_filasLote.clear();
         m_numerosLote.clear();
+        m_caracteresLote = 0;
     }
 
     qint64 posteadas() const { return m_posteadas; }
@@ -338,6 +344,7 @@ private:
     std::vector<qint64> m_numerosLote; // their rows in the file
     std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
     qint64 m_filaArchivo = 0;
+    qint64 m_caracteresLote = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
     qint64 m_posteadas = 0, m_errores = 0;
 };
@@ -348,6 +355,7 @@ struct Lote {
     std::vector<qint64> numeros;
     std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
     std::size_t n = 0;
+    qint64 caracteres = 0; // of the rows in use
     qint64 leidas = 0; // rows of the file read up to the end of this batch
     double avance = 0.0;
     bool ultimo = false;
@@ -385,6 +393,7 @@ public:
         Lote l = std::move(m_libres.back());
         m_libres.pop_back();
         l.n = 0;
+        l.caracteres = 0;
         l.ultimo = false;
         return l;
     }
@@ -518,11 +527,12 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                     CopiarTexto(fila[c].valor, v->constData(), v->size());
                 else
                     fila[c].valor.clear();
+                lote.caracteres += fila[c].valor.size();
             }
             lote.aceptadas[lote.n] = normalizador.Normalizar(fila);
             lote.numeros[lote.n] = fuente.fila();
             ++lote.n;
-            if (lote.n == std::size_t(FilasPorAviso)) {
+            if (lote.n == std::size_t(FilasPorAviso) || lote.caracteres > MaxCaracteresLote) {
                 lote.leidas = leidas;
                 lote.avance = fuente.Avance();
                 cola.Poner(std::move(lote));
