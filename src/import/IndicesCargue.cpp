@@ -79,7 +79,9 @@ void IndicesDiferidos::Reconstruir()
     QVariant cache;
     if (!m_con.dialecto().esPostgres()) {
         cache = Consulta::Valor(m_con, QStringLiteral("PRAGMA cache_size"));
-        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = -24576"));
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = -16384"));
+        // The pages the load left in the larger cache go back now, not after the sort.
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA shrink_memory"));
     }
     // The definitions are the database's own text for these indexes.
     for (const QString& d : m_definiciones)
