@@ -11,6 +11,15 @@ echo "== Formato (clang-format)"
 git ls-files -z 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' 'bench/*.cpp' 'bench/*.h' 'examples/*.cpp' 'examples/*.h' \
   | xargs -0 -r clang-format --dry-run --Werror
 
+# The fuzz targets are built with clang (scripts/fuzz.sh), which reads the code
+# differently from the compiler above: build them here too, in their own folder,
+# so that what only clang refuses is found now. Only those targets and what they
+# use; the compiler cache makes an unchanged tree cheap.
+if command -v clang++ >/dev/null; then
+  echo "== Objetivos de fuzz con clang"
+  FUZZ_BUILD_DIR="${FUZZ_BUILD_DIR:-$BUILD-fuzz}" FUZZ_JOBS="$(nproc)" bash scripts/fuzz.sh --compilar
+fi
+
 echo "== Pruebas en SQLite"
 (cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" -LE fuzz)
 

@@ -210,6 +210,25 @@ void CicloCargue::Limpiar(const QString& tabla, int idVersion)
     t.Commit();
 }
 
+qint64 CicloCargue::FilasAceptadas(const QString& tabla, int idVersion)
+{
+    return Consulta::Valor(m_con,
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdVersion = :v AND Loaded = 0").arg(Identificador(tabla)),
+        {{QStringLiteral(":v"), idVersion}})
+        .toLongLong();
+}
+
+QString CicloCargue::PreguntaFilasAceptadas(const QString& tabla, int idVersion, qint64 filas)
+{
+    return QStringLiteral("La versión %1 ya tiene %2 fila(s) aceptada(s) de %3.\r\n"
+                          "Este cargue agrega sus filas a ellas: un archivo ya cargado quedaría dos veces.\r\n"
+                          "Para reemplazarlas, descargue antes esos datos en el formulario de Versiones.\r\n"
+                          "Desea continuar con el cargue.?")
+        .arg(idVersion)
+        .arg(filas)
+        .arg(tabla.toUpper());
+}
+
 qint64 CicloCargue::FilasLog(const QString& tabla, int idVersion)
 {
     return Consulta::Valor(m_con,
@@ -226,6 +245,12 @@ void CicloCargue::Ejecutar(const FormatoImportacion& formato, const Preferencias
         return;
     const ContextoCargue contexto{formato.tabla, preferencias.idVersion.toInt(), preferencias.localidadesAdjuntas};
     BloqueoCargue bloqueo(m_con, formato.tabla, contexto.idVersion);
+    // A load only adds rows: loading into a version that already holds accepted rows of
+    // the format (the same file twice doubles every row) is the user's call, asked before
+    // anything changes.
+    const qint64 aceptadas = FilasAceptadas(formato.tabla, contexto.idVersion);
+    if (aceptadas > 0 && !m_interaccion.Preguntar(PreguntaFilasAceptadas(tablaActual, contexto.idVersion, aceptadas)))
+        return;
     static const QStringList conEspera
         = {QStringLiteral("BUCLESSEC"), QStringLiteral("PEH4"), QStringLiteral("PEH5"), QStringLiteral("AOMIX")};
     CursorEspera cursor(Espera, conEspera.contains(tablaActual));
@@ -282,10 +307,27 @@ void CicloCargue::FinalizarCargue(const QString& nombre, const ContextoCargue& c
 {
     if (Repintar)
         Repintar();
+    // The rows of this load as accepted, kept aside for the offer to save them: once
+    // accepted they no longer differ from the version's earlier loads. No more rows than
+    // a spreadsheet may take are kept (the export then refuses them with its message).
+    const QString aceptado = QStringLiteral("CargueAceptadoTmp");
+    const bool guardar = bool(Exportar);
+    Consulta::Ejecutar(m_con, Dialecto::BorrarTablaSiExiste(aceptado));
     {
         CacheCargue cache(m_con);
         Transaccion t(m_con);
         AsignarIdentificadores(m_con, contexto, avance);
+        if (guardar) {
+            Consulta::Ejecutar(m_con,
+                QStringLiteral("CREATE TEMP TABLE %1 AS SELECT * FROM %2 WHERE 1 = 0")
+                    .arg(aceptado, Identificador(contexto.tabla)));
+            Consulta::Ejecutar(m_con,
+                QStringLiteral("INSERT INTO %1 SELECT * FROM %2 WHERE %3 LIMIT %4")
+                    .arg(aceptado, Identificador(contexto.tabla), CargueEnCurso(contexto.tabla))
+                    .arg(MaxFilasExportacion),
+                {{QStringLiteral(":version"), contexto.idVersion}});
+            Consulta::Ejecutar(m_con, QStringLiteral("UPDATE %1 SET Loaded = 0").arg(aceptado));
+        }
         // The running load is the version's rows with Loaded = 1: Limpiar removed the
         // version's null ones before it, and the posting stamps 1 on every row.
         Consulta::Ejecutar(m_con,
@@ -294,10 +336,22 @@ void CicloCargue::FinalizarCargue(const QString& nombre, const ContextoCargue& c
             {{QStringLiteral(":version"), contexto.idVersion}});
         t.Commit();
     }
-    if (m_interaccion.Preguntar(QStringLiteral("Desea guardar los datos importados?")) && Exportar)
-        Exportar({nombre,
-            QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :v AND Loaded = 0").arg(Identificador(contexto.tabla)),
-            {{QStringLiteral(":v"), contexto.idVersion}}, QStringLiteral("Datos Importados de ") + nombre});
+    // The table goes however the export ends.
+    struct Borrar {
+        Conexion& con;
+        QString tabla;
+        ~Borrar()
+        {
+            try {
+                Consulta::Ejecutar(con, Dialecto::BorrarTablaSiExiste(tabla));
+            } catch (const ErrorUsuario&) {
+                // A temporary table ends with the session anyway.
+            }
+        }
+    } borrar{m_con, aceptado};
+    if (m_interaccion.Preguntar(QStringLiteral("Desea guardar los datos importados?")) && guardar)
+        Exportar({nombre, QStringLiteral("SELECT * FROM %1").arg(aceptado), {},
+            QStringLiteral("Datos Importados de ") + nombre});
 }
 
 void CicloCargue::DescartarCargue(const QString& tabla, int idVersion)

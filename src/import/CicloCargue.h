@@ -68,13 +68,17 @@ public:
     // Removes what an unfinished load of the table left in that version (Loaded 1 or
     // null), rows without a version or of version -1, and the version's log rows.
     void Limpiar(const QString& tabla, int idVersion);
+    // Accepted rows (Loaded = 0) the version holds in the table.
+    qint64 FilasAceptadas(const QString& tabla, int idVersion);
+    // The question before loading into a version that already holds accepted rows of the format.
+    static QString PreguntaFilasAceptadas(const QString& tabla, int idVersion, qint64 filas);
     // Rows of the load's log.
     qint64 FilasLog(const QString& tabla, int idVersion);
     // The accept-or-discard questions and the log export. `nombre` is the name the
     // titles carry; the statements run on contexto.tabla.
     void EndLoad(const QString& nombre, const ContextoCargue& contexto);
     // Identifiers and Loaded = 0 for the running load, in one transaction; then the
-    // offer to save the imported rows.
+    // offer to save the rows of this load (not the version's earlier ones).
     void FinalizarCargue(const QString& nombre, const ContextoCargue& contexto);
     // Deletes the running load, in one transaction; the log stays.
     void DescartarCargue(const QString& tabla, int idVersion);

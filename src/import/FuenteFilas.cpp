@@ -41,6 +41,23 @@ void FuenteFilas::FallarArchivo(const QString& motivo) const
     throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(m_archivo, motivo));
 }
 
+ErrorUsuario ErrorDeLectura(const QString& archivo)
+{
+    try {
+        throw;
+    } catch (const ErrorUsuario& e) {
+        return e;
+    } catch (const std::bad_alloc&) {
+        return ErrorUsuario(
+            QStringLiteral("No se pudo leer el archivo \"%1\": no hay memoria suficiente para leerlo.").arg(archivo));
+    } catch (const std::exception& e) {
+        return ErrorUsuario(
+            QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo), QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        return ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo));
+    }
+}
+
 TipoFuente TipoPorExtension(const QString& archivo)
 {
     const QString ext = QFileInfo(archivo).suffix().toLower();
@@ -55,7 +72,38 @@ TipoFuente TipoPorExtension(const QString& archivo)
     return TipoFuente::Texto;
 }
 
+namespace {
+std::unique_ptr<FuenteFilas> abrir(const QString& archivo, const OpcionesLectura& opciones);
+}
+
 std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesLectura& opciones)
+{
+    try {
+        return abrir(archivo, opciones);
+    } catch (...) {
+        throw ErrorDeLectura(archivo);
+    }
+}
+
+QStringList HojasXlsx(const QString& archivo);
+QStringList HojasXls(const QString& archivo);
+
+QStringList HojasLibro(const QString& archivo, TipoFuente tipo)
+{
+    try {
+        if (tipo == TipoFuente::Xlsx)
+            return HojasXlsx(archivo);
+        if (tipo == TipoFuente::Xls)
+            return HojasXls(archivo);
+        return {};
+    } catch (...) {
+        throw ErrorDeLectura(archivo);
+    }
+}
+
+namespace {
+
+std::unique_ptr<FuenteFilas> abrir(const QString& archivo, const OpcionesLectura& opciones)
 {
     switch (opciones.tipo) {
     case TipoFuente::Texto:
@@ -72,17 +120,7 @@ std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesL
     return AbrirTexto(archivo, opciones);
 }
 
-QStringList HojasXlsx(const QString& archivo);
-QStringList HojasXls(const QString& archivo);
-
-QStringList HojasLibro(const QString& archivo, TipoFuente tipo)
-{
-    if (tipo == TipoFuente::Xlsx)
-        return HojasXlsx(archivo);
-    if (tipo == TipoFuente::Xls)
-        return HojasXls(archivo);
-    return {};
-}
+} // namespace
 
 QString TextoFecha(double serial)
 {

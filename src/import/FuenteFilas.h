@@ -1,13 +1,17 @@
 #pragma once
 // Where the import wizard reads its rows from: one interface over every file
 // kind it accepts, each reader streaming its file (a file is never held whole in
-// memory, except .xls workbooks, which the format itself limits to 65536 rows).
+// memory; an .xls sheet comes row by row from the process that reads it).
 // The first row of a file gives the column names; the data start at the second.
 
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+
+namespace peln {
+class ErrorUsuario;
+}
 
 namespace peln::importar {
 
@@ -41,12 +45,11 @@ public:
     // at the end of the file. Throws ErrorUsuario naming the file
     // and the row on damaged input.
     virtual bool Siguiente(QStringList& valores) = 0;
-    // Row of the file of the last row read (1 = first row of data).
-    qint64 fila() const { return m_fila; }
     // The last row read as the user sees it in the file: the line of a text file
-    // where the row starts, the row number of a sheet (its header being row 1), the
-    // record number of a DBF.
-    virtual qint64 filaVisible() const { return m_fila + 1; }
+    // where the row starts (the names' line being line 1), a sheet's own row number
+    // (skipped rows included), the record number of a DBF, the row element of XML.
+    virtual qint64 filaVisible() const { return m_fila; }
+    qint64 fila() const { return filaVisible(); }
     // Why the last row read cannot be imported as it is (a text row whose fields do
     // not match the header, a formula cell without a stored result); empty when it can.
     const QString& rechazo() const { return m_rechazo; }
@@ -77,10 +80,19 @@ protected:
 // it: the readers and the posting fill the same strings row after row.
 inline void CopiarTexto(QString& destino, const QChar* desde, qsizetype n)
 {
+    // A buffer grown by one long value is let go rather than kept for short ones.
+    if (destino.capacity() > 65536 && destino.capacity() > 4 * n)
+        destino = QString();
     destino.resize(n);
     if (n > 0)
         std::copy(desde, desde + n, destino.data());
 }
+
+// For a catch (...) around the reading of a file: the exception being handled as a
+// message for the user naming the file. An ErrorUsuario stays as it is; running out
+// of memory (std::bad_alloc) or any other failure becomes "No se pudo leer el
+// archivo ...", so that no read ends the program.
+ErrorUsuario ErrorDeLectura(const QString& archivo);
 
 // The kind by the file's extension (.csv and .txt text, .xlsx, .xls, .dbf, .xml);
 // any other extension is read as delimited text.

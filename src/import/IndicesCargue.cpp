@@ -13,11 +13,12 @@ CacheCargue::CacheCargue(Conexion& con)
     if (con.dialecto().esPostgres())
         return;
     m_anterior = Consulta::Valor(con, QStringLiteral("PRAGMA cache_size"));
-    m_temporal = Consulta::Valor(con, QStringLiteral("PRAGMA temp_store"));
     m_hilos = Consulta::Valor(con, QStringLiteral("PRAGMA threads"));
-    // 128 MB: the index of a million-row load, and the sort that builds it, stay in memory.
+    // 128 MB: the index of a million-row load stays in memory. The sort that builds it
+    // again spills to temporary files beyond that (temp_store is left as it is: the
+    // engine's default is files, and changing it drops every temporary table of the
+    // connection), so memory does not grow with the load.
     Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -131072"));
-    Consulta::Ejecutar(con, QStringLiteral("PRAGMA temp_store = MEMORY"));
     // Helper threads for the sort that builds an index again.
     Consulta::Ejecutar(con, QStringLiteral("PRAGMA threads = 4"));
 }
@@ -28,7 +29,6 @@ CacheCargue::~CacheCargue()
         return;
     try {
         Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(m_anterior.toLongLong()));
-        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA temp_store = %1").arg(m_temporal.toInt()));
         Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA threads = %1").arg(m_hilos.toInt()));
     } catch (const ErrorUsuario&) {
         // The setting only affects speed.
@@ -43,7 +43,10 @@ IndicesDiferidos::IndicesDiferidos(Conexion& con, const QString& tabla)
 
 void IndicesDiferidos::Diferir()
 {
-    if (m_diferidos)
+    // On the server the indexes stay: dropping one takes the whole table from every
+    // other session until the load commits (their readers wait), and two loads of one
+    // format that each hold rows of the table and then ask for it deadlock.
+    if (m_diferidos || m_con.dialecto().esPostgres())
         return;
     Consulta q(m_con);
     if (m_con.dialecto().esPostgres())
@@ -70,9 +73,21 @@ void IndicesDiferidos::Reconstruir()
 {
     if (!m_diferidos)
         return;
+    // SQLite sorts the keys of a new index with up to one page cache of memory per
+    // helper thread, the rest in temporary files: a smaller cache while the indexes
+    // are built keeps a load of millions of rows within a bounded memory.
+    QVariant cache;
+    if (!m_con.dialecto().esPostgres()) {
+        cache = Consulta::Valor(m_con, QStringLiteral("PRAGMA cache_size"));
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = -16384"));
+        // The pages the load left in the larger cache go back now, not after the sort.
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA shrink_memory"));
+    }
     // The definitions are the database's own text for these indexes.
     for (const QString& d : m_definiciones)
         Consulta::Ejecutar(m_con, d);
+    if (cache.isValid())
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
     m_diferidos = false;
 }
 

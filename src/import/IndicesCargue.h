@@ -27,11 +27,13 @@ public:
 
 private:
     Conexion& m_con;
-    QVariant m_anterior, m_temporal, m_hilos;
+    QVariant m_anterior, m_hilos;
 };
 
 // The table's own indexes ("ix_" ones, as the schema names them), dropped on
 // Diferir and created again on Reconstruir (or not at all when never deferred).
+// SQLite only: on PostgreSQL a staging table is shared by every user's loads and
+// keeps its indexes (Diferir does nothing).
 class IndicesDiferidos {
 public:
     IndicesDiferidos(Conexion& con, const QString& tabla);

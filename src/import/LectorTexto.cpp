@@ -37,6 +37,7 @@ public:
         if (!registro(nombres))
             FallarArchivo(QStringLiteral("está vacío"));
         FijarColumnas(nombres);
+        m_fila = 1; // the names' row
     }
 
     bool Siguiente(QStringList& valores) override

@@ -1,5 +1,6 @@
 // .xlsx rows streamed from the first sheet: the sheet's XML is inflated block by
-// block into QXmlStreamReader, so memory holds the shared strings and one row.
+// block into QXmlStreamReader, so memory holds the shared strings the sheet uses
+// and one row.
 // Parts that inflate far beyond their compressed size (zip bombs) are refused.
 
 #include "FuenteFilas.h"
@@ -27,6 +28,15 @@ constexpr zip_uint64_t MaxParte = zip_uint64_t(1) << 31;
 constexpr zip_uint64_t MaxProporcion = 200; // inflated / compressed; real sheets stay well below 50
 constexpr zip_uint64_t MinRevisarProporcion = zip_uint64_t(1) << 24;
 constexpr qsizetype MaxTextosCompartidos = 1 << 24;
+// Shared strings beyond this size are kept only when a cell of the sheet uses them
+// (the sheet is scanned once more to know which): a workbook whose strings inflate to
+// gigabytes, used or not, would otherwise be held whole.
+constexpr zip_uint64_t MinMarcarCompartidos = zip_uint64_t(1) << 23;
+// UTF-8 bytes of the shared strings kept, and characters of text the sheet's cells may give in all.
+constexpr qint64 MaxBytesCompartidos = qint64(1) << 27;
+constexpr qint64 MaxTextoHoja = qint64(1) << 28;
+// Characters of the rows scanned and not yet read.
+constexpr qint64 MaxCaracteresEnEspera = qint64(1) << 21;
 constexpr qint64 MaxFilaHoja = 1048576;
 constexpr int MaxColumnaHoja = 16384;
 constexpr qint64 BloqueZip = 1 << 16;
@@ -105,6 +115,9 @@ public:
         if (!m_zip)
             FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
         const QString hoja = parteHoja(o.hoja);
+        m_hoja = hoja;
+        if (revisarParte(QStringLiteral("xl/sharedStrings.xml"), false) > MinMarcarCompartidos)
+            marcarCompartidosUsados(hoja);
         leerTextosCompartidos();
         leerEstilos();
         abrirParte(hoja);
@@ -122,7 +135,7 @@ public:
         QStringList celdas;
         if (!fila(celdas))
             return false;
-        ++m_fila;
+        m_fila = m_numeroFila;
         const qsizetype n = m_columnas.size();
         if (celdas.size() > n)
             celdas.resize(n);
@@ -134,11 +147,9 @@ public:
 
     double Avance() const override { return m_tamano > 0 ? double(m_leidos) / double(m_tamano) : 1.0; }
 
-    qint64 filaVisible() const override { return m_filaVisible; }
-
 protected:
     // The row of the sheet being scanned.
-    qint64 filaEnLectura() const override { return m_numeroFila > 0 ? m_numeroFila : m_fila + 1; }
+    qint64 filaEnLectura() const override { return m_numeroEscaneado > 0 ? m_numeroEscaneado : m_fila + 1; }
 
 public:
 private:
@@ -334,8 +345,46 @@ private:
         FallarArchivo(QStringLiteral("no se encuentra la hoja en el libro"));
     }
 
+    // Which shared strings the sheet's cells use: one scan of the sheet, keeping nothing.
+    void marcarCompartidosUsados(const QString& hoja)
+    {
+        abrirParte(hoja);
+        m_inflador = std::make_unique<Inflador>(m_parte.get());
+        m_marcando = true;
+        m_usados.clear();
+        QStringList nada;
+        fila(nada);
+        m_marcando = false;
+        m_filtrarCompartidos = true;
+        // The scan starts again for the rows.
+        m_inflador.reset();
+        m_parte.reset();
+        m_finHoja = false;
+        m_pendiente.clear();
+        m_desde = m_corte = 0;
+        m_listas.clear();
+        m_caracteresListas = 0;
+        m_numerosListas.clear();
+        m_rechazos.clear();
+        m_filasHoja = 0;
+        m_numeroEscaneado = 0;
+        m_abiertos = 0;
+    }
+
+    void marcarCompartido(const QString& v)
+    {
+        bool ok = false;
+        const qsizetype i = v.trimmed().toLongLong(&ok);
+        if (!ok || i < 0 || i >= MaxTextosCompartidos)
+            return; // the read of the rows tells
+        if (std::size_t(i) >= m_usados.size())
+            m_usados.resize(std::size_t(i) + 1, false);
+        m_usados[std::size_t(i)] = true;
+    }
+
     void leerTextosCompartidos()
     {
+        m_inicios.assign(1, 0);
         const QString nombre = QStringLiteral("xl/sharedStrings.xml");
         if (revisarParte(nombre, false) == 0)
             return;
@@ -358,9 +407,18 @@ private:
                     --nivel;
                 }
             }
-            if (m_textos.size() >= MaxTextosCompartidos)
+            const qsizetype n = qsizetype(m_inicios.size()) - 1;
+            if (n >= MaxTextosCompartidos)
                 FallarArchivo(QStringLiteral("tiene demasiados textos compartidos"));
-            m_textos.push_back(Decodificar(t));
+            // Kept as UTF-8, one after the other; an unused one is kept empty.
+            if (!m_filtrarCompartidos || (std::size_t(n) < m_usados.size() && m_usados[std::size_t(n)])) {
+                m_textos += Decodificar(t).toUtf8();
+                if (m_textos.size() > MaxBytesCompartidos)
+                    FallarArchivo(QStringLiteral("los textos compartidos que usan sus celdas pasan de %L1 bytes; es "
+                                                 "demasiado grande para importarlo")
+                                      .arg(MaxBytesCompartidos));
+            }
+            m_inicios.push_back(m_textos.size());
         }
     }
 
@@ -462,15 +520,22 @@ private:
     bool fila(QStringList& celdas)
     {
         while (m_listas.empty()) {
-            if (m_finHoja)
+            // Complete rows not scanned yet (the last scan stopped at its budget).
+            if (m_desde < m_corte) {
+                m_desde += escanear(QByteArray::fromRawData(m_pendiente.constData() + m_desde, m_corte - m_desde));
+                continue;
+            }
+            m_pendiente.remove(0, m_corte);
+            m_desde = m_corte = 0;
+            if (m_finHoja) {
+                if (m_abiertos != 0)
+                    Fallar(QStringLiteral("la hoja termina antes de tiempo"));
                 return false;
+            }
             const QByteArray b = bloque();
             if (b.isEmpty()) {
                 m_finHoja = true;
-                escanear(m_pendiente);
-                m_pendiente.clear();
-                if (m_abiertos != 0)
-                    Fallar(QStringLiteral("la hoja termina antes de tiempo"));
+                m_corte = m_pendiente.size();
                 continue;
             }
             m_pendiente += b;
@@ -480,30 +545,33 @@ private:
                     Fallar(QStringLiteral("una fila pasa de %1 caracteres").arg(4 * MaxLargoFila));
                 continue;
             }
-            const qsizetype corte = fin + 6;
-            escanear(QByteArray::fromRawData(m_pendiente.constData(), corte));
-            m_pendiente.remove(0, corte);
+            m_corte = fin + 6;
         }
         celdas = std::move(m_listas.front());
         m_listas.pop_front();
         m_rechazo = std::move(m_rechazos.front());
         m_rechazos.pop_front();
-        m_filaVisible = m_numerosFila.front();
-        m_numerosFila.pop_front();
+        m_numeroFila = m_numerosListas.front();
+        m_numerosListas.pop_front();
+        for (const QString& c : celdas)
+            m_caracteresListas -= c.size();
         return true;
     }
 
-    void escanear(const QByteArray& datos)
+    // Scans complete rows into m_listas; returns the bytes used. It stops after a row
+    // once the rows waiting hold more than a bound of text (a block of a few hundred
+    // small cells can name one long shared string each), the rest waiting for the next call.
+    qsizetype escanear(const QByteArray& datos)
     {
         if (datos.isEmpty())
-            return;
+            return 0;
         EscanerXml x(datos);
         for (;;) {
             const EscanerXml::Evento ev = x.siguiente();
             if (x.error())
                 Fallar(QStringLiteral("la hoja no es XML válido"));
             if (ev == EscanerXml::FinDocumento)
-                return;
+                return datos.size();
             if (ev == EscanerXml::Inicio) {
                 const std::string_view n = x.nombre();
                 if (n == "row") {
@@ -513,8 +581,8 @@ private:
                     const qint64 numero = r.toLongLong();
                     if (m_filasHoja > MaxFilaHoja || numero > MaxFilaHoja)
                         Fallar(QStringLiteral("la hoja pasa de %1 filas").arg(MaxFilaHoja));
-                    // Rows left out of the sheet are empty: the next one is one after the last.
-                    m_numeroFila = numero > 0 ? numero : m_numeroFila + 1;
+                    // The row's number as the sheet shows it; a row without one follows the last.
+                    m_numeroEscaneado = numero > m_numeroEscaneado ? numero : m_numeroEscaneado + 1;
                     m_filaEnCurso.clear();
                     m_rechazoFila.clear();
                     m_siguienteColumna = 0;
@@ -553,11 +621,15 @@ private:
                     const int col = m_columnaCelda;
                     // A formula whose result the file does not hold (written by a
                     // script, never calculated) is no value: the row is refused.
-                    if (m_formulaCelda && !m_conValor && m_rechazoFila.isEmpty() && col < MaxColumnasFuente)
+                    if (!m_marcando && m_formulaCelda && !m_conValor && m_rechazoFila.isEmpty()
+                        && col < MaxColumnasFuente)
                         m_rechazoFila = QStringLiteral("la celda %1%2 tiene una fórmula sin resultado guardado")
                                             .arg(NombreColumna(col))
-                                            .arg(m_numeroFila);
-                    if (col < MaxColumnasFuente) {
+                                            .arg(m_numeroEscaneado);
+                    if (m_marcando) {
+                        if (m_tipoCelda == Compartido && col < MaxColumnasFuente)
+                            marcarCompartido(m_valorCelda);
+                    } else if (col < MaxColumnasFuente) {
                         const QString valor = valorCelda(m_tipoCelda, m_valorCelda);
                         while (m_filaEnCurso.size() < col)
                             m_filaEnCurso << QString();
@@ -568,14 +640,30 @@ private:
                     }
                 } else if (n == "row") {
                     --m_abiertos;
+                    if (m_marcando)
+                        continue;
+                    for (const QString& c : m_filaEnCurso)
+                        m_caracteresListas += c.size();
                     m_listas.push_back(std::move(m_filaEnCurso));
+                    m_numerosListas.push_back(m_numeroEscaneado);
                     m_filaEnCurso = QStringList();
                     m_rechazos.push_back(std::move(m_rechazoFila));
                     m_rechazoFila = QString();
-                    m_numerosFila.push_back(m_numeroFila);
+                    if (m_caracteresListas > MaxCaracteresEnEspera && m_abiertos == 0)
+                        return x.consumidos(datos);
                 }
             }
         }
+    }
+
+    // A text the sheet gives, counted against the cap of the sheet's whole text.
+    QString contar(QString t)
+    {
+        m_textoHoja += t.size();
+        if (m_textoHoja > MaxTextoHoja)
+            Fallar(QStringLiteral("la hoja tiene más de %L1 caracteres de texto; es demasiado grande para importarla")
+                       .arg(MaxTextoHoja));
+        return t;
     }
 
     QString valorCelda(TipoCelda tipo, const QString& v)
@@ -583,14 +671,15 @@ private:
         if (tipo == Compartido) {
             bool ok = false;
             const qsizetype i = v.trimmed().toLongLong(&ok);
-            if (!ok || i < 0 || i >= static_cast<qsizetype>(m_textos.size()))
+            if (!ok || i < 0 || i + 1 >= static_cast<qsizetype>(m_inicios.size()))
                 Fallar(QStringLiteral("una celda apunta a un texto compartido inexistente"));
-            return m_textos[static_cast<std::size_t>(i)];
+            const qsizetype desde = m_inicios[std::size_t(i)];
+            return contar(QString::fromUtf8(m_textos.constData() + desde, m_inicios[std::size_t(i) + 1] - desde));
         }
         if (tipo == Logico)
             return v.trimmed() == u"1" ? QStringLiteral("True") : QStringLiteral("False");
         if (tipo == Texto)
-            return Decodificar(v);
+            return contar(Decodificar(v));
         if (v.isEmpty())
             return v;
         // A date shows as the date, not as its serial number.
@@ -627,11 +716,19 @@ private:
     QString m_parteActual, m_hoja;
     zip_uint64_t m_tamano = 0, m_leidos = 0;
     QXmlStreamReader m_xml;
-    std::vector<QString> m_textos;
+    QByteArray m_textos; // the shared strings kept, as UTF-8
+    std::vector<qsizetype> m_inicios; // where each starts in m_textos, and where the last ends
+    std::vector<bool> m_usados; // by the sheet's cells, when they were looked for
+    bool m_marcando = false, m_filtrarCompartidos = false;
+    qint64 m_textoHoja = 0;
     qint64 m_filasHoja = 0;
     // The sheet's scan: bytes after the last complete row, rows read and not yet given.
     QByteArray m_pendiente;
     std::deque<QStringList> m_listas;
+    std::deque<qint64> m_numerosListas; // their rows in the sheet
+    qint64 m_caracteresListas = 0; // of the rows waiting
+    qsizetype m_desde = 0, m_corte = 0; // m_pendiente: scanned up to, complete rows up to
+    qint64 m_numeroEscaneado = 0, m_numeroFila = 0;
     QStringList m_filaEnCurso;
     TipoCelda m_tipoCelda = Numero;
     QString m_valorCelda;
@@ -640,11 +737,9 @@ private:
     // Cell formats that show dates, by their place in cellXfs; the cell being read.
     std::vector<bool> m_estiloFecha;
     bool m_fechaCelda = false, m_formulaCelda = false, m_conValor = false;
-    // Each row read and not yet given: its number in the sheet and why it is refused.
+    // Why each row read and not yet given is refused (empty: it is not).
     std::deque<QString> m_rechazos;
-    std::deque<qint64> m_numerosFila;
     QString m_rechazoFila;
-    qint64 m_numeroFila = 0, m_filaVisible = 0;
 };
 
 } // namespace

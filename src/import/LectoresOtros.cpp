@@ -1,10 +1,11 @@
-// The other readers: .xls through the workbook reader (a format that holds at
-// most 65536 rows), DBF through shapelib, and XML with one element per row.
+// The other readers: .xls streamed row by row from the reading process, DBF
+// through shapelib, and XML with one element per row.
 
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
 #include "reports/libro/ArchivoLibro.h"
+#include "reports/libro/FlujoXls.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,53 +20,54 @@ namespace {
 
 // ---- .xls
 
+// The sheet comes row by row from the reading process: memory holds one row.
 class LectorXls : public FuenteFilas {
 public:
     LectorXls(const QString& archivo, const OpcionesLectura& o)
         : FuenteFilas(archivo)
         , m_sepDecimal(o.separadorDecimal)
     {
-        m_libro = LeerXls(archivo);
-        if (m_libro.hojas.empty())
-            FallarArchivo(QStringLiteral("el libro no tiene hojas"));
+        int hoja = 0;
         if (!o.hoja.isEmpty()) {
-            m_hoja = -1;
-            for (std::size_t i = 0; i < m_libro.hojas.size() && m_hoja < 0; ++i)
-                if (m_libro.hojas[i].nombre.compare(o.hoja, Qt::CaseInsensitive) == 0)
-                    m_hoja = int(i);
-            if (m_hoja < 0)
+            const QStringList nombres = NombresHojasXls(archivo);
+            hoja = -1;
+            for (qsizetype i = 0; i < nombres.size() && hoja < 0; ++i)
+                if (nombres[i].compare(o.hoja, Qt::CaseInsensitive) == 0)
+                    hoja = int(i);
+            if (hoja < 0)
                 FallarArchivo(QStringLiteral("el libro no tiene la hoja \"%1\"").arg(o.hoja));
         }
-        const Hoja& h = hoja();
-        if (h.filasUsadas() == 0)
+        m_filas = std::make_unique<FilasXls>(archivo, hoja);
+        // The first row with cells names the columns.
+        int fila = 0;
+        if (!m_filas->siguiente(fila, m_celdas, MaxColumnasFuente))
             FallarArchivo(QStringLiteral("la hoja está vacía"));
         QStringList nombres;
-        for (int c = 0; c < std::min(h.columnasUsadas(), MaxColumnasFuente); ++c)
-            nombres << texto(h.celda(0, c));
+        for (const Celda& c : m_celdas)
+            nombres << texto(c);
         FijarColumnas(nombres);
+        m_fila = fila + 1;
     }
 
     bool Siguiente(QStringList& valores) override
     {
-        const Hoja& h = hoja();
-        if (m_fila + 1 >= h.filasUsadas())
+        int fila = 0;
+        if (!m_filas->siguiente(fila, m_celdas, int(m_columnas.size())))
             return false;
-        ++m_fila;
+        m_fila = fila + 1; // the sheet's row number
         valores.clear();
         for (qsizetype c = 0; c < m_columnas.size(); ++c)
-            valores << texto(h.celda(static_cast<int>(m_fila), static_cast<int>(c)));
+            valores << (std::size_t(c) < m_celdas.size() ? texto(m_celdas[std::size_t(c)]) : QString());
         return true;
     }
 
     double Avance() const override
     {
-        const int n = hoja().filasUsadas();
-        return n > 1 ? double(m_fila) / double(n - 1) : 1.0;
+        const std::uint32_t n = m_filas->filasDeclaradas();
+        return n > 0 ? std::min(1.0, double(m_fila) / double(n)) : 0.0;
     }
 
 private:
-    const Hoja& hoja() const { return m_libro.hojas[std::size_t(m_hoja)]; }
-
     QString texto(const Celda& c) const
     {
         switch (c.tipo) {
@@ -84,8 +86,8 @@ private:
     }
 
     QChar m_sepDecimal;
-    Libro m_libro;
-    int m_hoja = 0;
+    std::unique_ptr<FilasXls> m_filas;
+    std::vector<Celda> m_celdas;
 };
 
 // ---- DBF
@@ -241,7 +243,6 @@ public:
     {
         if (!m_file.open(QIODevice::ReadOnly))
             FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
-        m_xml.setDevice(&m_file);
         QStringList nombres;
         m_hayPrimera = leerFila(nombres, m_primera);
         if (!m_hayPrimera)
@@ -276,6 +277,32 @@ public:
     qint64 filaVisible() const override { return m_fila; }
 
 private:
+    // The next token. The file reaches the parser in blocks, and no token may take
+    // more than a bound of them: the parser holds a whole text or tag until it ends,
+    // so a text of a gigabyte would otherwise be held whole (several times over).
+    void siguiente()
+    {
+        for (;;) {
+            const auto t = m_xml.readNext();
+            if (t != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                || m_finArchivo) {
+                m_enToken = 0;
+                return;
+            }
+            const QByteArray b = m_file.read(BloqueXml);
+            if (b.isEmpty()) {
+                if (m_file.error() != QFileDevice::NoError)
+                    Fallar(m_file.errorString());
+                m_finArchivo = true; // the parser's premature end then stands
+                continue;
+            }
+            m_enToken += b.size();
+            if (m_enToken > MaxBytesTokenXml)
+                Fallar(QStringLiteral("un elemento o un valor pasa de %L1 bytes").arg(MaxBytesTokenXml));
+            m_xml.addData(b);
+        }
+    }
+
     void revisar()
     {
         if (m_xml.hasError())
@@ -300,7 +327,7 @@ private:
         nombres.clear();
         valores.clear();
         while (!m_xml.atEnd()) {
-            m_xml.readNext();
+            siguiente();
             revisar();
             if (m_xml.isEndElement()) {
                 --m_nivel;
@@ -318,7 +345,7 @@ private:
             }
             int nivel = 1;
             while (nivel > 0) {
-                m_xml.readNext();
+                siguiente();
                 revisar();
                 if (m_xml.atEnd())
                     Fallar(QStringLiteral("el archivo termina dentro de una fila"));
@@ -349,8 +376,12 @@ private:
         return false;
     }
 
+    static constexpr qint64 BloqueXml = 1 << 16;
+    static constexpr qint64 MaxBytesTokenXml = 8 * MaxLargoFila;
     QFile m_file;
     QXmlStreamReader m_xml;
+    qint64 m_enToken = 0; // bytes given to the parser since its last token
+    bool m_finArchivo = false;
     int m_nivel = 0;
     bool m_hayPrimera = false;
     QStringList m_primera, m_nombresArchivo;
@@ -360,10 +391,7 @@ private:
 
 QStringList HojasXls(const QString& archivo)
 {
-    QStringList r;
-    for (const Hoja& h : LeerXls(archivo).hojas)
-        r << h.nombre;
-    return r;
+    return NombresHojasXls(archivo);
 }
 
 std::unique_ptr<FuenteFilas> AbrirXls(const QString& archivo, const OpcionesLectura& opciones)

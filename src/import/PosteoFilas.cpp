@@ -28,6 +28,9 @@ namespace {
 
 constexpr std::size_t FilasPorLote = 256;
 constexpr qint64 FilasPorAviso = 512;
+// Characters a batch of rows may hold before it is passed on, however few its rows:
+// memory is bounded by the text read, not by a count of rows that may each be large.
+constexpr qint64 MaxCaracteresLote = qint64(1) << 22;
 
 bool EsNumerica(Tipo t)
 {
@@ -302,11 +305,13 @@ public:
                 registrarError(fila, error);
             return;
         }
+        for (const ColumnaFila& c : fila)
+            m_caracteresLote += c.valor.size();
         m_lote.push_back(std::move(valores));
         valores = {};
         m_filasLote.push_back(fila);
         m_numerosLote.push_back(filaArchivo);
-        if (m_lote.size() >= FilasPorLote)
+        if (m_lote.size() >= FilasPorLote || m_caracteresLote > MaxCaracteresLote)
             Vaciar();
     }
 
@@ -337,6 +342,7 @@ public:
         m_lote.clear();
         m_filasLote.clear();
         m_numerosLote.clear();
+        m_caracteresLote = 0;
     }
 
     // A row the reader or the normaliser refused, with its reason: to the log.
@@ -401,6 +407,7 @@ private:
     std::vector<qint64> m_numerosLote; // their rows in the file
     std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
     qint64 m_filaArchivo = 0;
+    qint64 m_caracteresLote = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
     int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
     qint64 m_posteadas = 0, m_errores = 0;
@@ -413,6 +420,7 @@ struct Lote {
     std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
     std::vector<QString> motivos; // why the reader refused the row; empty when it did not
     std::size_t n = 0;
+    qint64 caracteres = 0; // of the rows in use
     qint64 leidas = 0; // rows of the file read up to the end of this batch
     double avance = 0.0;
     bool ultimo = false;
@@ -450,6 +458,7 @@ public:
         Lote l = std::move(m_libres.back());
         m_libres.pop_back();
         l.n = 0;
+        l.caracteres = 0;
         l.ultimo = false;
         return l;
     }
@@ -534,7 +543,9 @@ void DiferirIndices(qint64 leidas, double avance, IndicesDiferidos& indices)
 
 } // namespace
 
-ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
+namespace {
+
+ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
     Normalizador& normalizador, const ControlPosteo& control)
 {
     ResultadoPosteo r;
@@ -583,13 +594,14 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
                     CopiarTexto(fila[c].valor, v->constData(), v->size());
                 else
                     fila[c].valor.clear();
+                lote.caracteres += fila[c].valor.size();
             }
             // A row the reader refused goes to the log as it came.
             lote.motivos[lote.n] = fuente.rechazo();
             lote.aceptadas[lote.n] = !lote.motivos[lote.n].isEmpty() || normalizador.Normalizar(fila);
             lote.numeros[lote.n] = fuente.filaVisible();
             ++lote.n;
-            if (lote.n == std::size_t(FilasPorAviso)) {
+            if (lote.n == std::size_t(FilasPorAviso) || lote.caracteres > MaxCaracteresLote) {
                 lote.leidas = leidas;
                 lote.avance = fuente.Avance();
                 cola.Poner(std::move(lote));
@@ -637,6 +649,20 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     r.posteadas = posteo.posteadas();
     r.errores = posteo.errores();
     return r;
+}
+
+} // namespace
+
+ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
+    Normalizador& normalizador, const ControlPosteo& control)
+{
+    // The run rolls back as the failure leaves it; one the user cannot be told as it
+    // is (memory exhausted while reading, say) names the file.
+    try {
+        return postear(con, contexto, fuente, mapeo, normalizador, control);
+    } catch (...) {
+        throw ErrorDeLectura(fuente.archivo());
+    }
 }
 
 } // namespace peln::importar

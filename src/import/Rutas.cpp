@@ -11,6 +11,7 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <map>
@@ -66,9 +67,8 @@ void asignarExtremo(Conexion& con, const ContextoCargue& contexto, const char* e
     const QString seleccion = QStringLiteral("%1 AND COALESCE(TRH2.%2, -1) < 0 AND COALESCE(TRH2.%3, '') <> 'XX'")
                                   .arg(CargueEnCurso(kT), cod, clase);
     const Parametros version{{QStringLiteral("version"), contexto.idVersion}};
-    Estado(avance,
-        e == QLatin1String("Origen") ? QStringLiteral("Asignando IUC Central Origen...(")
-                                     : QStringLiteral("Asignando IUC Central Destino...("));
+    const QString texto = e == QLatin1String("Origen") ? QStringLiteral("Asignando IUC Central Origen...(%1)")
+                                                       : QStringLiteral("Asignando IUC Central Destino...(%1)");
 
     struct Candidata {
         QString localidad;
@@ -97,7 +97,14 @@ void asignarExtremo(Conexion& con, const ContextoCargue& contexto, const char* e
                   .arg(loc, cen, seleccion));
         q.Bind(QStringLiteral("version"), contexto.idVersion);
         q.Open();
+        // The status panel names the central being looked up: the first one, then
+        // a few times a second, so that painting does not slow a large load.
+        QElapsedTimer reloj;
         while (q.Next()) {
+            if (!reloj.isValid() || reloj.elapsed() >= 100) {
+                Estado(avance, texto.arg(q.Value(2).toString()));
+                reloj.start();
+            }
             const int op = q.Value(0).toInt();
             const QString l = clave(q.Value(1));
             const auto it = centrales.constFind({op, clave(q.Value(2))});
@@ -240,26 +247,38 @@ QStringList pasarJerarquia(Conexion& con, const ContextoCargue& contexto, const 
         }
         Consulta q(con);
         q.Add(QStringLiteral(
-            "SELECT r.IdOperador, r.IdLocalidad, r.IdCentral, r.IdLocalidadDestino, r.IdCentralSuperior, "
+            "SELECT r.IdOperador, r.IdLocalidadOrigen, r.IdCentral, r.IdLocalidadDestino, r.IdCentralSuperior, "
             "c.ClaseCentral, s.ClaseCentral, (SELECT MIN(k.IDCentral) FROM CodigosCentrales k WHERE k.IdOperador = "
-            "r.IdOperador AND k.IdLocalidad = r.IdLocalidad AND k.IdCentralStr = r.IdCentral), (SELECT "
+            "r.IdOperador AND k.IdLocalidad = r.IdLocalidadOrigen AND k.IdCentralStr = r.IdCentral), (SELECT "
             "MIN(k.IDCentral) FROM CodigosCentrales k WHERE k.IdOperador = r.IdOperador AND k.IdLocalidad = "
-            "r.IdLocalidadDestino AND k.IdCentralStr = r.IdCentralSuperior) FROM TXH1 r JOIN CentralesCXH1Tmp c ON "
-            "(c.IdOperador = r.IdOperador AND c.IdLocalidad = r.IdLocalidad AND c.IdCentral = r.IdCentral) JOIN "
-            "CentralesCXH1Tmp s ON (s.IdOperador = r.IdOperador AND s.IdLocalidad = r.IdLocalidadDestino AND "
-            "s.IdCentral = r.IdCentralSuperior) WHERE r.IdVersion = :version AND r.IdOperador = :o AND r.IdLocalidad "
-            "= :l ORDER BY r.CodCentral, r.IdCentral, r.IdCentralSuperior, r.IdLocalidadDestino"));
+            "r.IdLocalidadDestino AND k.IdCentralStr = r.IdCentralSuperior), c.IdCentral, s.IdCentral FROM TXH1 r "
+            "LEFT JOIN CentralesCXH1Tmp c ON (c.IdOperador = r.IdOperador AND c.IdLocalidad = r.IdLocalidadOrigen "
+            "AND c.IdCentral = r.IdCentral) LEFT JOIN CentralesCXH1Tmp s ON (s.IdOperador = r.IdOperador AND "
+            "s.IdLocalidad = r.IdLocalidadDestino AND s.IdCentral = r.IdCentralSuperior) WHERE r.IdVersion = "
+            ":version AND r.IdOperador = :o AND r.IdLocalidad = :l ORDER BY r.CodCentral, r.IdCentral, "
+            "r.IdCentralSuperior, r.IdLocalidadOrigen, r.IdLocalidadDestino"));
         for (const auto& [n, v] : p)
             q.Bind(n, v);
         q.Open();
         Estado(avance, QStringLiteral("Pasando Rutas (T,D) de TXH1"));
         int leidas = 0;
+        // Logged once the relations are read: no other statement runs while they are.
+        std::vector<std::pair<QString, std::vector<QVariant>>> noAgregadas;
         while (q.Next()) {
             ++leidas;
             if (avance.paso)
                 avance.paso(1);
+            // The central lies in the relation's origin locality, which may differ from the load's.
             const QVariant l = q.Value(1), central = q.Value(2), ld = q.Value(3), superior = q.Value(4);
             const QVariant claseC = q.Value(5), claseS = q.Value(6), idC = q.Value(7), idS = q.Value(8);
+            // A relation whose central or superior the accepted exchanges lack adds no route, and says so.
+            if (q.Value(9).isNull() || q.Value(10).isNull()) {
+                noAgregadas.push_back(
+                    {QStringLiteral("Ruta de TXH1 no agregada: %1").arg(Mensaje(q.Value(9).isNull() ? 33 : 36)),
+                        {contexto.idVersion, op, localidad, 1, op, op, l, central, ld, superior, QVariant(), claseC,
+                            claseS, idC, idS}});
+                continue;
+            }
             const QString tipo = clave(claseC) == QLatin1String("RSU") ? QStringLiteral("D") : QStringLiteral("T");
             const QString directa = llave(l, central, ld, superior);
             const QString inversa = llave(ld, superior, l, central);
@@ -275,18 +294,21 @@ QStringList pasarJerarquia(Conexion& con, const ContextoCargue& contexto, const 
             }
             if (agregar.isEmpty())
                 continue;
-            std::vector<QVariant> ruta
-                = {contexto.idVersion, op, l, 1, op, op, l, central, ld, superior, agregar, claseC, claseS, idC, idS};
+            std::vector<QVariant> ruta = {contexto.idVersion, op, localidad, 1, op, op, l, central, ld, superior,
+                agregar, claseC, claseS, idC, idS};
             // The route's codes must be identifiers: a relation whose centrals have none adds no route.
             if (idC.isNull() || idS.isNull()) {
-                Registrar(con, kT,
-                    QStringLiteral("Ruta de TXH1 no agregada: Central sin Identificador Unico de Central (IUC)"),
-                    columnasRuta(), ruta);
+                noAgregadas.push_back(
+                    {QStringLiteral("Ruta de TXH1 no agregada: Central sin Identificador Unico de Central (IUC)"),
+                        std::move(ruta)});
                 continue;
             }
             existentes[directa] = existentes.value(directa) || agregar == QLatin1String("T");
             nuevas.push_back(std::move(ruta));
         }
+        q.Close();
+        for (const auto& [motivo, valores] : noAgregadas)
+            Registrar(con, kT, motivo, columnasRuta(), valores);
         if (leidas == 0)
             avisos << QStringLiteral("No Exsiten Datos en TXH1 para: \nIdOperador=%1\nIdLocalidad='%2'\nIdVersion=%3")
                           .arg(op)

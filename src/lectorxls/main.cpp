@@ -10,6 +10,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -83,8 +84,12 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    // The file, then nothing (every sheet), "--nombres" (names only) or "--hoja" N (one sheet).
+    if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "--nombres") == 0)
+        && !(argc == 4 && std::strcmp(argv[2], "--hoja") == 0))
         return 2;
+    const bool soloNombres = argc == 3;
+    const long unaHoja = argc == 4 ? std::strtol(argv[3], nullptr, 10) : -1;
 #ifndef PELN_SIN_LIMITE_MEMORIA
     Limitar(RLIMIT_AS, MaxMemoria);
 #endif
@@ -105,9 +110,20 @@ int main(int argc, char** argv)
     unsigned int hojas = 0;
     if (freexl_get_info(x.h(), FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK || hojas == 0)
         return Fallar("no contiene hojas");
+    if (unaHoja >= 0 && static_cast<unsigned long>(unaHoja) >= hojas)
+        return Fallar("no tiene la hoja " + std::to_string(unaHoja + 1));
     for (unsigned int i = 0; i < hojas && i <= 0xFFFF; ++i) {
+        if (unaHoja >= 0 && i != static_cast<unsigned long>(unaHoja))
+            continue;
         const auto n = static_cast<unsigned short>(i);
         const char* nombre = nullptr;
+        if (soloNombres) {
+            if (freexl_get_worksheet_name(x.h(), n, &nombre) != FREEXL_OK)
+                return Fallar("la hoja " + std::to_string(i + 1) + " está dañada");
+            Marca(Hoja);
+            Cadena(nombre);
+            continue;
+        }
         if (freexl_get_worksheet_name(x.h(), n, &nombre) != FREEXL_OK
             || freexl_select_active_worksheet(x.h(), n) != FREEXL_OK)
             return Fallar("la hoja " + std::to_string(i + 1) + " está dañada");
@@ -117,6 +133,11 @@ int main(int argc, char** argv)
         unsigned short columnas = 0;
         if (freexl_worksheet_dimensions(x.h(), &filas, &columnas) != FREEXL_OK)
             return Fallar("la hoja " + std::to_string(i + 1) + " está dañada");
+        if (unaHoja >= 0) {
+            Marca(Dimension);
+            Entero(filas);
+            Entero(columnas);
+        }
         for (unsigned int f = 0; f < filas; ++f) {
             for (unsigned short c = 0; c < columnas; ++c) {
                 FreeXL_CellValue v;

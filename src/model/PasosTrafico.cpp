@@ -18,9 +18,11 @@ void RegistrarPasosTrafico(Corrida& corrida)
         {"DimensionarDesborde", &TDatos::DimensionarDesborde},
         {"CalcularSenalizacion", &TDatos::CalcularSenalizacion},
     };
-    for (const auto& [nombre, metodo] : pasos)
+    for (const auto& paso : pasos) {
+        const Metodo metodo = paso.second;
         corrida.Registrar(
-            QString::fromLatin1(nombre), [metodo](TDatos& d, ArgumentosPaso& a) { (d.*metodo)(a.clave); });
+            QString::fromLatin1(paso.first), [metodo](TDatos& d, ArgumentosPaso& a) { (d.*metodo)(a.clave); });
+    }
 }
 
 } // namespace peln

@@ -15,7 +15,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <chrono>
+#include <condition_variable>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 using namespace peln;
 using namespace peln::importar;
@@ -28,12 +32,22 @@ const QString kPreguntaVersion = QStringLiteral("La versión predeterminado es 7
                                                 "Desea Realizar cargue sobre esta versión.?");
 const QString kDejar = QStringLiteral("Desea dejar esta información disponible para Cargue.?");
 const QString kGuardar = QStringLiteral("Desea guardar los datos importados?");
+// Asked before loading into version 7 when it already holds accepted rows of the format.
+QString Repetido(int filas, const char* tabla)
+{
+    return QStringLiteral("La versión 7 ya tiene %1 fila(s) aceptada(s) de %2.\r\nEste cargue agrega sus filas a "
+                          "ellas: un archivo ya cargado quedaría dos veces.\r\nPara reemplazarlas, descargue antes "
+                          "esos datos en el formulario de Versiones.\r\nDesea continuar con el cargue.?")
+        .arg(filas)
+        .arg(QLatin1String(tabla));
+}
 
 struct Entorno {
     BaseDatosPrueba bd;
     InteraccionGuionada ui;
     CicloCargue ciclo{bd.con(), ui};
     std::vector<ExportacionCargue> exportes;
+    std::vector<qint64> filasExportadas; // rows of each spreadsheet, counted when it is written
     int asistentes = 0;
 
     Entorno()
@@ -47,7 +61,10 @@ struct Entorno {
         Consulta::Ejecutar(bd.con(),
             "INSERT INTO Ciudades (CodCiudad, NombreCiudad, CodDep, z) VALUES ('11001', 'UNO', '11', 1),"
             " ('11002', 'DOS', '11', 1)");
-        ciclo.Exportar = [this](const ExportacionCargue& e) { exportes.push_back(e); };
+        ciclo.Exportar = [this](const ExportacionCargue& e) {
+            exportes.push_back(e);
+            filasExportadas.push_back(ContarFilasConsulta(bd.con(), e.sql, e.parametros));
+        };
     }
 
     int contar(const QString& sql, const std::vector<std::pair<QString, QVariant>>& p = {})
@@ -165,8 +182,9 @@ TEST(CicloCargue, VersionYLocalidadesAdjuntasDecidenSiLaCargaEmpieza)
                 "Ha Seleccionado Localidades Adjuntas para el metodo de Importación.\n\rDesea Importar bajo esta "
                 "Condición. ?"},
             false},
-        {"Sí sin localidades adjuntas", 7, 0, {true}, {}, {kPreguntaVersion}, true},
-        {"Sí con adjuntas nulas", 7, QVariant(), {true}, {}, {kPreguntaVersion}, true},
+        {"Sí sin localidades adjuntas", 7, 0, {true, true}, {}, {kPreguntaVersion, Repetido(1, "GH1")}, true},
+        {"Sí con adjuntas nulas", 7, QVariant(), {true, true}, {}, {kPreguntaVersion, Repetido(1, "GH1")}, true},
+        {"No a cargar sobre filas aceptadas", 7, 0, {true, false}, {}, {kPreguntaVersion, Repetido(1, "GH1")}, false},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -247,20 +265,21 @@ TEST(CicloCargue, PreguntasDelFinalSegunLosErroresYLasRespuestas)
         e.fila("GH1", 7, 0, "ACEP"); // an earlier accepted load
         e.fila("GH1", 8, 1, "OTRA"); // another version's running load
         e.ui.Responder(true);
+        e.ui.Responder(true); // load beside the accepted row
         for (bool r : c.respuestas)
             e.ui.Responder(r);
         e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, e.asistente(e.archivo("gh1.csv", c.archivo)));
-        EXPECT_EQ(e.ui.preguntas, QStringList{kPreguntaVersion} + c.preguntas);
+        EXPECT_EQ(e.ui.preguntas, QStringList({kPreguntaVersion, Repetido(1, "GH1")}) + c.preguntas);
         EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0 AND IdLocalidad <> 'ACEP'"),
             c.aceptadas);
         EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 1"), c.pendientes);
         EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdLocalidad IN ('ACEP', 'OTRA')"), 2);
         QStringList titulos;
-        for (const ExportacionCargue& x : e.exportes) {
+        for (std::size_t i = 0; i < e.exportes.size(); ++i) {
+            const ExportacionCargue& x = e.exportes[i];
             titulos << x.titulo;
-            // Each offered spreadsheet holds the version's rows only.
-            EXPECT_EQ(
-                ContarFilasConsulta(e.bd.con(), x.sql, x.parametros), x.titulo.startsWith("Log") ? 3 : c.aceptadas + 1);
+            // The log holds the version's refused rows; the imported data, the rows of this load only.
+            EXPECT_EQ(e.filasExportadas[i], x.titulo.startsWith("Log") ? 3 : c.aceptadas);
         }
         EXPECT_EQ(titulos, c.exportes);
     }
@@ -383,4 +402,143 @@ TEST(CicloCargue, EnElServidorUnaSolaCargaDeUnFormatoYVersionALaVez)
         EXPECT_TRUE(rechazo.isEmpty()); // one user per embedded database
     // Once the first load has ended, the second may start.
     EXPECT_NO_THROW(ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar));
+}
+
+// The same file loaded twice: the second load names the accepted rows already there
+// and asks before anything changes. "No" leaves the version as it was; "Yes" adds the
+// rows again, and the saved spreadsheet holds this load's rows, not the earlier ones.
+TEST(CicloCargue, CargarSobreFilasAceptadasPreguntaAntesYGuardaSoloEsteCargue)
+{
+    for (const bool seguir : {false, true}) {
+        SCOPED_TRACE(seguir ? "Sí" : "No");
+        Entorno e;
+        const QString ruta = e.archivo("gh1.csv", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,10\n1,11002,20\n");
+        for (bool r : {true, true, false}) // version, leave it available, do not save
+            e.ui.Responder(r);
+        e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, e.asistente(ruta));
+        ASSERT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), 2);
+        e.fila("GH1", 8, 0, "OTRA"); // another version's rows do not count
+        e.ui.preguntas.clear();
+        e.asistentes = 0;
+        for (bool r : {true, seguir, true, true}) // version, load beside them, leave it, save
+            e.ui.Responder(r);
+        e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, e.asistente(ruta));
+        ASSERT_GE(e.ui.preguntas.size(), 2);
+        EXPECT_EQ(e.ui.preguntas[1], Repetido(2, "GH1"));
+        EXPECT_EQ(e.asistentes, seguir ? 1 : 0);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), seguir ? 4 : 2);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 1"), 0);
+        if (seguir) {
+            ASSERT_EQ(e.exportes.size(), 1u);
+            EXPECT_EQ(e.exportes[0].titulo, "Datos Importados de GH1");
+            EXPECT_EQ(e.filasExportadas[0], 2);
+        } else {
+            EXPECT_TRUE(e.exportes.empty());
+        }
+    }
+}
+
+// Two users load the same format into two versions at once on the server. Both
+// hold rows of the staging table when the size of their files is judged; neither
+// may then wait for the other (a deadlock ends one of them), and both loads complete.
+TEST(CicloCargue, EnElServidorDosCarguesDeUnFormatoEnVersionesDistintasTerminanAmbos)
+{
+    if (!EnPostgres())
+        GTEST_SKIP() << "one user per embedded database";
+    Entorno e;
+    Consulta::Ejecutar(e.bd.con(),
+        "INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES (8, 'OTRA', :d, :h)",
+        {{":d", QDate(2024, 1, 1)}, {":h", QDate(2024, 12, 31)}});
+    QByteArray datos = "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n";
+    constexpr int Filas = 12000;
+    for (int i = 0; i < Filas; ++i)
+        datos += "1,11001," + QByteArray::number(i) + "\n";
+    const QString ruta = e.archivo("gh1.csv", datos);
+    std::mutex m;
+    std::condition_variable cv;
+    int enEspera = 0;
+    const auto sesion = [&](int version, QString* error) {
+        try {
+            Conexion con;
+            con.Abrir(e.bd.cadena());
+            const ContextoCargue c{"GH1", version, 0};
+            auto fuente = AbrirFuente(ruta, {});
+            Normalizador n(con, c);
+            ControlPosteo k;
+            k.separadorDecimal = u'.';
+            bool esperado = false;
+            // Each waits, with rows of its own in the table, until the other has some too.
+            k.avance = [&](qint64 filas, double) {
+                if (!esperado && filas >= 2048) {
+                    esperado = true;
+                    std::unique_lock<std::mutex> l(m);
+                    ++enEspera;
+                    cv.notify_all();
+                    cv.wait_for(l, std::chrono::seconds(30), [&] { return enEspera == 2; });
+                }
+                return true;
+            };
+            const ResultadoPosteo r = PostearFilas(con, c, *fuente, MapeoAutomatico("GH1", fuente->columnas()), n, k);
+            if (r.posteadas != Filas)
+                *error = QStringLiteral("%1 filas").arg(r.posteadas);
+        } catch (const ErrorUsuario& x) {
+            *error = x.texto();
+        }
+    };
+    QString error7, error8;
+    std::thread a(sesion, 7, &error7), b(sesion, 8, &error8);
+    a.join();
+    b.join();
+    EXPECT_TRUE(error7.isEmpty()) << error7.toStdString();
+    EXPECT_TRUE(error8.isEmpty()) << error8.toStdString();
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 1"), Filas);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 8 AND Loaded = 1"), Filas);
+}
+
+// A read that runs out of memory part-way (or fails in any other way) ends in a
+// message naming the file, and the run leaves the table as it was.
+TEST(CicloCargue, QuedarseSinMemoriaAlLeerEsUnMensajeQueNombraElArchivo)
+{
+    class Agotada : public FuenteFilas {
+    public:
+        explicit Agotada(bool memoria)
+            : FuenteFilas(QStringLiteral("/datos/enorme.csv"))
+            , m_memoria(memoria)
+        {
+            FijarColumnas({"IDOPERADOR", "IDLOCALIDAD", "CANTFACTURASMES"});
+        }
+        bool Siguiente(QStringList& v) override
+        {
+            if (++m_fila > 600) {
+                if (m_memoria)
+                    throw std::bad_alloc();
+                throw std::runtime_error("fallo interno");
+            }
+            v = QStringList{"1", "11001", "5"};
+            return true;
+        }
+        double Avance() const override { return 0.5; }
+
+    private:
+        bool m_memoria;
+    };
+    for (const bool memoria : {true, false}) {
+        SCOPED_TRACE(memoria ? "memoria" : "otro fallo");
+        Entorno e;
+        Agotada fuente(memoria);
+        const ContextoCargue c{"GH1", 7, 0};
+        Normalizador n(e.bd.con(), c);
+        try {
+            PostearFilas(e.bd.con(), c, fuente, MapeoAutomatico("GH1", fuente.columnas()), n);
+            ADD_FAILURE() << "sin error";
+        } catch (const ErrorUsuario& x) {
+            EXPECT_TRUE(x.mensaje().startsWith("No se pudo leer el archivo \"/datos/enorme.csv\""))
+                << x.mensaje().toStdString();
+            if (memoria)
+                EXPECT_TRUE(x.mensaje().contains("memoria")) << x.mensaje().toStdString();
+            else
+                EXPECT_TRUE(x.texto().contains("fallo interno")) << x.texto().toStdString();
+        }
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1"), 0);
+    }
 }

@@ -103,6 +103,98 @@ TEST(LectoresImportacion, CadaTipoDeArchivoDaLasMismasColumnasYFilas)
     }
 }
 
+// The row a message names is the row the user sees: in text and sheets the names
+// are row 1 (a sheet's own numbers, rows left out included); DBF and XML count records.
+TEST(LectoresImportacion, CadaFilaLlevaElNumeroQueElUsuarioVeEnElArchivo)
+{
+    QTemporaryDir dir;
+    const QString csv = dir.filePath("blancos.csv");
+    Escribir(csv, "A,B\n1,2\n\n3,4\n");
+    const QString xlsx = dir.filePath("saltos.xlsx");
+    EscribirZip(xlsx,
+        LibroDeUnaHoja(R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                       R"(<row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c></row>)"
+                       R"(<row r="4"><c r="A4"><v>1</v></c></row><row><c><v>2</v></c></row>)"
+                       R"(<row r="9"><c r="A9"><v>3</v></c></row></sheetData></worksheet>)"));
+    const struct {
+        QString archivo;
+        Codificacion codificacion;
+        std::vector<qint64> filas;
+    } casos[] = {
+        {Archivo("centrales.csv"), Codificacion::Utf8, {2, 3, 4}},
+        {Archivo("centrales.xlsx"), Codificacion::Utf8, {2, 3, 4}},
+        {Archivo("centrales.xls"), Codificacion::Utf8, {2, 3, 4}},
+        {Archivo("centrales.dbf"), Codificacion::Windows1252, {1, 3, 4}}, // its second record is deleted
+        {Archivo("centrales.xml"), Codificacion::Utf8, {1, 2, 3}},
+        {csv, Codificacion::Utf8, {2, 4}},
+        {xlsx, Codificacion::Utf8, {4, 5, 9}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.archivo.toStdString());
+        OpcionesLectura o;
+        o.tipo = TipoPorExtension(c.archivo);
+        o.codificacion = c.codificacion;
+        auto f = AbrirFuente(c.archivo, o);
+        std::vector<qint64> filas;
+        QStringList v;
+        while (f->Siguiente(v))
+            filas.push_back(f->fila());
+        EXPECT_EQ(filas, c.filas);
+    }
+}
+
+// Large shared strings: the ones the sheet's cells use are read as always (the others
+// are not kept); a sheet whose cells give more text than the cap is refused with its reason.
+TEST(LectoresImportacion, TextosCompartidosGrandesYUnaHojaDeTextoSinFin)
+{
+    QTemporaryDir dir;
+    const auto libro = [](const QByteArray& filas, const QByteArray& compartidos) {
+        auto partes = LibroDeUnaHoja(
+            R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)" + filas
+            + "</sheetData></worksheet>");
+        partes["xl/_rels/workbook.xml.rels"]
+            = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Target="sharedStrings.xml"/></Relationships>)";
+        partes["xl/sharedStrings.xml"] = "<sst>" + compartidos + "</sst>";
+        return partes;
+    };
+    // 2,000 strings of 5,000 characters (10 MB); the sheet uses the 3rd and the 1,999th.
+    QByteArray muchos;
+    for (int i = 0; i < 2000; ++i)
+        muchos += "<si><t>" + QByteArray::number(i) + QByteArray(4990, char('a' + i % 26)) + "</t></si>";
+    const QString grande = dir.filePath("grande.xlsx");
+    EscribirZip(grande,
+        libro(R"(<row r="1"><c r="A1" t="s"><v>2</v></c><c r="B1" t="s"><v>1998</v></c></row>)"
+              R"(<row r="2"><c r="A2" t="s"><v>1998</v></c><c r="B2" t="s"><v>2</v></c></row>)",
+            muchos));
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xlsx;
+    auto f = AbrirFuente(grande, o);
+    const QString dos = "2" + QString(4990, u'c'), casiUltimo = "1998" + QString(4990, QChar(u'a' + 1998 % 26));
+    EXPECT_EQ(f->columnas(), QStringList({dos, casiUltimo}));
+    const auto filas = LeerTodo(*f);
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0], QStringList({casiUltimo, dos}));
+
+    // 1,000 rows of 10 cells, each the one string of 32,767 characters: 327 million in all.
+    QByteArray repetidas = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>A</t></is></c></row>)";
+    for (int r = 2; r <= 1001; ++r) {
+        repetidas += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 0; c < 10; ++c)
+            repetidas += R"(<c t="s"><v>0</v></c>)";
+        repetidas += "</row>";
+    }
+    const QString repetido = dir.filePath("repetido.xlsx");
+    EscribirZip(repetido, libro(repetidas, "<si><t>" + QByteArray(32767, 'z') + "</t></si>"));
+    try {
+        auto r = AbrirFuente(repetido, o);
+        LeerTodo(*r);
+        ADD_FAILURE() << "se leyó entero";
+    } catch (const ErrorUsuario& e) {
+        EXPECT_TRUE(e.texto().contains("caracteres de texto")) << e.texto().toStdString();
+        EXPECT_TRUE(e.texto().contains("repetido.xlsx")) << e.texto().toStdString();
+    }
+}
+
 TEST(LectoresImportacion, LosNumerosDeHojasYDbfSalenConElSeparadorDelPrograma)
 {
     for (const char* archivo : {"centrales.xlsx", "centrales.xls", "centrales.dbf"}) {
@@ -224,6 +316,9 @@ TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchi
         {"xml truncado", "j.xml", TipoFuente::Xml, "<r><fila><A>1</A></fila><fila><A>", {}, "j.xml"},
         {"xml anidado sin fin", "k.xml", TipoFuente::Xml, anidado, {}, "anidamiento"},
         {"xml que no es xml", "l.xml", TipoFuente::Xml, "A,B\n1,2", {}, "XML"},
+        // The parser would hold the whole comment (or text) before giving it.
+        {"xml con un comentario de 20 MB", "q.xml", TipoFuente::Xml,
+            "<r><!--" + QByteArray(20 << 20, 'x') + "--><fila><A>1</A></fila></r>", {}, "bytes"},
         {"bomba zip", "m.xlsx", TipoFuente::Xlsx, {},
             LibroDeUnaHoja("<worksheet><sheetData>" + QByteArray(64 << 20, ' ') + "</sheetData></worksheet>"),
             "hostil"},

@@ -193,6 +193,39 @@ TEST_F(Rutas, UnaInsercionFallidaNoPierdeElResto)
     EXPECT_TRUE(l[1].startsWith("Ruta de TXH1 no agregada")) << l[1].toStdString();
 }
 
+// A relation whose central lies in another locality than the load's becomes its
+// route from that locality; one whose central or superior the exchanges lack is named
+// in the log. The status panel names each central whose code is looked up.
+TEST_F(Rutas, RelacionesDeOtraLocalidadYCentralesQueFaltan)
+{
+    e.insertar("TXH1",
+        {{"IdLocalidadOrigen", "05002"}, {"IdCentral", "L7"}, {"IdLocalidadDestino", "05001"},
+            {"IdCentralSuperior", "S1"}, {"Loaded", 0}});
+    e.insertar("TXH1",
+        {{"IdLocalidadOrigen", "05001"}, {"IdCentral", "Q9"}, {"IdLocalidadDestino", "05001"},
+            {"IdCentralSuperior", "S1"}, {"Loaded", 0}});
+    e.insertar("TXH1",
+        {{"IdLocalidadOrigen", "05001"}, {"IdCentral", "L2"}, {"IdLocalidadDestino", "05001"},
+            {"IdCentralSuperior", "Q8"}, {"Loaded", 0}});
+    ruta("T", "L1", "S1");
+    QStringList estados;
+    importar::Avance avance;
+    avance.estado = [&](const QString& t) { estados << t; };
+    importar::ValidarCargue(e.con(), e.contexto("TRH2"), e.interaccion, avance);
+    EXPECT_EQ(e.filas("SELECT IdLocalidad, IdLocalidadOrigen, IdCentralOrigen, IdLocalidadDestino, "
+                      "IdCentralDestino, TipoRuta, CodCentralOrigen, CodCentralDestino FROM TRH2 WHERE IdVersion = 1 "
+                      "AND IdCentralOrigen = 'L7'"),
+        QStringList({"05001|05002|L7|05001|S1|T|308|305"}));
+    EXPECT_EQ(log(),
+        QStringList({
+            "Ruta de TXH1 no agregada: Central Inexistente en CXH1|-|Q9|S1",
+            "Ruta de TXH1 no agregada: Central Superior Inexistente en CXH1|-|L2|Q8",
+            "Ruta de TXH1 no agregada: Central sin Identificador Unico de Central (IUC)|T|Z1|S1",
+        }));
+    EXPECT_TRUE(estados.contains("Asignando IUC Central Origen...(L1)")) << estados.join(" / ").toStdString();
+    EXPECT_TRUE(estados.contains("Asignando IUC Central Destino...(S1)")) << estados.join(" / ").toStdString();
+}
+
 // Without hierarchy for the load, every T route is refused and nothing is added.
 TEST_F(Rutas, SinJerarquia)
 {

@@ -508,6 +508,70 @@ TEST_F(LibroTest, UnLectorXlsQueFallaDaUnErrorYElProgramaSigue)
     EXPECT_EQ(l.hojas[0].celda(1, 2).numero, 1.5);
 }
 
+// The import reads one sheet row by row from the process, as it writes: each row
+// comes whole, in order; a broken, silent or disordered stream is an error naming the file.
+TEST_F(LibroTest, UnaHojaXlsLlegaFilaPorFilaDesdeElLector)
+{
+    const QString xls = ruta(QStringLiteral("filas.xls"));
+    Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    auto programa = [&](const char* nombre, const QByteArray& cuerpo) {
+        const QString p = ruta(QString::fromLatin1(nombre));
+        Escribir(p, "#!/bin/sh\n" + cuerpo + "\n");
+        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return p;
+    };
+    // Sheet "A" of 9 rows: row 0 has "x" in column 0 and 1.5 in column 2; row 3 has "y" in column 1.
+    const QString bueno = programa("filas.sh",
+        "printf 'S\\001\\000\\000\\000AD\\011\\000\\000\\000\\003\\000\\000\\000'; "
+        "printf 't\\000\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000\\000x'; "
+        "printf 'n\\000\\000\\000\\000\\002\\000\\000\\000\\000\\000\\000\\000\\000\\000\\370\\077'; "
+        "printf 't\\003\\000\\000\\000\\001\\000\\000\\000\\001\\000\\000\\000yZ'");
+    {
+        FilasXls f(xls, 0, bueno, 5);
+        EXPECT_EQ(f.nombreHoja(), QStringLiteral("A"));
+        EXPECT_EQ(f.filasDeclaradas(), 9u);
+        int fila = -1;
+        std::vector<Celda> celdas;
+        ASSERT_TRUE(f.siguiente(fila, celdas, 10));
+        EXPECT_EQ(fila, 0);
+        ASSERT_EQ(celdas.size(), 3u);
+        EXPECT_EQ(celdas[0].texto, QStringLiteral("x"));
+        EXPECT_TRUE(celdas[1].vacia());
+        EXPECT_EQ(celdas[2].numero, 1.5);
+        ASSERT_TRUE(f.siguiente(fila, celdas, 1)); // column 1 is beyond the one asked for
+        EXPECT_EQ(fila, 3);
+        EXPECT_TRUE(celdas.empty());
+        EXPECT_FALSE(f.siguiente(fila, celdas, 10));
+    }
+    const struct {
+        const char* nombre;
+        QByteArray cuerpo;
+        const char* motivo;
+    } casos[] = {
+        {"cae.sh", "printf 'S\\001\\000\\000\\000A'; kill -SEGV $$", "se detuvo"},
+        {"calla.sh", "printf 'S\\001\\000\\000\\000A'; exec sleep 30", "no respondió en 1 segundos"},
+        {"desordenada.sh",
+            "printf 'S\\001\\000\\000\\000An\\001\\000\\000\\000\\000\\000\\000\\000"
+            "\\000\\000\\000\\000\\000\\000\\000\\000n\\000\\000\\000\\000\\000\\000\\000\\000"
+            "\\000\\000\\000\\000\\000\\000\\000\\000Z'",
+            "fuera de orden"},
+        {"propia.sh", "printf 'E\\004\\000\\000\\000malo'", "malo"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            FilasXls f(xls, 0, programa(c.nombre, c.cuerpo), 1);
+            int fila = 0;
+            std::vector<Celda> celdas;
+            while (f.siguiente(fila, celdas, 10)) { }
+            ADD_FAILURE() << "se leyó sin error";
+        } catch (const ErrorUsuario& e) {
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(xls)) << e.texto().toStdString();
+        }
+    }
+}
+
 TEST_F(LibroTest, UnaEscrituraFallidaNoTocaElArchivoExistente)
 {
     Libro malo = LibroCompleto();

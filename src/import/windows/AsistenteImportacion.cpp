@@ -20,9 +20,14 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWizardPage>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace peln {
 
@@ -168,7 +173,7 @@ void AsistenteImportacion::leerHojas()
     if ((tipo == TipoFuente::Xlsx || tipo == TipoFuente::Xls) && !edArchivo->text().isEmpty()) {
         try {
             cbHoja->addItems(HojasLibro(edArchivo->text(), tipo));
-        } catch (const ErrorUsuario&) {
+        } catch (...) {
             // The preview tells what is wrong with the file.
         }
         const int i = cbHoja->findText(antes);
@@ -283,8 +288,9 @@ bool AsistenteImportacion::LeerVistaPrevia()
                 }
             }
         }
-    } catch (const ErrorUsuario& e) {
-        MostrarError(e.texto());
+    } catch (...) {
+        // Whatever stops the read (memory exhausted included) is told, naming the file.
+        MostrarError(ErrorDeLectura(edArchivo->text()).texto());
         return false;
     }
     FijarMapeo(MapeoAutomatico(m_contexto.tabla, m_columnasArchivo));
@@ -403,9 +409,7 @@ bool AsistenteImportacion::Importar()
             muestra += linea + u'\n';
     };
     if (m_escribeRegistro) {
-        registro = std::make_unique<QFile>(ArchivoRegistro());
-        if (!registro->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-            registro.reset();
+        registro = CrearRegistro(m_archivoRegistro);
     }
     try {
         auto fuente = AbrirFuente(edArchivo->text(), Opciones());
@@ -428,15 +432,17 @@ bool AsistenteImportacion::Importar()
         };
         m_resultado = PostearFilas(m_con, m_contexto, *fuente, m_mapeo, normalizador, control);
         m_importado = !m_resultado.cancelado;
-    } catch (const ErrorUsuario& e) {
+    } catch (...) {
+        // Whatever stops the run (memory exhausted included) is told, naming the file.
+        const QString texto = ErrorDeLectura(edArchivo->text()).texto();
         m_importado = false;
-        anotar(e.texto());
-        MostrarError(e.texto());
+        anotar(texto);
+        MostrarError(texto);
     }
     if (registro) {
         registro->close();
         if (lineas > 0 && MostrarRegistro)
-            MostrarRegistro(registro->fileName(), muestra);
+            MostrarRegistro(m_archivoRegistro, muestra);
     }
     m_importando = false;
     for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::FinishButton})
@@ -448,14 +454,41 @@ bool AsistenteImportacion::Importar()
     return m_importado;
 }
 
-QString AsistenteImportacion::ArchivoRegistro() const
+std::unique_ptr<QFile> AsistenteImportacion::CrearRegistro(QString& ruta) const
 {
-    const QString nombre = QStringLiteral("error.log");
+    ruta.clear();
+    // Beside the imported file when its folder can be written, else in the user's data folder.
+    QStringList carpetas;
     const QFileInfo origen(edArchivo->text());
-    const QFileInfo carpeta(origen.absolutePath());
-    if (!edArchivo->text().isEmpty() && carpeta.isDir() && carpeta.isWritable())
-        return QDir(origen.absolutePath()).filePath(nombre);
-    return QDir(QDir::tempPath()).filePath(nombre);
+    if (!edArchivo->text().isEmpty() && QFileInfo(origen.absolutePath()).isDir())
+        carpetas << origen.absolutePath();
+    const QString datos = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (!datos.isEmpty() && QDir().mkpath(datos))
+        carpetas << datos;
+    for (const QString& carpeta : carpetas) {
+        const QDir dir(carpeta);
+        for (int n = 1; n <= 100; ++n) {
+            const QString nombre = n == 1 ? QStringLiteral("error.log") : QStringLiteral("error-%1.log").arg(n);
+            const QString candidata = dir.filePath(nombre);
+            // Only a file created here and now: an existing name, a symbolic link
+            // included (even one that points nowhere), is left alone and the next name tried.
+            const int fd = ::open(
+                QFile::encodeName(candidata).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                if (errno == EEXIST || errno == ELOOP)
+                    continue;
+                break; // this folder cannot take it
+            }
+            auto f = std::make_unique<QFile>();
+            if (!f->open(fd, QIODevice::WriteOnly | QIODevice::Text, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                break;
+            }
+            ruta = candidata;
+            return f;
+        }
+    }
+    return nullptr;
 }
 
 void AsistenteImportacion::reject()

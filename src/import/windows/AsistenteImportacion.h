@@ -12,6 +12,7 @@
 #include <QWizard>
 
 class QComboBox;
+class QFile;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -48,10 +49,13 @@ public:
     std::function<void(const QString&)> MostrarError;
     // Shows the error log of the run (its file and text); tests replace it.
     std::function<void(const QString& archivo, const QString& texto)> MostrarRegistro;
-    // The error log "error.log", beside the imported file (or in the temporary
-    // folder when that one cannot be written); only the AOMIX wizard writes it.
+    // The error log of the run; only the AOMIX wizard writes it. It is a new file,
+    // "error.log" beside the imported file, or "error-2.log" and so on when that name
+    // is taken (an existing file or link is never opened), or in the user's data
+    // folder when the file's folder cannot take it.
     bool EscribeRegistro() const { return m_escribeRegistro; }
-    QString ArchivoRegistro() const;
+    // The log the last run wrote; empty before a run or when none could be created.
+    QString ArchivoRegistro() const { return m_archivoRegistro; }
 
     QLineEdit* edArchivo;
     QComboBox *cbTipo, *cbSeparador, *cbDecimal, *cbComillas, *cbCodificacion, *cbHoja;
@@ -73,6 +77,8 @@ private:
     void mostrarMapeo();
     void tipoCambiado();
     void leerHojas();
+    // The new log file, open, and its path (empty with none).
+    std::unique_ptr<QFile> CrearRegistro(QString& ruta) const;
 
     Conexion& m_con;
     importar::ContextoCargue m_contexto;
@@ -83,6 +89,7 @@ private:
     bool m_cancelar = false;
     bool m_importado = false;
     bool m_escribeRegistro = false;
+    QString m_archivoRegistro;
 };
 
 } // namespace peln

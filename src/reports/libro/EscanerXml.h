@@ -30,6 +30,8 @@ public:
     // The decoded text of the current element up to its end tag.
     QString textoElemento();
     bool error() const { return m_error; }
+    // Bytes of the data scanned so far (after a Fin: just past its end tag).
+    qsizetype consumidos(const QByteArray& datos) const { return m_p - datos.constData(); }
 
     static QString Decodificar(std::string_view crudo);
 

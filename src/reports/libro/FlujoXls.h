@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace peln {
 
@@ -40,5 +42,56 @@ private:
     std::size_t m_elementos = 0;
     bool m_completo = false;
 };
+
+// One sheet of an .xls workbook read row by row from the reading process, which
+// writes as it is read: memory holds one row, never the workbook. The text of the
+// whole sheet is capped (MaxTextoHojaXls characters). Errors, a process that stops
+// or a stream that goes silent for `segundos` throw ErrorUsuario naming the file.
+class FilasXls {
+public:
+    // `hoja` from 0.
+    FilasXls(const QString& archivo, int hoja, const QString& programa, int segundos);
+    explicit FilasXls(const QString& archivo, int hoja = 0);
+    ~FilasXls();
+    FilasXls(const FilasXls&) = delete;
+    FilasXls& operator=(const FilasXls&) = delete;
+
+    const QString& nombreHoja() const { return m_nombre; }
+    // With `hoja` -1: the names of every sheet, the whole stream read.
+    QStringList nombres();
+    // Rows the sheet declares (0 when unknown).
+    std::uint32_t filasDeclaradas() const { return m_filas; }
+    // The next row that has cells: its number (from 0) and its cells by column, up to
+    // `maxColumnas` (empty cells Vacia; the row ends at its last cell). False at the end.
+    bool siguiente(int& fila, std::vector<Celda>& celdas, int maxColumnas);
+
+private:
+    [[noreturn]] void fallar(const QString& motivo) const;
+    bool leerMas(); // false at the end of the stream
+    bool registro(); // one record off the buffer into m_celda; false when incomplete
+    void iniciar(const QString& programa, const QStringList& argumentos);
+
+    QString m_archivo;
+    int m_segundos;
+    int m_pid = -1, m_fd = -1;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    bool m_finFlujo = false, m_completo = false;
+    QString m_nombre;
+    QStringList m_nombres;
+    std::uint32_t m_filas = 0;
+    qint64 m_texto = 0;
+    // The record read last that belongs to the next row.
+    bool m_hayCelda = false;
+    qint64 m_celdas = 0; // cells read so far
+    std::uint32_t m_celdaFila = 0, m_celdaCol = 0;
+    Celda m_celda;
+};
+
+// Characters of text one .xls sheet may hold in all.
+constexpr qint64 MaxTextoHojaXls = qint64(1) << 28;
+
+// The names of an .xls workbook's sheets, through the reading process.
+QStringList NombresHojasXls(const QString& archivo);
 
 } // namespace peln

@@ -14,7 +14,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace peln {
 
@@ -209,6 +216,267 @@ Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos)
 Libro LeerXls(const QString& archivo)
 {
     return LeerXlsCon(archivo, ProgramaLectorXls(), SegundosLectura);
+}
+
+// ---- One sheet, row by row
+
+FilasXls::FilasXls(const QString& archivo, int hoja)
+    : FilasXls(archivo, hoja, ProgramaLectorXls(), SegundosLectura)
+{
+}
+
+FilasXls::FilasXls(const QString& archivo, int hoja, const QString& programa, int segundos)
+    : m_archivo(archivo)
+    , m_segundos(segundos)
+{
+    if (hoja < 0)
+        iniciar(programa, {QStringLiteral("--nombres")});
+    else
+        iniciar(programa, {QStringLiteral("--hoja"), QString::number(hoja)});
+    if (hoja < 0)
+        return;
+    // The sheet's name and dimension come first.
+    while (m_nombre.isNull() || !m_hayCelda) {
+        if (registro()) {
+            if (m_completo)
+                break;
+            continue;
+        }
+        if (!leerMas())
+            fallar(QStringLiteral("el lector de libros .xls terminó antes de leerlo entero"));
+    }
+}
+
+FilasXls::~FilasXls()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        int estado = 0;
+        while (::waitpid(m_pid, &estado, 0) < 0 && errno == EINTR) { }
+    }
+}
+
+void FilasXls::fallar(const QString& motivo) const
+{
+    throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(m_archivo, motivo));
+}
+
+void FilasXls::iniciar(const QString& programa, const QStringList& argumentos)
+{
+    // A plain process and pipe, not QProcess: the rows are read on whatever thread
+    // reads the file, and the pipe holds what the process wrote until it is asked for.
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0)
+        fallar(QStringLiteral("no se pudo iniciar el lector de libros .xls"));
+    const QByteArray prog = QFile::encodeName(programa);
+    std::vector<QByteArray> args
+        = {prog, QFile::encodeName(QDir::toNativeSeparators(QFileInfo(m_archivo).absoluteFilePath()))};
+    for (const QString& a : argumentos)
+        args.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int r = posix_spawn(&pid, prog.constData(), &acciones, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&acciones);
+    ::close(tubo[1]);
+    if (r != 0) {
+        ::close(tubo[0]);
+        fallar(QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)")
+                   .arg(programa, QString::fromLocal8Bit(std::strerror(r))));
+    }
+    m_pid = pid;
+    m_fd = tubo[0];
+}
+
+bool FilasXls::leerMas()
+{
+    if (m_finFlujo)
+        return false;
+    // Keep only what is not read yet.
+    m_buf.remove(0, m_pos);
+    m_pos = 0;
+    pollfd p{m_fd, POLLIN, 0};
+    int listo = 0;
+    while ((listo = ::poll(&p, 1, m_segundos * 1000)) < 0 && errno == EINTR) { }
+    if (listo == 0)
+        fallar(QStringLiteral("el lector de libros .xls no respondió en %1 segundos; el archivo está dañado o es "
+                              "demasiado grande")
+                   .arg(m_segundos));
+    char bloque[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(m_fd, bloque, sizeof bloque)) < 0 && errno == EINTR) { }
+    if (n > 0) {
+        m_buf.append(bloque, n);
+        return true;
+    }
+    m_finFlujo = true;
+    int estado = 0;
+    while (::waitpid(m_pid, &estado, 0) < 0 && errno == EINTR) { }
+    m_pid = -1;
+    if (!m_completo)
+        fallar(
+            QStringLiteral("el lector de libros .xls se detuvo; el archivo está dañado o pasa los límites de memoria "
+                           "o de tiempo"));
+    return false;
+}
+
+bool FilasXls::registro()
+{
+    qsizetype p = m_pos;
+    auto hay = [&](qsizetype n) { return m_buf.size() - p >= n; };
+    auto entero = [&] {
+        std::uint32_t v;
+        std::memcpy(&v, m_buf.constData() + p, sizeof v);
+        p += sizeof v;
+        return v;
+    };
+    QString t;
+    auto texto = [&] {
+        if (!hay(4))
+            return false;
+        const std::uint32_t n = entero();
+        if (n > flujoxls::MaxTexto)
+            fallar(QStringLiteral("el lector de libros .xls envió un texto demasiado largo"));
+        if (!hay(n))
+            return false;
+        t = QString::fromUtf8(m_buf.constData() + p, n);
+        p += n;
+        return true;
+    };
+    if (!hay(1))
+        return false;
+    const char etiqueta = m_buf[p++];
+    switch (etiqueta) {
+    case flujoxls::Fin:
+        m_completo = true;
+        break;
+    case flujoxls::Error:
+        if (!texto())
+            return false;
+        fallar(t);
+    case flujoxls::Hoja:
+        if (!texto())
+            return false;
+        if (!m_nombre.isNull() && m_filas != 0)
+            fallar(QStringLiteral("el lector de libros .xls envió más de una hoja"));
+        m_nombre = t.isEmpty() ? QStringLiteral("Hoja%1").arg(m_nombres.size() + 1) : t;
+        if (m_nombres.size() >= qsizetype(MaxElementos))
+            fallar(QStringLiteral("tiene demasiadas hojas"));
+        m_nombres << m_nombre;
+        break;
+    case flujoxls::Dimension:
+        if (!hay(8))
+            return false;
+        m_filas = entero();
+        entero();
+        break;
+    case flujoxls::Numero:
+    case flujoxls::Texto:
+    case flujoxls::Fecha:
+    case flujoxls::FechaHora:
+    case flujoxls::Hora: {
+        if (!hay(8))
+            return false;
+        const std::uint32_t fila = entero(), col = entero();
+        if (m_nombre.isNull() || fila >= MaxFilas || col >= MaxColumnas)
+            fallar(QStringLiteral("el lector de libros .xls envió una celda fuera de una hoja"));
+        if (m_celdas > 0 && (fila < m_celdaFila || (fila == m_celdaFila && col <= m_celdaCol)))
+            fallar(QStringLiteral("el lector de libros .xls envió las celdas fuera de orden"));
+        Celda c;
+        if (etiqueta == flujoxls::Numero) {
+            if (!hay(8))
+                return false;
+            double v;
+            std::memcpy(&v, m_buf.constData() + p, sizeof v);
+            p += sizeof v;
+            c = Celda::DeNumero(v);
+        } else {
+            if (!texto())
+                return false;
+            m_texto += t.size();
+            if (m_texto > MaxTextoHojaXls)
+                fallar(QStringLiteral("la hoja tiene más de %L1 caracteres de texto; es demasiado grande para "
+                                      "importarla")
+                           .arg(MaxTextoHojaXls));
+            if (etiqueta == flujoxls::Texto)
+                c = Celda::DeTexto(t);
+            else if (etiqueta == flujoxls::Fecha)
+                c = Celda::DeFecha(QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0)));
+            else if (etiqueta == flujoxls::FechaHora)
+                c = Celda::DeFecha(QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+            else
+                c = {TipoCelda::Fecha, 0,
+                    QTime(0, 0).msecsTo(QTime::fromString(t, QStringLiteral("HH:mm:ss"))) / 86400000.0, {}};
+        }
+        m_hayCelda = true;
+        ++m_celdas;
+        m_celdaFila = fila;
+        m_celdaCol = col;
+        m_celda = std::move(c);
+        m_pos = p;
+        return true;
+    }
+    default:
+        fallar(QStringLiteral("el lector de libros .xls envió datos que no entiende"));
+    }
+    m_pos = p;
+    return true;
+}
+
+bool FilasXls::siguiente(int& fila, std::vector<Celda>& celdas, int maxColumnas)
+{
+    celdas.clear();
+    // The first cell of the row is the one read last (or the next one).
+    while (!m_hayCelda && !m_completo) {
+        if (!registro() && !leerMas())
+            return false;
+    }
+    if (!m_hayCelda)
+        return false;
+    fila = static_cast<int>(m_celdaFila);
+    for (;;) {
+        if (static_cast<int>(m_celdaCol) < maxColumnas) {
+            celdas.resize(std::max<std::size_t>(celdas.size(), m_celdaCol + 1));
+            celdas[m_celdaCol] = std::move(m_celda);
+        }
+        m_hayCelda = false;
+        // The next record: a cell of this row, of a later one, or the end.
+        for (;;) {
+            if (m_completo)
+                return true;
+            if (registro()) {
+                if (m_hayCelda)
+                    break;
+                continue;
+            }
+            if (!leerMas())
+                return true;
+        }
+        if (static_cast<int>(m_celdaFila) != fila)
+            return true;
+    }
+}
+
+QStringList FilasXls::nombres()
+{
+    while (!m_completo)
+        if (!registro())
+            leerMas();
+    return m_nombres;
+}
+
+QStringList NombresHojasXls(const QString& archivo)
+{
+    return FilasXls(archivo, -1).nombres();
 }
 
 } // namespace peln

@@ -242,3 +242,46 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
             Consulta::Valor(e.bd.con(), "SELECT MAX(CantFacturasMes) FROM GH1 WHERE IdVersion = 7").toDouble(), 1234.5);
     }
 }
+
+// The error log is always a file the wizard creates: a link planted under its name
+// (to a file of the user's, or to nowhere) and a file already there are left as
+// they were, and the log takes the next free name, which the user is shown.
+TEST(AsistenteImportar, ElRegistroDeErroresNoSigueEnlacesNiPisaArchivosAjenos)
+{
+    EntornoVentana e;
+    const QString ruta = e.archivo("IDOPERADOR,IDLOCALIDAD\n1,11001\n1,110022\n");
+    const QDir carpeta(QFileInfo(ruta).absolutePath());
+    const QString victima = carpeta.filePath("importante.txt");
+    {
+        QFile f(victima);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("no tocar\n");
+    }
+    ASSERT_TRUE(QFile::link(victima, carpeta.filePath("error.log")));
+    ASSERT_TRUE(QFile::link(carpeta.filePath("no-existe.txt"), carpeta.filePath("error-2.log")));
+    {
+        QFile f(carpeta.filePath("error-3.log"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("de otro\n");
+    }
+    AsistenteImportacion a(e.bd.con(), ContextoCargue{"AOMIX", 7, 0});
+    a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    QString mostrado;
+    a.MostrarRegistro = [&](const QString& archivo, const QString&) { mostrado = archivo; };
+    a.FijarArchivo(ruta);
+    ASSERT_TRUE(a.LeerVistaPrevia());
+    ASSERT_TRUE(a.Importar());
+    EXPECT_EQ(a.Resultado().errores, 1);
+    const QString nuevo = carpeta.filePath("error-4.log");
+    EXPECT_EQ(mostrado, nuevo);
+    EXPECT_EQ(a.ArchivoRegistro(), nuevo);
+    const auto leer = [](const QString& r) {
+        QFile f(r);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(sin abrir)");
+    };
+    EXPECT_EQ(leer(victima), "no tocar\n");
+    EXPECT_FALSE(QFile::exists(carpeta.filePath("no-existe.txt")));
+    EXPECT_EQ(leer(carpeta.filePath("error-3.log")), "de otro\n");
+    EXPECT_TRUE(leer(nuevo).startsWith("Fila ")) << leer(nuevo).toStdString();
+    EXPECT_TRUE(leer(nuevo).contains("110022"));
+}
