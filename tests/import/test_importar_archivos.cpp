@@ -357,11 +357,9 @@ TEST(LibrosConFormulas, XlsxDaElResultadoGuardadoORechazaLaFila)
 // of every formula: each formula gives it.
 TEST(LibrosConFormulas, XlsDaElResultadoGuardadoDeCadaFormula)
 {
-    auto filas = Leer("formulas.xls");
-    // The empty row between them reads as empty (the normaliser leaves it out).
-    ASSERT_EQ(filas.size(), 4u);
-    EXPECT_EQ(filas[2].valores, QStringList({"", "", ""}));
-    filas.erase(filas.begin() + 2);
+    // The empty row between them is no row, as in the .xlsx; the next keeps its number.
+    const auto filas = Leer("formulas.xls");
+    ASSERT_EQ(filas.size(), 3u);
     EXPECT_EQ(filas[0].fila, 2);
     EXPECT_EQ(filas[0].valores, QStringList({"a", "2", "15/ene/2024"}));
     EXPECT_EQ(filas[1].fila, 3);

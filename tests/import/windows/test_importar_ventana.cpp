@@ -249,7 +249,7 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
 TEST(AsistenteImportar, ElRegistroDeErroresNoSigueEnlacesNiPisaArchivosAjenos)
 {
     EntornoVentana e;
-    const QString ruta = e.archivo("IDOPERADOR,IDLOCALIDAD\n1,11001\n1,110022\n");
+    const QString ruta = e.archivo("IDOPERADOR;IDLOCALIDAD\n1;11001\n1;110022\n");
     const QDir carpeta(QFileInfo(ruta).absolutePath());
     const QString victima = carpeta.filePath("importante.txt");
     {
