@@ -7,7 +7,7 @@
 #include "RedEjemplo.h"
 #include "data/Conexion.h"
 #include "reports/analisis/Analisis.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -21,7 +21,7 @@
 #include "import/MapeoColumnas.h"
 #include "import/PosteoFilas.h"
 #include "import/ReglasImportacion.h"
-#include "reports/libro/EscritorXlsx.h"
+#include "libro/EscritorXlsx.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // back, in rows per second; and the memory that a streamed write adds.
 // bench/libro.sh runs this beside bench/openpyxl_libro.py on the same rows.
 
-#include "reports/libro/ArchivoLibro.h"
-#include "reports/libro/EscritorXlsx.h"
+#include "libro/ArchivoLibro.h"
+#include "libro/EscritorXlsx.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // fed whole and in small pieces (as a pipe delivers them).
 
 #include "ApoyoFuzz.h"
-#include "reports/libro/FlujoXls.h"
+#include "libro/FlujoXls.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo)
 {

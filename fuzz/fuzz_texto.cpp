@@ -1,7 +1,7 @@
 // The delimited text reader over any bytes, with either separator.
 
 #include "ApoyoFuzz.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo)
 {

@@ -2,7 +2,7 @@
 // hostile file; this process must only ever see a refusal.
 
 #include "ApoyoFuzz.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo)
 {

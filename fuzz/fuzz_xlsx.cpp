@@ -1,7 +1,7 @@
 // The .xlsx reader over any bytes, with caps small enough for the fuzzer's memory.
 
 #include "ApoyoFuzz.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* datos, std::size_t largo)
 {

@@ -7,7 +7,7 @@
 // rows without a version.
 
 #include "import/ReglasImportacion.h"
-#include "reports/libro/ExportarConsulta.h"
+#include "libro/ExportarConsulta.h"
 
 #include <QString>
 #include <QVariant>

@@ -2,7 +2,7 @@
 
 #include "data/Error.h"
 #include "data/Regional.h"
-#include "reports/libro/Libro.h"
+#include "libro/Libro.h"
 
 #include <QFileInfo>
 #include <QSet>

@@ -7,8 +7,8 @@
 
 #include "data/Error.h"
 #include "import/ReglasImportacion.h"
-#include "reports/libro/EscanerXml.h"
-#include "reports/libro/Libro.h"
+#include "libro/EscanerXml.h"
+#include "libro/Libro.h"
 
 #include <QFile>
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
-#include "reports/libro/ArchivoLibro.h"
-#include "reports/libro/FlujoXls.h"
+#include "libro/ArchivoLibro.h"
+#include "libro/FlujoXls.h"
 
 #include <QFile>
 #include <QFileInfo>

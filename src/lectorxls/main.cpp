@@ -4,7 +4,7 @@
 // library ends only this process.
 
 #include "FormulasXls.h"
-#include "reports/libro/FormatoFlujoXls.h"
+#include "libro/FormatoFlujoXls.h"
 
 #include <freexl.h>
 #include <sys/resource.h>

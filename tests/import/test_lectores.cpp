@@ -3,7 +3,7 @@
 
 #include "data/Error.h"
 #include "import/FuenteFilas.h"
-#include "reports/libro/EscritorXlsx.h"
+#include "libro/EscritorXlsx.h"
 
 #include <QByteArray>
 #include <QDir>

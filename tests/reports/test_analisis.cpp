@@ -5,7 +5,7 @@
 #include "ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
 #include "reports/analisis/Analisis.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 #include "test_listas_fixtura.h"
 
 #include <QDir>

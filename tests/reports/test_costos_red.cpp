@@ -5,7 +5,7 @@
 #include "ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
 #include "reports/costosred/CostosRed.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 #include "reports/motor/Exportar.h"
 #include "reports/motor/MetricasLetra.h"
 #include "test_listas_fixtura.h"

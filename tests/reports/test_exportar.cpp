@@ -7,9 +7,9 @@
 #include "data/Error.h"
 #include "data/schema/Esquema.h"
 #include "reports/generico/Generico.h"
-#include "reports/libro/ArchivoLibro.h"
-#include "reports/libro/EscritorXlsx.h"
-#include "reports/libro/ExportarConsulta.h"
+#include "libro/ArchivoLibro.h"
+#include "libro/EscritorXlsx.h"
+#include "libro/ExportarConsulta.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 
 #include "ApoyoLibro.h"
 #include "data/Error.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 
-#include "reports/libro/FlujoXls.h"
+#include "libro/FlujoXls.h"
 
 #include <QDir>
 #include <QTemporaryDir>

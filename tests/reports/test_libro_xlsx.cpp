@@ -3,8 +3,8 @@
 
 #include "ApoyoLibro.h"
 #include "data/Error.h"
-#include "reports/libro/ArchivoLibro.h"
-#include "reports/libro/EscritorXlsx.h"
+#include "libro/ArchivoLibro.h"
+#include "libro/EscritorXlsx.h"
 
 #include <QDir>
 #include <QTemporaryDir>

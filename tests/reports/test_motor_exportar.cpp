@@ -2,7 +2,7 @@
 
 #include "ReportePrueba.h"
 #include "data/Error.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 #include "reports/motor/Exportar.h"
 #include "reports/motor/Maquetador.h"
 

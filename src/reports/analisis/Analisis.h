@@ -4,7 +4,7 @@
 // subcomponent, written as one workbook sheet. The work tables are temporary
 // tables of the connection, so two users never see each other's.
 
-#include "reports/libro/Libro.h"
+#include "libro/Libro.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 // current scenario dumped into a spreadsheet. Table names come from this fixed
 // list only; the scenario condition binds its values.
 
-#include "reports/libro/ExportarConsulta.h"
+#include "libro/ExportarConsulta.h"
 
 #include <QString>
 #include <optional>

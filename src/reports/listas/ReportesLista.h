@@ -5,7 +5,7 @@
 // portrait, a page header with the model line, the heading, the date and the
 // column titles, and a footer with "Pagina x de y".
 
-#include "reports/libro/ExportarConsulta.h"
+#include "libro/ExportarConsulta.h"
 #include "reports/motor/Definicion.h"
 #include "reports/motor/Documento.h"
 #include "reports/motor/Filas.h"

@@ -5,8 +5,8 @@
 
 #include "reports/motor/Exportar.h"
 
-#include "reports/libro/ArchivoLibro.h"
-#include "reports/libro/Libro.h"
+#include "libro/ArchivoLibro.h"
+#include "libro/Libro.h"
 #include "reports/motor/Formatear.h"
 
 #include <QRegularExpression>

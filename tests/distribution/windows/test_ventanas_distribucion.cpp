@@ -13,7 +13,7 @@
 #include "data/windows/RegistroVentanas.h"
 #include "distribution/windows/VentanaDistribucion.h"
 #include "model/Datos.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QCoreApplication>

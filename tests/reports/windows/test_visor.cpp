@@ -8,7 +8,7 @@
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/windows/RegistroVentanas.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 #include "reports/windows/visor/ExportarExcel.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 

@@ -4,7 +4,7 @@
 #include "data/Error.h"
 #include "data/Modulo.h"
 #include "reports/analisis/Analisis.h"
-#include "reports/libro/ArchivoLibro.h"
+#include "libro/ArchivoLibro.h"
 #include "reports/listas/ReportesLista.h"
 #include "reports/windows/ApoyoInforme.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"

@@ -3,7 +3,7 @@
 // with the information message, asks for the file, writes it, and opens it in
 // a viewer of its own.
 
-#include "reports/libro/ExportarConsulta.h"
+#include "libro/ExportarConsulta.h"
 
 #include <QString>
 #include <functional>

@@ -3,7 +3,7 @@
 // their formats, takes edits straight into the workbook (so they survive tab
 // changes), and scales fonts with the zoom.
 
-#include "reports/libro/Libro.h"
+#include "libro/Libro.h"
 
 #include <QAbstractTableModel>
 

@@ -5,8 +5,8 @@
 #include "data/Error.h"
 #include "data/windows/Atajos.h"
 #include "data/windows/RegistroVentanas.h"
-#include "reports/libro/ArchivoLibro.h"
-#include "reports/libro/ImpresionHoja.h"
+#include "libro/ArchivoLibro.h"
+#include "libro/ImpresionHoja.h"
 
 #include <QAction>
 #include <QApplication>

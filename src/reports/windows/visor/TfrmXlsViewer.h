@@ -4,7 +4,7 @@
 // the active sheet through the "Preliminar" preview. Registers nothing global.
 
 #include "TfrmXlsPreview.h"
-#include "reports/libro/Libro.h"
+#include "libro/Libro.h"
 
 #include <QAbstractPrintDialog>
 #include <QPointer>
