@@ -6,8 +6,8 @@
 #include "Medicion.h"
 #include "RedEjemplo.h"
 #include "data/Conexion.h"
-#include "reports/analisis/Analisis.h"
 #include "libro/ArchivoLibro.h"
+#include "reports/analisis/Analisis.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

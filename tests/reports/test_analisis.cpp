@@ -4,8 +4,8 @@
 
 #include "ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
-#include "reports/analisis/Analisis.h"
 #include "libro/ArchivoLibro.h"
+#include "reports/analisis/Analisis.h"
 #include "test_listas_fixtura.h"
 
 #include <QDir>

@@ -4,8 +4,8 @@
 
 #include "ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
-#include "reports/costosred/CostosRed.h"
 #include "libro/ArchivoLibro.h"
+#include "reports/costosred/CostosRed.h"
 #include "reports/motor/Exportar.h"
 #include "reports/motor/MetricasLetra.h"
 #include "test_listas_fixtura.h"

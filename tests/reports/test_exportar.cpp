@@ -6,10 +6,10 @@
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/schema/Esquema.h"
-#include "reports/generico/Generico.h"
 #include "libro/ArchivoLibro.h"
 #include "libro/EscritorXlsx.h"
 #include "libro/ExportarConsulta.h"
+#include "reports/generico/Generico.h"
 
 #include <gtest/gtest.h>
 

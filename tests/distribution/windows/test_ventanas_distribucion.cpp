@@ -12,8 +12,8 @@
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/RegistroVentanas.h"
 #include "distribution/windows/VentanaDistribucion.h"
-#include "model/Datos.h"
 #include "libro/ArchivoLibro.h"
+#include "model/Datos.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QCoreApplication>
