@@ -3,6 +3,8 @@
 // window: the shell supplies message dialogs, tests supply a script.
 
 #include <QString>
+#include <QStringList>
+#include <vector>
 
 namespace peln {
 
@@ -11,6 +13,17 @@ public:
     virtual ~Interaccion() = default;
     // A Yes/No question; true for Yes.
     virtual bool Preguntar(const QString& texto, const QString& titulo = QString()) = 0;
+    // Several Yes/No questions in one dialog, each answered on its own (a checklist under `texto`);
+    // one answer per question, in order. Without a checklist, each question is asked in turn.
+    virtual std::vector<bool> PreguntarVarias(
+        const QString& texto, const QStringList& preguntas, const QString& titulo = QString())
+    {
+        Q_UNUSED(texto);
+        std::vector<bool> r;
+        for (const QString& p : preguntas)
+            r.push_back(Preguntar(p, titulo));
+        return r;
+    }
     // A notice with OK.
     virtual void Informar(const QString& texto) = 0;
     // An error with OK (refused deletions, modules not loaded).

@@ -21,6 +21,8 @@ namespace peln {
 namespace {
 
 const QString kSalto = QStringLiteral("\r\n");
+const QString kSinDatos = QStringLiteral("No Existen Datos para Cargar.") + kSalto
+    + QStringLiteral("Realice Primero Cargue de Fuentes Externas.");
 
 // The already-loaded test of a sub-load: when it holds, the sub-load goes on.
 enum class Prueba {
@@ -225,6 +227,8 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
     for (const auto& [advertencia, t] : textos) {
         if (advertencia)
             m_ui.Advertir(t);
+        else if (m_juntarAvisos)
+            m_avisosJuntos << t;
         else
             m_ui.Informar(t);
     }
@@ -305,14 +309,26 @@ QStringList ModulosEscenario::CodigosModulos() const
     return r;
 }
 
+QString ModulosEscenario::textoConfirmacion(const QString& etiqueta) const
+{
+    return QStringLiteral("Desea Realizar el Cargue para el Modulo de ") + etiqueta + QStringLiteral(".?") + kSalto
+        + m_esc.Nombre + QStringLiteral("(") + QString::number(m_esc.clave.IdProyecto) + QStringLiteral(").");
+}
+
 bool ModulosEscenario::ConfirmarCargue(const QString& etiqueta)
 {
-    return m_ui.Preguntar(QStringLiteral("Desea Realizar el Cargue para el Modulo de ") + etiqueta
-        + QStringLiteral(".?") + kSalto + m_esc.Nombre + QStringLiteral("(") + QString::number(m_esc.clave.IdProyecto)
-        + QStringLiteral(")."));
+    return m_ui.Preguntar(textoConfirmacion(etiqueta));
 }
 
 bool ModulosEscenario::ExistenDatosParaCargar(const QString& tabla, const QString& IdModulo)
+{
+    if (hayDatosParaCargar(tabla, IdModulo))
+        return true;
+    m_ui.Informar(kSinDatos);
+    return false;
+}
+
+bool ModulosEscenario::hayDatosParaCargar(const QString& tabla, const QString& IdModulo)
 {
     Consulta q(m_con);
     // One row is enough: the tables are large, so ask whether a row exists, not how many.
@@ -325,11 +341,7 @@ bool ModulosEscenario::ExistenDatosParaCargar(const QString& tabla, const QStrin
             q.Bind(n, v);
     }
     q.Add(QStringLiteral(") THEN 1 ELSE 0 END"));
-    if (q.Escalar().toInt() >= 1)
-        return true;
-    m_ui.Informar(QStringLiteral("No Existen Datos para Cargar.") + kSalto
-        + QStringLiteral("Realice Primero Cargue de Fuentes Externas."));
-    return false;
+    return q.Escalar().toInt() >= 1;
 }
 
 bool ModulosEscenario::preguntarSubCarga(const SubCarga& s)
@@ -375,6 +387,74 @@ void ModulosEscenario::CargarModulo(const QString& IdModulo)
     for (const SubCarga& s : kSubCargas)
         if (IdModulo == texto(s.modulo) && preguntarSubCarga(s))
             elegidas.push_back(&s);
+    cargarElegidas(IdModulo, elegidas);
+}
+
+void ModulosEscenario::cargarTodosLosModulos()
+{
+    QStringList modulos;
+    for (const QString& m : CodigosModulos())
+        for (const SubCarga& s : kSubCargas)
+            if (m == texto(s.modulo) && !modulos.contains(m))
+                modulos << m;
+    if (modulos.isEmpty())
+        return;
+    exigirVersion();
+    // What each sub-load would say or ask, gathered: the refusals and the sources without rows head
+    // the one checklist of the confirmations (no transaction is open while it waits).
+    QStringList encabezado, sinDatos, preguntas;
+    std::vector<const SubCarga*> candidatas;
+    for (const QString& m : modulos)
+        for (const SubCarga& s : kSubCargas) {
+            if (m != texto(s.modulo))
+                continue;
+            if (!sigue(s.prueba, s.argumento, EstadoCargue(m))) {
+                if (s.rechazo)
+                    encabezado << texto(s.rechazo);
+                continue;
+            }
+            if (!hayDatosParaCargar(texto(s.tabla), m)) {
+                sinDatos << texto(s.etiqueta);
+                continue;
+            }
+            candidatas.push_back(&s);
+            preguntas << textoConfirmacion(texto(s.etiqueta));
+        }
+    if (!sinDatos.isEmpty())
+        encabezado << kSinDatos + kSalto + QStringLiteral("Sin Datos: ") + sinDatos.join(QStringLiteral("; ")) + u'.';
+    std::vector<bool> respuestas;
+    if (!preguntas.isEmpty()) {
+        encabezado << QStringLiteral("Marque los Cargues que desea Realizar.");
+        respuestas = m_ui.PreguntarVarias(encabezado.join(kSalto), preguntas, QStringLiteral("Cargar Todos"));
+    } else if (!encabezado.isEmpty()) {
+        m_ui.Informar(encabezado.join(kSalto));
+    }
+    // The success texts of every module, shown as one notice when the work ends, also on a failure.
+    m_juntarAvisos = true;
+    m_avisosJuntos.clear();
+    const auto mostrarAvisos = [this] {
+        m_juntarAvisos = false;
+        const QStringList avisos = std::exchange(m_avisosJuntos, {});
+        if (!avisos.isEmpty())
+            m_ui.Informar(avisos.join(kSalto));
+    };
+    try {
+        for (const QString& m : modulos) {
+            std::vector<const SubCarga*> elegidas;
+            for (size_t i = 0; i < candidatas.size(); ++i)
+                if (m == texto(candidatas[i]->modulo) && i < respuestas.size() && respuestas[i])
+                    elegidas.push_back(candidatas[i]);
+            cargarElegidas(m, elegidas);
+        }
+    } catch (...) {
+        mostrarAvisos();
+        throw;
+    }
+    mostrarAvisos();
+}
+
+void ModulosEscenario::cargarElegidas(const QString& IdModulo, const std::vector<const SubCarga*>& elegidas)
+{
     for (const SubCarga* s : elegidas)
         unidad([&] { ejecutarSubCarga(*s); });
     if (IdModulo == u"PE") {
@@ -419,12 +499,11 @@ bool ModulosEscenario::CargarTodos()
     }
     m_operacion = tipo == u"C" ? QStringLiteral("Clonar Modulos") : QStringLiteral("Cargar Modulos");
     return accion([&] {
-        for (const QString& m : CodigosModulos()) {
-            if (tipo == u"I")
-                CargarModulo(m);
-            else if (tipo == u"C")
+        if (tipo == u"I")
+            cargarTodosLosModulos();
+        else if (tipo == u"C")
+            for (const QString& m : CodigosModulos())
                 ClonarModulo(m);
-        }
     });
 }
 

@@ -115,6 +115,14 @@ private:
 
     // Asks what the sub-load asks (no transaction open); true to run it.
     bool preguntarSubCarga(const SubCarga& s);
+    // The confirmation text of a sub-load.
+    QString textoConfirmacion(const QString& etiqueta) const;
+    // Whether the source has a row to load, without a notice.
+    bool hayDatosParaCargar(const QString& tabla, const QString& IdModulo);
+    // "Cargar Todos" of a loaded scenario: every question in one checklist, then the chosen sub-loads.
+    void cargarTodosLosModulos();
+    // The chosen sub-loads of one module, each in its own unit, and the module's steps after them.
+    void cargarElegidas(const QString& IdModulo, const std::vector<const SubCarga*>& elegidas);
     void ejecutarSubCarga(const SubCarga& s);
     void sumarEstado(const QString& IdModulo, int incremento);
     void rutasTrafico(); // the route traffic and its write-back into TRH1
@@ -150,6 +158,9 @@ private:
     QString m_operacion; // what the units do, for the scenario's lock
     std::vector<std::pair<bool, QString>> m_pendientes; // (warning, text) shown after the commit
     int m_profundidad = 0;
+    // While set, the notices of the committed units are gathered here and shown as one at the end.
+    bool m_juntarAvisos = false;
+    QStringList m_avisosJuntos;
 };
 
 } // namespace peln

@@ -264,6 +264,8 @@ struct EntornoModulos {
         ui.avisos.clear();
         ui.errores.clear();
         ui.advertencias.clear();
+        ui.listas.clear();
+        ui.textosListas.clear();
     }
 };
 

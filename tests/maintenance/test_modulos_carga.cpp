@@ -155,15 +155,19 @@ TEST(CargaModulos, CargarTodosDaLasFilasYLosEstadosCompletos)
     ASSERT_TRUE(e.modulos.CargarTodos());
     EXPECT_EQ(Trabajo(e), kEsperado);
     EXPECT_EQ(Estados(e.con(), 4, 1), kCompletos);
-    EXPECT_EQ(e.ui.avisos, kExitos);
+    // Every success in one notice.
+    EXPECT_EQ(e.ui.avisos, QStringList{kExitos.join("\r\n")});
     EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
     // The route without the code of its destination is left out of the routing, and named.
     EXPECT_EQ(e.ui.advertencias.filter("Enrutamiento"),
         QStringList{"1 ruta(s) de TRH2 no se cargaron en Enrutamiento (localidad/operador/central):\r\n"
                     "Ruta D de 05001/1/C2 a 05001/1/C3: sin código de central destino"});
-    ASSERT_EQ(e.ui.preguntas.size(), 17);
-    EXPECT_EQ(e.ui.preguntas.first(), "Desea Realizar el Cargue para el Modulo de Parametros Generales.?\r\nBase(4).");
-    EXPECT_EQ(e.ui.preguntas[6],
+    // Every confirmation in one checklist.
+    EXPECT_TRUE(e.ui.preguntas.isEmpty());
+    ASSERT_EQ(e.ui.listas.size(), 1u);
+    ASSERT_EQ(e.ui.listas[0].size(), 17);
+    EXPECT_EQ(e.ui.listas[0].first(), "Desea Realizar el Cargue para el Modulo de Parametros Generales.?\r\nBase(4).");
+    EXPECT_EQ(e.ui.listas[0][6],
         "Desea Realizar el Cargue para el Modulo de Planta Externa (Tipificación Red).?\r\nBase(4).");
     // Each service of the interconnection route gets its own projection; the basic rows keep theirs.
     EXPECT_EQ(TraficoIX(e), (QStringList{"ISP|12", "IX|8"}));
@@ -187,9 +191,57 @@ TEST(CargaModulos, CargarOtraVezNoCambiaNadaNiReescribeElTraficoImportado)
     ASSERT_TRUE(e.modulos.CargarTodos());
     EXPECT_EQ(Trabajo(e), antes);
     EXPECT_EQ(Estados(e.con(), 4, 1), kCompletos);
-    EXPECT_EQ(e.ui.avisos, kRechazos);
+    // Nothing to ask: the refusals in one notice.
+    EXPECT_EQ(e.ui.avisos, QStringList{kRechazos.join("\r\n")});
     EXPECT_TRUE(e.ui.preguntas.isEmpty());
+    EXPECT_TRUE(e.ui.listas.empty());
     EXPECT_EQ(TraficoIX(e), (QStringList{"ISP|5", "IX|5"}));
+}
+
+// "Cargar Todos" asks once, before it loads anything: the refused sub-loads and the sources without rows
+// head the checklist, each confirmation is a line of it, and each answer is honoured on its own.
+TEST(CargaModulos, CargarTodosPreguntaUnaVezYRespetaCadaRespuesta)
+{
+    EntornoModulos e;
+    FijarEstado(e.con(), 4, 1, "OP", 1);
+    Consulta::Ejecutar(e.con(), "DELETE FROM GH2");
+    const QStringList traficoAntes = TraficoIX(e);
+    int cambios = 0;
+    e.modulos.AlCambiar = [&] {
+        // The checklist has been answered before the first unit commits.
+        EXPECT_EQ(e.ui.listas.size(), 1u);
+        ++cambios;
+    };
+    // PG, AL, six of PE, CX, TX, two of TR, billing and management systems of CP, IX: No to the
+    // algorithms, the direct loops and the traffic.
+    for (int i = 0; i < 15; ++i)
+        e.ui.Responder(i != 1 && i != 3 && i != 10);
+    ASSERT_TRUE(e.modulos.CargarTodos());
+    EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(e.ui.preguntas.isEmpty());
+    ASSERT_EQ(e.ui.listas.size(), 1u);
+    ASSERT_EQ(e.ui.listas[0].size(), 15);
+    EXPECT_EQ(e.ui.listas[0][1], "Desea Realizar el Cargue para el Modulo de Algoritmos.?\r\nBase(4).");
+    EXPECT_EQ(e.ui.listas[0][10], "Desea Realizar el Cargue para el Modulo de Tráfico.?\r\nBase(4).");
+    EXPECT_EQ(
+        e.ui.listas[0][13], "Desea Realizar el Cargue para el Modulo de Capex (Sistemas de Gestión).?\r\nBase(4).");
+    EXPECT_EQ(e.ui.listas[0][14], "Desea Realizar el Cargue para el Modulo de Interconexión.?\r\nBase(4).");
+    EXPECT_EQ(e.ui.textosListas,
+        QStringList{"El Modulo de Opex, ya fue Cargado.\r\n"
+                    "No Existen Datos para Cargar.\r\nRealice Primero Cargue de Fuentes "
+                    "Externas.\r\nSin Datos: Capex (Sig).\r\n"
+                    "Marque los Cargues que desea Realizar."});
+    EXPECT_EQ(Estados(e.con(), 4, 1).join(u','), QString("AL|0,CP|5,CX|1,IX|1,OP|1,PE|111101,PG|1,TR|2,TX|1"));
+    QStringList exitos = kExitos;
+    for (int i : {15, 13, 10, 3, 1})
+        exitos.removeAt(i);
+    EXPECT_EQ(e.ui.avisos, QStringList{exitos.join("\r\n")});
+    EXPECT_GT(cambios, 0);
+    // The declined traffic leaves the imported traffic as it was.
+    EXPECT_EQ(TraficoIX(e), traficoAntes);
+    EXPECT_TRUE(Trabajo(e).at("Algoritmos").isEmpty());
+    EXPECT_TRUE(Trabajo(e).at("Trafico").isEmpty());
+    EXPECT_EQ(Trabajo(e).at("Enrutamiento"), kEsperado.at("Enrutamiento"));
 }
 
 // One module's load from a starting state, with the answers to its questions.

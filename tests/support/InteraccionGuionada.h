@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <vector>
 
 namespace peln::prueba {
 
@@ -26,12 +27,31 @@ public:
         m_respuestas.pop_front();
         return r;
     }
+    // A checklist of questions is one dialog: one entry of `listas` (its text in `textosListas`);
+    // its questions take the queued answers in order.
+    std::vector<bool> PreguntarVarias(const QString& texto, const QStringList& qs, const QString& titulo) override
+    {
+        listas.push_back(qs);
+        textosListas << texto;
+        titulos << titulo;
+        std::vector<bool> r;
+        for (int i = 0; i < qs.size(); ++i) {
+            if (m_respuestas.empty()) {
+                r.push_back(porDefecto);
+                continue;
+            }
+            r.push_back(m_respuestas.front());
+            m_respuestas.pop_front();
+        }
+        return r;
+    }
     void Informar(const QString& texto) override { avisos << texto; }
     void Error(const QString& texto) override { errores << texto; }
     void Advertir(const QString& texto) override { advertencias << texto; }
     void Mensaje(const QString& texto) override { mensajes << texto; }
 
-    QStringList preguntas, titulos, avisos, errores, advertencias, mensajes;
+    QStringList preguntas, titulos, avisos, errores, advertencias, mensajes, textosListas;
+    std::vector<QStringList> listas;
 
 private:
     std::deque<bool> m_respuestas;

@@ -1,8 +1,13 @@
 #include "DialogosMensaje.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace peln {
 
@@ -35,6 +40,36 @@ bool DialogosMensaje::Preguntar(const QString& texto, const QString& titulo)
     return mostrar(m_dueno, QMessageBox::Question, titulo.isEmpty() ? QStringLiteral("Confirmación") : titulo, texto,
                QMessageBox::Yes | QMessageBox::No)
         == QMessageBox::Yes;
+}
+
+std::vector<bool> DialogosMensaje::PreguntarVarias(
+    const QString& texto, const QStringList& preguntas, const QString& titulo)
+{
+    QDialog d(m_dueno);
+    d.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Confirmación") : titulo);
+    auto* capas = new QVBoxLayout(&d);
+    auto* etiqueta = new QLabel(TextoMostrado(texto), &d);
+    etiqueta->setWordWrap(true);
+    capas->addWidget(etiqueta);
+    auto* lista = new QListWidget(&d);
+    lista->setObjectName(QStringLiteral("lstPreguntas"));
+    for (const QString& p : preguntas) {
+        auto* item = new QListWidgetItem(TextoMostrado(p), lista);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Checked);
+    }
+    capas->addWidget(lista);
+    auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+    botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Aceptar"));
+    botones->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancelar"));
+    QObject::connect(botones, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+    QObject::connect(botones, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+    capas->addWidget(botones);
+    const bool aceptado = d.exec() == QDialog::Accepted;
+    std::vector<bool> r;
+    for (int i = 0; i < lista->count(); ++i)
+        r.push_back(aceptado && lista->item(i)->checkState() == Qt::Checked);
+    return r;
 }
 
 void DialogosMensaje::Informar(const QString& texto)

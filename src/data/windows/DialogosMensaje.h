@@ -17,6 +17,9 @@ public:
     void FijarDueno(QWidget* dueno) { m_dueno = dueno; }
 
     bool Preguntar(const QString& texto, const QString& titulo = QString()) override;
+    // A checklist: the text above, one checked box per question; "Cancelar" answers No to all.
+    std::vector<bool> PreguntarVarias(
+        const QString& texto, const QStringList& preguntas, const QString& titulo = QString()) override;
     void Informar(const QString& texto) override;
     void Error(const QString& texto) override;
     void Advertir(const QString& texto) override;

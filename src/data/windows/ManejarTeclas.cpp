@@ -168,6 +168,25 @@ void UntUtilities::buscarOCrear(QObject* Sender, int& Key, DataSource* DataSourc
     ds->FieldByName(KeyField).SetValue(texto);
 }
 
+bool UntUtilities::MostrarClave(const QString& clave, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
+    BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel)
+{
+    DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    if (!KeyControl || clave.isEmpty() || !ds || !ds->Active() || ds->Editing())
+        return false;
+    KeyControl->setText(clave);
+    if (Entity == u"Proyecto" && ProyectoDeOtroUsuario(KeyControl))
+        return false;
+    if (localizar(*ds, KeyField, clave)) {
+        LigarControles(Panel, DataSource);
+        modo(StatusPanel, QStringLiteral("Consulta"));
+        return true;
+    }
+    // No field may show, or take typing for, another record under this key.
+    soltar(Panel, Entity, StatusPanel);
+    return false;
+}
+
 void UntUtilities::soltar(QWidget* Panel, const QString& Entity, QLabel* StatusPanel)
 {
     // The current project and scenario stay bound: the rest of the program works on them.

@@ -73,6 +73,11 @@ public:
     // For each navigator of the container (panels, page controls and their pages) whose
     // data set is being edited, asks whether to save: Yes posts, No cancels.
     void PreguntarGuardarAlSalir(QWidget* Container);
+    // A window opened for a key shows that record at once: the key control takes the key, the
+    // record is looked up and the panel bound, as Enter would, without the insert question. A key
+    // that names no record leaves the fields unbound. True when the record was found.
+    bool MostrarClave(const QString& clave, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
+        BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
     // True when there is a current scenario; otherwise the user is told and false.
     bool ExisteEscenario();
     // Rows of a table of the program; 0 when the table does not exist.

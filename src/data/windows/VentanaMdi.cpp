@@ -129,6 +129,24 @@ int VentanaMdi::Tecla(QObject* emisor, int codigo, Qt::KeyboardModifiers estado)
     return key;
 }
 
+void VentanaMdi::AbrirEnClave(const QString& clave)
+{
+    if (isVisible())
+        mostrarClave(clave);
+    else
+        m_clavePendiente = clave;
+}
+
+void VentanaMdi::mostrarClave(const QString& clave)
+{
+    Protocolo& p = m_protocolo;
+    try {
+        m_kit.MostrarClave(clave, p.DataSource, p.Panel, p.KeyField, p.KeyControl, p.Entity, m_panelEstado);
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+}
+
 bool VentanaMdi::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto == m_marco && evento->type() == QEvent::Close) {
@@ -174,6 +192,8 @@ void VentanaMdi::showEvent(QShowEvent* e)
         if (ControlDatos* c = ControlDatos::De(w); c && !c->AlError)
             c->AlError = [this](const QString& m) { MostrarError(m); };
     QWidget::showEvent(e);
+    if (!m_clavePendiente.isEmpty())
+        mostrarClave(std::exchange(m_clavePendiente, QString()));
 }
 
 bool VentanaMdi::event(QEvent* e)

@@ -69,6 +69,9 @@ public:
     // A button that simulates a key: Ctrl+I insert, Ctrl+E edit, Ctrl+S save,
     // Ctrl+Delete delete, Esc cancel.
     void ConectarBoton(QAbstractButton* boton, int codigo, Qt::KeyboardModifiers estado);
+    // Opens the window on a key: the record is shown with its fields bound at once (when the window
+    // is not shown yet, as it is shown). A key naming no record leaves the fields unbound.
+    void AbrirEnClave(const QString& clave);
     // Runs the protocol for a key as if `emisor` had received it; errors are shown.
     // Returns the key as the protocol leaves it.
     int Tecla(QObject* emisor, int codigo, Qt::KeyboardModifiers estado);
@@ -100,6 +103,8 @@ private:
     void seguirMarco();
 
     Protocolo m_protocolo;
+    QString m_clavePendiente; // the key the window opens on, until it is shown
+    void mostrarClave(const QString& clave);
     FiltroCtrlTab* m_filtroCtrlTab;
     QPointer<QWidget> m_marco; // the MDI sub-window followed
     bool m_cierreDelMarco = false; // the close comes through the sub-window

@@ -15,10 +15,15 @@
 #include "data/windows/Teclas.h"
 #include "data/windows/UntUtilities.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace peln;
@@ -412,4 +417,42 @@ TEST(Rutinas, CampoComoTextoYLineasDeLosMensajes)
     EXPECT_EQ(CampoComoTexto(ds[QStringLiteral("CodCiudad")]), QStringLiteral("05001"));
     EXPECT_EQ(CampoComoTexto(ds[QStringLiteral("z")]), QStringLiteral("0,5"));
     EXPECT_EQ(DialogosMensaje::TextoMostrado(QStringLiteral("a\r\nb\n\rc\rd")), QStringLiteral("a\nb\nc\nd"));
+}
+
+// Several questions in one dialog: each box is one answer, all checked at first; "Cancelar" answers No
+// to every one.
+TEST(DialogosMensajeVarias, CadaCasillaEsUnaRespuesta)
+{
+    DialogosMensaje d;
+    const QStringList preguntas{"Uno.?\r\nBase(4).", "Dos.?", "Tres.?"};
+    struct {
+        bool aceptar;
+        std::vector<bool> esperado;
+    } casos[] = {{true, {true, false, true}}, {false, {false, false, false}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.aceptar);
+        QStringList vistos;
+        QString encabezado;
+        QList<bool> marcadas;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialogo = QApplication::activeModalWidget();
+            ASSERT_NE(dialogo, nullptr);
+            auto* lista = dialogo->findChild<QListWidget*>(QStringLiteral("lstPreguntas"));
+            auto* botones = dialogo->findChild<QDialogButtonBox*>();
+            if (lista) {
+                for (int i = 0; i < lista->count(); ++i) {
+                    vistos << lista->item(i)->text();
+                    marcadas << (lista->item(i)->checkState() == Qt::Checked);
+                }
+                lista->item(1)->setCheckState(Qt::Unchecked);
+            }
+            if (auto* l = dialogo->findChild<QLabel*>())
+                encabezado = l->text();
+            botones->button(c.aceptar ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+        });
+        EXPECT_EQ(d.PreguntarVarias(QStringLiteral("Ya fue Cargado.\r\nMarque."), preguntas), c.esperado);
+        EXPECT_EQ(vistos, (QStringList{"Uno.?\nBase(4).", "Dos.?", "Tres.?"}));
+        EXPECT_EQ(marcadas, (QList<bool>{true, true, true}));
+        EXPECT_EQ(encabezado, QStringLiteral("Ya fue Cargado.\nMarque."));
+    }
 }

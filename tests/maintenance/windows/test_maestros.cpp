@@ -361,3 +361,37 @@ TEST(Maestros, UnItemInexistenteNoSeGraba)
     w.bbSave->click();
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM RelacCamaras WHERE Escala = 6"), 1);
 }
+
+// A window opened on a key shows that record's fields at once, without Enter; a key that names no
+// record leaves no field bound to the record shown before, and asks nothing.
+TEST(Maestros, UnaVentanaAbiertaEnUnaClaveMuestraSuRegistro)
+{
+    EntornoMaestros e;
+    TfrmLineasInsumos w(e.kit);
+    w.AbrirEnClave("L2");
+    Mostrar(w);
+    EXPECT_EQ(w.dbeId->text(), "L2");
+    EXPECT_NE(w.dbeDescripcion->dataSource(), nullptr);
+    EXPECT_EQ(w.dbeDescripcion->text(), "Sin uso");
+    EXPECT_EQ(w.PanelEstado()->text(), "Consulta");
+    // What is edited next is that record.
+    w.bbEdit->click();
+    EXPECT_EQ(w.PanelEstado()->text(), "Editando");
+    EXPECT_EQ(Actual(e.datos().qryLineasInsumos, "IdLineaInsumo").toString(), "L2");
+    QTest::keyClick(w.dbeDescripcion, Qt::Key_Escape);
+    EXPECT_EQ(w.PanelEstado()->text(), "Consulta");
+
+    // Opened again on another key while shown.
+    w.AbrirEnClave("l1");
+    EXPECT_EQ(w.dbeDescripcion->text(), "Cable");
+    EXPECT_EQ(Actual(e.datos().qryLineasInsumos, "IdLineaInsumo").toString(), "L1");
+
+    // A key naming no record: nothing bound, nothing asked, nothing inserted.
+    w.AbrirEnClave("L9");
+    EXPECT_EQ(w.dbeId->text(), "L9");
+    EXPECT_EQ(w.dbeDescripcion->dataSource(), nullptr);
+    EXPECT_EQ(w.dbeDescripcion->text(), "");
+    EXPECT_TRUE(e.ui.preguntas.isEmpty());
+    EXPECT_FALSE(e.datos().qryLineasInsumos.Editing());
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM LineasInsumos"), 2);
+}
