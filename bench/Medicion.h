@@ -3,6 +3,8 @@
 // spread of repeated measures, and running one measure in a child process of its
 // own, so that its peak memory is the measure's alone.
 
+#include "data/Regional.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
@@ -105,6 +107,16 @@ inline int Veces(const QStringList& argumentos)
 {
     const QString v = ValorOpcion(argumentos, "--veces");
     return std::max(1, v.isEmpty() ? 3 : v.toInt());
+}
+
+// Numbers read and written with a decimal point and a comma between thousands, as sqlite3 and
+// the files the measuring programs write have them.
+inline void RegionalConPunto()
+{
+    Regional regional = Regional::Actual();
+    regional.decimal = u'.';
+    regional.miles = u',';
+    Regional::Establecer(regional);
 }
 
 } // namespace peln::medicion

@@ -12,10 +12,10 @@
 // this process or of the sqlite3 child), since a shared machine stretches the
 // first.
 
+#include "Medicion.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Interaccion.h"
-#include "data/Regional.h"
 #include "import/CicloCargue.h"
 #include "import/FuenteFilas.h"
 #include "import/MapeoColumnas.h"
@@ -147,10 +147,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     // The file writes its decimals with a point, as sqlite3 reads them.
-    Regional regional = Regional::Actual();
-    regional.decimal = u'.';
-    regional.miles = u',';
-    Regional::Establecer(regional);
+    medicion::RegionalConPunto();
     const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("bucles.csv"));

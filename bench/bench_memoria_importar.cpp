@@ -14,7 +14,6 @@
 #include "Medicion.h"
 #include "data/Conexion.h"
 #include "data/Error.h"
-#include "data/Regional.h"
 #include "import/FuenteFilas.h"
 #include "import/MapeoColumnas.h"
 #include "import/PosteoFilas.h"
@@ -173,10 +172,7 @@ int UnCaso(const QString& archivo, const QString& tabla)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    Regional regional = Regional::Actual();
-    regional.decimal = u'.';
-    regional.miles = u',';
-    Regional::Establecer(regional);
+    medicion::RegionalConPunto();
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == u"--caso")
         return UnCaso(args[2], args[3]);

@@ -551,35 +551,7 @@ void TfrmMain::EscribirBarraEstado(bool sinDatosTambien)
 {
     const DataSet& proyectos = m_dbdata.qryProyectos;
     const DataSet& escenarios = m_dbdata.qryEscenarios;
-    if (sinDatosTambien && (!proyectos.Active() || !escenarios.Active())) {
-        // Every panel of the user now logged on: what has no row reads "Sin ...".
-        ValoresBarraEstado v;
-        v.ahora = QDateTime::currentDateTime();
-        if (proyectos.Active())
-            v.idProyecto = valorActual(proyectos, "IdProyecto");
-        if (escenarios.Active()) {
-            v.idEscenario = valorActual(escenarios, "IdEscenario");
-            v.idVersion = valorActual(escenarios, "IdVersion");
-            v.idOperador = valorActual(escenarios, "IdOperador");
-            v.idLocalidad = valorActual(escenarios, "IdLocalidad");
-        }
-        v.usuario = m_modulo.UsuarioActual;
-        const QStringList textos = TextosBarraEstado(v);
-        for (int i = 0; i < textos.size(); ++i)
-            m_paneles[i]->setText(textos[i]);
-        return;
-    }
-    if (!proyectos.Active() || !escenarios.Active()) {
-        // The project panels wait for the data sets; the clock and the user always follow
-        // (after "Cambiar Usuario" too).
-        ValoresBarraEstado v;
-        v.ahora = QDateTime::currentDateTime();
-        v.usuario = m_modulo.UsuarioActual;
-        const QStringList textos = TextosBarraEstado(v);
-        m_paneles[0]->setText(textos.first());
-        m_paneles[textos.size() - 1]->setText(textos.last());
-        return;
-    }
+    // A data set that is not open gives no value: its panels read "Sin ...".
     ValoresBarraEstado v;
     v.ahora = QDateTime::currentDateTime();
     v.idProyecto = valorActual(proyectos, "IdProyecto");
@@ -589,6 +561,14 @@ void TfrmMain::EscribirBarraEstado(bool sinDatosTambien)
     v.idLocalidad = valorActual(escenarios, "IdLocalidad");
     v.usuario = m_modulo.UsuarioActual;
     const QStringList textos = TextosBarraEstado(v);
+    if (!sinDatosTambien && (!proyectos.Active() || !escenarios.Active())) {
+        // The project panels wait for the data sets; the clock and the user always follow
+        // (after "Cambiar Usuario" too).
+        m_paneles[0]->setText(textos.first());
+        m_paneles[textos.size() - 1]->setText(textos.last());
+        return;
+    }
+    // Every panel of the user now logged on.
     for (int i = 0; i < textos.size(); ++i)
         m_paneles[i]->setText(textos[i]);
 }

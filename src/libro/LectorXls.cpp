@@ -32,6 +32,119 @@ constexpr std::uint32_t MaxFilas = 1048576;
 constexpr std::uint32_t MaxColumnas = 16384;
 constexpr int SegundosLectura = 60;
 
+[[noreturn]] void FallarXls(const QString& archivo, const QString& motivo)
+{
+    throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(archivo, motivo));
+}
+
+// One record of the reading process's stream.
+struct RegistroXls {
+    char etiqueta = 0;
+    QString texto; // a sheet's name; the text of a text or date cell
+    std::uint32_t fila = 0, col = 0; // a cell's place; a dimension's rows and columns
+    Celda celda;
+};
+
+// The formats the date cells get.
+struct FormatosFechaXls {
+    std::uint32_t fecha = 0, fechaHora = 0, hora = 0;
+};
+
+// Takes the record at `pos` off `buf` into `r` and moves `pos` past it; false, `pos`
+// unchanged, when it is not all there yet. An error record, a text too long, an unknown
+// tag (a dimension too, unless `conDimension`) or a cell outside a sheet (none yet when
+// not `hayHoja`) throws ErrorUsuario naming `archivo`. `lugar(fila, col)` checks a cell's
+// place before its value is read.
+template <class Lugar>
+bool LeerRegistroXls(const QByteArray& buf, qsizetype& pos, const QString& archivo, bool conDimension, bool hayHoja,
+    const FormatosFechaXls& formatos, Lugar&& lugar, RegistroXls& r)
+{
+    qsizetype p = pos;
+    auto hay = [&](qsizetype n) { return buf.size() - p >= n; };
+    auto entero = [&] {
+        std::uint32_t v;
+        std::memcpy(&v, buf.constData() + p, sizeof v);
+        p += sizeof v;
+        return v;
+    };
+    // A text: false when it is not all there yet.
+    auto texto = [&] {
+        if (!hay(4))
+            return false;
+        const std::uint32_t n = entero();
+        if (n > flujoxls::MaxTexto)
+            FallarXls(archivo, QStringLiteral("el lector de libros .xls envió un texto demasiado largo"));
+        if (!hay(n))
+            return false;
+        r.texto = QString::fromUtf8(buf.constData() + p, n);
+        p += n;
+        return true;
+    };
+    if (!hay(1))
+        return false;
+    r.etiqueta = buf[p++];
+    switch (r.etiqueta) {
+    case flujoxls::Fin:
+        break;
+    case flujoxls::Error:
+        if (!texto())
+            return false;
+        FallarXls(archivo, r.texto);
+    case flujoxls::Hoja:
+        if (!texto())
+            return false;
+        break;
+    case flujoxls::Dimension:
+        if (!conDimension)
+            FallarXls(archivo, QStringLiteral("el lector de libros .xls envió datos que no entiende"));
+        if (!hay(8))
+            return false;
+        r.fila = entero();
+        r.col = entero();
+        break;
+    case flujoxls::Numero:
+    case flujoxls::Texto:
+    case flujoxls::Fecha:
+    case flujoxls::FechaHora:
+    case flujoxls::Hora: {
+        if (!hay(8))
+            return false;
+        r.fila = entero();
+        r.col = entero();
+        if (!hayHoja || r.fila >= MaxFilas || r.col >= MaxColumnas)
+            FallarXls(archivo, QStringLiteral("el lector de libros .xls envió una celda fuera de una hoja"));
+        lugar(r.fila, r.col);
+        if (r.etiqueta == flujoxls::Numero) {
+            if (!hay(8))
+                return false;
+            double v;
+            std::memcpy(&v, buf.constData() + p, sizeof v);
+            p += sizeof v;
+            r.celda = Celda::DeNumero(v);
+            break;
+        }
+        if (!texto())
+            return false;
+        const QString& t = r.texto;
+        if (r.etiqueta == flujoxls::Texto)
+            r.celda = Celda::DeTexto(t);
+        else if (r.etiqueta == flujoxls::Fecha)
+            r.celda = Celda::DeFecha(QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0)), formatos.fecha);
+        else if (r.etiqueta == flujoxls::FechaHora)
+            r.celda
+                = Celda::DeFecha(QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")), formatos.fechaHora);
+        else
+            r.celda = {TipoCelda::Fecha, formatos.hora,
+                QTime(0, 0).msecsTo(QTime::fromString(t, QStringLiteral("HH:mm:ss"))) / 86400000.0, {}};
+        break;
+    }
+    default:
+        FallarXls(archivo, QStringLiteral("el lector de libros .xls envió datos que no entiende"));
+    }
+    pos = p;
+    return true;
+}
+
 } // namespace
 
 QString ProgramaLectorXls()
@@ -59,7 +172,7 @@ LectorFlujoXls::LectorFlujoXls(QString archivo)
 
 void LectorFlujoXls::fallar(const QString& motivo) const
 {
-    throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(m_archivo, motivo));
+    FallarXls(m_archivo, motivo);
 }
 
 void LectorFlujoXls::agregar(const QByteArray& datos)
@@ -74,90 +187,31 @@ void LectorFlujoXls::agregar(const QByteArray& datos)
 
 bool LectorFlujoXls::registro()
 {
-    qsizetype p = m_pos;
-    auto hay = [&](qsizetype n) { return m_pendiente.size() - p >= n; };
-    auto entero = [&] {
-        std::uint32_t v;
-        std::memcpy(&v, m_pendiente.constData() + p, sizeof v);
-        p += sizeof v;
-        return v;
-    };
-    // A text: false when it is not all there yet.
-    auto texto = [&](QString& t) {
-        if (!hay(4))
-            return false;
-        const std::uint32_t n = entero();
-        if (n > flujoxls::MaxTexto)
-            fallar(QStringLiteral("el lector de libros .xls envió un texto demasiado largo"));
-        if (!hay(n))
-            return false;
-        t = QString::fromUtf8(m_pendiente.constData() + p, n);
-        p += n;
-        return true;
-    };
-    if (!hay(1))
+    RegistroXls r;
+    if (!LeerRegistroXls(
+            m_pendiente, m_pos, m_archivo, false, !m_libro.hojas.empty(), {m_idFecha, m_idFechaHora, m_idHora},
+            [](std::uint32_t, std::uint32_t) {}, r))
         return false;
-    const char etiqueta = m_pendiente[p++];
-    QString t;
-    switch (etiqueta) {
+    switch (r.etiqueta) {
     case flujoxls::Fin:
         m_completo = true;
         break;
-    case flujoxls::Error:
-        if (!texto(t))
-            return false;
-        fallar(t);
     case flujoxls::Hoja:
-        if (!texto(t))
-            return false;
         if (++m_elementos > MaxElementos)
             fallar(QStringLiteral("tiene demasiadas hojas"));
-        m_libro.agregarHoja(t.isEmpty() ? QStringLiteral("Hoja%1").arg(m_libro.hojas.size() + 1) : t);
+        m_libro.agregarHoja(r.texto.isEmpty() ? QStringLiteral("Hoja%1").arg(m_libro.hojas.size() + 1) : r.texto);
         break;
-    case flujoxls::Numero:
-    case flujoxls::Texto:
-    case flujoxls::Fecha:
-    case flujoxls::FechaHora:
-    case flujoxls::Hora: {
-        if (!hay(8))
-            return false;
-        const std::uint32_t fila = entero(), col = entero();
-        if (m_libro.hojas.empty() || fila >= MaxFilas || col >= MaxColumnas)
-            fallar(QStringLiteral("el lector de libros .xls envió una celda fuera de una hoja"));
-        Celda c;
-        if (etiqueta == flujoxls::Numero) {
-            if (!hay(8))
-                return false;
-            double v;
-            std::memcpy(&v, m_pendiente.constData() + p, sizeof v);
-            p += sizeof v;
-            c = Celda::DeNumero(v);
-        } else {
-            if (!texto(t))
-                return false;
-            if (etiqueta == flujoxls::Texto)
-                c = Celda::DeTexto(t);
-            else if (etiqueta == flujoxls::Fecha)
-                c = Celda::DeFecha(QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0)), m_idFecha);
-            else if (etiqueta == flujoxls::FechaHora)
-                c = Celda::DeFecha(QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")), m_idFechaHora);
-            else
-                c = {TipoCelda::Fecha, m_idHora,
-                    QTime(0, 0).msecsTo(QTime::fromString(t, QStringLiteral("HH:mm:ss"))) / 86400000.0, {}};
-        }
+    default: {
         Hoja& h = m_libro.hojas.back();
         const std::size_t antes = h.celdasGuardadas();
-        h.poner(static_cast<int>(fila), static_cast<int>(col), std::move(c));
+        h.poner(static_cast<int>(r.fila), static_cast<int>(r.col), std::move(r.celda));
         m_elementos += h.celdasGuardadas() - antes;
         if (m_elementos > MaxElementos)
             fallar(QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
                        .arg(qulonglong(MaxElementos)));
         break;
     }
-    default:
-        fallar(QStringLiteral("el lector de libros .xls envió datos que no entiende"));
     }
-    m_pos = p;
     return true;
 }
 
@@ -260,7 +314,7 @@ FilasXls::~FilasXls()
 
 void FilasXls::fallar(const QString& motivo) const
 {
-    throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(m_archivo, motivo));
+    FallarXls(m_archivo, motivo);
 }
 
 void FilasXls::iniciar(const QString& programa, const QStringList& argumentos)
@@ -331,104 +385,43 @@ bool FilasXls::leerMas()
 
 bool FilasXls::registro()
 {
-    qsizetype p = m_pos;
-    auto hay = [&](qsizetype n) { return m_buf.size() - p >= n; };
-    auto entero = [&] {
-        std::uint32_t v;
-        std::memcpy(&v, m_buf.constData() + p, sizeof v);
-        p += sizeof v;
-        return v;
+    RegistroXls r;
+    auto enOrden = [&](std::uint32_t fila, std::uint32_t col) {
+        if (m_celdas > 0 && (fila < m_celdaFila || (fila == m_celdaFila && col <= m_celdaCol)))
+            fallar(QStringLiteral("el lector de libros .xls envió las celdas fuera de orden"));
     };
-    QString t;
-    auto texto = [&] {
-        if (!hay(4))
-            return false;
-        const std::uint32_t n = entero();
-        if (n > flujoxls::MaxTexto)
-            fallar(QStringLiteral("el lector de libros .xls envió un texto demasiado largo"));
-        if (!hay(n))
-            return false;
-        t = QString::fromUtf8(m_buf.constData() + p, n);
-        p += n;
-        return true;
-    };
-    if (!hay(1))
+    if (!LeerRegistroXls(m_buf, m_pos, m_archivo, true, !m_nombre.isNull(), {}, enOrden, r))
         return false;
-    const char etiqueta = m_buf[p++];
-    switch (etiqueta) {
+    switch (r.etiqueta) {
     case flujoxls::Fin:
         m_completo = true;
         break;
-    case flujoxls::Error:
-        if (!texto())
-            return false;
-        fallar(t);
     case flujoxls::Hoja:
-        if (!texto())
-            return false;
         if (!m_nombre.isNull() && m_filas != 0)
             fallar(QStringLiteral("el lector de libros .xls envió más de una hoja"));
-        m_nombre = t.isEmpty() ? QStringLiteral("Hoja%1").arg(m_nombres.size() + 1) : t;
+        m_nombre = r.texto.isEmpty() ? QStringLiteral("Hoja%1").arg(m_nombres.size() + 1) : r.texto;
         if (m_nombres.size() >= qsizetype(MaxElementos))
             fallar(QStringLiteral("tiene demasiadas hojas"));
         m_nombres << m_nombre;
         break;
     case flujoxls::Dimension:
-        if (!hay(8))
-            return false;
-        m_filas = entero();
-        entero();
+        m_filas = r.fila;
         break;
-    case flujoxls::Numero:
-    case flujoxls::Texto:
-    case flujoxls::Fecha:
-    case flujoxls::FechaHora:
-    case flujoxls::Hora: {
-        if (!hay(8))
-            return false;
-        const std::uint32_t fila = entero(), col = entero();
-        if (m_nombre.isNull() || fila >= MaxFilas || col >= MaxColumnas)
-            fallar(QStringLiteral("el lector de libros .xls envió una celda fuera de una hoja"));
-        if (m_celdas > 0 && (fila < m_celdaFila || (fila == m_celdaFila && col <= m_celdaCol)))
-            fallar(QStringLiteral("el lector de libros .xls envió las celdas fuera de orden"));
-        Celda c;
-        if (etiqueta == flujoxls::Numero) {
-            if (!hay(8))
-                return false;
-            double v;
-            std::memcpy(&v, m_buf.constData() + p, sizeof v);
-            p += sizeof v;
-            c = Celda::DeNumero(v);
-        } else {
-            if (!texto())
-                return false;
-            m_texto += t.size();
+    default:
+        if (r.etiqueta != flujoxls::Numero) {
+            m_texto += r.texto.size();
             if (m_texto > MaxTextoHojaXls)
                 fallar(QStringLiteral("la hoja tiene más de %L1 caracteres de texto; es demasiado grande para "
                                       "importarla")
                            .arg(MaxTextoHojaXls));
-            if (etiqueta == flujoxls::Texto)
-                c = Celda::DeTexto(t);
-            else if (etiqueta == flujoxls::Fecha)
-                c = Celda::DeFecha(QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0)));
-            else if (etiqueta == flujoxls::FechaHora)
-                c = Celda::DeFecha(QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
-            else
-                c = {TipoCelda::Fecha, 0,
-                    QTime(0, 0).msecsTo(QTime::fromString(t, QStringLiteral("HH:mm:ss"))) / 86400000.0, {}};
         }
         m_hayCelda = true;
         ++m_celdas;
-        m_celdaFila = fila;
-        m_celdaCol = col;
-        m_celda = std::move(c);
-        m_pos = p;
-        return true;
+        m_celdaFila = r.fila;
+        m_celdaCol = r.col;
+        m_celda = std::move(r.celda);
+        break;
     }
-    default:
-        fallar(QStringLiteral("el lector de libros .xls envió datos que no entiende"));
-    }
-    m_pos = p;
     return true;
 }
 

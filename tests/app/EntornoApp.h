@@ -11,6 +11,7 @@
 #include "data/Modulo.h"
 #include "data/Seguridad.h"
 
+#include <QSet>
 #include <deque>
 
 namespace peln::prueba {
@@ -42,6 +43,15 @@ private:
     std::deque<Credenciales> m_credenciales;
     std::deque<QString> m_nuevas;
 };
+
+// Every privilege of the program's actions (1 to 51).
+inline QSet<int> TodosLosPrivilegios()
+{
+    QSet<int> s;
+    for (int i = 1; i <= 51; ++i)
+        s.insert(i);
+    return s;
+}
 
 struct EntornoApp {
     BaseDatosPrueba bd;

@@ -32,9 +32,7 @@ TEST(MaestrosPrincipal, CadaAccionAbreSuVentanaConSuPrivilegio)
         {"actListaPrecios", "TfrmListaPrecios", "Lista Precios"},
         {"actLocalidadesAdjuntas", "TfrmLocalidadesAdjuntas", "Localidades Adjuntas"},
     };
-    QSet<int> todos;
-    for (int i = 1; i <= 51; ++i)
-        todos.insert(i);
+    const QSet<int> todos = TodosLosPrivilegios();
     QSet<int> sinMaestros = todos;
     for (const auto& c : casos) {
         const AccionPrincipal* a = AccionPorNombre(QString::fromLatin1(c.accion));

@@ -24,14 +24,6 @@ using namespace peln::prueba;
 
 namespace {
 
-QSet<int> todos()
-{
-    QSet<int> s;
-    for (int i = 1; i <= 51; ++i)
-        s.insert(i);
-    return s;
-}
-
 // Key presses as the user types them.
 void tecla(QWidget* w, int codigo, const QString& texto = QString())
 {
@@ -66,7 +58,7 @@ void catalogos(EntornoApp& e)
 TEST(ProyectosPrincipal, ProyectoExigeUnaVersion)
 {
     EntornoApp e;
-    e.Usuarios(todos());
+    e.Usuarios(TodosLosPrivilegios());
     catalogos(e);
     e.credenciales.Dar("ana", "clave-de-ana");
     TfrmMain v(e.dbdata, e.modulo, e.seguridad, e.dialogos, e.credenciales);
@@ -88,7 +80,7 @@ TEST(ProyectosPrincipal, ProyectoExigeUnaVersion)
 TEST(ProyectosPrincipal, ProyectoYEscenarioPredeterminadosSeAbrenAlVolverAEntrar)
 {
     EntornoApp e;
-    e.Usuarios(todos());
+    e.Usuarios(TodosLosPrivilegios());
     catalogos(e);
     e.Sql("INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES "
           "(1, 'V1', '2024-01-01', '2024-12-31'), (2, 'V2', '2025-01-01', '2025-12-31')");

@@ -28,14 +28,6 @@ using namespace peln::prueba;
 
 namespace {
 
-QSet<int> todos()
-{
-    QSet<int> s;
-    for (int i = 1; i <= 51; ++i)
-        s.insert(i);
-    return s;
-}
-
 // Inside a scrolling view (a list's cells, its corner button) a control may lie out of
 // sight by design: the view scrolls to it.
 bool dentroDeVistaDesplazable(const QWidget* w, const QWidget* ventana)
@@ -95,7 +87,7 @@ TEST_P(VentanasEnPantalla, CadaVentanaAbreDentroDelAreaConSusControlesEnteros)
 {
     const QSize pantalla = GetParam();
     EntornoApp e;
-    e.Usuarios(todos());
+    e.Usuarios(TodosLosPrivilegios());
     e.Sql("INSERT INTO Operadores (IdOperador, Nombre) VALUES (1, 'Uno')");
     e.Sql("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('11001', 'Bogotá')");
     e.Sql("INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES "

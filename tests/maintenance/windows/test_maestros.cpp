@@ -20,13 +20,6 @@ using namespace peln::prueba;
 
 namespace {
 
-using Fabrica = std::function<VentanaMaestra*(UntUtilities&)>;
-
-template <class T> Fabrica fabrica()
-{
-    return [](UntUtilities& k) -> VentanaMaestra* { return new T(k); };
-}
-
 QString foco(QWidget& w)
 {
     QWidget* f = w.focusWidget();

@@ -9,8 +9,10 @@
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/UntUtilities.h"
 #include "maintenance/DatosMaestros.h"
+#include "maintenance/windows/VentanaMaestra.h"
 
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace peln::prueba {
@@ -18,6 +20,14 @@ namespace peln::prueba {
 inline const char* const kPreguntaInsertar = "Desea insertar un registro?";
 inline const char* const kPreguntaEliminar = "Desea eliminar un registro?";
 inline const char* const kDebeGuardar = "Debe guardar primero, antes de realizar esta operación";
+
+// Opens one master-data window over the kit.
+using Fabrica = std::function<VentanaMaestra*(UntUtilities&)>;
+
+template <class T> Fabrica fabrica()
+{
+    return [](UntUtilities& k) -> VentanaMaestra* { return new T(k); };
+}
 
 // Operators: 1 and 2 serve localities, 3 has a project, 5 a scenario, 4 only adjoining
 // rows, 6 nothing. Localities: 11001 and 05001 served by operator 1, 76001 by 2, 99999

@@ -24,13 +24,6 @@ using namespace peln::prueba;
 
 namespace {
 
-using Fabrica = std::function<VentanaMaestra*(UntUtilities&)>;
-
-template <class T> Fabrica fabrica()
-{
-    return [](UntUtilities& k) -> VentanaMaestra* { return new T(k); };
-}
-
 const char* const kNoEncontrado = "Registro no Encontrado";
 
 void CtrlI(QWidget* w)
