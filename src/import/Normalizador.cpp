@@ -202,6 +202,7 @@ struct Normalizador::Datos {
     int codigoTemporal = 0;
     int codigoTemporalSuperior = 0;
     bool sustituir = false;
+    bool tablaPrimaria = false; // the primary loops, whose rows carry TipoRed = P
     QStringList sellar; // columns of the table the row must carry
     std::vector<std::uint32_t> rolesSellar;
     // (operator, locality upper-cased) -> managing locality
@@ -235,6 +236,7 @@ Normalizador::Normalizador(Conexion& con, ContextoCargue contexto)
     const QVariant& adj = d->contexto.localidadesAdjuntas;
     d->sustituir = adj.isNull() || !adj.isValid() || adj.toInt() != 0;
     d->decimal = Regional::Actual().decimal;
+    d->tablaPrimaria = d->contexto.tabla.compare(QStringLiteral("BUCLESPRIM"), Qt::CaseInsensitive) == 0;
     if (const Tabla* t = Esquema::Buscar(d->contexto.tabla))
         for (const QString& c : columnasSelladas())
             if (t->tieneColumna(c)) {
@@ -301,7 +303,7 @@ bool Normalizador::Normalizar(FilaImportada& fila)
     for (qsizetype k = 0; k < d->sellar.size(); ++k)
         if (!buscar(d->rolesSellar[std::size_t(k)]))
             agregar(d->sellar[k], d->rolesSellar[std::size_t(k)], QString());
-    const bool tablaPrimaria = d->contexto.tabla.compare(QStringLiteral("BUCLESPRIM"), Qt::CaseInsensitive) == 0;
+    const bool tablaPrimaria = d->tablaPrimaria;
     if (tablaPrimaria && !buscar(RolTipoRed))
         agregar(QStringLiteral("TipoRed"), RolTipoRed, QString());
 

@@ -275,6 +275,7 @@ public:
         valores.emplace_back(m_ctx.idVersion);
         valores.emplace_back(1);
         QString error, errorColumna;
+        ubicar(fila);
         // A coordinate too long goes in as it is, once: the row carries the normaliser's
         // length code, so the format's rule refuses it with its own message.
         const int largo = m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral)).toInt() : 0;
@@ -357,14 +358,42 @@ public:
     qint64 errores() const { return m_errores; }
 
 private:
+    // Where each destination column is in a row shaped as `fila`. The rows of a load
+    // carry the same names (the same strings) row after row, so the places found for
+    // one row hold for the next while its names are those very strings; the names are
+    // kept, so their texts cannot be freed and others take their addresses.
+    void ubicar(const FilaImportada& fila)
+    {
+        bool igual = m_nombresFila.size() == fila.size();
+        for (std::size_t k = 0; igual && k < fila.size(); ++k)
+            igual = fila[k].nombre.constData() == m_nombresFila[k].constData()
+                && fila[k].nombre.size() == m_nombresFila[k].size();
+        if (igual)
+            return;
+        m_nombresFila.clear();
+        for (const ColumnaFila& c : fila)
+            m_nombresFila.push_back(c.nombre);
+        m_posiciones.assign(m_destinos.size(), -1);
+        for (std::size_t i = 0; i < m_destinos.size(); ++i) {
+            // The normaliser keeps the row's shape; look the column up by name when it did not.
+            if (i < fila.size() && fila[i].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
+                m_posiciones[i] = qsizetype(i);
+                continue;
+            }
+            for (std::size_t k = 0; k < fila.size(); ++k)
+                if (fila[k].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
+                    m_posiciones[i] = qsizetype(k);
+                    break;
+                }
+        }
+    }
+
+    // The value of destination column i in the row last placed by ubicar().
     const QString& valorDe(const FilaImportada& fila, std::size_t i) const
     {
-        // The normaliser keeps the row's shape; look the column up by name when it did not.
-        if (i < fila.size() && fila[i].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0)
-            return fila[i].valor;
-        for (const ColumnaFila& c : fila)
-            if (c.nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0)
-                return c.valor;
+        const qsizetype k = m_posiciones[i];
+        if (k >= 0)
+            return fila[std::size_t(k)].valor;
         static const QString vacio;
         return vacio;
     }
@@ -375,6 +404,7 @@ private:
     void registrarError(const FilaImportada& fila, const QString& motivo)
     {
         const QString error = QStringLiteral("Fila %1: %2").arg(m_filaArchivo).arg(motivo);
+        ubicar(fila);
         std::vector<QVariant> valores{error, m_ctx.idVersion, 1};
         for (std::size_t i = 0; i < m_destinos.size(); ++i)
             valores.push_back(ParaLog(valorDe(fila, i), m_destinos[i], m_sep));
@@ -410,6 +440,8 @@ private:
     qint64 m_caracteresLote = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
     int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
+    std::vector<QString> m_nombresFila; // the names of the row last placed
+    std::vector<qsizetype> m_posiciones; // where each of m_destinos is in it (-1: not there)
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
@@ -588,7 +620,9 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             FilaImportada& fila = lote.filas[lote.n];
             fila.resize(origen.size());
             for (std::size_t c = 0; c < origen.size(); ++c) {
-                fila[c].nombre = nombres[c];
+                // The same string as the batch's last use of the row costs no reference count.
+                if (fila[c].nombre.constData() != nombres[c].constData() || fila[c].nombre.size() != nombres[c].size())
+                    fila[c].nombre = nombres[c];
                 const QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
                 if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0))
                     CopiarTexto(fila[c].valor, v->constData(), v->size());
