@@ -29,7 +29,7 @@ const QString kDetenida = QStringLiteral("La distribución de costos fue detenid
 // An amount as the regional setting writes it, in whole units.
 QString Monto(double v)
 {
-    return LocaleRegional().toString(double(RedondearEntero(v)), 'f', 0);
+    return TextoCifra(double(RedondearEntero(v)), 0);
 }
 
 // Codes are compared as the database compares them: without case, surrounding blanks ignored.

@@ -129,14 +129,10 @@ QString TextoFecha(double serial)
     const QDateTime d = FechaDesdeSerial(serial);
     if (!d.isValid())
         return TextoNumero(serial, Regional::Actual().decimal);
-    const QLocale l = LocaleRegional();
     // A time alone (a serial below one day) shows as the time.
     if (serial >= 0 && serial < 1)
-        return l.toString(d.time(), FormatoHora());
-    QString t = l.toString(d.date(), FormatoFecha());
-    if (d.time() != QTime(0, 0))
-        t += u' ' + l.toString(d.time(), FormatoHora());
-    return t;
+        return d.time().toString(FormatoHora());
+    return d.time() == QTime(0, 0) ? peln::TextoFecha(d.date()) : TextoFechaHora(d);
 }
 
 QString TextoNumero(double valor, QChar separadorDecimal)

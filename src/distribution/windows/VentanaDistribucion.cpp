@@ -333,7 +333,7 @@ void VentanaDistribucion::mostrarMarkup()
     QString t = QString::number(r.calculo.markup, 'g', 15);
     t.replace(u'.', Regional::Actual().decimal);
     edMarkup->setText(t);
-    edNoAsignado->setText(LocaleRegional().toString(double(RedondearEntero(r.noAsignado)), 'f', 0));
+    edNoAsignado->setText(TextoCifra(double(RedondearEntero(r.noAsignado)), 0));
 }
 
 QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
