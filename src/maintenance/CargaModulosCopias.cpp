@@ -117,11 +117,19 @@ void ModulosEscenario::copiar(const QString& subCarga)
             return QStringLiteral("%1 %2 ORDER BY %3")
                 .arg(columnasBucle(entero(QStringLiteral("Capacidad")), distancia), desde, orden);
         };
-        // The same rows in no order, for an insert that meets no loop twice. Each row's capacity and
-        // distance are worked out once (the fence keeps the planner from writing them out again in
-        // the pairs-metre), the resistivity joined by its key: a sub-select per row, twice, and a
-        // sort on four codes in the case-blind collation cost several times the insert itself.
+        // The same rows in no order, for an insert that meets no loop twice. On PostgreSQL each row's
+        // capacity and distance are worked out once (the fence keeps the planner from writing them out
+        // again in the pairs-metre), the resistivity joined by its key: a sub-select per row, twice, and
+        // a sort on four codes in the case-blind collation cost several times the insert itself. SQLite
+        // reads the rows in the order of the source's index, by exchange code and district: the rows of
+        // one exchange still come together, so the key index grows in a few runs, with no sort.
         const auto seleccionSinOrden = [&](bool rellenar) {
+            if (!m_con.dialecto().esPostgres()) {
+                const QString distancia
+                    = rellenar ? distanciaRellena(QStringLiteral("s")) : QStringLiteral("s.Distancia");
+                return QStringLiteral("%1 %2").arg(
+                    columnasBucle(entero(QStringLiteral("Capacidad")), distancia), desde);
+            }
             const QString distancia = rellenar ? distanciaRellena(QStringLiteral("s"), QStringLiteral("r.Resistividad"))
                                                : QStringLiteral("s.Distancia");
             const QString conResistividad
@@ -166,37 +174,27 @@ void ModulosEscenario::copiar(const QString& subCarga)
                 = m_con.dialecto().InsertarOIgnorar(QStringLiteral("Bucles"), columnas, select);
             try {
                 Transaccion copia(m_con);
+                // Usually every row is a loop of its own and none is there yet: a plain insert of the rows
+                // in no order is tried first, and undone when it meets a loop twice (conflict handling and
+                // the sort cost more than the insert itself). With no loop met twice the order the rows
+                // come in changes nothing. Otherwise the rows go in again in the loops' key order, the
+                // loops already present kept, and the repeated rows are told.
                 bool repetidas = false;
-                if (m_con.dialecto().esPostgres()) {
-                    // Conflict handling costs there several times the insert itself, and usually every row is
-                    // a loop of its own and none is there yet: a plain insert is tried first, and undone when
-                    // it meets a loop twice. With no loop met twice the order the rows come in changes
-                    // nothing, so they come in no order.
-                    {
-                        Transaccion intento(m_con);
-                        try {
-                            q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
-                                      .arg(columnas.join(QStringLiteral(", ")), seleccionSinOrden(rellenar)));
-                            ejecutar(true, false, false);
-                            intento.Commit();
-                        } catch (const ErrorUsuario&) {
-                            q.Clear();
-                            repetidas = true;
-                        }
-                    }
-                    if (repetidas) {
-                        q.Add(insertarOIgnorar);
+                {
+                    Transaccion intento(m_con);
+                    try {
+                        q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
+                                  .arg(columnas.join(QStringLiteral(", ")), seleccionSinOrden(rellenar)));
                         ejecutar(true, false, false);
+                        intento.Commit();
+                    } catch (const ErrorUsuario&) {
+                        q.Clear();
+                        repetidas = true;
                     }
-                } else {
-                    // SQLite ignores a repeated key at no cost; the repeated rows are looked for only when
-                    // some row was left out.
+                }
+                if (repetidas) {
                     q.Add(insertarOIgnorar);
-                    const int copiadas = ejecutar(true, false, false);
-                    q.Add(QStringLiteral("SELECT COUNT(*) %1").arg(desde));
-                    vincularFiltro();
-                    repetidas = q.Escalar().toLongLong() > copiadas;
-                    q.Clear();
+                    ejecutar(true, false, false);
                 }
                 copia.Commit();
                 if (repetidas)
