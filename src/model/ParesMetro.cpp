@@ -197,11 +197,17 @@ void TDatos::GenerarParesMetro(const ClaveEscenario& c)
     std::map<std::tuple<int, QString, double>, SumaDistrito> secCal;
     // Cabinets by exchange, capacity (null first) and secondary capacity: loops counted.
     std::map<std::tuple<int, bool, qlonglong, qlonglong>, std::pair<QVariant, int>> armarios;
-    std::map<std::tuple<int, QString, QString, qlonglong>, int> cajas;
+    // Boxes by exchange, network and destination kind, then capacity: loops counted. The loops of
+    // one group come together, so its counts are looked up once per group.
+    std::map<std::tuple<int, QString, QString>, std::map<qlonglong, int>> cajas;
+    std::map<qlonglong, int>* cajasGrupo = nullptr;
+    int centralCajas = 0;
+    QString redCajas, destinoCajas;
 
     // The secondary loops of one district come together: its groups are looked up once.
     int centralDistrito = 0;
     QString origenDistrito;
+    QString distritoPlegado; // the district case-folded, once per district
     SumaDistrito* distrito = nullptr;
     double calibreDistrito = 0;
     SumaDistrito* distritoCal = nullptr;
@@ -227,12 +233,13 @@ void TDatos::GenerarParesMetro(const ClaveEscenario& c)
                 if (distrito == nullptr || b.idCentral != centralDistrito || b.idElementoOrig != origenDistrito) {
                     centralDistrito = b.idCentral;
                     origenDistrito = b.idElementoOrig;
-                    distrito = &sec[{b.idCentral, b.idElementoOrig.toLower()}];
+                    distritoPlegado = b.idElementoOrig.toLower();
+                    distrito = &sec[{b.idCentral, distritoPlegado}];
                     distritoCal = nullptr;
                 }
                 if (distritoCal == nullptr || calibre != calibreDistrito) {
                     calibreDistrito = calibre;
-                    distritoCal = &secCal[{b.idCentral, b.idElementoOrig.toLower(), calibre}];
+                    distritoCal = &secCal[{b.idCentral, distritoPlegado, calibre}];
                 }
                 for (SumaDistrito* s : {distrito, distritoCal}) {
                     if (s->idElementoOrig.isEmpty())
@@ -244,7 +251,14 @@ void TDatos::GenerarParesMetro(const ClaveEscenario& c)
             if (!b.tipoElementoDest.isEmpty() && b.tipoElementoDest != u"R") {
                 if (b.capacidad.isNull())
                     FaltaDato(b, QStringLiteral("Capacidad"));
-                ++cajas[{b.idCentral, b.tipoRed, b.tipoElementoDest, b.capacidad.toLongLong()}];
+                if (cajasGrupo == nullptr || b.idCentral != centralCajas || b.tipoRed != redCajas
+                    || b.tipoElementoDest != destinoCajas) {
+                    centralCajas = b.idCentral;
+                    redCajas = b.tipoRed;
+                    destinoCajas = b.tipoElementoDest;
+                    cajasGrupo = &cajas[{b.idCentral, b.tipoRed, b.tipoElementoDest}];
+                }
+                ++(*cajasGrupo)[b.capacidad.toLongLong()];
             }
         }
     });
@@ -376,8 +390,9 @@ void TDatos::GenerarParesMetro(const ClaveEscenario& c)
     BorrarDeEscenario(QStringLiteral("CantCajas"), c);
     Log(QStringLiteral("   Procesando cajas..."));
     filas.clear();
-    for (const auto& [k, cantidad] : cajas)
-        filas.push_back(fila({std::get<0>(k), std::get<1>(k), std::get<2>(k), std::get<3>(k), cantidad}));
+    for (const auto& [k, porCapacidad] : cajas)
+        for (const auto& [capacidad, cantidad] : porCapacidad)
+            filas.push_back(fila({std::get<0>(k), std::get<1>(k), std::get<2>(k), capacidad, cantidad}));
     AgregarFilas(QStringLiteral("CantCajas"),
         colsCtx
             + QStringList{QStringLiteral("IdCentral"), QStringLiteral("TipoRed"), QStringLiteral("TipoElementoDest"),
