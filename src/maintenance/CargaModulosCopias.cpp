@@ -121,14 +121,17 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // capacity and distance are worked out once (the fence keeps the planner from writing them out
         // again in the pairs-metre), the resistivity joined by its key: a sub-select per row, twice, and
         // a sort on four codes in the case-blind collation cost several times the insert itself. SQLite
-        // reads the rows in the order of the source's index, by exchange code and district: the rows of
-        // one exchange still come together, so the key index grows in a few runs, with no sort.
-        const auto seleccionSinOrden = [&](bool rellenar) {
+        // takes the rows of one exchange code of the source at a time (`deLaCentral`, :c bound; the
+        // rows without one when it is null), in the order of the source's index, by district and element.
+        const auto seleccionSinOrden = [&](bool rellenar, bool deLaCentral = false, bool centralNula = false) {
             if (!m_con.dialecto().esPostgres()) {
                 const QString distancia
                     = rellenar ? distanciaRellena(QStringLiteral("s")) : QStringLiteral("s.Distancia");
-                return QStringLiteral("%1 %2").arg(
-                    columnasBucle(entero(QStringLiteral("Capacidad")), distancia), desde);
+                const QString central = !deLaCentral ? QString()
+                    : centralNula                    ? QStringLiteral(" AND s.IdCentral IS NULL")
+                                                     : QStringLiteral(" AND s.IdCentral = :c");
+                return QStringLiteral("%1 %2%3").arg(
+                    columnasBucle(entero(QStringLiteral("Capacidad")), distancia), desde, central);
             }
             const QString distancia = rellenar ? distanciaRellena(QStringLiteral("s"), QStringLiteral("r.Resistividad"))
                                                : QStringLiteral("s.Distancia");
@@ -183,9 +186,38 @@ void ModulosEscenario::copiar(const QString& subCarga)
                 {
                     Transaccion intento(m_con);
                     try {
-                        q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
-                                  .arg(columnas.join(QStringLiteral(", ")), seleccionSinOrden(rellenar)));
-                        ejecutar(true, false, false);
+                        if (m_con.dialecto().esPostgres()) {
+                            q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
+                                      .arg(columnas.join(QStringLiteral(", ")), seleccionSinOrden(rellenar)));
+                            ejecutar(true, false, false);
+                        } else {
+                            // The source's index gives the exchanges by their text code, scattered over
+                            // the loops' key: each exchange's rows would go into the middle of the loops
+                            // already copied, splitting pages as they go. Taken one exchange at a time, in
+                            // the order of their exchange numbers, the loops grow at their end.
+                            std::vector<QVariant> centrales;
+                            const QString tabla = Identificador(QString::fromLatin1(red.tabla));
+                            q.Add(QStringLiteral(
+                                "SELECT d.IdCentral FROM (SELECT DISTINCT IdCentral FROM %1 WHERE IdVersion = :v "
+                                "AND IdOperador = :o AND IdLocalidad = :l) d ORDER BY (SELECT s.CodCentral FROM %1 "
+                                "s WHERE s.IdVersion = :v AND s.IdOperador = :o AND s.IdLocalidad = :l AND "
+                                "s.IdCentral = d.IdCentral AND s.CodCentral IS NOT NULL LIMIT 1), d.IdCentral")
+                                      .arg(tabla));
+                            vincularFiltro();
+                            q.Open();
+                            while (q.Next())
+                                centrales.push_back(q.Value(0));
+                            q.Close();
+                            q.Clear();
+                            for (const QVariant& central : centrales) {
+                                q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
+                                          .arg(columnas.join(QStringLiteral(", ")),
+                                              seleccionSinOrden(rellenar, true, central.isNull())));
+                                if (!central.isNull())
+                                    q.Bind(QStringLiteral("c"), central);
+                                ejecutar(true, false, false);
+                            }
+                        }
                         intento.Commit();
                     } catch (const ErrorUsuario&) {
                         q.Clear();
