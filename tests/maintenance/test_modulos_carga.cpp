@@ -509,6 +509,33 @@ TEST(CargaModulos, DatosQueNoLleganABuclesSeAdvierten)
     EXPECT_EQ(e.modulos.EstadoCargue("PE"), 111111);
 }
 
+// The loops of an exchange come over whatever the spelling of its code in the imported rows, and
+// also when the row has only the exchange's number: each accepted row is one loop, copied once.
+TEST(CargaModulos, CadaBucleAceptadoSeCopiaUnaVezSinImportarComoVieneElCodigoDeSuCentral)
+{
+    EntornoModulos e;
+    Insertar(e.con(), "BuclesSec",
+        {"IdVersion", "IdOperador", "IdLocalidad", "Loaded", "IdCentral", "CodCentral", "IdDistrito", "TipoElemento",
+            "IdElemento", "Calibre", "Capacidad", "ValorBucle", "Distancia"},
+        {{1, 1, kLocalidad, 0, "c1", 101, "D4", "C", "K6", 0.4, 5.0, 2.0, 100.0},
+            {1, 1, kLocalidad, 0, QVariant(), 103, "D5", "C", "K7", 0.4, 6.0, 2.0, 50.0},
+            {1, 1, kLocalidad, 0, QVariant(), 101, "D1", "C", "K8", 0.4, 7.0, 2.0, 10.0}});
+    Insertar(e.con(), "BuclesDir",
+        {"IdVersion", "IdOperador", "IdLocalidad", "Loaded", "IdCentral", "CodCentral", "TipoElemento", "IdElemento",
+            "Calibre", "Capacidad", "ValorBucle", "Distancia"},
+        {{1, 1, kLocalidad, 0, "c2", 102, "C", "K9", 0.4, 2.0, 1.0, 30.0},
+            {1, 1, kLocalidad, 0, QVariant(), 104, "C", "K10", 0.4, 3.0, 1.0, 20.0}});
+    ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_EQ(e.ui.advertencias,
+        QStringList{
+            "El Calibre 0.5 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro."});
+    EXPECT_EQ(e.filas("SELECT IdCentral, TipoRed, IdElementoOrig, IdElementoDest, Distancia, ParesMetro FROM Bucles "
+                      "ORDER BY IdCentral, TipoRed, IdElementoOrig, IdElementoDest"),
+        (QStringList{"101|P|101|A1|1500|150000", "101|P|101|A2|-|-", "101|S|D1|K2|1000|20000", "101|S|D1|K8|10|70",
+            "101|S|D2|K3|40|1200", "101|S|D4|K6|100|500", "102|D|102|K1|250|2500", "102|D|102|K9|30|60",
+            "103|S|D5|K7|50|300", "104|D|104|K10|20|60"}));
+}
+
 // Failures injected by the fixture: the failing sub-load leaves nothing of itself and
 // the user sees the error; the sub-loads confirmed before it stay, those after it do not run.
 TEST(CargaModulos, UnaSubcargaQueFallaDejaLasAnterioresYNadaDeSi)
