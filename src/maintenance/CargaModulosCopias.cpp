@@ -194,21 +194,28 @@ void ModulosEscenario::copiar(const QString& subCarga)
                             // The source's index gives the exchanges by their text code, scattered over
                             // the loops' key: each exchange's rows would go into the middle of the loops
                             // already copied, splitting pages as they go. Taken one exchange at a time, in
-                            // the order of their exchange numbers, the loops grow at their end.
+                            // the order of their exchange numbers, the loops grow at their end. The codes
+                            // are found by stepping through the source's index from one code to the next
+                            // (compared without regard to case, as the copy matches them); the rows without
+                            // a code go last.
                             std::vector<QVariant> centrales;
                             const QString tabla = Identificador(QString::fromLatin1(red.tabla));
+                            const QString deLaVersion = QStringLiteral(
+                                "FROM %1 s WHERE s.IdVersion = :v AND s.IdOperador = :o AND s.IdLocalidad = :l")
+                                                            .arg(tabla);
                             q.Add(QStringLiteral(
-                                "SELECT d.IdCentral FROM (SELECT DISTINCT IdCentral FROM %1 WHERE IdVersion = :v "
-                                "AND IdOperador = :o AND IdLocalidad = :l) d ORDER BY (SELECT s.CodCentral FROM %1 "
-                                "s WHERE s.IdVersion = :v AND s.IdOperador = :o AND s.IdLocalidad = :l AND "
-                                "s.IdCentral = d.IdCentral AND s.CodCentral IS NOT NULL LIMIT 1), d.IdCentral")
-                                      .arg(tabla));
+                                "WITH RECURSIVE c(id) AS (SELECT MIN(s.IdCentral) %1 UNION ALL SELECT (SELECT "
+                                "MIN(s.IdCentral) %1 AND s.IdCentral > c.id) FROM c WHERE c.id IS NOT NULL) "
+                                "SELECT id FROM c WHERE id IS NOT NULL ORDER BY (SELECT s.CodCentral %1 AND "
+                                "s.IdCentral = c.id AND s.CodCentral IS NOT NULL LIMIT 1), id")
+                                      .arg(deLaVersion));
                             vincularFiltro();
                             q.Open();
                             while (q.Next())
                                 centrales.push_back(q.Value(0));
                             q.Close();
                             q.Clear();
+                            centrales.emplace_back();
                             for (const QVariant& central : centrales) {
                                 q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
                                           .arg(columnas.join(QStringLiteral(", ")),
