@@ -125,13 +125,19 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // rows without one when it is null), in the order of the source's index, by district and element.
         const auto seleccionSinOrden = [&](bool rellenar, bool deLaCentral = false, bool centralNula = false) {
             if (!m_con.dialecto().esPostgres()) {
-                const QString distancia
-                    = rellenar ? distanciaRellena(QStringLiteral("s")) : QStringLiteral("s.Distancia");
                 const QString central = !deLaCentral ? QString()
                     : centralNula                    ? QStringLiteral(" AND s.IdCentral IS NULL")
                                                      : QStringLiteral(" AND s.IdCentral = :c");
-                return QStringLiteral("%1 %2%3").arg(
-                    columnasBucle(entero(QStringLiteral("Capacidad")), distancia), desde, central);
+                if (!rellenar)
+                    return QStringLiteral("%1 %2%3").arg(
+                        columnasBucle(entero(QStringLiteral("Capacidad")), QStringLiteral("s.Distancia")), desde,
+                        central);
+                // The resistivity joined once by its key, not looked up twice a row.
+                return QStringLiteral("%1 FROM (SELECT s.*, r.Resistividad AS ResistividadBucle FROM %2 s LEFT JOIN "
+                                      "Resistividades r ON r.calibre = s.Calibre %3%4) s")
+                    .arg(columnasBucle(entero(QStringLiteral("Capacidad")),
+                             distanciaRellena(QStringLiteral("s"), QStringLiteral("s.ResistividadBucle"))),
+                        Identificador(QString::fromLatin1(red.tabla)), filtroFilas, central);
             }
             const QString distancia = rellenar ? distanciaRellena(QStringLiteral("s"), QStringLiteral("r.Resistividad"))
                                                : QStringLiteral("s.Distancia");
