@@ -29,7 +29,8 @@ struct Bucle {
     const Consulta* fila = nullptr; // the query on this loop's row, for what only a message needs
     QString IdElementoDest() const { return fila->Value(3).toString(); }
     QString tipoElementoDest; // upper case; empty when null
-    QVariant calibre;
+    bool calibreNulo = true;
+    double calibre = 0; // a null reads as 0
     QVariant capacidad;
     double capacidadSecundaria = 0; // a null reads as 0, so the cabinet keeps its blocks
     double paresMetro = 0;
@@ -97,9 +98,9 @@ QString TextoCalibre(double calibre)
 
 double Calibre(const Bucle& b)
 {
-    if (b.calibre.isNull())
+    if (b.calibreNulo)
         FaltaDato(b, QStringLiteral("Calibre"));
-    return Num(b.calibre);
+    return b.calibre;
 }
 
 // Calls `porBucle` for each of the scenario's loops in key order. The largest table of the run:
@@ -133,7 +134,8 @@ template <class F> void LeerBucles(TDatos& datos, const ClaveEscenario& c, F&& p
             b.idElementoOrig = origen.Texto();
         if (tipoDestino.Leer(q, 4))
             b.tipoElementoDest = tipoDestino.Texto().toUpper();
-        b.calibre = q.Value(5);
+        b.calibreNulo = q.Nulo(5);
+        b.calibre = q.NumeroONulo(5);
         b.capacidad = q.Value(6);
         b.capacidadSecundaria = q.NumeroONulo(7);
         b.paresMetro = q.NumeroONulo(8);
