@@ -123,20 +123,31 @@ Matriz LeerEnOrden(Consulta& q, bool conRowid)
 {
     Matriz m;
     QHash<QString, quint32> indice;
-    const auto guardar = [&](const QVariant& v) -> quint32 {
+    // The engine's bytes of the spellings met so far (a few serve the whole matrix): a row whose text
+    // has the same bytes has the same spelling, found without making the text again.
+    std::vector<std::pair<QByteArray, quint32>> vistos;
+    const auto guardar = [&](int columna) -> quint32 {
+        QByteArrayView bytes;
+        const bool conBytes = q.TextoCrudo(columna, bytes);
+        if (conBytes)
+            for (const auto& [b, n] : vistos)
+                if (bytes == QByteArrayView(b))
+                    return n;
+        const QVariant v = q.Value(columna);
         if (v.isNull())
             return 0;
         const QString t = v.toString();
-        const auto it = indice.constFind(t);
-        if (it != indice.cend())
-            return it.value();
-        m.textos.push_back(t);
-        const auto n = static_cast<quint32>(m.textos.size());
-        indice.insert(t, n);
-        return n;
+        auto it = indice.constFind(t);
+        if (it == indice.cend()) {
+            m.textos.push_back(t);
+            it = indice.insert(t, static_cast<quint32>(m.textos.size()));
+        }
+        if (conBytes && vistos.size() < 16)
+            vistos.emplace_back(bytes.toByteArray(), it.value());
+        return it.value();
     };
     while (q.Next()) {
-        m.textosFila.emplace_back(guardar(q.Value(0)), guardar(q.Value(1)));
+        m.textosFila.emplace_back(guardar(0), guardar(1));
         m.filas.push_back(LeerFila(q, 1));
         if (conRowid)
             m.filas.back().fila = q.Value(1 + kColumnasReparto).toLongLong();
