@@ -1,5 +1,7 @@
 #include "GrillaDatos.h"
 
+#include "data/DataSet.h"
+#include "data/DataSource.h"
 #include "data/ModeloDataSet.h"
 
 #include <QHeaderView>
@@ -56,9 +58,22 @@ void GrillaDatos::AjustarColumnas()
     }
 }
 
+void GrillaDatos::SetCeldasEditables(bool editables)
+{
+    m_celdasEditables = editables;
+    EstadoCambiado();
+}
+
 void GrillaDatos::EstadoCambiado()
 {
-    const bool editable = dataSource() && Editable();
+    // The grid has no field of its own: whether a cell takes typing is the data set's and the
+    // source's say (the model refuses the read-only columns).
+    const DataSource* fuente = dataSource();
+    const DataSet* ds = dataSet();
+    const bool editable = fuente
+        && (m_celdasEditables
+                ? ds && ds->Active() && !ds->SoloLectura() && fuente->Enabled() && (ds->Editing() || fuente->AutoEdit())
+                : Editable());
     setEditTriggers(editable
             ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
             : QAbstractItemView::NoEditTriggers);

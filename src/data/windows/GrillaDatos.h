@@ -20,6 +20,10 @@ public:
     // Widens the columns narrower than their title or their figures (never past a
     // limit, never narrowing a column the window made wider).
     void AjustarColumnas();
+    // The user types into the cells (double click, F2 or any key) while the data set may be
+    // changed: being edited, or its source starts an edit on typing. Off by default: the grid
+    // only shows its rows, which are edited through the window's other controls.
+    void SetCeldasEditables(bool editables);
 
 protected:
     void MostrarValor() override;
@@ -27,6 +31,7 @@ protected:
 
 private:
     ModeloDataSet* m_modelo = nullptr;
+    bool m_celdasEditables = false;
 };
 
 } // namespace peln
