@@ -301,8 +301,19 @@ void DataSet::escribirActualizacion(std::optional<Fila>& cambiadaPorOtro)
     }
 }
 
+void DataSet::AntesDeGrabar(QObject* dueno, std::function<void()> escribirPendiente)
+{
+    m_antesDeGrabar.emplace_back(dueno, std::move(escribirPendiente));
+}
+
 void DataSet::Post()
 {
+    exigirEdicion();
+    // Values still held by controls reach the record first (no transaction is open yet).
+    std::erase_if(m_antesDeGrabar, [](const auto& p) { return p.first.isNull(); });
+    for (const auto copia = m_antesDeGrabar; const auto& [dueno, escribir] : copia)
+        if (dueno && Editing())
+            escribir();
     exigirEdicion();
     if (BeforePost)
         BeforePost(*this);
