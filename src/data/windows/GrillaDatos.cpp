@@ -219,6 +219,9 @@ bool GrillaDatos::empezarEdicion(const QModelIndex& index)
 
 bool GrillaDatos::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
 {
+    // A grid that takes no typing opens no cell editor, whoever asks.
+    if (editTriggers() == QAbstractItemView::NoEditTriggers)
+        return false;
     // The record goes into edit before the cell's editor opens, so that a move or a save
     // while it is open takes its value to this row.
     const bool abrira = m_modelo && index.isValid() && state() != EditingState && (editTriggers() & trigger)
