@@ -14,6 +14,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -165,6 +166,10 @@ public:
     // Inside the delete's transaction, before the row itself is deleted: dependent rows.
     Evento OnBorrar;
     Evento AfterDelete, AfterScroll;
+    // Called first by Post, before BeforePost: a control holding a value typed but not yet
+    // handed over (a grid's open cell editor) writes it into the record. Several controls
+    // may register, each under its owner (dropped with it); one that throws stops the post.
+    void AntesDeGrabar(QObject* dueno, std::function<void()> escribirPendiente);
 
 signals:
     void estadoCambiado(peln::EstadoDataSet estado);
@@ -214,6 +219,7 @@ private:
     QStringList m_clave;
     bool m_claveExplicita = false;
     bool m_soloLectura = false;
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_antesDeGrabar;
 
     std::vector<DefinicionCampo> m_persistentes; // kept across opens
     QSet<QString> m_tipoDesdeRegistro; // persistent fields the table does not declare

@@ -50,6 +50,24 @@ bool mismoValor(const QVariant& leido, const QVariant& guardado, Tipo t)
     return leido == guardado;
 }
 
+// A write by the key condition touched `filas` rows: anything but one is refused (the
+// statement runs inside the caller's transaction, which is then not committed).
+void exigirUnaFila(int filas, const DataSet& ds, const QString& hecho)
+{
+    if (filas == 1)
+        return;
+    if (filas > 1) {
+        QStringList campos;
+        for (const QString& c : ds.Clave())
+            campos << ds.Field(ds.IndiceCampo(c)).Etiqueta();
+        throw ErrorUsuario(QStringLiteral("El registro no se distingue de otro igual de la tabla %1 (tienen los "
+                                          "mismos valores en %2). No se %3.")
+                               .arg(ds.TablaActualizacion(), campos.join(QStringLiteral(", ")), hecho));
+    }
+    throw ErrorUsuario(QStringLiteral("El registro ya no existe en la tabla %1: otro usuario pudo haberlo borrado.")
+                           .arg(ds.TablaActualizacion()));
+}
+
 } // namespace
 
 void DataSet::exigirEscribible() const
@@ -164,8 +182,12 @@ QString DataSet::condicionClave(Consulta& q) const
             throw ErrorUsuario(
                 QStringLiteral("La consulta %1 no trae el campo clave \"%2\".").arg(Nombre(), m_clave[k]));
         const QVariant v = original[static_cast<std::size_t>(i)];
-        if (v.isNull())
-            throw ErrorUsuario(QStringLiteral("El campo clave \"%1\" está vacío.").arg(m_campos[i].Etiqueta()));
+        // A stored row whose key column is empty is still reached (to complete or delete it); the
+        // writes that use this condition touch exactly one row or none.
+        if (v.isNull()) {
+            partes << QStringLiteral("%1 IS NULL").arg(Identificador(m_clave[k]));
+            continue;
+        }
         const QString p = QStringLiteral("k%1").arg(k);
         partes << QStringLiteral("%1 = :%2").arg(Identificador(m_clave[k]), p);
         q.Bind(p, valores::ParaColumna(v, m_campos[static_cast<std::size_t>(i)].tipo));
@@ -270,9 +292,7 @@ void DataSet::escribirActualizacion(std::optional<Fila>& cambiadaPorOtro)
     }
     const QString donde = condicionClave(q);
     q.Add(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(Identificador(m_tabla), asignaciones.join(u", "), donde));
-    if (q.ExecSQL() != 1)
-        throw ErrorUsuario(
-            QStringLiteral("El registro ya no existe en la tabla %1: otro usuario pudo haberlo borrado.").arg(m_tabla));
+    exigirUnaFila(q.ExecSQL(), *this, QStringLiteral("grabó"));
     // The columns this save leaves alone show what is stored, changes of others included.
     for (int i = 0; i < m_camposDatos; ++i) {
         const auto k = static_cast<std::size_t>(i);
@@ -281,8 +301,19 @@ void DataSet::escribirActualizacion(std::optional<Fila>& cambiadaPorOtro)
     }
 }
 
+void DataSet::AntesDeGrabar(QObject* dueno, std::function<void()> escribirPendiente)
+{
+    m_antesDeGrabar.emplace_back(dueno, std::move(escribirPendiente));
+}
+
 void DataSet::Post()
 {
+    exigirEdicion();
+    // Values still held by controls reach the record first (no transaction is open yet).
+    std::erase_if(m_antesDeGrabar, [](const auto& p) { return p.first.isNull(); });
+    for (const auto copia = m_antesDeGrabar; const auto& [dueno, escribir] : copia)
+        if (dueno && Editing())
+            escribir();
     exigirEdicion();
     if (BeforePost)
         BeforePost(*this);
@@ -385,10 +416,7 @@ void DataSet::Delete()
         Consulta q(m_con);
         const QString donde = condicionClave(q);
         q.Add(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Identificador(m_tabla), donde));
-        if (q.ExecSQL() != 1)
-            throw ErrorUsuario(
-                QStringLiteral("El registro ya no existe en la tabla %1: otro usuario pudo haberlo borrado.")
-                    .arg(m_tabla));
+        exigirUnaFila(q.ExecSQL(), *this, QStringLiteral("borró"));
         t.Commit();
     }
     const int fila = m_actual;

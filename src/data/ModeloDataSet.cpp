@@ -165,6 +165,32 @@ QVariant ModeloDataSet::headerData(int section, Qt::Orientation orientation, int
     return campo < 0 ? QVariant() : QVariant(m_ds->Field(campo).Etiqueta());
 }
 
+void ModeloDataSet::FijarEscritura(const QString& campo, Escritura escritura)
+{
+    m_escritura.insert(campo.toLower(), escritura);
+}
+
+bool ModeloDataSet::Escribible(const QModelIndex& index) const
+{
+    if (!m_ds || !index.isValid())
+        return false;
+    const int campo = CampoDeColumna(index.column());
+    if (campo < 0)
+        return false;
+    const DefinicionCampo& d = m_ds->Field(campo);
+    if (m_ds->SoloLectura() || d.soloLectura || d.clase != ClaseCampo::Datos)
+        return false;
+    switch (m_escritura.value(d.nombre.toLower(), Escritura::Siempre)) {
+    case Escritura::Nunca:
+        return false;
+    case Escritura::SoloFilaNueva:
+        return m_ds->State() == EstadoDataSet::Insertando && index.row() == m_ds->RecNo();
+    case Escritura::Siempre:
+        break;
+    }
+    return true;
+}
+
 Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& index) const
 {
     if (!m_ds || !index.isValid())
@@ -173,34 +199,51 @@ Qt::ItemFlags ModeloDataSet::flags(const QModelIndex& index) const
     const int campo = CampoDeColumna(index.column());
     if (campo < 0)
         return f;
-    const DefinicionCampo& d = m_ds->Field(campo);
-    const bool editable = !m_ds->SoloLectura() && !d.soloLectura && d.clase == ClaseCampo::Datos;
-    if (editable)
-        f |= d.tipo == Tipo::Logico ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    if (Escribible(index))
+        f |= m_ds->Field(campo).tipo == Tipo::Logico ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
     return f;
+}
+
+void ModeloDataSet::EscribirCelda(const QModelIndex& index, const QVariant& value)
+{
+    if (!Escribible(index)) {
+        const int campo = CampoDeColumna(index.column());
+        throw ErrorUsuario(QStringLiteral("El campo \"%1\" no se puede modificar en esta fila.")
+                               .arg(m_ds && campo >= 0 ? m_ds->Field(campo).Etiqueta() : QString()));
+    }
+    if (m_ds->RecNo() != index.row())
+        m_ds->SetRecNo(index.row());
+    if (!m_ds->Editing())
+        m_ds->Edit();
+    m_ds->SetValor(CampoDeColumna(index.column()), value);
 }
 
 bool ModeloDataSet::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!m_ds || !index.isValid() || (role != Qt::EditRole && role != Qt::CheckStateRole))
         return false;
-    const int campo = CampoDeColumna(index.column());
-    if (campo < 0)
+    if (CampoDeColumna(index.column()) < 0)
         return false;
     QVariant v = value;
     if (role == Qt::CheckStateRole)
         v = value.toInt() == Qt::Checked;
     try {
-        if (m_ds->RecNo() != index.row())
-            m_ds->SetRecNo(index.row());
-        if (!m_ds->Editing())
-            m_ds->Edit();
-        m_ds->SetValor(campo, v);
+        EscribirCelda(index, v);
     } catch (const ErrorUsuario& e) {
-        emit errorEdicion(e.texto());
+        InformarError(e.texto());
         return false;
     }
     return true;
+}
+
+void ModeloDataSet::InformarError(const QString& mensaje)
+{
+    if (m_capturado) {
+        if (m_capturado->isEmpty())
+            *m_capturado = mensaje;
+        return;
+    }
+    emit errorEdicion(mensaje);
 }
 
 void ModeloDataSet::Seguir(QItemSelectionModel* seleccion)

@@ -30,6 +30,19 @@ public:
     // The decimals a Real or Moneda column shows (by field name); by default money shows
     // the setting's money decimals and a real the decimals it has.
     void FijarDecimales(const QString& campo, int decimales);
+    // What the grid lets the user type into a field's column (by field name); by default a
+    // data field that is not read-only is written in any row.
+    enum class Escritura { Siempre, SoloFilaNueva, Nunca };
+    void FijarEscritura(const QString& campo, Escritura escritura);
+    // Whether the cell takes a value now (the data set's and the column's rules).
+    bool Escribible(const QModelIndex& index) const;
+    // Moves to the row, puts the data set in edit and sets the field; a refused value
+    // throws ErrorUsuario (setData reports it through errorEdicion instead).
+    void EscribirCelda(const QModelIndex& index, const QVariant& value);
+    // A refused value: reported through errorEdicion, or kept in `*capturado` while one is set
+    // (the grid hands a cell over before a save and stops the save with the message).
+    void InformarError(const QString& mensaje);
+    void CapturarErrores(QString* capturado) { m_capturado = capturado; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -52,8 +65,10 @@ private:
     QPointer<DataSet> m_ds;
     QList<int> m_columnas; // visible field per column
     QHash<QString, int> m_decimales; // by field name in lower case
+    QHash<QString, Escritura> m_escritura; // by field name in lower case
     QPointer<QItemSelectionModel> m_seleccion;
     bool m_moviendo = false;
+    QString* m_capturado = nullptr;
 };
 
 } // namespace peln

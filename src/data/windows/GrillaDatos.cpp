@@ -1,16 +1,130 @@
 #include "GrillaDatos.h"
 
+#include "data/DataSet.h"
+#include "data/DataSource.h"
+#include "data/Error.h"
 #include "data/ModeloDataSet.h"
+#include "data/windows/Numerico.h"
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <algorithm>
+#include <cmath>
 
 namespace peln {
+
+namespace {
+
+const DefinicionCampo* definicionDe(const QModelIndex& index)
+{
+    const auto* m = qobject_cast<const ModeloDataSet*>(index.model());
+    if (!m || !m->dataSet())
+        return nullptr;
+    const int campo = m->CampoDeColumna(index.column());
+    return campo < 0 ? nullptr : &m->dataSet()->Field(campo);
+}
+
+bool esNumero(Tipo t)
+{
+    return t == Tipo::Entero || t == Tipo::EnteroCorto || t == Tipo::Autonumerico || t == Tipo::Real
+        || t == Tipo::Moneda;
+}
+
+// Number cells are typed as text with the regional setting's decimal separator (never
+// through a spin box, which would round to its own decimals): a text that is not a number
+// of the column's kind is refused with its reason, never stored as 0.
+class DelegadoGrilla : public QStyledItemDelegate {
+public:
+    explicit DelegadoGrilla(QAbstractItemView* vista)
+        : QStyledItemDelegate(vista)
+        , m_vista(vista)
+    {
+    }
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opcion, const QModelIndex& index) const override
+    {
+        const DefinicionCampo* d = definicionDe(index);
+        if (!d || !esNumero(d->tipo)) {
+            QWidget* w = QStyledItemDelegate::createEditor(parent, opcion, index);
+            if (auto* e = qobject_cast<QLineEdit*>(w); e && d && d->tipo == Tipo::Texto && d->tam > 0)
+                e->setMaxLength(d->tam);
+            return w;
+        }
+        auto* e = new QLineEdit(parent);
+        e->setFrame(false);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return e;
+    }
+
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        const DefinicionCampo* d = definicionDe(index);
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        if (!d || !esNumero(d->tipo) || !e) {
+            QStyledItemDelegate::setEditorData(editor, index);
+            return;
+        }
+        const QVariant v = index.data(Qt::EditRole);
+        QString t;
+        if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+            t = d->tipo == Tipo::Real || d->tipo == Tipo::Moneda ? NumeroATexto(v.toDouble())
+                                                                 : QString::number(v.toLongLong());
+        e->setText(t);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const DefinicionCampo* d = definicionDe(index);
+        auto* e = qobject_cast<QLineEdit*>(editor);
+        auto* m = qobject_cast<ModeloDataSet*>(model);
+        if (!d || !esNumero(d->tipo) || !e || !m) {
+            QStyledItemDelegate::setModelData(editor, model, index);
+            return;
+        }
+        const QString t = e->text().trimmed();
+        if (t.isEmpty()) {
+            model->setData(index, QVariant(), Qt::EditRole);
+            return;
+        }
+        bool ok = false;
+        const double x = TextoANumero(t, &ok);
+        const bool real = d->tipo == Tipo::Real || d->tipo == Tipo::Moneda;
+        if (!ok) {
+            m->InformarError(QStringLiteral("\"%1\" no es un número válido para el campo \"%2\" (el separador decimal "
+                                            "es \"%3\").")
+                                 .arg(t, d->Etiqueta(), QString(SeparadorDecimal())));
+            return;
+        }
+        if (!real && x != std::floor(x)) {
+            m->InformarError(
+                QStringLiteral("\"%1\" no es un número entero válido para el campo \"%2\".").arg(t, d->Etiqueta()));
+            return;
+        }
+        model->setData(index, x, Qt::EditRole);
+    }
+
+    bool editorEvent(QEvent* evento, QAbstractItemModel* model, const QStyleOptionViewItem& opcion,
+        const QModelIndex& index) override
+    {
+        // A flag is ticked only while the grid takes typing.
+        if (m_vista->editTriggers() == QAbstractItemView::NoEditTriggers)
+            return false;
+        return QStyledItemDelegate::editorEvent(evento, model, opcion, index);
+    }
+
+private:
+    QAbstractItemView* m_vista;
+};
+
+} // namespace
 
 GrillaDatos::GrillaDatos(QWidget* parent)
     : QTableView(parent)
     , ControlDatos(this)
 {
+    setItemDelegate(new DelegadoGrilla(this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -33,6 +147,9 @@ void GrillaDatos::MostrarValor()
                 AlError(m);
         });
         connect(m_modelo, &QAbstractItemModel::modelReset, this, &GrillaDatos::AjustarColumnas);
+        // A save takes the value of the cell still open along (owned by the model, so it
+        // goes with it).
+        ds->AntesDeGrabar(m_modelo, [this] { escribirCeldaAbierta(); });
         AjustarColumnas();
     }
     delete anterior;
@@ -56,12 +173,103 @@ void GrillaDatos::AjustarColumnas()
     }
 }
 
+void GrillaDatos::SetCeldasEditables(bool editables)
+{
+    m_celdasEditables = editables;
+    EstadoCambiado();
+}
+
 void GrillaDatos::EstadoCambiado()
 {
-    const bool editable = dataSource() && Editable();
+    // The grid has no field of its own: whether a cell takes typing is the data set's and the
+    // source's say (the model refuses the read-only columns).
+    const DataSource* fuente = dataSource();
+    const DataSet* ds = dataSet();
+    const bool editable = fuente
+        && (m_celdasEditables
+                ? ds && ds->Active() && !ds->SoloLectura() && fuente->Enabled() && (ds->Editing() || fuente->AutoEdit())
+                : Editable());
     setEditTriggers(editable
             ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
             : QAbstractItemView::NoEditTriggers);
+    // A cancelled edit (or a data set closed) drops what the open cell holds.
+    if (m_editor && !(ds && ds->Editing()))
+        closeEditor(m_editor, QAbstractItemDelegate::NoHint);
+}
+
+bool GrillaDatos::empezarEdicion(const QModelIndex& index)
+{
+    DataSet* ds = dataSet();
+    DataSource* fuente = dataSource();
+    if (!ds || !fuente)
+        return false;
+    try {
+        // The row the user typed into is the one edited (moving posts the row left).
+        if (ds->RecNo() != index.row())
+            ds->SetRecNo(index.row());
+        if (!ds->Editing() && !fuente->Editar())
+            return false;
+    } catch (const ErrorUsuario& e) {
+        if (AlError)
+            AlError(e.texto());
+        return false;
+    }
+    return ds->RecNo() == index.row();
+}
+
+bool GrillaDatos::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A grid that takes no typing opens no cell editor, whoever asks.
+    if (editTriggers() == QAbstractItemView::NoEditTriggers)
+        return false;
+    // The record goes into edit before the cell's editor opens, so that a move or a save
+    // while it is open takes its value to this row.
+    const bool abrira = m_modelo && index.isValid() && state() != EditingState && (editTriggers() & trigger)
+        && (m_modelo->flags(index) & Qt::ItemIsEditable);
+    if (abrira && !empezarEdicion(index))
+        return false;
+    const bool abierto = QTableView::edit(index, trigger, event);
+    if (abrira && abierto && state() == EditingState) {
+        QWidget* w = QApplication::focusWidget();
+        while (w && w->parentWidget() != viewport())
+            w = w->parentWidget();
+        if (w) {
+            m_editor = w;
+            m_celda = index;
+        }
+    }
+    return abierto;
+}
+
+void GrillaDatos::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == m_editor) {
+        m_editor = nullptr;
+        m_celda = QPersistentModelIndex();
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+void GrillaDatos::escribirCeldaAbierta()
+{
+    QPointer<QWidget> editor = m_editor;
+    const QPersistentModelIndex celda = m_celda;
+    const DataSet* ds = dataSet();
+    if (!editor || !m_modelo)
+        return;
+    if (!celda.isValid() || !ds || celda.row() != ds->RecNo()) {
+        // Never into a row other than the one being saved.
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return;
+    }
+    QString error;
+    m_modelo->CapturarErrores(&error);
+    itemDelegateForIndex(celda)->setModelData(editor, m_modelo, celda);
+    m_modelo->CapturarErrores(nullptr);
+    if (editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!error.isEmpty())
+        throw ErrorUsuario(error);
 }
 
 } // namespace peln

@@ -53,6 +53,22 @@ bool localizar(DataSet& ds, const QString& campo, const QString& texto)
     return ds.Locate(campo, valor, OpcionLocate::SinMayusculas);
 }
 
+// The current project and scenario are never let go (the rest of the program works on them).
+bool quedaLigada(const QString& Entity)
+{
+    return Entity == u"Proyecto" || Entity == u"Escenario";
+}
+
+// The key control names the current record again, the one the bound fields show.
+void nombrarLaActual(const DataSet* ds, const QString& KeyField, BusquedaDialogoDatos* KeyControl)
+{
+    const int i = ds ? ds->IndiceCampo(KeyField) : -1;
+    if (!KeyControl || i < 0)
+        return;
+    const bool hay = ds->Active() && !ds->IsEmpty() && ds->RecNo() >= 0;
+    KeyControl->setText(hay ? valores::ComoTexto(ds->Valor(i)) : QString());
+}
+
 } // namespace
 
 void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, DataSource*& DataSource,
@@ -74,7 +90,7 @@ void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifier
         buscarOCrear(
             Sender, Key, DataSource, Panel, KeyField, KeyControl, Entity, StatusPanel, ClaveAutomatica, TabOrderNuevo);
     } else if (tecla == QChar(teclas::Esc)) {
-        cancelar(Key, DataSource, Panel, Entity, StatusPanel);
+        cancelar(Key, DataSource, Panel, KeyField, KeyControl, Entity, StatusPanel);
     } else if (tecla == QChar(teclas::Izquierda) && soloAlt) {
         if (ds && ds->Active())
             ds->Prior();
@@ -132,9 +148,13 @@ void UntUtilities::buscarOCrear(QObject* Sender, int& Key, DataSource* DataSourc
     if (!KeyControl || Sender != KeyControl || KeyControl->text().isEmpty())
         return;
     const QString texto = KeyControl->text();
-    if (Entity == u"Proyecto" && ProyectoDeOtroUsuario(KeyControl))
-        return;
     DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    // A project of another user is refused (the user has been told): the fields keep showing the
+    // current project, and so does the key control.
+    if (Entity == u"Proyecto" && ProyectoDeOtroUsuario(KeyControl)) {
+        nombrarLaActual(ds, KeyField, KeyControl);
+        return;
+    }
     if (!ds || !ds->Active())
         return;
     if (localizar(*ds, KeyField, texto)) {
@@ -145,22 +165,31 @@ void UntUtilities::buscarOCrear(QObject* Sender, int& Key, DataSource* DataSourc
     // The key names no record: the fields of the record shown before are let go, so that
     // nothing typed next lands on that record under the new key.
     if (ClaveAutomatica) {
-        soltar(Panel, Entity, StatusPanel);
+        soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
         interaccion().Informar(QStringLiteral("Registro no Encontrado"));
         Key = teclas::Esc;
         return;
     }
     // A key the column cannot hold is refused, naming the field, before anything is asked.
-    if (const int campo = ds->IndiceCampo(KeyField); campo >= 0)
-        valores::ParaCampo(ds->Field(campo), texto);
+    if (const int campo = ds->IndiceCampo(KeyField); campo >= 0) {
+        try {
+            valores::ParaCampo(ds->Field(campo), texto);
+        } catch (...) {
+            soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
+            if (!quedaLigada(Entity))
+                KeyControl->setText(texto);
+            throw;
+        }
+    }
     if (ConfirmarAccion(QStringLiteral("new") + Entity) != 1) {
-        soltar(Panel, Entity, StatusPanel);
-        KeyControl->setText(texto);
+        soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
+        if (!quedaLigada(Entity))
+            KeyControl->setText(texto);
         KeyControl->setFocus();
         return;
     }
     // The fields are bound only to a record that exists: a refused insert binds nothing.
-    nuevo(*ds, Panel, Entity, StatusPanel);
+    nuevo(*ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
     LigarControles(Panel, DataSource);
     EnfocarPorOrden(Panel, TabOrderNuevo);
     modo(StatusPanel, QStringLiteral("Nuevo"));
@@ -175,39 +204,45 @@ bool UntUtilities::MostrarClave(const QString& clave, DataSource* DataSource, QW
     if (!KeyControl || clave.isEmpty() || !ds || !ds->Active() || ds->Editing())
         return false;
     KeyControl->setText(clave);
-    if (Entity == u"Proyecto" && ProyectoDeOtroUsuario(KeyControl))
+    if (Entity == u"Proyecto" && ProyectoDeOtroUsuario(KeyControl)) {
+        nombrarLaActual(ds, KeyField, KeyControl);
         return false;
+    }
     if (localizar(*ds, KeyField, clave)) {
         LigarControles(Panel, DataSource);
         modo(StatusPanel, QStringLiteral("Consulta"));
         return true;
     }
     // No field may show, or take typing for, another record under this key.
-    soltar(Panel, Entity, StatusPanel);
+    soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
     return false;
 }
 
-void UntUtilities::soltar(QWidget* Panel, const QString& Entity, QLabel* StatusPanel)
+void UntUtilities::soltar(const DataSet* ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
+    const QString& Entity, QLabel* StatusPanel)
 {
-    // The current project and scenario stay bound: the rest of the program works on them.
-    if (Entity == u"Proyecto" || Entity == u"Escenario")
+    // The current project and scenario stay bound: the key control names them again instead.
+    if (quedaLigada(Entity)) {
+        nombrarLaActual(ds, KeyField, KeyControl);
         return;
+    }
     DesligarControles(Panel);
     modo(StatusPanel, QString());
 }
 
-void UntUtilities::nuevo(DataSet& ds, QWidget* Panel, const QString& Entity, QLabel* StatusPanel)
+void UntUtilities::nuevo(DataSet& ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
+    const QString& Entity, QLabel* StatusPanel)
 {
     try {
         ds.Insert();
     } catch (...) {
-        soltar(Panel, Entity, StatusPanel);
+        soltar(&ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
         throw;
     }
 }
 
-void UntUtilities::cancelar(
-    int& Key, DataSource*& DataSource, QWidget* Panel, const QString& Entity, QLabel* StatusPanel)
+void UntUtilities::cancelar(int& Key, DataSource*& DataSource, QWidget* Panel, const QString& KeyField,
+    BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel)
 {
     Key = 0;
     if (Entity == u"Escenario")
@@ -221,7 +256,9 @@ void UntUtilities::cancelar(
         DesligarControles(Panel);
         modo(StatusPanel, QString());
     } else {
-        // The current project and scenario stay bound: the rest of the program works on them.
+        // The current project and scenario stay bound: the rest of the program works on them. A key
+        // typed and not looked up gives way to the key of the record still shown.
+        nombrarLaActual(ds, KeyField, KeyControl);
         modo(StatusPanel, QStringLiteral("Este registro debe permancer ACTIVO."));
     }
 }
@@ -265,7 +302,7 @@ void UntUtilities::insertar(DataSource* DataSource, QWidget* Panel, const QStrin
     DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
     if (!ds)
         return;
-    nuevo(*ds, Panel, Entity, StatusPanel);
+    nuevo(*ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
     LigarControles(Panel, DataSource);
     if (KeyControl && Entity != u"ListaPrecDet" && Entity != u"LocalidadesAdjuntas")
         KeyControl->setText(ds->FieldByName(KeyField).AsString());

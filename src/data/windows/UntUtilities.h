@@ -75,7 +75,9 @@ public:
     void PreguntarGuardarAlSalir(QWidget* Container);
     // A window opened for a key shows that record at once: the key control takes the key, the
     // record is looked up and the panel bound, as Enter would, without the insert question. A key
-    // that names no record leaves the fields unbound. True when the record was found.
+    // that names no record, or a project of another user, binds nothing to it: the fields are let
+    // go, or, for the current project and scenario, the key control names them again. True when
+    // the record was found.
     bool MostrarClave(const QString& clave, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
         BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
     // True when there is a current scenario; otherwise the user is told and false.
@@ -90,13 +92,18 @@ private:
     void buscarOCrear(QObject* Sender, int& Key, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
         BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel, bool ClaveAutomatica,
         int TabOrderNuevo);
-    void cancelar(int& Key, DataSource*& DataSource, QWidget* Panel, const QString& Entity, QLabel* StatusPanel);
+    void cancelar(int& Key, DataSource*& DataSource, QWidget* Panel, const QString& KeyField,
+        BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
     void borrar(int& Key, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
         BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
-    // Unbinds the panel (not the current project's or scenario's) and clears the mode.
-    void soltar(QWidget* Panel, const QString& Entity, QLabel* StatusPanel);
-    // Starts a new record; when the data set refuses it, the panel is unbound first.
-    void nuevo(DataSet& ds, QWidget* Panel, const QString& Entity, QLabel* StatusPanel);
+    // Lets go of the record shown for a key that is refused or names no record: unbinds the panel
+    // and clears the mode; the current project and scenario stay bound, and the key control
+    // names them again. No field stays bound to a record other than the one whose key is shown.
+    void soltar(const DataSet* ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
+        const QString& Entity, QLabel* StatusPanel);
+    // Starts a new record; when the data set refuses it, the panel is let go first.
+    void nuevo(DataSet& ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
+        const QString& Entity, QLabel* StatusPanel);
     void insertar(DataSource* DataSource, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
         const QString& Entity, QLabel* StatusPanel, int TabOrderNuevo);
 

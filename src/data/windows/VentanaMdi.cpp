@@ -137,6 +137,16 @@ void VentanaMdi::AbrirEnClave(const QString& clave)
         m_clavePendiente = clave;
 }
 
+void VentanaMdi::AbrirEnLaClaveMostrada()
+{
+    if (isVisible()) {
+        if (m_protocolo.KeyControl)
+            mostrarClave(m_protocolo.KeyControl->text());
+    } else {
+        m_enLaClaveMostrada = true;
+    }
+}
+
 void VentanaMdi::mostrarClave(const QString& clave)
 {
     Protocolo& p = m_protocolo;
@@ -192,8 +202,11 @@ void VentanaMdi::showEvent(QShowEvent* e)
         if (ControlDatos* c = ControlDatos::De(w); c && !c->AlError)
             c->AlError = [this](const QString& m) { MostrarError(m); };
     QWidget::showEvent(e);
+    const bool enLaMostrada = std::exchange(m_enLaClaveMostrada, false);
     if (!m_clavePendiente.isEmpty())
         mostrarClave(std::exchange(m_clavePendiente, QString()));
+    else if (enLaMostrada && m_protocolo.KeyControl)
+        mostrarClave(m_protocolo.KeyControl->text());
 }
 
 bool VentanaMdi::event(QEvent* e)

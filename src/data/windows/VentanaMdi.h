@@ -72,6 +72,9 @@ public:
     // Opens the window on a key: the record is shown with its fields bound at once (when the window
     // is not shown yet, as it is shown). A key naming no record leaves the fields unbound.
     void AbrirEnClave(const QString& clave);
+    // Opens the window on the key its key control holds when it is first shown (a key control
+    // bound to the current record shows that record's key): as AbrirEnClave with that key.
+    void AbrirEnLaClaveMostrada();
     // Runs the protocol for a key as if `emisor` had received it; errors are shown.
     // Returns the key as the protocol leaves it.
     int Tecla(QObject* emisor, int codigo, Qt::KeyboardModifiers estado);
@@ -104,6 +107,7 @@ private:
 
     Protocolo m_protocolo;
     QString m_clavePendiente; // the key the window opens on, until it is shown
+    bool m_enLaClaveMostrada = false; // opens on its key control's key when first shown
     void mostrarClave(const QString& clave);
     FiltroCtrlTab* m_filtroCtrlTab;
     QPointer<QWidget> m_marco; // the MDI sub-window followed

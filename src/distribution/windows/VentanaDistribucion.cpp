@@ -217,6 +217,7 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
         tsPonderadores = pagina(QStringLiteral("Ponderadores"));
         etiqueta(tsPonderadores, QStringLiteral("Ponderadores de tráfico para distribuir costos conjuntos"));
         grdPonderadores = grilla(tsPonderadores, qryPonderadores);
+        grdPonderadores->SetCeldasEditables(true); // the weight is typed in the grid
         navPonderadores = navegador(tsPonderadores, grdPonderadores->dataSource());
     }
 
@@ -226,6 +227,9 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     navJerarquiaINV = navegador(tsJerarquia, grdJerarquiaINV->dataSource());
     etiqueta(tsJerarquia, QStringLiteral("Costos de Administración, Operación y Mantenimiento"));
     grdJerarquiaAOM = grilla(tsJerarquia, qryJerarquiaAOM2);
+    // The two flags of each hierarchy row are ticked in the grid.
+    grdJerarquiaINV->SetCeldasEditables(true);
+    grdJerarquiaAOM->SetCeldasEditables(true);
     navJerarquiaAOM = navegador(tsJerarquia, grdJerarquiaAOM->dataSource());
 
     tsResultados = pagina(QStringLiteral("Resultados"));

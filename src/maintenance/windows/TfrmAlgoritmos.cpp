@@ -222,6 +222,8 @@ void TfrmAlgoritmos::crearControles()
     ConectarProtocolo(*this, p, bbEdit, bbSave, bbCancel, bbDelete);
     // "Save" saves the record.
     ConectarBoton(sbSave, 'S', Qt::ControlModifier);
+    // The key control shows the current record's key: the window opens showing that record.
+    AbrirEnLaClaveMostrada();
 }
 
 void TfrmAlgoritmos::AbrirEscenarioActual()

@@ -4,6 +4,7 @@
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
+#include "data/ModeloDataSet.h"
 #include "data/Modulo.h"
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
@@ -111,6 +112,8 @@ TfrmCapacidadElementos::TfrmCapacidadElementos(UntUtilities& kit, QWidget* paren
     Contenido()->addLayout(abajo);
     for (ControlDatos* c : std::initializer_list<ControlDatos*>{wwDBGrid2, dbluTipoElemento, DBNavigator})
         c->SetDataSource(fuente);
+    // The rows are changed in the grid, between the navigator's Edit (or Insert) and Post.
+    wwDBGrid2->SetCeldasEditables(true);
 
     // The navigator's delete asks first.
     QToolButton* borrar = DBNavigator->Boton(BotonNavegador::Borrar);
@@ -194,6 +197,14 @@ TfrmListaPrecios::TfrmListaPrecios(UntUtilities& kit, QWidget* parent)
     dbgListaPrecios = new GrillaDatos(this);
     dbgListaPrecios->setObjectName(QStringLiteral("dbgListaPrecios"));
     dbgListaPrecios->SetDataSource(detalle);
+    // Prices are typed in the grid between Ctrl+I or Ctrl+E and Ctrl+S. The version and item
+    // are the chosen list's; currency and locality are chosen for a new price only (Editar
+    // disables their look-ups too).
+    dbgListaPrecios->SetCeldasEditables(true);
+    for (const char* campo : {"idVersion", "idItem"})
+        dbgListaPrecios->Modelo()->FijarEscritura(QString::fromLatin1(campo), ModeloDataSet::Escritura::Nunca);
+    for (const char* campo : {"idMoneda", "idLocalidad"})
+        dbgListaPrecios->Modelo()->FijarEscritura(QString::fromLatin1(campo), ModeloDataSet::Escritura::SoloFilaNueva);
     Contenido()->addWidget(dbgListaPrecios, 1);
 
     auto* abajo = new QHBoxLayout;

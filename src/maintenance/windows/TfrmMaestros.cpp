@@ -4,6 +4,7 @@
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
+#include "data/ModeloDataSet.h"
 #include "data/Modulo.h"
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
@@ -290,6 +291,10 @@ TfrmOperadores::TfrmOperadores(UntUtilities& kit, QWidget* parent)
     Contenido()->insertWidget(0, OperadorLocalidad, 1);
     DataSource* localidades = Kit().modulo().DS(QStringLiteral("DSOperadoresLocalidad"));
     wwDBGrid->SetDataSource(localidades);
+    // After Ctrl+E the row's locality is typed in the grid and saved with Ctrl+S; the rows are
+    // the operator's, so its column is not changed here.
+    wwDBGrid->SetCeldasEditables(true);
+    wwDBGrid->Modelo()->FijarEscritura(QStringLiteral("idoperador"), ModeloDataSet::Escritura::Nunca);
     DBAdvNavigator1->SetDataSource(localidades);
     wwDBGrid->installEventFilter(this);
     connect(OperadorLocalidad, &QTabWidget::currentChanged, this, [this](int pagina) {

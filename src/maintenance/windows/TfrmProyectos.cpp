@@ -198,6 +198,8 @@ void TfrmProyectos::crearControles()
     p.TabOrderNuevo = Orden(dbeNombre);
     p.TabOrderEditar = Orden(dbpdFecha);
     ConectarProtocolo(*this, p, bbEdit, bbSave, bbCancel, bbDelete);
+    // The key control shows the current record's key: the window opens showing that record.
+    AbrirEnLaClaveMostrada();
 }
 
 void TfrmProyectos::FormCreate()

@@ -99,8 +99,17 @@ TfrmVersiones::TfrmVersiones(UntUtilities& kit, QWidget* parent)
     // A version started from "Versión" takes the number typed there.
     DataSet& versiones = Kit().modulo().dbdata().qryVersiones;
     versiones.DefinirCampo(QStringLiteral("IdVersion")).enActualizacion = true;
-    if (!versiones.Active())
+    // Opened already by another window, the data set is read again so that the number typed is
+    // written; the current version stays current.
+    if (!versiones.Editing()) {
+        const QVariant anterior = versiones.Active() && versiones.RecNo() >= 0
+            ? versiones.Valor(versiones.IndiceCampo(QStringLiteral("IdVersion")))
+            : QVariant();
+        versiones.Close();
         versiones.Open();
+        if (!anterior.isNull())
+            versiones.Locate(QStringLiteral("IdVersion"), anterior);
+    }
 
     pcVersiones = new QTabWidget(this);
     pcVersiones->setObjectName(QStringLiteral("pcVersiones"));
@@ -208,6 +217,8 @@ void TfrmVersiones::crearManejar()
     p.TabOrderEditar = Orden(dbeNombre);
     // No delete button: Ctrl+Del in a field deletes.
     ConectarProtocolo(*this, p, bbEdit, bbSave, bbCancel, nullptr);
+    // The key control shows the current record's key: the window opens showing that record.
+    AbrirEnLaClaveMostrada();
 }
 
 void TfrmVersiones::crearDatos()

@@ -69,15 +69,21 @@ TfrmEspecificacionesSDH::TfrmEspecificacionesSDH(UntUtilities& kit, QWidget* par
 {
     setObjectName(QStringLiteral("frmEspecificacionesSDH"));
     qryEspecSDH.setObjectName(QStringLiteral("qryEspecSDH"));
-    // The table declares no key: a row is written back by its supplier and capacity class.
-    qryEspecSDH.SetSQL(QStringLiteral("select * from EspecSDH order by idProveedor, Capacidad, CapacidadMax"));
+    // The table declares no key: a row is written back by its supplier and capacity class. A row
+    // stored without one of them (before they were required) is still reached by its empty
+    // column, and listed first on every engine, so that it can be completed or deleted.
+    qryEspecSDH.SetSQL(QStringLiteral("select * from EspecSDH order by "
+                                      "CASE WHEN idProveedor IS NULL THEN 0 ELSE 1 END, idProveedor, "
+                                      "CASE WHEN Capacidad IS NULL THEN 0 ELSE 1 END, Capacidad, "
+                                      "CASE WHEN CapacidadMax IS NULL THEN 0 ELSE 1 END, CapacidadMax"));
     qryEspecSDH.SetClave({QStringLiteral("idProveedor"), QStringLiteral("Capacidad"), QStringLiteral("CapacidadMax")});
     const std::pair<const char*, const char*> titulos[] = {{"idProveedor", "Proveedor"},
         {"CapacidadMax", "Capacidad Max"}, {"Umbral", "Umbral"}, {"Capacidad", "Capacidad"}, {"Cantidad", "Cantidad"},
         {"idEquipo", " Equipo"}, {"idItem", "idItem"}, {"FactorInversionesAdic", "FactorInversionesAdic"}};
     for (const auto& [campo, titulo] : titulos)
         qryEspecSDH.DefinirCampo(QString::fromLatin1(campo)).etiqueta = QString::fromUtf8(titulo);
-    // The columns a row is written back by: a row without one could never be edited or deleted.
+    // The columns a row is written back by are required: a new row without one is refused, so
+    // that no two rows differ only by an empty column.
     for (const char* campo : {"idProveedor", "Capacidad", "CapacidadMax"})
         qryEspecSDH.DefinirCampo(QString::fromLatin1(campo)).requerido = true;
     qryProveedores.setObjectName(QStringLiteral("qryProveedores"));
@@ -89,6 +95,7 @@ TfrmEspecificacionesSDH::TfrmEspecificacionesSDH(UntUtilities& kit, QWidget* par
     wwDBGrid1 = new GrillaDatos(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->SetDataSource(fuente);
+    wwDBGrid1->SetCeldasEditables(true);
     wwDBGrid1->setItemDelegateForColumn(0, new DelegadoProveedor(qryProveedores, wwDBGrid1));
     Contenido()->addWidget(wwDBGrid1, 1);
 

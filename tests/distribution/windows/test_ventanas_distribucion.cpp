@@ -10,12 +10,14 @@
 #include "data/ModeloDataSet.h"
 #include "data/Regional.h"
 #include "data/windows/GrillaDatos.h"
+#include "data/windows/Navegador.h"
 #include "data/windows/RegistroVentanas.h"
 #include "distribution/windows/VentanaDistribucion.h"
 #include "libro/ArchivoLibro.h"
 #include "model/Datos.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -27,6 +29,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace peln::prueba {
@@ -287,6 +290,151 @@ TEST(VentanasDistribucion, DetenerDeshaceLaDistribucion)
         = {suma("SELECT SUM(PagoAnual) FROM InfoCA"), suma("SELECT SUM(CostoconIX) FROM InfoCADistr"),
             suma("SELECT COUNT(*) FROM ResultadosDistr"), suma("SELECT COUNT(*) FROM ResumenDistr")};
     EXPECT_EQ(despues, antes);
+}
+
+// The weights and the hierarchy flags are changed in their grids: a weight typed (with
+// the regional separator, every decimal kept) or a flag ticked is saved by the navigator's Post
+// into the row the user sees and no other; a weight that is not a number is refused with its
+// reason and nothing is stored; no transaction is open while the message waits. The input and
+// result grids take no typing.
+TEST(VentanasDistribucion, PesosYMarcasSeCambianEnSusGrillas)
+{
+    enum Grilla { Pesos, JerarquiaInversion, JerarquiaOperacion };
+    struct Caso {
+        const char* nombre;
+        Grilla grilla;
+        const char* columna;
+        const char* texto; // typed; empty: the flag is ticked with the space bar
+        bool enter;
+        QStringList errores;
+        double esperado; // the weight stored after, or 1/0 for the flag flipped
+    } casos[] = {
+        {"peso con sus tres decimales", Pesos, "PonderadorServicioAdicional", "0,125", true, {}, 0.125},
+        {"peso grabado con la celda abierta", Pesos, "PonderadorServicioAdicional", "0,75", false, {}, 0.75},
+        {"peso en letras", Pesos, "PonderadorServicioAdicional", "medio", true,
+            {"\"medio\" no es un número válido para el campo \"PonderadorServicioAdicional\" (el separador decimal "
+             "es \",\")."},
+            -1},
+        {"peso en letras con la celda abierta", Pesos, "PonderadorServicioAdicional", "medio", false,
+            {"\"medio\" no es un número válido para el campo \"PonderadorServicioAdicional\" (el separador decimal "
+             "es \",\")."},
+            -1},
+        {"marca básica de una línea", JerarquiaInversion, "ExclusivoServicioBasico", "", false, {}, -1},
+        {"marca adicional de una cuenta", JerarquiaOperacion, "ExclusivoServicioAdicional", "", false, {}, -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Entorno e;
+        TfrmPonderados w(e.kit, e.enlaces());
+        w.resize(900, 700);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        for (GrillaDatos* g : {w.grdInversion, w.grdOperacion, w.grdDemanda, w.grdResultados, w.grdResumen})
+            EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+
+        GrillaDatos* g = c.grilla == Pesos   ? w.grdPonderadores
+            : c.grilla == JerarquiaInversion ? w.grdJerarquiaINV
+                                             : w.grdJerarquiaAOM;
+        Navegador* nav = c.grilla == Pesos   ? w.navPonderadores
+            : c.grilla == JerarquiaInversion ? w.navJerarquiaINV
+                                             : w.navJerarquiaAOM;
+        w.PageControl1->setCurrentWidget(c.grilla == Pesos ? w.tsPonderadores : w.tsJerarquia);
+        const QString tabla = c.grilla == Pesos ? QStringLiteral("PonderadoresDistr")
+            : c.grilla == JerarquiaInversion    ? QStringLiteral("JerarquiaCostosInvDistr")
+                                                : QStringLiteral("JerarquiaCostosAOMDistr");
+        DataSet* ds = g->dataSet();
+        QAbstractItemModel* m = g->model();
+        ASSERT_GE(m->rowCount(), 3);
+        int columna = -1;
+        for (int k = 0; k < m->columnCount(); ++k)
+            if (m->headerData(k, Qt::Horizontal).toString() == QString::fromLatin1(c.columna))
+                columna = k;
+        ASSERT_GE(columna, 0);
+        const int fila = 1; // the second row; the first and third stay as they are
+        // The row's key in the table, and the whole table as stored before.
+        const QStringList clave = ds->Clave();
+        QStringList condicion;
+        std::vector<std::pair<QString, QVariant>> parametros;
+        for (int k = 0; k < clave.size(); ++k) {
+            condicion << QStringLiteral("%1 = :k%2").arg(clave[k]).arg(k);
+            parametros.push_back({QStringLiteral("k%1").arg(k), ds->Valor(fila, clave[k])});
+        }
+        const QString columnas = c.grilla == Pesos ? QStringLiteral("idComponente, PonderadorServicioAdicional")
+                                                   : clave.join(u',')
+                + QStringLiteral(", CASE WHEN ExclusivoServicioBasico THEN 1 ELSE 0 END, CASE WHEN "
+                                 "ExclusivoServicioAdicional THEN 1 ELSE 0 END");
+        auto tablaEntera = [&] {
+            QStringList filas;
+            Consulta q(e.con);
+            q.Add(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3").arg(columnas, tabla, clave.join(u',')));
+            q.Open();
+            while (q.Next()) {
+                QStringList valores;
+                for (int k = 0; k < q.Record().count(); ++k)
+                    valores << q.Value(k).toString();
+                filas << valores.join(u'|');
+            }
+            return filas;
+        };
+        const QStringList antes = tablaEntera();
+        const QString valor
+            = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                  .arg(c.grilla == Pesos
+                          ? QString::fromLatin1(c.columna)
+                          : QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(QString::fromLatin1(c.columna)),
+                      tabla, condicion.join(QStringLiteral(" AND ")));
+        const QVariant valorAntes = Consulta::Valor(e.con, valor, parametros);
+
+        int transaccionesEnMensaje = 0;
+        auto alError = [&](const QString& t) {
+            transaccionesEnMensaje = std::max(transaccionesEnMensaje, e.con.profundidadTransaccion());
+            e.ui.Error(t);
+        };
+        g->AlError = alError;
+        nav->AlError = alError;
+
+        // Only the weight, or the two flags, take a value.
+        g->setFocus();
+        g->setCurrentIndex(m->index(fila, columna));
+        EXPECT_EQ(ds->RecNo(), fila);
+        if (QString::fromLatin1(c.texto).isEmpty()) {
+            QTest::keyClick(g, Qt::Key_Space);
+        } else {
+            QTest::keyClicks(g, QString::fromLatin1(c.texto).left(1));
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(editor, g) << "typing opens the cell's editor";
+            QTest::keyClicks(editor, QString::fromLatin1(c.texto).mid(1));
+            if (c.enter) {
+                QTest::keyClick(editor, Qt::Key_Return);
+                QCoreApplication::processEvents(); // the editor hands its value over queued
+            }
+        }
+        nav->Boton(BotonNavegador::Grabar)->click();
+        EXPECT_EQ(e.ui.errores, c.errores);
+        EXPECT_EQ(transaccionesEnMensaje, 0);
+
+        const QStringList despues = tablaEntera();
+        ASSERT_EQ(despues.size(), antes.size());
+        int cambiadas = 0;
+        for (int k = 0; k < antes.size(); ++k)
+            cambiadas += antes[k] != despues[k];
+        const QVariant valorDespues = Consulta::Valor(e.con, valor, parametros);
+        if (!c.errores.isEmpty()) {
+            EXPECT_EQ(cambiadas, 0);
+            EXPECT_EQ(valorDespues, valorAntes);
+        } else {
+            EXPECT_EQ(cambiadas, 1) << "only the row the user sees";
+            if (c.grilla == Pesos)
+                EXPECT_DOUBLE_EQ(valorDespues.toDouble(), c.esperado);
+            else
+                EXPECT_EQ(valorDespues.toInt(), 1 - valorAntes.toInt()) << "the flag flipped";
+            EXPECT_FALSE(ds->Editing());
+        }
+        if (ds->Editing())
+            ds->Cancel();
+    }
 }
 
 } // namespace

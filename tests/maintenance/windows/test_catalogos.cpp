@@ -13,10 +13,13 @@
 #include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmMaestros.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
+#include <memory>
+#include <vector>
 
 using namespace peln;
 using namespace peln::prueba;
@@ -272,4 +275,245 @@ TEST(CapacidadElementos, ElNavegadorInsertaYBorraConPregunta)
     w.AlVerReporte = [&](const QString& r) { pedido = r; };
     w.bbReporte->click();
     EXPECT_EQ(pedido, "prCapacidadElementos");
+}
+
+namespace {
+
+int columnaDe(const QAbstractItemModel* m, const QString& titulo)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+            return c;
+    return -1;
+}
+
+int filaCon(const QAbstractItemModel* m, const QString& titulo, const QString& valor)
+{
+    const int c = columnaDe(m, titulo);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, c).data(Qt::EditRole).toString() == valor)
+            return r;
+    return -1;
+}
+
+// The titles of the columns whose cells take typing or a tick in the row.
+QStringList columnasEscribibles(const GrillaDatos* g, int fila)
+{
+    QStringList r;
+    const QAbstractItemModel* m = g->model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->flags(m->index(fila, c)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+            r << m->headerData(c, Qt::Horizontal).toString();
+    return r;
+}
+
+// The user selects the cell and types the text (the first key opens the cell's editor);
+// Enter hands it over, or the cell is left open for the save to take along.
+void teclearCelda(GrillaDatos* g, int fila, const QString& titulo, const QString& texto, bool enter)
+{
+    QAbstractItemModel* m = g->model();
+    g->setFocus();
+    g->setCurrentIndex(m->index(fila, columnaDe(m, titulo)));
+    QTest::keyClicks(g, texto.left(1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, g) << "typing opens the cell's editor";
+    QTest::keyClicks(editor, texto.mid(1));
+    if (enter) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor hands its value over queued
+    }
+}
+
+} // namespace
+
+// The grids whose rows the user edits in the grid itself: the element capacities (between the
+// navigator's Edit and Post), the prices of a list and the operator's localities (between
+// Ctrl+E and Ctrl+S). The value typed is saved into the row the user sees, with or without
+// Enter before the save; a text that is not a number of the column's kind is refused with its
+// reason and nothing is stored; no transaction is open while a message waits.
+TEST(GrillasEditables, LoTecleadoEnLaCeldaSeGrabaEnLaFilaVista)
+{
+    enum Ventana { Capacidades, Precios, Localidades };
+    struct Caso {
+        const char* nombre;
+        Ventana ventana;
+        const char* columna;
+        const char* texto;
+        bool enter;
+        QStringList errores;
+        std::vector<std::pair<const char*, int>> cuentas; // statement, rows it counts after
+    } casos[] = {
+        {"capacidad con Enter", Capacidades, "Capacidad", "35", true, {},
+            {{"SELECT COUNT(*) FROM CapacidadElemento WHERE TipoElemento = 'C' AND Capacidad = 35", 1},
+                {"SELECT COUNT(*) FROM CapacidadElemento WHERE Capacidad = 20", 0},
+                {"SELECT COUNT(*) FROM CapacidadElemento WHERE TipoElemento = 'C' AND Capacidad = 10", 1}}},
+        {"capacidad grabada con la celda abierta", Capacidades, "Capacidad", "35", false, {},
+            {{"SELECT COUNT(*) FROM CapacidadElemento WHERE TipoElemento = 'C' AND Capacidad = 35", 1},
+                {"SELECT COUNT(*) FROM CapacidadElemento WHERE Capacidad = 20", 0},
+                {"SELECT COUNT(*) FROM CapacidadElemento WHERE TipoElemento = 'C' AND Capacidad = 10", 1}}},
+        {"capacidad en letras", Capacidades, "Capacidad", "treinta", true,
+            {"\"treinta\" no es un número válido para el campo \"Capacidad\" (el separador decimal es \",\")."},
+            {{"SELECT COUNT(*) FROM CapacidadElemento WHERE Capacidad = 20", 1},
+                {"SELECT COUNT(*) FROM CapacidadElemento", 2}}},
+        {"capacidad en letras con la celda abierta", Capacidades, "Capacidad", "treinta", false,
+            {"\"treinta\" no es un número válido para el campo \"Capacidad\" (el separador decimal es \",\")."},
+            {{"SELECT COUNT(*) FROM CapacidadElemento WHERE Capacidad = 20", 1},
+                {"SELECT COUNT(*) FROM CapacidadElemento", 2}}},
+        {"capacidad con decimales", Capacidades, "Capacidad", "2,5", true,
+            {"\"2,5\" no es un número entero válido para el campo \"Capacidad\"."},
+            {{"SELECT COUNT(*) FROM CapacidadElemento WHERE Capacidad = 20", 1},
+                {"SELECT COUNT(*) FROM CapacidadElemento", 2}}},
+        {"precio con decimales regionales", Precios, "Precio", "250,25", true, {},
+            {{"SELECT COUNT(*) FROM ListaPrecDet WHERE idItem = 'CAB' AND Precio = 250.25", 1},
+                {"SELECT COUNT(*) FROM ListaPrecDet", 1}}},
+        {"precio grabado con la celda abierta", Precios, "Precio", "80", false, {},
+            {{"SELECT COUNT(*) FROM ListaPrecDet WHERE idItem = 'CAB' AND Precio = 80", 1},
+                {"SELECT COUNT(*) FROM ListaPrecDet", 1}}},
+        {"precio en letras", Precios, "Precio", "cien", true,
+            {"\"cien\" no es un número válido para el campo \"Precio\" (el separador decimal es \",\")."},
+            {{"SELECT COUNT(*) FROM ListaPrecDet WHERE idItem = 'CAB' AND Precio = 100", 1}}},
+        {"precio con el separador de otra región", Precios, "Precio", "1.5", true,
+            {"\"1.5\" no es un número válido para el campo \"Precio\" (el separador decimal es \",\")."},
+            {{"SELECT COUNT(*) FROM ListaPrecDet WHERE idItem = 'CAB' AND Precio = 100", 1}}},
+        {"localidad del operador", Localidades, "IdLocalidad", "76001", true, {},
+            {{"SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 1 AND IdLocalidad = '76001'", 1},
+                {"SELECT COUNT(*) FROM OperadorLocalidad WHERE IdLocalidad = '11001'", 0},
+                {"SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 1 AND IdLocalidad = '05001'", 1},
+                {"SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 2", 2}}},
+        {"localidad inexistente", Localidades, "IdLocalidad", "ZZ001", true,
+            {"La localidad ZZ001 no existe. No se grabó."},
+            {{"SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 1 AND IdLocalidad = '11001'", 1},
+                {"SELECT COUNT(*) FROM OperadorLocalidad", 4}}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoMaestros e;
+        std::unique_ptr<VentanaMdi> w;
+        GrillaDatos* g = nullptr;
+        Navegador* navegador = nullptr;
+        int fila = -1;
+        QStringList escribibles;
+        switch (c.ventana) {
+        case Capacidades: {
+            auto* v = new TfrmCapacidadElementos(e.kit);
+            w.reset(v);
+            Mostrar(*v);
+            g = v->wwDBGrid2;
+            navegador = v->DBNavigator;
+            fila = filaCon(g->model(), "Capacidad", "20");
+            escribibles = {"Tipo Elemento", "Capacidad"};
+            break;
+        }
+        case Precios: {
+            auto* v = new TfrmListaPrecios(e.kit);
+            w.reset(v);
+            Mostrar(*v);
+            Teclear(v->dbeId, "CAB");
+            Teclear(v->dbluIdVersion, "1");
+            g = v->dbgListaPrecios;
+            fila = 0;
+            escribibles = {"Escala", "Precio"}; // currency and locality only in a new price
+            break;
+        }
+        case Localidades: {
+            auto* v = new TfrmOperadores(e.kit);
+            w.reset(v);
+            Mostrar(*v);
+            v->OperadorLocalidad->setCurrentIndex(1);
+            g = v->wwDBGrid;
+            fila = filaCon(g->model(), "IdLocalidad", "11001");
+            escribibles = {"IdLocalidad"};
+            break;
+        }
+        }
+        ASSERT_GE(fila, 0);
+        DataSet* ds = g->dataSet();
+        // No transaction is open while a message waits.
+        int transaccionesEnMensaje = 0;
+        auto alError = [&](const QString& m) {
+            transaccionesEnMensaje = std::max(transaccionesEnMensaje, e.con.profundidadTransaccion());
+            e.ui.Error(m);
+        };
+        g->AlError = alError;
+        if (navegador)
+            navegador->AlError = alError;
+
+        // Browsing, the grid takes no typing.
+        EXPECT_EQ(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(fila, 0));
+        if (navegador)
+            navegador->Boton(BotonNavegador::Editar)->click();
+        else
+            QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_EQ(ds->State(), EstadoDataSet::Editando);
+        EXPECT_EQ(ds->RecNo(), fila);
+        EXPECT_EQ(columnasEscribibles(g, fila), escribibles);
+
+        teclearCelda(g, fila, QString::fromUtf8(c.columna), QString::fromUtf8(c.texto), c.enter);
+        if (navegador)
+            navegador->Boton(BotonNavegador::Grabar)->click();
+        else
+            QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(e.ui.errores, c.errores);
+        EXPECT_EQ(transaccionesEnMensaje, 0);
+        for (const auto& [sql, n] : c.cuentas)
+            EXPECT_EQ(e.contar(QString::fromUtf8(sql)), n) << sql;
+        if (c.errores.isEmpty()) {
+            EXPECT_FALSE(ds->Editing());
+            EXPECT_EQ(g->currentIndex().row(), ds->RecNo()) << "the grid shows the row saved";
+        }
+        if (ds->Editing())
+            ds->Cancel();
+    }
+}
+
+// A new price is typed whole in the grid after Ctrl+I: its currency and locality too, while
+// the version and item stay those of the chosen list.
+TEST(GrillasEditables, UnPrecioNuevoSeTecleaEnLaGrilla)
+{
+    EntornoMaestros e;
+    TfrmListaPrecios w(e.kit);
+    Mostrar(w);
+    Teclear(w.dbeId, "CAB");
+    Teclear(w.dbluIdVersion, "1");
+    GrillaDatos* g = w.dbgListaPrecios;
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_I, Qt::ControlModifier);
+    DataSet& det = e.datos().qryListaPrecDet;
+    ASSERT_EQ(det.State(), EstadoDataSet::Insertando);
+    EXPECT_EQ(columnasEscribibles(g, det.RecNo()), (QStringList{"Moneda", "Localidad", "Escala", "Precio"}));
+    for (const auto& [columna, texto] : {std::pair{"Moneda", "1"}, {"Localidad", "05001"}, {"Escala", "5"}})
+        teclearCelda(g, det.RecNo(), QString::fromLatin1(columna), QString::fromLatin1(texto), true);
+    teclearCelda(g, det.RecNo(), "Precio", "1234,5", false);
+    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_EQ(w.PanelEstado()->text(), "Registro Grabado");
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM ListaPrecDet WHERE idVersion = 1 AND idItem = 'CAB' AND idMoneda = 1 "
+                       "AND idLocalidad = '05001' AND Escala = 5 AND Precio = 1234.5"),
+        1);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM ListaPrecDet WHERE Precio = 100 AND idLocalidad = '11001'"), 1);
+}
+
+// The lists stay read-only: the adjoining localities are changed through their look-ups only,
+// even while a row is in edit.
+TEST(GrillasEditables, LaGrillaDeLocalidadesAdjuntasNoTomaTeclas)
+{
+    EntornoMaestros e;
+    TfrmLocalidadesAdjuntas w(e.kit);
+    Mostrar(w);
+    Teclear(w.dbeId, "1");
+    ASSERT_EQ(w.dbGLocalidadesAdjuntas->model()->rowCount(), 1);
+    w.bbEdit->click();
+    ASSERT_TRUE(e.datos().qryLocalidadesAdjuntas.Editing());
+    EXPECT_EQ(w.dbGLocalidadesAdjuntas->editTriggers(), QAbstractItemView::NoEditTriggers);
+    w.dbGLocalidadesAdjuntas->setFocus();
+    w.dbGLocalidadesAdjuntas->setCurrentIndex(w.dbGLocalidadesAdjuntas->model()->index(0, 4));
+    QTest::keyClicks(w.dbGLocalidadesAdjuntas, "7");
+    EXPECT_EQ(QApplication::focusWidget(), w.dbGLocalidadesAdjuntas) << "no cell editor opens";
+    w.bbCancel->click();
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM LocalidadesAdjuntas WHERE IdOperador = 1 AND IdLocalidadGestion = "
+                       "'11001'"),
+        1);
 }

@@ -11,11 +11,13 @@
 #include "maintenance/windows/VentanaParametros.h"
 #include "maintenance/windows/VentanaSDH.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolButton>
 
 using namespace peln;
 using namespace peln::prueba;
@@ -316,4 +318,85 @@ TEST(Parametros, UnaFilaSDHSinCapacidadMaxNoSeGraba)
     EXPECT_EQ(e.ui.errores, QStringList());
     EXPECT_EQ(e.valor("SELECT COUNT(*) FROM EspecSDH").toInt(), 0);
     w->close();
+}
+
+// Rows stored before "Capacidad Max" was required are reached through the grid: the user opens
+// the row, types the capacity and saves, or deletes it; the complete row beside them is never
+// touched. Two such rows that nothing tells apart are refused, and both stay as they were.
+TEST(Parametros, UnaFilaSDHGuardadaSinCapacidadMaxSeCompletaOSeBorra)
+{
+    enum Accion { Completar, Borrar };
+    struct Caso {
+        const char* nombre;
+        Accion accion;
+        bool repetida; // a second row equal to it
+        QStringList errores;
+        int vaciasDespues; // rows of capacity 2 still without "Capacidad Max"
+        int con63; // rows of capacity 2 with "Capacidad Max" 63
+    } casos[] = {
+        {"se completa y se graba", Completar, false, {}, 0, 1},
+        {"se borra", Borrar, false, {}, 0, 0},
+        {"dos iguales: no se graba", Completar, true,
+            {"El registro no se distingue de otro igual de la tabla EspecSDH (tienen los mismos valores en "
+             "Proveedor, Capacidad, Capacidad Max). No se grabó."},
+            2, 0},
+        {"dos iguales: no se borra", Borrar, true,
+            {"El registro no se distingue de otro igual de la tabla EspecSDH (tienen los mismos valores en "
+             "Proveedor, Capacidad, Capacidad Max). No se borró."},
+            2, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoEscenarios e;
+        e.sql("INSERT INTO Proveedores (IdProveedor, Nombre) VALUES (1, 'Uno SA')");
+        e.sql("INSERT INTO EspecSDH (idProveedor, CapacidadMax, Umbral, Capacidad, Cantidad, idEquipo) VALUES "
+              "(1, 63, 0.8, 1, 1, 'STM1'), (1, NULL, 0.5, 2, 4, 'STM4')");
+        if (c.repetida)
+            e.sql("INSERT INTO EspecSDH (idProveedor, CapacidadMax, Umbral, Capacidad, Cantidad, idEquipo) VALUES "
+                  "(1, NULL, 0.5, 2, 4, 'STM4')");
+        auto* w = new TfrmEspecificacionesSDH(e.kit);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        Mostrar(*w);
+        QAbstractItemModel* m = w->wwDBGrid1->model();
+        ASSERT_EQ(m->rowCount(), c.repetida ? 3 : 2);
+        int fila = -1;
+        for (int r = m->rowCount() - 1; r >= 0; --r)
+            if (m->index(r, 3).data(Qt::EditRole).toInt() == 2)
+                fila = r;
+        ASSERT_GE(fila, 0);
+        EXPECT_EQ(m->index(fila, 1).data().toString(), "");
+        EXPECT_EQ(m->index(fila, 5).data().toString(), "STM4");
+
+        // The user opens the row.
+        w->wwDBGrid1->setFocus();
+        w->wwDBGrid1->setCurrentIndex(m->index(fila, 1));
+        if (c.accion == Completar) {
+            // Types the capacity into its cell, Enter, then saves.
+            QTest::keyClick(w->wwDBGrid1, Qt::Key_6);
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_NE(editor, nullptr);
+            ASSERT_NE(editor, w->wwDBGrid1) << "typing opens the cell's editor";
+            QTest::keyClicks(editor, "3");
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents(); // the cell's editor hands its value over queued
+            w->DBNavigator1->Boton(BotonNavegador::Grabar)->click();
+        } else {
+            w->DBNavigator1->Boton(BotonNavegador::Borrar)->click();
+        }
+        EXPECT_EQ(e.ui.errores, c.errores);
+        EXPECT_EQ(e.valor("SELECT COUNT(*) FROM EspecSDH WHERE Capacidad = 2 AND CapacidadMax IS NULL").toInt(),
+            c.vaciasDespues);
+        EXPECT_EQ(e.valor("SELECT COUNT(*) FROM EspecSDH WHERE Capacidad = 2 AND CapacidadMax = 63").toInt(), c.con63);
+        if (c.con63) {
+            EXPECT_EQ(e.valor("SELECT Cantidad FROM EspecSDH WHERE Capacidad = 2").toInt(), 4) << "the rest kept";
+        }
+        // The complete row beside it is untouched.
+        EXPECT_EQ(e.valor("SELECT COUNT(*) FROM EspecSDH WHERE Capacidad = 1 AND CapacidadMax = 63 AND Cantidad = 1 "
+                          "AND idEquipo = 'STM1'")
+                      .toInt(),
+            1);
+        e.ui.porDefecto = false;
+        w->DBNavigator1->Boton(BotonNavegador::Cancelar)->click();
+        w->close();
+    }
 }

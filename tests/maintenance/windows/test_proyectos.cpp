@@ -39,20 +39,38 @@ const auto Ins = EstadoDataSet::Insertando;
 
 } // namespace
 
-TEST(Proyectos, AbreSinLigarLosCamposHastaBuscarUnProyecto)
+// The window opens on the current project's key and shows that project's fields at once, without
+// Enter and without the insert question; "Editar" edits that project.
+TEST(Proyectos, AbreMostrandoLosCamposDelProyectoActual)
 {
     EntornoEscenarios e;
+    e.interruptores("Proyecto", 1);
     Ventana w(e);
     Mostrar(*w.w);
     EXPECT_EQ(w->windowTitle(), "Proyectos");
     EXPECT_EQ(w->dbeId->text(), "4");
     EXPECT_EQ(w->DBText1->text(), "4");
-    EXPECT_EQ(w->dbeNombre->dataSource(), nullptr);
-    EXPECT_EQ(w->DBNavigator->dataSource(), nullptr);
+    EXPECT_NE(w->dbeNombre->dataSource(), nullptr);
+    EXPECT_EQ(w->dbeNombre->text(), "Con escenarios");
+    EXPECT_EQ(w->dbeDesOperador->text(), "Uno");
+    EXPECT_EQ(w->dbeUserName->text(), "ana");
+    EXPECT_NE(w->DBNavigator->dataSource(), nullptr);
     EXPECT_NE(w->dbpdFecha->dataSource(), nullptr);
-    // Before a look-up "Editar" does nothing.
+    EXPECT_EQ(w->PanelEstado()->text(), "Consulta");
+    EXPECT_TRUE(e.ui.preguntas.isEmpty()) << "opening never asks to insert";
+    EXPECT_TRUE(e.ui.avisos.isEmpty());
+    EXPECT_EQ(e.db.qryProyectos.State(), Nav);
+    // "Editar" works at once, on the project shown.
     w->bbEdit->click();
+    EXPECT_TRUE(e.db.qryProyectos.Editing());
+    EXPECT_EQ(Actual(e.db.qryProyectos, "IdProyecto").toInt(), 4);
+    w->bbCancel->click();
     EXPECT_FALSE(e.db.qryProyectos.Editing());
+    // Opened on another user's project: refused with its owner; the key names the project shown.
+    w->AbrirEnClave("8");
+    EXPECT_EQ(e.ui.avisos, QStringList{kAjeno});
+    EXPECT_EQ(w->dbeId->text(), "4");
+    EXPECT_EQ(w->dbeNombre->text(), "Con escenarios");
     // The grid lists the current project's scenarios with the Part's captions.
     QStringList titulos;
     for (int c = 0; c < w->DBGEscenarios->model()->columnCount(); ++c)
@@ -122,7 +140,14 @@ TEST(Proyectos, ProtocoloRechazosInsercionYBorrado)
             c.existe ? 1 : 0);
         EXPECT_EQ(e.valor("SELECT COUNT(*) FROM Proyectos WHERE IdProyecto = 8").toInt(), c.proyectosDe8);
         if (QString(c.nombre).startsWith("proyecto de otro")) {
-            EXPECT_EQ(w->dbeNombre->dataSource(), nullptr) << "nothing is bound";
+            // Nothing of project 8 is shown: the key control names the project the fields still show.
+            EXPECT_EQ(w->dbeId->text(), "4");
+            EXPECT_EQ(w->dbeNombre->text(), "Con escenarios");
+            EXPECT_EQ(Actual(e.db.qryProyectos, "IdProyecto").toInt(), 4);
+        }
+        // Whatever happened, a bound field shows the project whose key the key control shows.
+        if (w->dbeNombre->dataSource() && e.db.qryProyectos.RecNo() >= 0) {
+            EXPECT_EQ(w->dbeId->text(), valores::ComoTexto(Actual(e.db.qryProyectos, "IdProyecto")));
         }
     }
 }

@@ -78,12 +78,19 @@ QString Aviso(const char* ciudad, const char* linea, const char* pregunta)
 TEST(Versiones, UnaVersionNuevaPorLaClaveYLaVersionPredeterminada)
 {
     EntornoVersiones e;
+    // Another window has the versions open already (the scenarios window does), on version 2.
+    if (!e.db.qryVersiones.Active())
+        e.db.qryVersiones.Open();
+    ASSERT_TRUE(e.db.qryVersiones.Locate("IdVersion", 2));
     Ventana w(e);
     EXPECT_EQ(w->windowTitle(), "Versiones");
     EXPECT_EQ(w->pcVersiones->currentWidget(), w->tsDatos) << "opens on the imported data";
     EXPECT_FALSE(w->Query.Active()) << "nothing listed before a version is looked up";
     w->pcVersiones->setCurrentWidget(w->tsManejar);
-    EXPECT_EQ(w->dbeNombre->dataSource(), nullptr);
+    // Opened on the current version's key, whose fields show at once.
+    EXPECT_EQ(w->dbeId->text(), "2");
+    EXPECT_NE(w->dbeNombre->dataSource(), nullptr);
+    EXPECT_EQ(w->dbeNombre->text(), "V2");
 
     // A new version with the typed number.
     Buscar(w->dbeId, "7");
