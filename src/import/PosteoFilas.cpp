@@ -59,37 +59,97 @@ bool LeerDecimal(const QString& texto, QChar separador, double& x)
     return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(x);
 }
 
+// A value converted for its column: what Convertir() gives, without a QVariant, so
+// that the SQLite posting binds it straight from here. A text stays in the row's
+// string, which outlives the binding.
+struct Valor {
+    enum Clase : unsigned char { Nulo, Entero, Real, Texto };
+    Clase clase = Nulo;
+    bool ascii = false; // a text of ASCII characters only
+    int entero = 0;
+    double real = 0.0;
+    const QString* texto = nullptr;
+
+    void PonerTexto(const QString& t, bool soloAscii)
+    {
+        clase = Texto;
+        texto = &t;
+        ascii = soloAscii;
+    }
+    QVariant variante() const
+    {
+        switch (clase) {
+        case Entero:
+            return QVariant(entero);
+        case Real:
+            return QVariant(real);
+        case Texto:
+            return *texto;
+        default:
+            return QVariant();
+        }
+    }
+};
+
+// Whether the text holds a null character; `ascii` tells whether all of it is ASCII.
+bool TieneNulo(const QString& texto, bool& ascii)
+{
+    const auto* s = texto.utf16();
+    const qsizetype n = texto.size();
+    unsigned o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == 0) {
+            ascii = false;
+            return true;
+        }
+        o |= s[i];
+    }
+    ascii = o < 0x80;
+    return false;
+}
+
 // The text of a file value as the column stores it; empty text is null. An empty
 // QString in `error` means the value converts. A number is read with the file's
 // decimal separator only: "1234.56" in a file of decimal commas, "1.234,56" or "mil"
 // is no number, and the row is refused rather than stored as 0.
-QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QString& error)
+void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QString& error, Valor& v)
 {
-    error.clear();
+    if (!error.isEmpty())
+        error.clear();
+    v.clase = Valor::Nulo;
     if (texto.isEmpty())
-        return QVariant();
-    if (texto.contains(QChar(0))) {
-        error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
-        return QVariant();
-    }
+        return;
     if (!EsNumerica(c.tipo)) {
+        bool ascii = false;
+        if (TieneNulo(texto, ascii)) {
+            error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
+            return;
+        }
         if (c.tipo == Tipo::Texto && c.tam > 0 && texto.size() > c.tam)
             error = QStringLiteral("El valor \"%1\" pasa de %2 caracteres en la columna %3.")
                         .arg(texto.left(40))
                         .arg(c.tam)
                         .arg(c.nombre);
-        return texto;
+        v.PonerTexto(texto, ascii);
+        return;
     }
     bool ok = false;
     double x = 0.0;
-    if (!LeerDecimal(texto, separador, x))
-        x = TextoANumero(texto, separador, &ok);
-    else
+    // What reads as a plain decimal holds no null character (unless that were the separator).
+    if (!separador.isNull() && LeerDecimal(texto, separador, x)) {
         ok = true;
+    } else if (texto.contains(QChar(0))) {
+        error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
+        return;
+    } else if (LeerDecimal(texto, separador, x)) {
+        ok = true;
+    } else {
+        x = TextoANumero(texto, separador, &ok);
+    }
     if (!ok || !std::isfinite(x)) {
         error = QStringLiteral("Valor no numérico \"%1\" en la columna %2 (separador decimal \"%3\").")
                     .arg(texto.left(40), c.nombre, QString(separador));
-        return QVariant();
+        return;
     }
     switch (c.tipo) {
     case Tipo::Entero:
@@ -98,19 +158,32 @@ QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QStr
         const double limite = c.tipo == Tipo::Entero ? double(std::numeric_limits<qint32>::max()) : 32767.0;
         if (r > limite || r < -limite - 1) {
             error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
-            return QVariant();
+            return;
         }
-        return QVariant(static_cast<int>(r));
+        v.clase = Valor::Entero;
+        v.entero = static_cast<int>(r);
+        return;
     }
     case Tipo::Moneda:
         if (std::fabs(x) > 9.0e14) {
             error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
-            return QVariant();
+            return;
         }
-        return Currency::FromDouble(x).toVariant();
+        v.clase = Valor::Real;
+        v.real = Currency::FromDouble(x).toDouble();
+        return;
     default:
-        return QVariant(x);
+        v.clase = Valor::Real;
+        v.real = x;
+        return;
     }
+}
+
+QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QString& error)
+{
+    Valor v;
+    ConvertirValor(texto, c, separador, error, v);
+    return v.variante();
 }
 
 // A value as the log keeps it: what converts, as the table would, whatever its
@@ -164,28 +237,25 @@ public:
     InsercionSqlite& operator=(const InsercionSqlite&) = delete;
 
     // False with the engine's text when the row is refused.
-    bool Insertar(const std::vector<QVariant>& fila, QString& error)
+    bool Insertar(const std::vector<Valor>& fila, QString& error)
     {
         // Texts go in as UTF-8 from one buffer of the row: handed UTF-16, the engine
         // would convert each value into a block of its own.
         m_utf8.clear();
-        m_tramos.assign(fila.size(), {0, -1});
+        m_tramos.resize(fila.size());
         for (std::size_t i = 0; i < fila.size(); ++i) {
-            const QVariant& v = fila[i];
-            if (v.isNull() || v.typeId() != QMetaType::QString)
+            const Valor& v = fila[i];
+            if (v.clase != Valor::Texto)
                 continue;
-            const QString& t = *static_cast<const QString*>(v.constData());
+            const QString& t = *v.texto;
             const std::size_t desde = m_utf8.size();
-            bool ascii = true;
-            for (const QChar c : t)
-                if (c.unicode() >= 0x80) {
-                    ascii = false;
-                    break;
-                }
-            if (ascii) {
-                m_utf8.resize(desde + std::size_t(t.size()));
-                for (qsizetype k = 0; k < t.size(); ++k)
-                    m_utf8[desde + std::size_t(k)] = char(t[k].unicode());
+            if (v.ascii) {
+                const qsizetype n = t.size();
+                m_utf8.resize(desde + std::size_t(n));
+                const auto* s = t.utf16();
+                char* d = m_utf8.data() + desde;
+                for (qsizetype k = 0; k < n; ++k)
+                    d[k] = char(s[k]);
             } else {
                 const QByteArray u = t.toUtf8();
                 m_utf8.append(u.constData(), std::size_t(u.size()));
@@ -193,18 +263,22 @@ public:
             m_tramos[i] = {desde, int(m_utf8.size() - desde)};
         }
         for (std::size_t i = 0; i < fila.size(); ++i) {
-            const QVariant& v = fila[i];
+            const Valor& v = fila[i];
             const int p = static_cast<int>(i) + 1;
-            if (v.isNull())
+            switch (v.clase) {
+            case Valor::Nulo:
                 sqlite3_bind_null(m_st, p);
-            else if (v.typeId() == QMetaType::Int)
-                sqlite3_bind_int(m_st, p, v.toInt());
-            else if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(m_st, p, v.toDouble());
-            else if (m_tramos[i].second >= 0)
+                break;
+            case Valor::Entero:
+                sqlite3_bind_int(m_st, p, v.entero);
+                break;
+            case Valor::Real:
+                sqlite3_bind_double(m_st, p, v.real);
+                break;
+            case Valor::Texto:
                 sqlite3_bind_text(m_st, p, m_utf8.data() + m_tramos[i].first, m_tramos[i].second, SQLITE_STATIC);
-            else
-                sqlite3_bind_text16(m_st, p, v.toString().utf16(), -1, SQLITE_TRANSIENT);
+                break;
+            }
         }
         const int r = sqlite3_step(m_st);
         sqlite3_reset(m_st);
@@ -218,7 +292,7 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
     std::string m_utf8; // the row's texts
-    std::vector<std::pair<std::size_t, int>> m_tramos; // where each text is in it (-1: not a text)
+    std::vector<std::pair<std::size_t, int>> m_tramos; // where each text is in it
 };
 
 class Posteo {
@@ -269,47 +343,52 @@ public:
     void Agregar(const FilaImportada& fila, qint64 filaArchivo)
     {
         m_filaArchivo = filaArchivo;
-        std::vector<QVariant>& valores = m_valores;
-        valores.clear();
-        valores.reserve(m_destinos.size() + 2);
-        valores.emplace_back(m_ctx.idVersion);
-        valores.emplace_back(1);
-        QString error, errorColumna;
+        // The converted values live in buffers reused row after row.
+        std::vector<Valor>& valores = m_convertidos;
+        valores.resize(m_destinos.size() + 2);
+        valores[0].clase = Valor::Entero;
+        valores[0].entero = m_ctx.idVersion;
+        valores[1].clase = Valor::Entero;
+        valores[1].entero = 1;
+        QString& error = m_error;
+        QString& errorColumna = m_errorColumna;
+        error.clear();
         ubicar(fila);
         // A coordinate too long goes in as it is, once: the row carries the normaliser's
         // length code, so the format's rule refuses it with its own message.
-        const int largo = m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral)).toInt() : 0;
+        const auto largo = [&] { return m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral)).toInt() : 0; };
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
             const QString& texto = valorDe(fila, i);
             const Columna& c = m_destinos[i];
-            if (c.tam > 0 && texto.size() > c.tam
-                && ((int(i) == m_coordX && largo == kCoordXLarga) || (int(i) == m_coordY && largo == kCoordYLarga))
-                && !texto.contains(QChar(0)))
-                valores.push_back(texto);
+            Valor& v = valores[i + 2];
+            bool ascii = false;
+            if (c.tam > 0 && texto.size() > c.tam && (int(i) == m_coordX || int(i) == m_coordY)
+                && ((int(i) == m_coordX && largo() == kCoordXLarga) || (int(i) == m_coordY && largo() == kCoordYLarga))
+                && !TieneNulo(texto, ascii))
+                v.PonerTexto(texto, ascii);
             else
-                valores.push_back(Convertir(texto, c, m_sep, errorColumna));
-            if (error.isEmpty())
+                ConvertirValor(texto, c, m_sep, errorColumna, v);
+            if (error.isEmpty() && !errorColumna.isEmpty())
                 error = errorColumna;
         }
         if (!error.isEmpty()) {
-            valores.clear();
             registrarError(fila, error);
             return;
         }
         if (m_sqlite) {
-            const bool ok = m_sqlite->Insertar(valores, error);
-            // Let go of the row's strings, so that the next row can reuse them.
-            valores.clear();
-            if (ok)
+            if (m_sqlite->Insertar(valores, error))
                 ++m_posteadas;
             else
                 registrarError(fila, error);
             return;
         }
+        std::vector<QVariant> fijos;
+        fijos.reserve(valores.size());
+        for (const Valor& v : valores)
+            fijos.push_back(v.variante());
+        m_lote.push_back(std::move(fijos));
         for (const ColumnaFila& c : fila)
             m_caracteresLote += c.valor.size();
-        m_lote.push_back(std::move(valores));
-        valores = {};
         m_filasLote.push_back(fila);
         m_numerosLote.push_back(filaArchivo);
         if (m_lote.size() >= FilasPorLote || m_caracteresLote > MaxCaracteresLote)
@@ -431,7 +510,8 @@ private:
     QString m_tabla, m_log;
     std::vector<Columna> m_destinos;
     QStringList m_columnas, m_columnasLog;
-    std::vector<QVariant> m_valores; // the row being posted
+    std::vector<Valor> m_convertidos; // the row being posted
+    QString m_error, m_errorColumna;
     std::vector<std::vector<QVariant>> m_lote;
     std::vector<FilaImportada> m_filasLote;
     std::vector<qint64> m_numerosLote; // their rows in the file
