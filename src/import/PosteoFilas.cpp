@@ -4,6 +4,7 @@
 #include "IndicesCargue.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/MotorDirecto.h"
 #include "data/Numeros.h"
@@ -14,6 +15,7 @@
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -46,6 +48,36 @@ bool LeerDecimal(const QString& texto, QChar separador, double& x)
     if (n >= qsizetype(sizeof buf))
         return false;
     const QChar* s = texto.constData();
+    const char16_t sepu = separador.unicode();
+    if (sepu != u'-' && !(sepu >= u'0' && sepu <= u'9')) {
+        // Digits with at most one separator between digits, fifteen digits at most:
+        // the digits as a whole number are exact in a double, and so is the power of
+        // ten, so one division gives the correctly rounded value, as from_chars does.
+        qsizetype i = s[0] == u'-' ? 1 : 0;
+        const bool negativo = i == 1;
+        std::int64_t m = 0;
+        int digitos = 0, decimales = 0;
+        bool sep = false, simple = i < n;
+        for (; simple && i < n; ++i) {
+            const char16_t c = s[i].unicode();
+            if (c >= u'0' && c <= u'9') {
+                m = m * 10 + (c - u'0');
+                ++digitos;
+                decimales += sep;
+            } else if (s[i] == separador && !sep && digitos > 0 && i + 1 < n) {
+                sep = true;
+            } else {
+                simple = false;
+            }
+        }
+        if (simple && digitos <= 15) {
+            static constexpr double potencias[]
+                = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double r = double(m) / potencias[decimales];
+            x = negativo ? -r : r;
+            return true;
+        }
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i].unicode();
         if (s[i] == separador)
@@ -646,11 +678,16 @@ constexpr qint64 FilasMuestra = 4096;
 // A large file into a table that holds fewer rows than it brings: the indexes are
 // built once at the end instead of row by row. The file's rows are estimated from
 // the share of it read so far.
-void DiferirIndices(qint64 leidas, double avance, IndicesDiferidos& indices)
+void DiferirIndices(Conexion& con, qint64 leidas, double avance, IndicesDiferidos& indices)
 {
     if (avance <= 0.0 || avance >= 1.0)
         return;
     indices.DiferirSiConviene(static_cast<qint64>(double(leidas) / avance), leidas);
+    // Without its indexes the table only grows at its end: a cache of the size the
+    // rebuild uses serves, its pages used again instead of a new block of memory for
+    // every page of the load (CacheCargue restores the setting at the end).
+    if (indices.diferidos() && !con.dialecto().esPostgres())
+        Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -16384"));
 }
 
 } // namespace
@@ -682,6 +719,14 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
     // The file is read and normalised on a thread of its own while this one posts:
     // the two take about as long, and the engine's work is the larger part of a load.
     // Rows travel in batches through a short queue, so memory stays flat.
+    // A file column read by one mapped column alone hands its string over to the row
+    // (the reader's own buffer coming back in exchange) instead of copying it.
+    std::vector<bool> unico(origen.size(), true);
+    for (std::size_t c = 0; c < origen.size(); ++c)
+        for (std::size_t k = 0; k < origen.size(); ++k)
+            if (k != c && origen[k] == origen[c])
+                unico[c] = false;
+
     ColaLotes cola;
     const QString nulo = control.textoNulo.trimmed();
     Lector lector(cola, [&] {
@@ -703,11 +748,15 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                 // The same string as the batch's last use of the row costs no reference count.
                 if (fila[c].nombre.constData() != nombres[c].constData() || fila[c].nombre.size() != nombres[c].size())
                     fila[c].nombre = nombres[c];
-                const QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
-                if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0))
-                    CopiarTexto(fila[c].valor, v->constData(), v->size());
-                else
+                QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
+                if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0)) {
+                    if (unico[c])
+                        fila[c].valor.swap(*v);
+                    else
+                        CopiarTexto(fila[c].valor, v->constData(), v->size());
+                } else {
                     fila[c].valor.clear();
+                }
                 lote.caracteres += fila[c].valor.size();
             }
             // A row the reader refused goes to the log as it came.
@@ -742,7 +791,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
         fin = lote.ultimo;
         if (!muestra && r.leidas >= FilasMuestra && !fin) {
             muestra = true;
-            DiferirIndices(r.leidas, lote.avance, indices);
+            DiferirIndices(con, r.leidas, lote.avance, indices);
         }
         const bool avisar = !fin && control.avance;
         const double avance = lote.avance;
