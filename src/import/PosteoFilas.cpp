@@ -12,6 +12,7 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -243,88 +244,169 @@ QString TextoError(const ErrorUsuario& e)
     return d.isEmpty() ? e.mensaje() : d;
 }
 
-// On SQLite each row goes through the engine's own prepared statement: a row it
-// refuses is undone alone, so no savepoint is needed around the others, and
-// binding through Qt would cost more than the insert itself.
+// On SQLite the rows go through the engine's own prepared statements, several rows
+// to one statement: a statement the engine refuses is undone whole, and its rows go
+// again one by one, so that a refused row is undone alone with the engine's words.
+// Binding through Qt would cost more than the insert itself.
 class InsercionSqlite {
 public:
+    // Rows that go in one statement at most.
+    static constexpr int MaxFilasPorInsercion = 32;
+
     InsercionSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas)
         : m_db(db)
+        , m_columnas(int(columnas.size()))
     {
         QStringList nombres, marcas;
         for (const QString& c : columnas) {
             nombres << Identificador(c);
             marcas << QStringLiteral("?");
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(Identificador(tabla), nombres.join(u','), marcas.join(u','));
-        if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK) {
-            const QString detalle = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(m_st);
-            throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+        const QString inicio
+            = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Identificador(tabla), nombres.join(u','));
+        const QString fila = QStringLiteral("(%1)").arg(marcas.join(u','));
+        m_st = preparar(inicio + fila);
+        // As many rows as the engine's limit of bound values allows; without a
+        // statement of several rows, each row goes alone.
+        const int limite = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        m_porInsercion = std::clamp(limite / std::max(m_columnas, 1), 1, MaxFilasPorInsercion);
+        if (m_porInsercion > 1) {
+            QStringList filas;
+            for (int i = 0; i < m_porInsercion; ++i)
+                filas << fila;
+            try {
+                m_stVarias = preparar(inicio + filas.join(u','));
+            } catch (const ErrorUsuario&) {
+                m_porInsercion = 1;
+            }
         }
     }
-    ~InsercionSqlite() { sqlite3_finalize(m_st); }
+    ~InsercionSqlite()
+    {
+        sqlite3_finalize(m_st);
+        sqlite3_finalize(m_stVarias);
+    }
     InsercionSqlite(const InsercionSqlite&) = delete;
     InsercionSqlite& operator=(const InsercionSqlite&) = delete;
 
-    // False with the engine's text when the row is refused.
-    bool Insertar(const std::vector<Valor>& fila, QString& error)
+    // Keeps the row's values (texts copied) until Insertar().
+    void Poner(const std::vector<Valor>& fila)
     {
-        // Texts go in as UTF-8 from one buffer of the row: handed UTF-16, the engine
+        // Texts go in as UTF-8 from one buffer of the rows: handed UTF-16, the engine
         // would convert each value into a block of its own.
+        for (const Valor& v : fila) {
+            Pendiente p{v.clase, v.entero, v.real, 0, 0};
+            if (v.clase == Valor::Texto) {
+                const QString& t = *v.texto;
+                const std::size_t desde = m_utf8.size();
+                if (v.ascii) {
+                    const qsizetype n = t.size();
+                    m_utf8.resize(desde + std::size_t(n));
+                    const auto* s = t.utf16();
+                    char* d = m_utf8.data() + desde;
+                    for (qsizetype k = 0; k < n; ++k)
+                        d[k] = char(s[k]);
+                } else {
+                    const QByteArray u = t.toUtf8();
+                    m_utf8.append(u.constData(), std::size_t(u.size()));
+                }
+                p.desde = desde;
+                p.largo = int(m_utf8.size() - desde);
+            }
+            m_valores.push_back(p);
+        }
+        ++m_filas;
+    }
+    int pendientes() const { return m_filas; }
+    // Whether the rows kept fill a statement.
+    bool lleno() const { return m_filas >= m_porInsercion; }
+
+    // Inserts the rows kept, in their order. A full set goes in one statement; when
+    // the engine refuses it (or the rows are fewer), each row goes alone, and `refusada`
+    // is told the place among them and the engine's text of every row refused.
+    // Returns the rows stored.
+    template <typename Refusada> int Insertar(Refusada&& refusada)
+    {
+        int guardadas = 0;
+        if (m_stVarias && m_filas == m_porInsercion) {
+            ligar(m_stVarias, 0, m_filas);
+            if (ejecutar(m_stVarias))
+                guardadas = m_filas;
+        }
+        if (guardadas == 0)
+            for (int f = 0; f < m_filas; ++f) {
+                ligar(m_st, f, 1);
+                if (ejecutar(m_st))
+                    ++guardadas;
+                else
+                    refusada(f, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            }
+        m_filas = 0;
+        m_valores.clear();
         m_utf8.clear();
-        m_tramos.resize(fila.size());
-        for (std::size_t i = 0; i < fila.size(); ++i) {
-            const Valor& v = fila[i];
-            if (v.clase != Valor::Texto)
-                continue;
-            const QString& t = *v.texto;
-            const std::size_t desde = m_utf8.size();
-            if (v.ascii) {
-                const qsizetype n = t.size();
-                m_utf8.resize(desde + std::size_t(n));
-                const auto* s = t.utf16();
-                char* d = m_utf8.data() + desde;
-                for (qsizetype k = 0; k < n; ++k)
-                    d[k] = char(s[k]);
-            } else {
-                const QByteArray u = t.toUtf8();
-                m_utf8.append(u.constData(), std::size_t(u.size()));
-            }
-            m_tramos[i] = {desde, int(m_utf8.size() - desde)};
-        }
-        for (std::size_t i = 0; i < fila.size(); ++i) {
-            const Valor& v = fila[i];
-            const int p = static_cast<int>(i) + 1;
-            switch (v.clase) {
-            case Valor::Nulo:
-                sqlite3_bind_null(m_st, p);
-                break;
-            case Valor::Entero:
-                sqlite3_bind_int(m_st, p, v.entero);
-                break;
-            case Valor::Real:
-                sqlite3_bind_double(m_st, p, v.real);
-                break;
-            case Valor::Texto:
-                sqlite3_bind_text(m_st, p, m_utf8.data() + m_tramos[i].first, m_tramos[i].second, SQLITE_STATIC);
-                break;
-            }
-        }
-        const int r = sqlite3_step(m_st);
-        sqlite3_reset(m_st);
-        if (r == SQLITE_DONE)
-            return true;
-        error = QString::fromUtf8(sqlite3_errmsg(m_db));
-        return false;
+        return guardadas;
     }
 
 private:
+    struct Pendiente {
+        Valor::Clase clase;
+        int entero;
+        double real;
+        std::size_t desde; // a text's place in m_utf8
+        int largo;
+    };
+
+    sqlite3_stmt* preparar(const QString& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &st, nullptr) != SQLITE_OK) {
+            const QString detalle = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(st);
+            throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+        }
+        return st;
+    }
+
+    // Binds `n` kept rows from row `desde` on.
+    void ligar(sqlite3_stmt* st, int desde, int n)
+    {
+        const std::size_t base = std::size_t(desde) * std::size_t(m_columnas);
+        const std::size_t total = std::size_t(n) * std::size_t(m_columnas);
+        for (std::size_t i = 0; i < total; ++i) {
+            const Pendiente& v = m_valores[base + i];
+            const int p = static_cast<int>(i) + 1;
+            switch (v.clase) {
+            case Valor::Nulo:
+                sqlite3_bind_null(st, p);
+                break;
+            case Valor::Entero:
+                sqlite3_bind_int(st, p, v.entero);
+                break;
+            case Valor::Real:
+                sqlite3_bind_double(st, p, v.real);
+                break;
+            case Valor::Texto:
+                sqlite3_bind_text(st, p, m_utf8.data() + v.desde, v.largo, SQLITE_STATIC);
+                break;
+            }
+        }
+    }
+
+    static bool ejecutar(sqlite3_stmt* st)
+    {
+        const int r = sqlite3_step(st);
+        sqlite3_reset(st);
+        return r == SQLITE_DONE;
+    }
+
     sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-    std::string m_utf8; // the row's texts
-    std::vector<std::pair<std::size_t, int>> m_tramos; // where each text is in it
+    int m_columnas;
+    sqlite3_stmt* m_st = nullptr; // one row
+    sqlite3_stmt* m_stVarias = nullptr; // m_porInsercion rows
+    int m_porInsercion = 1;
+    int m_filas = 0; // rows kept
+    std::vector<Pendiente> m_valores; // their values, row after row
+    std::string m_utf8; // their texts
 };
 
 class Posteo {
@@ -404,14 +486,17 @@ public:
                 error = errorColumna;
         }
         if (!error.isEmpty()) {
+            // The log keeps the order of the file: the rows kept before this one go first.
+            VaciarSqlite();
+            m_filaArchivo = filaArchivo;
             registrarError(fila, error);
             return;
         }
         if (m_sqlite) {
-            if (m_sqlite->Insertar(valores, error))
-                ++m_posteadas;
-            else
-                registrarError(fila, error);
+            m_sqlite->Poner(valores);
+            m_pendientes.push_back({&fila, filaArchivo});
+            if (m_sqlite->lleno())
+                VaciarSqlite();
             return;
         }
         std::vector<QVariant> fijos;
@@ -431,6 +516,7 @@ public:
     // row, each refused row going to the log with the server's text.
     void Vaciar()
     {
+        VaciarSqlite();
         if (m_lote.empty())
             return;
         try {
@@ -460,6 +546,7 @@ public:
     // A row the reader or the normaliser refused, with its reason: to the log.
     void Rechazar(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
+        VaciarSqlite();
         m_filaArchivo = filaArchivo;
         registrarError(fila, motivo);
     }
@@ -467,6 +554,20 @@ public:
     qint64 posteadas() const { return m_posteadas; }
     const QString& tabla() const { return m_tabla; }
     qint64 errores() const { return m_errores; }
+
+    // Stores the rows kept for the SQLite insert (they point into rows of the batch
+    // being posted, so this runs before the batch goes back to the reader); a refused
+    // row goes to the log with the engine's text.
+    void VaciarSqlite()
+    {
+        if (!m_sqlite || m_sqlite->pendientes() == 0)
+            return;
+        m_posteadas += m_sqlite->Insertar([&](int f, const QString& error) {
+            m_filaArchivo = m_pendientes[std::size_t(f)].second;
+            registrarError(*m_pendientes[std::size_t(f)].first, error);
+        });
+        m_pendientes.clear();
+    }
 
 private:
     // Where each destination column is in a row shaped as `fila`. The rows of a load
@@ -551,6 +652,8 @@ private:
     qint64 m_filaArchivo = 0;
     qint64 m_caracteresLote = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
+    std::vector<std::pair<const FilaImportada*, qint64>>
+        m_pendientes; // rows kept by m_sqlite, with their rows in the file
     int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
     std::vector<QString> m_nombresFila; // the names of the row last placed
     std::vector<qsizetype> m_posiciones; // where each of m_destinos is in it (-1: not there)
@@ -787,6 +890,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                 posteo.Agregar(lote.filas[i], lote.numeros[i]);
             else
                 ++r.rechazadas;
+        posteo.VaciarSqlite(); // before the batch's rows go back to the reader
         r.leidas = lote.leidas;
         fin = lote.ultimo;
         if (!muestra && r.leidas >= FilasMuestra && !fin) {
