@@ -54,24 +54,25 @@ bool LeerDecimal(const QString& texto, QChar separador, double& x)
         // Digits with at most one separator between digits, fifteen digits at most:
         // the digits as a whole number are exact in a double, and so is the power of
         // ten, so one division gives the correctly rounded value, as from_chars does.
-        qsizetype i = s[0] == u'-' ? 1 : 0;
+        const char16_t* u = reinterpret_cast<const char16_t*>(s);
+        qsizetype i = u[0] == u'-' ? 1 : 0;
         const bool negativo = i == 1;
         std::int64_t m = 0;
         int digitos = 0, decimales = 0;
         bool sep = false, simple = i < n;
         for (; simple && i < n; ++i) {
-            const char16_t c = s[i].unicode();
+            const char16_t c = u[i];
             if (c >= u'0' && c <= u'9') {
                 m = m * 10 + (c - u'0');
-                ++digitos;
                 decimales += sep;
-            } else if (s[i] == separador && !sep && digitos > 0 && i + 1 < n) {
+                simple = ++digitos <= 15;
+            } else if (c == sepu && !sep && digitos > 0 && i + 1 < n) {
                 sep = true;
             } else {
                 simple = false;
             }
         }
-        if (simple && digitos <= 15) {
+        if (simple) {
             static constexpr double potencias[]
                 = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
             const double r = double(m) / potencias[decimales];
@@ -127,7 +128,7 @@ struct Valor {
 // Whether the text holds a null character; `ascii` tells whether all of it is ASCII.
 bool TieneNulo(const QString& texto, bool& ascii)
 {
-    const auto* s = texto.utf16();
+    const char16_t* s = reinterpret_cast<const char16_t*>(texto.constData());
     const qsizetype n = texto.size();
     unsigned o = 0;
     for (qsizetype i = 0; i < n; ++i) {
@@ -302,7 +303,7 @@ public:
                 if (v.ascii) {
                     const qsizetype n = t.size();
                     m_utf8.resize(desde + std::size_t(n));
-                    const auto* s = t.utf16();
+                    const char16_t* s = reinterpret_cast<const char16_t*>(t.constData());
                     char* d = m_utf8.data() + desde;
                     for (qsizetype k = 0; k < n; ++k)
                         d[k] = char(s[k]);
