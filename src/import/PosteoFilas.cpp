@@ -344,7 +344,11 @@ public:
             }
         m_filas = 0;
         m_valores.clear();
-        m_utf8.clear();
+        // A buffer grown by long texts is let go rather than kept for the next rows.
+        if (m_utf8.capacity() > (std::size_t(1) << 20))
+            std::string().swap(m_utf8);
+        else
+            m_utf8.clear();
         return guardadas;
     }
 
