@@ -458,26 +458,31 @@ public:
             m_sqlite = std::make_unique<InsercionSqlite>(db, m_tabla, m_columnas);
     }
 
-    // The row after the normaliser: values by the mapping's columns, converted.
-    void Agregar(const FilaImportada& fila, qint64 filaArchivo)
+    // Where each destination column is in a row of one shape (see ubicar()).
+    struct Ubicacion {
+        std::vector<QString> nombres; // the names of the row last placed
+        std::vector<qsizetype> posiciones; // where each destination column is in it (-1: not there)
+    };
+
+    // The row after the normaliser: values by the mapping's columns, converted, and
+    // the first value's reason when one does not convert. Reads nothing that changes
+    // while the rows are posted, so the reading thread converts its rows itself, each
+    // thread with its own Ubicacion.
+    void Convertir(const FilaImportada& fila, std::vector<Valor>& valores, QString& error, QString& errorColumna,
+        Ubicacion& u) const
     {
-        m_filaArchivo = filaArchivo;
-        // The converted values live in buffers reused row after row.
-        std::vector<Valor>& valores = m_convertidos;
         valores.resize(m_destinos.size() + 2);
         valores[0].clase = Valor::Entero;
         valores[0].entero = m_ctx.idVersion;
         valores[1].clase = Valor::Entero;
         valores[1].entero = 1;
-        QString& error = m_error;
-        QString& errorColumna = m_errorColumna;
         error.clear();
-        ubicar(fila);
+        ubicar(fila, u);
         // A coordinate too long goes in as it is, once: the row carries the normaliser's
         // length code, so the format's rule refuses it with its own message.
-        const auto largo = [&] { return m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral)).toInt() : 0; };
+        const auto largo = [&] { return m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral), u).toInt() : 0; };
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
-            const QString& texto = valorDe(fila, i);
+            const QString& texto = valorDe(fila, i, u);
             const Columna& c = m_destinos[i];
             Valor& v = valores[i + 2];
             bool ascii = false;
@@ -490,6 +495,12 @@ public:
             if (error.isEmpty() && !errorColumna.isEmpty())
                 error = errorColumna;
         }
+    }
+
+    // The row with its values as Convertir() left them (they point into the row).
+    void Agregar(const FilaImportada& fila, qint64 filaArchivo, const std::vector<Valor>& valores, const QString& error)
+    {
+        m_filaArchivo = filaArchivo;
         if (!error.isEmpty()) {
             // The log keeps the order of the file: the rows kept before this one go first.
             VaciarSqlite();
@@ -579,36 +590,36 @@ private:
     // carry the same names (the same strings) row after row, so the places found for
     // one row hold for the next while its names are those very strings; the names are
     // kept, so their texts cannot be freed and others take their addresses.
-    void ubicar(const FilaImportada& fila)
+    void ubicar(const FilaImportada& fila, Ubicacion& u) const
     {
-        bool igual = m_nombresFila.size() == fila.size();
+        bool igual = u.nombres.size() == fila.size();
         for (std::size_t k = 0; igual && k < fila.size(); ++k)
-            igual = fila[k].nombre.constData() == m_nombresFila[k].constData()
-                && fila[k].nombre.size() == m_nombresFila[k].size();
+            igual = fila[k].nombre.constData() == u.nombres[k].constData()
+                && fila[k].nombre.size() == u.nombres[k].size();
         if (igual)
             return;
-        m_nombresFila.clear();
+        u.nombres.clear();
         for (const ColumnaFila& c : fila)
-            m_nombresFila.push_back(c.nombre);
-        m_posiciones.assign(m_destinos.size(), -1);
+            u.nombres.push_back(c.nombre);
+        u.posiciones.assign(m_destinos.size(), -1);
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
             // The normaliser keeps the row's shape; look the column up by name when it did not.
             if (i < fila.size() && fila[i].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
-                m_posiciones[i] = qsizetype(i);
+                u.posiciones[i] = qsizetype(i);
                 continue;
             }
             for (std::size_t k = 0; k < fila.size(); ++k)
                 if (fila[k].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
-                    m_posiciones[i] = qsizetype(k);
+                    u.posiciones[i] = qsizetype(k);
                     break;
                 }
         }
     }
 
-    // The value of destination column i in the row last placed by ubicar().
-    const QString& valorDe(const FilaImportada& fila, std::size_t i) const
+    // The value of destination column i in the row last placed in `u` by ubicar().
+    const QString& valorDe(const FilaImportada& fila, std::size_t i, const Ubicacion& u) const
     {
-        const qsizetype k = m_posiciones[i];
+        const qsizetype k = u.posiciones[i];
         if (k >= 0)
             return fila[std::size_t(k)].valor;
         static const QString vacio;
@@ -621,10 +632,10 @@ private:
     void registrarError(const FilaImportada& fila, const QString& motivo)
     {
         const QString error = QStringLiteral("Fila %1: %2").arg(m_filaArchivo).arg(motivo);
-        ubicar(fila);
+        ubicar(fila, m_ubicacion);
         std::vector<QVariant> valores{error, m_ctx.idVersion, 1};
         for (std::size_t i = 0; i < m_destinos.size(); ++i)
-            valores.push_back(ParaLog(valorDe(fila, i), m_destinos[i], m_sep));
+            valores.push_back(ParaLog(valorDe(fila, i, m_ubicacion), m_destinos[i], m_sep));
         try {
             Transaccion sp(m_con);
             Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
@@ -648,8 +659,6 @@ private:
     QString m_tabla, m_log;
     std::vector<Columna> m_destinos;
     QStringList m_columnas, m_columnasLog;
-    std::vector<Valor> m_convertidos; // the row being posted
-    QString m_error, m_errorColumna;
     std::vector<std::vector<QVariant>> m_lote;
     std::vector<FilaImportada> m_filasLote;
     std::vector<qint64> m_numerosLote; // their rows in the file
@@ -660,8 +669,7 @@ private:
     std::vector<std::pair<const FilaImportada*, qint64>>
         m_pendientes; // rows kept by m_sqlite, with their rows in the file
     int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
-    std::vector<QString> m_nombresFila; // the names of the row last placed
-    std::vector<qsizetype> m_posiciones; // where each of m_destinos is in it (-1: not there)
+    Ubicacion m_ubicacion; // of the rows this thread places (the log's)
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
@@ -671,6 +679,8 @@ struct Lote {
     std::vector<qint64> numeros;
     std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
     std::vector<QString> motivos; // why the reader refused the row; empty when it did not
+    std::vector<std::vector<Valor>> valores; // an accepted row's values, converted (they point into the row)
+    std::vector<QString> errores; // why one of them does not convert; empty when all do
     std::size_t n = 0;
     qint64 caracteres = 0; // of the rows in use
     qint64 leidas = 0; // rows of the file read up to the end of this batch
@@ -839,6 +849,8 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
     const QString nulo = control.textoNulo.trimmed();
     Lector lector(cola, [&] {
         QStringList valores;
+        Posteo::Ubicacion ubicacion;
+        QString errorColumna;
         Lote lote = cola.Libre();
         qint64 leidas = 0;
         while (!cola.Parado() && fuente.Siguiente(valores)) {
@@ -848,6 +860,8 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                 lote.numeros.push_back(0);
                 lote.aceptadas.push_back(false);
                 lote.motivos.emplace_back();
+                lote.valores.emplace_back();
+                lote.errores.emplace_back();
             }
             // The batch's strings are reused: only the characters are copied.
             FilaImportada& fila = lote.filas[lote.n];
@@ -870,6 +884,8 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             // A row the reader refused goes to the log as it came.
             lote.motivos[lote.n] = fuente.rechazo();
             lote.aceptadas[lote.n] = !lote.motivos[lote.n].isEmpty() || normalizador.Normalizar(fila);
+            if (lote.motivos[lote.n].isEmpty() && lote.aceptadas[lote.n])
+                posteo.Convertir(fila, lote.valores[lote.n], lote.errores[lote.n], errorColumna, ubicacion);
             lote.numeros[lote.n] = fuente.filaVisible();
             ++lote.n;
             if (lote.n == std::size_t(FilasPorAviso) || lote.caracteres > MaxCaracteresLote) {
@@ -892,7 +908,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             if (!lote.motivos[i].isEmpty())
                 posteo.Rechazar(lote.filas[i], lote.numeros[i], lote.motivos[i]);
             else if (lote.aceptadas[i])
-                posteo.Agregar(lote.filas[i], lote.numeros[i]);
+                posteo.Agregar(lote.filas[i], lote.numeros[i], lote.valores[i], lote.errores[i]);
             else
                 ++r.rechazadas;
         posteo.VaciarSqlite(); // before the batch's rows go back to the reader
