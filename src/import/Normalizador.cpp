@@ -30,6 +30,8 @@ bool esCodigoError(int c)
 
 bool esCodigoError(const QString& v)
 {
+    if (v.isEmpty())
+        return false;
     bool ok = false;
     const int c = v.toInt(&ok);
     return ok && esCodigoError(c);
@@ -149,6 +151,21 @@ std::uint32_t RolDeNombre(const QString& nombre)
     return r | roles.value(n, 0);
 }
 
+// An integer as QString::number writes it, without going through the locale code.
+QString TextoEntero(int n)
+{
+    char16_t buf[12];
+    int k = 12;
+    unsigned u = n < 0 ? 0u - unsigned(n) : unsigned(n);
+    do {
+        buf[--k] = char16_t(u'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (n < 0)
+        buf[--k] = u'-';
+    return QString(reinterpret_cast<const QChar*>(buf + k), 12 - k);
+}
+
 // A text that needs no upper-casing: no lower-case ASCII letter and nothing beyond ASCII.
 bool SinMinusculas(const QString& v)
 {
@@ -208,8 +225,31 @@ struct Normalizador::Datos {
     // (operator, locality upper-cased) -> managing locality
     QHash<QPair<int, QString>, QString> gestion;
     QChar decimal;
+    QString textoVersion; // IdVersion as the rows carry it
     // The roles of the names met so far; a row's names are the mapping's, the same every row.
     std::vector<std::pair<QString, std::uint32_t>> roles;
+    // The names of the last row (kept, so that their addresses stay theirs) and their roles.
+    std::vector<QString> nombresFila;
+    std::vector<std::uint32_t> rolesFila;
+
+    // The roles of the row's columns into `r`; found by name only when the row does
+    // not carry the very strings of the last one.
+    void rolesDe(const FilaImportada& fila, std::vector<std::uint32_t>& r)
+    {
+        bool igual = nombresFila.size() == fila.size();
+        for (std::size_t k = 0; igual && k < fila.size(); ++k)
+            igual = fila[k].nombre.constData() == nombresFila[k].constData()
+                && fila[k].nombre.size() == nombresFila[k].size();
+        if (!igual) {
+            nombresFila.clear();
+            rolesFila.clear();
+            for (const ColumnaFila& c : fila) {
+                nombresFila.push_back(c.nombre);
+                rolesFila.push_back(rol(c.nombre));
+            }
+        }
+        r.assign(rolesFila.begin(), rolesFila.end());
+    }
 
     std::uint32_t rol(const QString& nombre)
     {
@@ -236,6 +276,7 @@ Normalizador::Normalizador(Conexion& con, ContextoCargue contexto)
     const QVariant& adj = d->contexto.localidadesAdjuntas;
     d->sustituir = adj.isNull() || !adj.isValid() || adj.toInt() != 0;
     d->decimal = Regional::Actual().decimal;
+    d->textoVersion = QString::number(d->contexto.idVersion);
     d->tablaPrimaria = d->contexto.tabla.compare(QStringLiteral("BUCLESPRIM"), Qt::CaseInsensitive) == 0;
     if (const Tabla* t = Esquema::Buscar(d->contexto.tabla))
         for (const QString& c : columnasSelladas())
@@ -279,12 +320,10 @@ bool Normalizador::Normalizar(FilaImportada& fila)
 
     // The role of each column of the row, kept in step with the columns added below.
     std::vector<std::uint32_t>& roles = m_roles;
-    roles.clear();
+    d->rolesDe(fila, roles);
     std::uint32_t presentes = 0;
-    for (const ColumnaFila& c : fila) {
-        roles.push_back(d->rol(c.nombre));
-        presentes |= roles.back();
-    }
+    for (const std::uint32_t r : roles)
+        presentes |= r;
     const auto agregar = [&](const QString& nombre, std::uint32_t rol, const QString& valor) {
         fila.push_back({nombre, valor});
         roles.push_back(rol);
@@ -310,12 +349,12 @@ bool Normalizador::Normalizar(FilaImportada& fila)
     QString temporal, temporalSuperior;
     const auto textoTemporal = [&]() -> const QString& {
         if (temporal.isNull())
-            temporal = QString::number(d->codigoTemporal);
+            temporal = TextoEntero(d->codigoTemporal);
         return temporal;
     };
     const auto textoTemporalSuperior = [&]() -> const QString& {
         if (temporalSuperior.isNull())
-            temporalSuperior = QString::number(d->codigoTemporalSuperior);
+            temporalSuperior = TextoEntero(d->codigoTemporalSuperior);
         return temporalSuperior;
     };
     const auto ponerCodigo = [&](int codigo) {
@@ -329,69 +368,79 @@ bool Normalizador::Normalizar(FilaImportada& fila)
 
     for (std::size_t i = 0; i < fila.size(); ++i) {
         const std::uint32_t rol = roles[i];
-        QString v = fila[i].valor;
-        if (!SinMinusculas(v))
-            v = v.toUpper();
+        // The column's text is rewritten only when a rule changes it: until then `v`
+        // reads the row's own string (looked up again, as a column added below may
+        // move the row's columns).
+        QString nuevo;
+        bool cambiado = false;
+        const auto v = [&]() -> const QString& { return cambiado ? nuevo : fila[i].valor; };
+        const auto poner = [&](QString t) {
+            nuevo = std::move(t);
+            cambiado = true;
+        };
+        if (!SinMinusculas(v()))
+            poner(v().toUpper());
         // Codes and values with blanks around them are the same codes and values.
-        if (!v.isEmpty() && (v.front().isSpace() || v.back().isSpace()))
-            v = v.trimmed();
+        if (!v().isEmpty() && (v().front().isSpace() || v().back().isSpace()))
+            poner(v().trimmed());
 
-        if ((rol & RolCantArmarios) && v.isEmpty())
-            v = QStringLiteral("1");
-        if ((rol & RolNumerico) && !NumeroCanonico(v, d->decimal)) {
+        if ((rol & RolCantArmarios) && v().isEmpty())
+            poner(QStringLiteral("1"));
+        if ((rol & RolNumerico) && !NumeroCanonico(v(), d->decimal)) {
             bool ok = false;
-            const double x = v.isEmpty() ? 0.0 : TextoANumero(v, d->decimal, &ok);
+            const double x = v().isEmpty() ? 0.0 : TextoANumero(v(), d->decimal, &ok);
             if (ok)
-                v = NumeroATexto(std::fabs(x), d->decimal);
-            else if (v.isEmpty() || (rol & RolFrecuencia))
-                v = (rol & RolFrecuencia) ? QStringLiteral("-1") : QStringLiteral("0");
+                poner(NumeroATexto(std::fabs(x), d->decimal));
+            else if (v().isEmpty() || (rol & RolFrecuencia))
+                poner((rol & RolFrecuencia) ? QStringLiteral("-1") : QStringLiteral("0"));
             // A value that is not a number stays as it came: the posting refuses the row,
             // naming the column and the value, instead of storing 0.
         }
         // A four-character locality code lost its leading zero in a spreadsheet.
-        if ((rol & RolLocalidad) && v.size() == 4)
-            v = QLatin1Char('0') + v;
+        if ((rol & RolLocalidad) && v().size() == 4)
+            poner(QLatin1Char('0') + v());
         if (rol & (RolCoordX | RolCoordY)) {
             const bool x = rol & RolCoordX;
             const int larga = x ? kCoordXLarga : kCoordYLarga;
-            if (v.size() > 15)
+            if (v().size() > 15)
                 ponerCodigo(larga);
-            else if (!patronCoordenada().match(v).hasMatch()) {
+            else if (!patronCoordenada().match(v()).hasMatch()) {
                 const ColumnaFila* cc = buscar(RolCodCentral);
                 if (!cc || cc->valor != QString::number(larga))
                     ponerCodigo(x ? kCoordXInvalida : kCoordYInvalida);
             }
         }
-        if ((rol & RolServicio) && v.isEmpty())
-            v = QStringLiteral("TPBCL");
+        if ((rol & RolServicio) && v().isEmpty())
+            poner(QStringLiteral("TPBCL"));
         if (rol & RolIdVersion)
-            v = QString::number(d->contexto.idVersion);
+            poner(d->textoVersion);
         if (rol & RolLoaded)
-            v = QStringLiteral("1");
+            poner(QStringLiteral("1"));
         if (rol & RolCodOrigen)
-            v = textoTemporal();
+            poner(textoTemporal());
         if (rol & RolCodDestino)
-            v = textoTemporalSuperior();
+            poner(textoTemporalSuperior());
         if (rol & RolCodCentral) {
             // A coordinate checked earlier in the row may have written its code already.
             const QString& actual = fila[i].valor;
-            if (!esCodigoError(actual) && !esCodigoError(v))
-                v = textoTemporal();
+            if (!esCodigoError(actual) && !esCodigoError(v()))
+                poner(textoTemporal());
         }
         if (rol & RolCodSuperior)
-            v = textoTemporalSuperior();
-        if ((rol & RolTipoRuta) && v == QLatin1String("I")) {
+            poner(textoTemporalSuperior());
+        if ((rol & RolTipoRuta) && v() == QLatin1String("I")) {
             ColumnaFila* dest = buscar(RolIdCentralDestino);
             if (!dest)
                 agregar(QStringLiteral("IdCentralDestino"), RolIdCentralDestino, QStringLiteral("X"));
             else if (dest->valor.isEmpty())
                 dest->valor = QStringLiteral("X");
         }
-        if ((rol & RolCantArmarios) && v == QLatin1String("0"))
-            v = QStringLiteral("1");
+        if ((rol & RolCantArmarios) && v() == QLatin1String("0"))
+            poner(QStringLiteral("1"));
         if ((rol & RolTipoRed) && tablaPrimaria)
-            v = QStringLiteral("P");
-        fila[i].valor = std::move(v);
+            poner(QStringLiteral("P"));
+        if (cambiado)
+            fila[i].valor = std::move(nuevo);
     }
 
     if (d->sustituir && !d->gestion.isEmpty()) {

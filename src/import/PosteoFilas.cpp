@@ -4,6 +4,7 @@
 #include "IndicesCargue.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/MotorDirecto.h"
 #include "data/Numeros.h"
@@ -11,9 +12,11 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <limits>
@@ -46,6 +49,37 @@ bool LeerDecimal(const QString& texto, QChar separador, double& x)
     if (n >= qsizetype(sizeof buf))
         return false;
     const QChar* s = texto.constData();
+    const char16_t sepu = separador.unicode();
+    if (sepu != u'-' && !(sepu >= u'0' && sepu <= u'9')) {
+        // Digits with at most one separator between digits, fifteen digits at most:
+        // the digits as a whole number are exact in a double, and so is the power of
+        // ten, so one division gives the correctly rounded value, as from_chars does.
+        const char16_t* u = reinterpret_cast<const char16_t*>(s);
+        qsizetype i = u[0] == u'-' ? 1 : 0;
+        const bool negativo = i == 1;
+        std::int64_t m = 0;
+        int digitos = 0, decimales = 0;
+        bool sep = false, simple = i < n;
+        for (; simple && i < n; ++i) {
+            const char16_t c = u[i];
+            if (c >= u'0' && c <= u'9') {
+                m = m * 10 + (c - u'0');
+                decimales += sep;
+                simple = ++digitos <= 15;
+            } else if (c == sepu && !sep && digitos > 0 && i + 1 < n) {
+                sep = true;
+            } else {
+                simple = false;
+            }
+        }
+        if (simple) {
+            static constexpr double potencias[]
+                = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double r = double(m) / potencias[decimales];
+            x = negativo ? -r : r;
+            return true;
+        }
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = s[i].unicode();
         if (s[i] == separador)
@@ -59,37 +93,97 @@ bool LeerDecimal(const QString& texto, QChar separador, double& x)
     return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(x);
 }
 
+// A value converted for its column: what Convertir() gives, without a QVariant, so
+// that the SQLite posting binds it straight from here. A text stays in the row's
+// string, which outlives the binding.
+struct Valor {
+    enum Clase : unsigned char { Nulo, Entero, Real, Texto };
+    Clase clase = Nulo;
+    bool ascii = false; // a text of ASCII characters only
+    int entero = 0;
+    double real = 0.0;
+    const QString* texto = nullptr;
+
+    void PonerTexto(const QString& t, bool soloAscii)
+    {
+        clase = Texto;
+        texto = &t;
+        ascii = soloAscii;
+    }
+    QVariant variante() const
+    {
+        switch (clase) {
+        case Entero:
+            return QVariant(entero);
+        case Real:
+            return QVariant(real);
+        case Texto:
+            return *texto;
+        default:
+            return QVariant();
+        }
+    }
+};
+
+// Whether the text holds a null character; `ascii` tells whether all of it is ASCII.
+bool TieneNulo(const QString& texto, bool& ascii)
+{
+    const char16_t* s = reinterpret_cast<const char16_t*>(texto.constData());
+    const qsizetype n = texto.size();
+    unsigned o = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == 0) {
+            ascii = false;
+            return true;
+        }
+        o |= s[i];
+    }
+    ascii = o < 0x80;
+    return false;
+}
+
 // The text of a file value as the column stores it; empty text is null. An empty
 // QString in `error` means the value converts. A number is read with the file's
 // decimal separator only: "1234.56" in a file of decimal commas, "1.234,56" or "mil"
 // is no number, and the row is refused rather than stored as 0.
-QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QString& error)
+void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QString& error, Valor& v)
 {
-    error.clear();
+    if (!error.isEmpty())
+        error.clear();
+    v.clase = Valor::Nulo;
     if (texto.isEmpty())
-        return QVariant();
-    if (texto.contains(QChar(0))) {
-        error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
-        return QVariant();
-    }
+        return;
     if (!EsNumerica(c.tipo)) {
+        bool ascii = false;
+        if (TieneNulo(texto, ascii)) {
+            error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
+            return;
+        }
         if (c.tipo == Tipo::Texto && c.tam > 0 && texto.size() > c.tam)
             error = QStringLiteral("El valor \"%1\" pasa de %2 caracteres en la columna %3.")
                         .arg(texto.left(40))
                         .arg(c.tam)
                         .arg(c.nombre);
-        return texto;
+        v.PonerTexto(texto, ascii);
+        return;
     }
     bool ok = false;
     double x = 0.0;
-    if (!LeerDecimal(texto, separador, x))
-        x = TextoANumero(texto, separador, &ok);
-    else
+    // What reads as a plain decimal holds no null character (unless that were the separator).
+    if (!separador.isNull() && LeerDecimal(texto, separador, x)) {
         ok = true;
+    } else if (texto.contains(QChar(0))) {
+        error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
+        return;
+    } else if (LeerDecimal(texto, separador, x)) {
+        ok = true;
+    } else {
+        x = TextoANumero(texto, separador, &ok);
+    }
     if (!ok || !std::isfinite(x)) {
         error = QStringLiteral("Valor no numérico \"%1\" en la columna %2 (separador decimal \"%3\").")
                     .arg(texto.left(40), c.nombre, QString(separador));
-        return QVariant();
+        return;
     }
     switch (c.tipo) {
     case Tipo::Entero:
@@ -98,19 +192,32 @@ QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QStr
         const double limite = c.tipo == Tipo::Entero ? double(std::numeric_limits<qint32>::max()) : 32767.0;
         if (r > limite || r < -limite - 1) {
             error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
-            return QVariant();
+            return;
         }
-        return QVariant(static_cast<int>(r));
+        v.clase = Valor::Entero;
+        v.entero = static_cast<int>(r);
+        return;
     }
     case Tipo::Moneda:
         if (std::fabs(x) > 9.0e14) {
             error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
-            return QVariant();
+            return;
         }
-        return Currency::FromDouble(x).toVariant();
+        v.clase = Valor::Real;
+        v.real = Currency::FromDouble(x).toDouble();
+        return;
     default:
-        return QVariant(x);
+        v.clase = Valor::Real;
+        v.real = x;
+        return;
     }
+}
+
+QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QString& error)
+{
+    Valor v;
+    ConvertirValor(texto, c, separador, error, v);
+    return v.variante();
 }
 
 // A value as the log keeps it: what converts, as the table would, whatever its
@@ -138,87 +245,173 @@ QString TextoError(const ErrorUsuario& e)
     return d.isEmpty() ? e.mensaje() : d;
 }
 
-// On SQLite each row goes through the engine's own prepared statement: a row it
-// refuses is undone alone, so no savepoint is needed around the others, and
-// binding through Qt would cost more than the insert itself.
+// On SQLite the rows go through the engine's own prepared statements, several rows
+// to one statement: a statement the engine refuses is undone whole, and its rows go
+// again one by one, so that a refused row is undone alone with the engine's words.
+// Binding through Qt would cost more than the insert itself.
 class InsercionSqlite {
 public:
+    // Rows that go in one statement at most.
+    static constexpr int MaxFilasPorInsercion = 32;
+
     InsercionSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas)
         : m_db(db)
+        , m_columnas(int(columnas.size()))
     {
         QStringList nombres, marcas;
         for (const QString& c : columnas) {
             nombres << Identificador(c);
             marcas << QStringLiteral("?");
         }
-        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(Identificador(tabla), nombres.join(u','), marcas.join(u','));
-        if (sqlite3_prepare16_v2(db, sql.utf16(), -1, &m_st, nullptr) != SQLITE_OK) {
-            const QString detalle = QString::fromUtf8(sqlite3_errmsg(db));
-            sqlite3_finalize(m_st);
-            throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+        const QString inicio
+            = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Identificador(tabla), nombres.join(u','));
+        const QString fila = QStringLiteral("(%1)").arg(marcas.join(u','));
+        m_st = preparar(inicio + fila);
+        // As many rows as the engine's limit of bound values allows; without a
+        // statement of several rows, each row goes alone.
+        const int limite = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
+        m_porInsercion = std::clamp(limite / std::max(m_columnas, 1), 1, MaxFilasPorInsercion);
+        if (m_porInsercion > 1) {
+            QStringList filas;
+            for (int i = 0; i < m_porInsercion; ++i)
+                filas << fila;
+            try {
+                m_stVarias = preparar(inicio + filas.join(u','));
+            } catch (const ErrorUsuario&) {
+                m_porInsercion = 1;
+            }
         }
     }
-    ~InsercionSqlite() { sqlite3_finalize(m_st); }
+    ~InsercionSqlite()
+    {
+        sqlite3_finalize(m_st);
+        sqlite3_finalize(m_stVarias);
+    }
     InsercionSqlite(const InsercionSqlite&) = delete;
     InsercionSqlite& operator=(const InsercionSqlite&) = delete;
 
-    // False with the engine's text when the row is refused.
-    bool Insertar(const std::vector<QVariant>& fila, QString& error)
+    // Keeps the row's values (texts copied) until Insertar().
+    void Poner(const std::vector<Valor>& fila)
     {
-        // Texts go in as UTF-8 from one buffer of the row: handed UTF-16, the engine
+        // Texts go in as UTF-8 from one buffer of the rows: handed UTF-16, the engine
         // would convert each value into a block of its own.
-        m_utf8.clear();
-        m_tramos.assign(fila.size(), {0, -1});
-        for (std::size_t i = 0; i < fila.size(); ++i) {
-            const QVariant& v = fila[i];
-            if (v.isNull() || v.typeId() != QMetaType::QString)
-                continue;
-            const QString& t = *static_cast<const QString*>(v.constData());
-            const std::size_t desde = m_utf8.size();
-            bool ascii = true;
-            for (const QChar c : t)
-                if (c.unicode() >= 0x80) {
-                    ascii = false;
-                    break;
+        for (const Valor& v : fila) {
+            Pendiente p{v.clase, v.entero, v.real, 0, 0};
+            if (v.clase == Valor::Texto) {
+                const QString& t = *v.texto;
+                const std::size_t desde = m_utf8.size();
+                if (v.ascii) {
+                    const qsizetype n = t.size();
+                    m_utf8.resize(desde + std::size_t(n));
+                    const char16_t* s = reinterpret_cast<const char16_t*>(t.constData());
+                    char* d = m_utf8.data() + desde;
+                    for (qsizetype k = 0; k < n; ++k)
+                        d[k] = char(s[k]);
+                } else {
+                    const QByteArray u = t.toUtf8();
+                    m_utf8.append(u.constData(), std::size_t(u.size()));
                 }
-            if (ascii) {
-                m_utf8.resize(desde + std::size_t(t.size()));
-                for (qsizetype k = 0; k < t.size(); ++k)
-                    m_utf8[desde + std::size_t(k)] = char(t[k].unicode());
-            } else {
-                const QByteArray u = t.toUtf8();
-                m_utf8.append(u.constData(), std::size_t(u.size()));
+                p.desde = desde;
+                p.largo = int(m_utf8.size() - desde);
             }
-            m_tramos[i] = {desde, int(m_utf8.size() - desde)};
+            m_valores.push_back(p);
         }
-        for (std::size_t i = 0; i < fila.size(); ++i) {
-            const QVariant& v = fila[i];
-            const int p = static_cast<int>(i) + 1;
-            if (v.isNull())
-                sqlite3_bind_null(m_st, p);
-            else if (v.typeId() == QMetaType::Int)
-                sqlite3_bind_int(m_st, p, v.toInt());
-            else if (v.typeId() == QMetaType::Double)
-                sqlite3_bind_double(m_st, p, v.toDouble());
-            else if (m_tramos[i].second >= 0)
-                sqlite3_bind_text(m_st, p, m_utf8.data() + m_tramos[i].first, m_tramos[i].second, SQLITE_STATIC);
-            else
-                sqlite3_bind_text16(m_st, p, v.toString().utf16(), -1, SQLITE_TRANSIENT);
+        ++m_filas;
+    }
+    int pendientes() const { return m_filas; }
+    // Whether the rows kept fill a statement.
+    bool lleno() const { return m_filas >= m_porInsercion; }
+
+    // Inserts the rows kept, in their order. A full set goes in one statement; when
+    // the engine refuses it (or the rows are fewer), each row goes alone, and `refusada`
+    // is told the place among them and the engine's text of every row refused.
+    // Returns the rows stored.
+    template <typename Refusada> int Insertar(Refusada&& refusada)
+    {
+        int guardadas = 0;
+        if (m_stVarias && m_filas == m_porInsercion) {
+            ligar(m_stVarias, 0, m_filas);
+            if (ejecutar(m_stVarias))
+                guardadas = m_filas;
         }
-        const int r = sqlite3_step(m_st);
-        sqlite3_reset(m_st);
-        if (r == SQLITE_DONE)
-            return true;
-        error = QString::fromUtf8(sqlite3_errmsg(m_db));
-        return false;
+        if (guardadas == 0)
+            for (int f = 0; f < m_filas; ++f) {
+                ligar(m_st, f, 1);
+                if (ejecutar(m_st))
+                    ++guardadas;
+                else
+                    refusada(f, QString::fromUtf8(sqlite3_errmsg(m_db)));
+            }
+        m_filas = 0;
+        m_valores.clear();
+        // A buffer grown by long texts is let go rather than kept for the next rows.
+        if (m_utf8.capacity() > (std::size_t(1) << 20))
+            std::string().swap(m_utf8);
+        else
+            m_utf8.clear();
+        return guardadas;
     }
 
 private:
+    struct Pendiente {
+        Valor::Clase clase;
+        int entero;
+        double real;
+        std::size_t desde; // a text's place in m_utf8
+        int largo;
+    };
+
+    sqlite3_stmt* preparar(const QString& sql)
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &st, nullptr) != SQLITE_OK) {
+            const QString detalle = QString::fromUtf8(sqlite3_errmsg(m_db));
+            sqlite3_finalize(st);
+            throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+        }
+        return st;
+    }
+
+    // Binds `n` kept rows from row `desde` on.
+    void ligar(sqlite3_stmt* st, int desde, int n)
+    {
+        const std::size_t base = std::size_t(desde) * std::size_t(m_columnas);
+        const std::size_t total = std::size_t(n) * std::size_t(m_columnas);
+        for (std::size_t i = 0; i < total; ++i) {
+            const Pendiente& v = m_valores[base + i];
+            const int p = static_cast<int>(i) + 1;
+            switch (v.clase) {
+            case Valor::Nulo:
+                sqlite3_bind_null(st, p);
+                break;
+            case Valor::Entero:
+                sqlite3_bind_int(st, p, v.entero);
+                break;
+            case Valor::Real:
+                sqlite3_bind_double(st, p, v.real);
+                break;
+            case Valor::Texto:
+                sqlite3_bind_text(st, p, m_utf8.data() + v.desde, v.largo, SQLITE_STATIC);
+                break;
+            }
+        }
+    }
+
+    static bool ejecutar(sqlite3_stmt* st)
+    {
+        const int r = sqlite3_step(st);
+        sqlite3_reset(st);
+        return r == SQLITE_DONE;
+    }
+
     sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-    std::string m_utf8; // the row's texts
-    std::vector<std::pair<std::size_t, int>> m_tramos; // where each text is in it (-1: not a text)
+    int m_columnas;
+    sqlite3_stmt* m_st = nullptr; // one row
+    sqlite3_stmt* m_stVarias = nullptr; // m_porInsercion rows
+    int m_porInsercion = 1;
+    int m_filas = 0; // rows kept
+    std::vector<Pendiente> m_valores; // their values, row after row
+    std::string m_utf8; // their texts
 };
 
 class Posteo {
@@ -265,51 +458,70 @@ public:
             m_sqlite = std::make_unique<InsercionSqlite>(db, m_tabla, m_columnas);
     }
 
-    // The row after the normaliser: values by the mapping's columns, converted.
-    void Agregar(const FilaImportada& fila, qint64 filaArchivo)
+    // Where each destination column is in a row of one shape (see ubicar()).
+    struct Ubicacion {
+        std::vector<QString> nombres; // the names of the row last placed
+        std::vector<qsizetype> posiciones; // where each destination column is in it (-1: not there)
+    };
+
+    // The row after the normaliser: values by the mapping's columns, converted, and
+    // the first value's reason when one does not convert. Reads nothing that changes
+    // while the rows are posted, so the reading thread converts its rows itself, each
+    // thread with its own Ubicacion.
+    void Convertir(const FilaImportada& fila, std::vector<Valor>& valores, QString& error, QString& errorColumna,
+        Ubicacion& u) const
     {
-        m_filaArchivo = filaArchivo;
-        std::vector<QVariant>& valores = m_valores;
-        valores.clear();
-        valores.reserve(m_destinos.size() + 2);
-        valores.emplace_back(m_ctx.idVersion);
-        valores.emplace_back(1);
-        QString error, errorColumna;
-        ubicar(fila);
+        valores.resize(m_destinos.size() + 2);
+        valores[0].clase = Valor::Entero;
+        valores[0].entero = m_ctx.idVersion;
+        valores[1].clase = Valor::Entero;
+        valores[1].entero = 1;
+        error.clear();
+        ubicar(fila, u);
         // A coordinate too long goes in as it is, once: the row carries the normaliser's
         // length code, so the format's rule refuses it with its own message.
-        const int largo = m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral)).toInt() : 0;
+        const auto largo = [&] { return m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral), u).toInt() : 0; };
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
-            const QString& texto = valorDe(fila, i);
+            const QString& texto = valorDe(fila, i, u);
             const Columna& c = m_destinos[i];
-            if (c.tam > 0 && texto.size() > c.tam
-                && ((int(i) == m_coordX && largo == kCoordXLarga) || (int(i) == m_coordY && largo == kCoordYLarga))
-                && !texto.contains(QChar(0)))
-                valores.push_back(texto);
+            Valor& v = valores[i + 2];
+            bool ascii = false;
+            if (c.tam > 0 && texto.size() > c.tam && (int(i) == m_coordX || int(i) == m_coordY)
+                && ((int(i) == m_coordX && largo() == kCoordXLarga) || (int(i) == m_coordY && largo() == kCoordYLarga))
+                && !TieneNulo(texto, ascii))
+                v.PonerTexto(texto, ascii);
             else
-                valores.push_back(Convertir(texto, c, m_sep, errorColumna));
-            if (error.isEmpty())
+                ConvertirValor(texto, c, m_sep, errorColumna, v);
+            if (error.isEmpty() && !errorColumna.isEmpty())
                 error = errorColumna;
         }
+    }
+
+    // The row with its values as Convertir() left them (they point into the row).
+    void Agregar(const FilaImportada& fila, qint64 filaArchivo, const std::vector<Valor>& valores, const QString& error)
+    {
+        m_filaArchivo = filaArchivo;
         if (!error.isEmpty()) {
-            valores.clear();
+            // The log keeps the order of the file: the rows kept before this one go first.
+            VaciarSqlite();
+            m_filaArchivo = filaArchivo;
             registrarError(fila, error);
             return;
         }
         if (m_sqlite) {
-            const bool ok = m_sqlite->Insertar(valores, error);
-            // Let go of the row's strings, so that the next row can reuse them.
-            valores.clear();
-            if (ok)
-                ++m_posteadas;
-            else
-                registrarError(fila, error);
+            m_sqlite->Poner(valores);
+            m_pendientes.push_back({&fila, filaArchivo});
+            if (m_sqlite->lleno())
+                VaciarSqlite();
             return;
         }
+        std::vector<QVariant> fijos;
+        fijos.reserve(valores.size());
+        for (const Valor& v : valores)
+            fijos.push_back(v.variante());
+        m_lote.push_back(std::move(fijos));
         for (const ColumnaFila& c : fila)
             m_caracteresLote += c.valor.size();
-        m_lote.push_back(std::move(valores));
-        valores = {};
         m_filasLote.push_back(fila);
         m_numerosLote.push_back(filaArchivo);
         if (m_lote.size() >= FilasPorLote || m_caracteresLote > MaxCaracteresLote)
@@ -320,6 +532,7 @@ public:
     // row, each refused row going to the log with the server's text.
     void Vaciar()
     {
+        VaciarSqlite();
         if (m_lote.empty())
             return;
         try {
@@ -349,6 +562,7 @@ public:
     // A row the reader or the normaliser refused, with its reason: to the log.
     void Rechazar(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
+        VaciarSqlite();
         m_filaArchivo = filaArchivo;
         registrarError(fila, motivo);
     }
@@ -357,41 +571,55 @@ public:
     const QString& tabla() const { return m_tabla; }
     qint64 errores() const { return m_errores; }
 
+    // Stores the rows kept for the SQLite insert (they point into rows of the batch
+    // being posted, so this runs before the batch goes back to the reader); a refused
+    // row goes to the log with the engine's text.
+    void VaciarSqlite()
+    {
+        if (!m_sqlite || m_sqlite->pendientes() == 0)
+            return;
+        m_posteadas += m_sqlite->Insertar([&](int f, const QString& error) {
+            m_filaArchivo = m_pendientes[std::size_t(f)].second;
+            registrarError(*m_pendientes[std::size_t(f)].first, error);
+        });
+        m_pendientes.clear();
+    }
+
 private:
     // Where each destination column is in a row shaped as `fila`. The rows of a load
     // carry the same names (the same strings) row after row, so the places found for
     // one row hold for the next while its names are those very strings; the names are
     // kept, so their texts cannot be freed and others take their addresses.
-    void ubicar(const FilaImportada& fila)
+    void ubicar(const FilaImportada& fila, Ubicacion& u) const
     {
-        bool igual = m_nombresFila.size() == fila.size();
+        bool igual = u.nombres.size() == fila.size();
         for (std::size_t k = 0; igual && k < fila.size(); ++k)
-            igual = fila[k].nombre.constData() == m_nombresFila[k].constData()
-                && fila[k].nombre.size() == m_nombresFila[k].size();
+            igual = fila[k].nombre.constData() == u.nombres[k].constData()
+                && fila[k].nombre.size() == u.nombres[k].size();
         if (igual)
             return;
-        m_nombresFila.clear();
+        u.nombres.clear();
         for (const ColumnaFila& c : fila)
-            m_nombresFila.push_back(c.nombre);
-        m_posiciones.assign(m_destinos.size(), -1);
+            u.nombres.push_back(c.nombre);
+        u.posiciones.assign(m_destinos.size(), -1);
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
             // The normaliser keeps the row's shape; look the column up by name when it did not.
             if (i < fila.size() && fila[i].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
-                m_posiciones[i] = qsizetype(i);
+                u.posiciones[i] = qsizetype(i);
                 continue;
             }
             for (std::size_t k = 0; k < fila.size(); ++k)
                 if (fila[k].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
-                    m_posiciones[i] = qsizetype(k);
+                    u.posiciones[i] = qsizetype(k);
                     break;
                 }
         }
     }
 
-    // The value of destination column i in the row last placed by ubicar().
-    const QString& valorDe(const FilaImportada& fila, std::size_t i) const
+    // The value of destination column i in the row last placed in `u` by ubicar().
+    const QString& valorDe(const FilaImportada& fila, std::size_t i, const Ubicacion& u) const
     {
-        const qsizetype k = m_posiciones[i];
+        const qsizetype k = u.posiciones[i];
         if (k >= 0)
             return fila[std::size_t(k)].valor;
         static const QString vacio;
@@ -404,10 +632,10 @@ private:
     void registrarError(const FilaImportada& fila, const QString& motivo)
     {
         const QString error = QStringLiteral("Fila %1: %2").arg(m_filaArchivo).arg(motivo);
-        ubicar(fila);
+        ubicar(fila, m_ubicacion);
         std::vector<QVariant> valores{error, m_ctx.idVersion, 1};
         for (std::size_t i = 0; i < m_destinos.size(); ++i)
-            valores.push_back(ParaLog(valorDe(fila, i), m_destinos[i], m_sep));
+            valores.push_back(ParaLog(valorDe(fila, i, m_ubicacion), m_destinos[i], m_sep));
         try {
             Transaccion sp(m_con);
             Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
@@ -431,7 +659,6 @@ private:
     QString m_tabla, m_log;
     std::vector<Columna> m_destinos;
     QStringList m_columnas, m_columnasLog;
-    std::vector<QVariant> m_valores; // the row being posted
     std::vector<std::vector<QVariant>> m_lote;
     std::vector<FilaImportada> m_filasLote;
     std::vector<qint64> m_numerosLote; // their rows in the file
@@ -439,9 +666,10 @@ private:
     qint64 m_filaArchivo = 0;
     qint64 m_caracteresLote = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
+    std::vector<std::pair<const FilaImportada*, qint64>>
+        m_pendientes; // rows kept by m_sqlite, with their rows in the file
     int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
-    std::vector<QString> m_nombresFila; // the names of the row last placed
-    std::vector<qsizetype> m_posiciones; // where each of m_destinos is in it (-1: not there)
+    Ubicacion m_ubicacion; // of the rows this thread places (the log's)
     qint64 m_posteadas = 0, m_errores = 0;
 };
 
@@ -451,6 +679,8 @@ struct Lote {
     std::vector<qint64> numeros;
     std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
     std::vector<QString> motivos; // why the reader refused the row; empty when it did not
+    std::vector<std::vector<Valor>> valores; // an accepted row's values, converted (they point into the row)
+    std::vector<QString> errores; // why one of them does not convert; empty when all do
     std::size_t n = 0;
     qint64 caracteres = 0; // of the rows in use
     qint64 leidas = 0; // rows of the file read up to the end of this batch
@@ -566,11 +796,16 @@ constexpr qint64 FilasMuestra = 4096;
 // A large file into a table that holds fewer rows than it brings: the indexes are
 // built once at the end instead of row by row. The file's rows are estimated from
 // the share of it read so far.
-void DiferirIndices(qint64 leidas, double avance, IndicesDiferidos& indices)
+void DiferirIndices(Conexion& con, qint64 leidas, double avance, IndicesDiferidos& indices)
 {
     if (avance <= 0.0 || avance >= 1.0)
         return;
     indices.DiferirSiConviene(static_cast<qint64>(double(leidas) / avance), leidas);
+    // Without its indexes the table only grows at its end: a cache of the size the
+    // rebuild uses serves, its pages used again instead of a new block of memory for
+    // every page of the load (CacheCargue restores the setting at the end).
+    if (indices.diferidos() && !con.dialecto().esPostgres())
+        Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -16384"));
 }
 
 } // namespace
@@ -602,10 +837,20 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
     // The file is read and normalised on a thread of its own while this one posts:
     // the two take about as long, and the engine's work is the larger part of a load.
     // Rows travel in batches through a short queue, so memory stays flat.
+    // A file column read by one mapped column alone hands its string over to the row
+    // (the reader's own buffer coming back in exchange) instead of copying it.
+    std::vector<bool> unico(origen.size(), true);
+    for (std::size_t c = 0; c < origen.size(); ++c)
+        for (std::size_t k = 0; k < origen.size(); ++k)
+            if (k != c && origen[k] == origen[c])
+                unico[c] = false;
+
     ColaLotes cola;
     const QString nulo = control.textoNulo.trimmed();
     Lector lector(cola, [&] {
         QStringList valores;
+        Posteo::Ubicacion ubicacion;
+        QString errorColumna;
         Lote lote = cola.Libre();
         qint64 leidas = 0;
         while (!cola.Parado() && fuente.Siguiente(valores)) {
@@ -615,6 +860,8 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                 lote.numeros.push_back(0);
                 lote.aceptadas.push_back(false);
                 lote.motivos.emplace_back();
+                lote.valores.emplace_back();
+                lote.errores.emplace_back();
             }
             // The batch's strings are reused: only the characters are copied.
             FilaImportada& fila = lote.filas[lote.n];
@@ -623,16 +870,22 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                 // The same string as the batch's last use of the row costs no reference count.
                 if (fila[c].nombre.constData() != nombres[c].constData() || fila[c].nombre.size() != nombres[c].size())
                     fila[c].nombre = nombres[c];
-                const QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
-                if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0))
-                    CopiarTexto(fila[c].valor, v->constData(), v->size());
-                else
+                QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
+                if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0)) {
+                    if (unico[c])
+                        fila[c].valor.swap(*v);
+                    else
+                        CopiarTexto(fila[c].valor, v->constData(), v->size());
+                } else {
                     fila[c].valor.clear();
+                }
                 lote.caracteres += fila[c].valor.size();
             }
             // A row the reader refused goes to the log as it came.
             lote.motivos[lote.n] = fuente.rechazo();
             lote.aceptadas[lote.n] = !lote.motivos[lote.n].isEmpty() || normalizador.Normalizar(fila);
+            if (lote.motivos[lote.n].isEmpty() && lote.aceptadas[lote.n])
+                posteo.Convertir(fila, lote.valores[lote.n], lote.errores[lote.n], errorColumna, ubicacion);
             lote.numeros[lote.n] = fuente.filaVisible();
             ++lote.n;
             if (lote.n == std::size_t(FilasPorAviso) || lote.caracteres > MaxCaracteresLote) {
@@ -655,14 +908,15 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             if (!lote.motivos[i].isEmpty())
                 posteo.Rechazar(lote.filas[i], lote.numeros[i], lote.motivos[i]);
             else if (lote.aceptadas[i])
-                posteo.Agregar(lote.filas[i], lote.numeros[i]);
+                posteo.Agregar(lote.filas[i], lote.numeros[i], lote.valores[i], lote.errores[i]);
             else
                 ++r.rechazadas;
+        posteo.VaciarSqlite(); // before the batch's rows go back to the reader
         r.leidas = lote.leidas;
         fin = lote.ultimo;
         if (!muestra && r.leidas >= FilasMuestra && !fin) {
             muestra = true;
-            DiferirIndices(r.leidas, lote.avance, indices);
+            DiferirIndices(con, r.leidas, lote.avance, indices);
         }
         const bool avisar = !fin && control.avance;
         const double avance = lote.avance;

@@ -220,6 +220,51 @@ TEST_F(Archivos, UnaFilaDeTextoDeOtroAnchoQueElEncabezadoSeRechazaConSuFilaYAmbo
         QStringList({"05002|8", "05001|1234"}));
 }
 
+// Rows the engine itself refuses (here a trigger of the test's own), among many rows
+// posted together: only those rows go to the log, with their rows in the file and the
+// engine's words; every other row is stored once, in the file's order, on both engines.
+TEST_F(Archivos, UnaFilaQueElMotorRechazaVaAlLogSolaYLasDemasSeGuardanEnOrden)
+{
+    if (EnPostgres()) {
+        e.sql("CREATE FUNCTION trece() RETURNS trigger AS $$ BEGIN IF NEW.cantfacturasmes IN (13, 77) THEN "
+              "RAISE EXCEPTION 'trece no'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+        e.sql("CREATE TRIGGER trece BEFORE INSERT ON gh1 FOR EACH ROW EXECUTE FUNCTION trece()");
+    } else {
+        e.sql("CREATE TRIGGER trece BEFORE INSERT ON GH1 WHEN NEW.CantFacturasMes IN (13, 77) BEGIN "
+              "SELECT RAISE(ABORT, 'trece no'); END");
+    }
+    QByteArray datos = "IdOperador,IdLocalidad,CantFacturasMes\n";
+    for (int i = 1; i <= 100; ++i)
+        datos += "1,05001," + QByteArray::number(i) + "\n";
+    const QString ruta = escribir("gh1.csv", datos);
+    OpcionesLectura o;
+    o.separadorDecimal = u'.';
+    auto fuente = AbrirFuente(ruta, o);
+    const ContextoCargue c = e.contexto("GH1");
+    Normalizador n(e.con(), c);
+    ControlPosteo control;
+    control.separadorDecimal = u'.';
+    std::vector<qint64> avisadas;
+    control.error = [&](qint64 fila, const QString&, const FilaImportada&) { avisadas.push_back(fila); };
+    const ResultadoPosteo r = PostearFilas(e.con(), c, *fuente, MapeoAutomatico("GH1", fuente->columnas()), n, control);
+    EXPECT_EQ(r.posteadas, 98);
+    EXPECT_EQ(r.errores, 2);
+    EXPECT_EQ(avisadas, (std::vector<qint64>{14, 78}));
+    QStringList esperadas;
+    for (int i = 1; i <= 100; ++i)
+        if (i != 13 && i != 77)
+            esperadas << QString::number(i);
+    EXPECT_EQ(e.filas("SELECT CantFacturasMes FROM GH1 ORDER BY CantFacturasMes"), esperadas);
+    if (!EnPostgres()) // the engine's own order of the stored rows
+        EXPECT_EQ(e.filas("SELECT CantFacturasMes FROM GH1 ORDER BY rowid"), esperadas);
+    const QStringList errores = e.filas("SELECT Error, CantFacturasMes FROM GH1TmpLog ORDER BY CantFacturasMes");
+    ASSERT_EQ(errores.size(), 2);
+    EXPECT_TRUE(errores[0].startsWith("Fila 14: ") && errores[0].contains("trece no") && errores[0].endsWith("|13"))
+        << errores[0].toStdString();
+    EXPECT_TRUE(errores[1].startsWith("Fila 78: ") && errores[1].contains("trece no") && errores[1].endsWith("|77"))
+        << errores[1].toStdString();
+}
+
 TEST_F(Archivos, LosCodigosLleganSinBlancosAlrededor)
 {
     const QString ruta = escribir("peh4.csv",
