@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <optional>
@@ -191,11 +193,17 @@ QMetaType::Type TipoQtPg(unsigned oid)
     }
 }
 
-std::optional<double> NumeroPg(const char* v)
+std::optional<double> NumeroPg(const char* v, int largo)
 {
-    // Independent of the C locale, which may write decimals with a comma.
+    // The server writes a double as the shortest text that reads back as it, and a numeric as plain
+    // digits: read as they lie, independent of the C locale (which may write decimals with a comma).
+    double d = 0.0;
+    const char* fin = v + largo;
+    const auto [p, ec] = std::from_chars(v, fin, d);
+    if (ec == std::errc() && p == fin && std::isfinite(d))
+        return d;
     bool ok = false;
-    const double d = QByteArray::fromRawData(v, static_cast<qsizetype>(qstrlen(v))).toDouble(&ok);
+    d = QByteArray::fromRawData(v, static_cast<qsizetype>(largo)).toDouble(&ok);
     if (ok)
         return d;
     if (qstricmp(v, "NaN") == 0)
@@ -539,16 +547,20 @@ void Consulta::registrarColumnasSqlite()
         m_registroLectura.append(QSqlField(QString::fromUtf8(sqlite3_column_name(m_lectura, i)).remove(u'"')));
 }
 
-// Sends the statement on the session itself, the rows coming one at a time as they are read; false
-// (nothing left running) where it is read through Qt instead: the session busy with another
-// statement, a value or column type that only Qt converts.
+// Opens a cursor for the statement on the session itself and fetches its rows in batches: libpq's
+// row-at-a-time mode builds a result for every row, which costs more than the row, while a batch
+// keeps memory bounded however many rows the statement gives. Outside a transaction the read opens
+// its own around the cursor, ended with the read. False (nothing left open) where it is read
+// through Qt instead: the session busy with another statement, a value or column type that only Qt
+// converts.
 bool Consulta::abrirLecturaPg()
 {
     pg_conn* pg = directo::Postgres(m_con);
     if (pg == nullptr)
         return false;
     m_q.finish();
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+    const PGTransactionStatusType estado = PQtransactionStatus(pg);
+    if (estado != PQTRANS_IDLE && estado != PQTRANS_INTRANS)
         return false;
     const std::optional<SentenciaPg> s = APosicional(Texto(), m_params);
     if (!s)
@@ -559,29 +571,82 @@ bool Consulta::abrirLecturaPg()
         valores.push_back(s->nulos[i] ? nullptr : s->valores[i].constData());
     m_sentencia = m_con.NuevaSentencia();
     m_pgLectura = pg;
-    if (PQsendQueryParams(
-            pg, s->texto.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
-        != 1)
-        fallarLecturaPg(nullptr);
     m_lecturaPg = true;
-    PQsetSingleRowMode(pg);
-    PGresult* r = PQgetResult(pg);
-    const ExecStatusType estado = PQresultStatus(r);
-    if (estado != PGRES_SINGLE_TUPLE && estado != PGRES_TUPLES_OK)
+    if (estado == PQTRANS_IDLE) {
+        PGresult* r = PQexec(pg, "BEGIN");
+        if (PQresultStatus(r) != PGRES_COMMAND_OK)
+            fallarLecturaPg(r);
+        PQclear(r);
+        m_transaccionPg = true;
+    }
+    static quint64 cursores = 0;
+    m_cursorPg = QByteArrayLiteral("peln_lectura_") + QByteArray::number(++cursores);
+    const QByteArray declarar
+        = QByteArrayLiteral("DECLARE ") + m_cursorPg + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + s->texto;
+    PGresult* r = PQexecParams(
+        pg, declarar.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+        m_cursorPg.clear();
         fallarLecturaPg(r);
-    m_filaPg = r;
-    m_filaPgLeida = false;
+    }
+    PQclear(r);
+    traerLotePg();
     m_registroLectura.clear();
-    for (int i = 0; i < PQnfields(r); ++i) {
-        const QMetaType::Type tipo = TipoQtPg(PQftype(r, i));
+    for (int i = 0; i < PQnfields(m_lotePg); ++i) {
+        const QMetaType::Type tipo = TipoQtPg(PQftype(m_lotePg, i));
         if (tipo == QMetaType::UnknownType) {
             cerrarLectura();
             return false;
         }
         m_tiposPg.push_back(tipo);
-        m_registroLectura.append(QSqlField(QString::fromUtf8(PQfname(r, i)), QMetaType(tipo)));
+        m_registroLectura.append(QSqlField(QString::fromUtf8(PQfname(m_lotePg, i)), QMetaType(tipo)));
     }
     return true;
+}
+
+// The next batch of rows into m_lotePg, before its first row; a batch short of the number asked for
+// is the last, and the cursor is closed at once.
+bool Consulta::traerLotePg()
+{
+    constexpr int kFilasPorLote = 10000;
+    if (m_lotePg != nullptr) {
+        PQclear(m_lotePg);
+        m_lotePg = nullptr;
+    }
+    m_filaPg = -1;
+    m_filasLotePg = 0;
+    if (m_cursorPg.isEmpty())
+        return false;
+    static const QByteArray traer
+        = QByteArrayLiteral("FETCH ") + QByteArray::number(kFilasPorLote) + QByteArrayLiteral(" FROM ");
+    PGresult* r = PQexec(m_pgLectura, (traer + m_cursorPg).constData());
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        fallarLecturaPg(r);
+    m_lotePg = r;
+    m_filasLotePg = PQntuples(r);
+    if (m_filasLotePg < kFilasPorLote)
+        cerrarCursorPg();
+    return m_filasLotePg > 0;
+}
+
+// Closes the cursor, and ends the transaction the read opened; nothing is thrown (it may run while
+// an error unwinds): a transaction a failed statement spoilt is only rolled back.
+void Consulta::cerrarCursorPg()
+{
+    if (m_cursorPg.isEmpty() && !m_transaccionPg)
+        return;
+    if (m_pgLectura != nullptr && PQtransactionStatus(m_pgLectura) != PQTRANS_ACTIVE) {
+        const bool fallida = PQtransactionStatus(m_pgLectura) == PQTRANS_INERROR;
+        QByteArray fin;
+        if (m_transaccionPg)
+            fin = fallida ? QByteArrayLiteral("ROLLBACK") : QByteArrayLiteral("COMMIT");
+        else if (!m_cursorPg.isEmpty() && !fallida)
+            fin = QByteArrayLiteral("CLOSE ") + m_cursorPg;
+        if (!fin.isEmpty())
+            PQclear(PQexec(m_pgLectura, fin.constData()));
+    }
+    m_cursorPg.clear();
+    m_transaccionPg = false;
 }
 
 void Consulta::fallarLecturaPg(pg_result* r)
@@ -596,7 +661,17 @@ void Consulta::fallarLecturaPg(pg_result* r)
 
 const char* Consulta::valorPg(int i) const
 {
-    return PQgetvalue(m_filaPg, 0, i);
+    return PQgetvalue(m_lotePg, m_filaPg, i);
+}
+
+int Consulta::largoPg(int i) const
+{
+    return PQgetlength(m_lotePg, m_filaPg, i);
+}
+
+bool Consulta::nuloPg(int i) const
+{
+    return PQgetisnull(m_lotePg, m_filaPg, i) != 0;
 }
 
 void Consulta::cerrarLectura()
@@ -605,16 +680,17 @@ void Consulta::cerrarLectura()
         m_con.DevolverSqlite(m_textoLectura, m_generacionLectura, m_lectura);
         m_lectura = nullptr;
     }
-    if (m_filaPg != nullptr) {
-        PQclear(m_filaPg);
-        m_filaPg = nullptr;
+    if (m_lotePg != nullptr) {
+        PQclear(m_lotePg);
+        m_lotePg = nullptr;
     }
     if (m_lecturaPg) {
-        // Rows not read still come: they are read and dropped so the session is free again.
-        directo::TerminarPostgres(m_con);
+        // Rows not read stay on the server: the cursor is closed.
+        cerrarCursorPg();
         m_lecturaPg = false;
     }
-    m_filaPgLeida = false;
+    m_filaPg = -1;
+    m_filasLotePg = 0;
     m_tiposPg.clear();
 }
 
@@ -629,28 +705,14 @@ void Consulta::fallarLectura()
 bool Consulta::Next()
 {
     if (m_lecturaPg) {
-        PGresult* r = m_filaPg;
-        if (m_filaPgLeida || r == nullptr) {
-            PQclear(m_filaPg);
-            r = PQgetResult(m_pgLectura);
-        }
-        m_filaPg = nullptr;
-        m_filaPgLeida = true;
-        switch (PQresultStatus(r)) {
-        case PGRES_SINGLE_TUPLE:
-            m_filaPg = r;
+        if (++m_filaPg < m_filasLotePg)
             return true;
-        case PGRES_TUPLES_OK:
-            PQclear(r);
-            cerrarLectura();
-            return false;
-        default:
-            if (r == nullptr) {
-                cerrarLectura();
-                return false;
-            }
-            fallarLecturaPg(r);
+        if (traerLotePg()) {
+            m_filaPg = 0;
+            return true;
         }
+        cerrarLectura();
+        return false;
     }
     if (m_lectura == nullptr)
         return m_q.next();
@@ -682,7 +744,7 @@ QVariant Consulta::Value(int i) const
         // As Qt's driver gives them: a null of the column's type, integers as int (bigint as
         // signed or unsigned 64 bits by sign), every decimal kind as double, the rest as text.
         const auto tipo = m_tiposPg[static_cast<std::size_t>(i)];
-        if (PQgetisnull(m_filaPg, 0, i))
+        if (nuloPg(i))
             return QVariant(QMetaType(tipo));
         const char* v = valorPg(i);
         switch (tipo) {
@@ -693,11 +755,11 @@ QVariant Consulta::Value(int i) const
         case QMetaType::LongLong:
             return v[0] == '-' ? QVariant(QByteArray(v).toLongLong()) : QVariant(QByteArray(v).toULongLong());
         case QMetaType::Double: {
-            const std::optional<double> d = NumeroPg(v);
+            const std::optional<double> d = NumeroPg(v, largoPg(i));
             return d ? QVariant(*d) : QVariant();
         }
         default:
-            return QString::fromUtf8(v, PQgetlength(m_filaPg, 0, i));
+            return QString::fromUtf8(v, largoPg(i));
         }
     }
     return m_lectura ? valorSqlite(m_lectura, i) : m_q.value(i);
@@ -706,20 +768,28 @@ QVariant Consulta::Value(int i) const
 bool Consulta::Nulo(int i) const
 {
     if (enFilaPg())
-        return PQgetisnull(m_filaPg, 0, i) != 0;
+        return nuloPg(i) != 0;
     return m_lectura ? sqlite3_column_type(m_lectura, i) == SQLITE_NULL : m_q.isNull(i);
 }
 
 double Consulta::NumeroONulo(int i) const
 {
     if (enFilaPg()) {
-        if (PQgetisnull(m_filaPg, 0, i))
+        if (nuloPg(i))
             return 0.0;
         switch (m_tiposPg[static_cast<std::size_t>(i)]) {
         case QMetaType::Int:
             return std::atoi(valorPg(i));
         case QMetaType::Double:
-            return NumeroPg(valorPg(i)).value_or(0.0);
+            return NumeroPg(valorPg(i), largoPg(i)).value_or(0.0);
+        case QMetaType::LongLong: {
+            long long n = 0;
+            const char* v = valorPg(i);
+            const char* fin = v + largoPg(i);
+            if (const auto [p, ec] = std::from_chars(v, fin, n); ec == std::errc() && p == fin)
+                return static_cast<double>(n);
+            break;
+        }
         default:
             break;
         }
@@ -742,7 +812,7 @@ double Consulta::NumeroONulo(int i) const
 int Consulta::Entero(int i) const
 {
     if (enFilaPg()) {
-        if (PQgetisnull(m_filaPg, 0, i))
+        if (nuloPg(i))
             return 0;
         if (m_tiposPg[static_cast<std::size_t>(i)] == QMetaType::Int)
             return std::atoi(valorPg(i));
@@ -760,9 +830,9 @@ int Consulta::Entero(int i) const
 bool Consulta::TextoCrudo(int i, QByteArrayView& bytes) const
 {
     if (enFilaPg()) {
-        if (PQgetisnull(m_filaPg, 0, i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
+        if (nuloPg(i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
             return false;
-        bytes = QByteArrayView(valorPg(i), PQgetlength(m_filaPg, 0, i));
+        bytes = QByteArrayView(valorPg(i), largoPg(i));
         return true;
     }
     if (m_lectura == nullptr || sqlite3_column_type(m_lectura, i) != SQLITE_TEXT)
