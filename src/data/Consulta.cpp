@@ -604,8 +604,10 @@ bool Consulta::abrirLecturaPg()
     return true;
 }
 
-// The next batch of rows into m_lotePg, before its first row; a batch short of the number asked for
-// is the last, and the cursor is closed at once.
+// The next batch of rows into m_lotePg, before its first row. While a full batch is read, the server
+// already makes the next one (asked for before the rows are handed out), as it sends a statement's
+// rows while they are read; a batch short of the number asked for is the last, and the cursor is
+// closed at once.
 bool Consulta::traerLotePg()
 {
     constexpr int kFilasPorLote = 10000;
@@ -619,13 +621,27 @@ bool Consulta::traerLotePg()
         return false;
     static const QByteArray traer
         = QByteArrayLiteral("FETCH ") + QByteArray::number(kFilasPorLote) + QByteArrayLiteral(" FROM ");
-    PGresult* r = PQexec(m_pgLectura, (traer + m_cursorPg).constData());
+    const QByteArray pedido = traer + m_cursorPg;
+    if (!m_pedidoPg && PQsendQuery(m_pgLectura, pedido.constData()) != 1)
+        fallarLecturaPg(nullptr);
+    m_pedidoPg = false;
+    PGresult* r = PQgetResult(m_pgLectura);
+    if (r == nullptr) {
+        // Another statement took the session's results: the rows cannot be told to be complete.
+        fallarLecturaPg(nullptr);
+    }
+    while (PGresult* resto = PQgetResult(m_pgLectura))
+        PQclear(resto);
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         fallarLecturaPg(r);
     m_lotePg = r;
     m_filasLotePg = PQntuples(r);
     if (m_filasLotePg < kFilasPorLote)
         cerrarCursorPg();
+    else if (PQsendQuery(m_pgLectura, pedido.constData()) == 1)
+        m_pedidoPg = true;
+    else
+        fallarLecturaPg(nullptr);
     return m_filasLotePg > 0;
 }
 
@@ -633,6 +649,12 @@ bool Consulta::traerLotePg()
 // an error unwinds): a transaction a failed statement spoilt is only rolled back.
 void Consulta::cerrarCursorPg()
 {
+    if (m_pedidoPg) {
+        // The batch asked for in advance is not wanted.
+        while (PGresult* r = PQgetResult(m_pgLectura))
+            PQclear(r);
+        m_pedidoPg = false;
+    }
     if (m_cursorPg.isEmpty() && !m_transaccionPg)
         return;
     if (m_pgLectura != nullptr && PQtransactionStatus(m_pgLectura) != PQTRANS_ACTIVE) {

@@ -121,6 +121,7 @@ private:
     pg_conn* m_pgLectura = nullptr; // its session (looking it up through Qt costs more than a row)
     QByteArray m_cursorPg; // the cursor its rows are fetched from, while open
     bool m_transaccionPg = false; // the transaction around the cursor was opened by the read itself
+    bool m_pedidoPg = false; // the next batch is asked for, not yet taken
     pg_result* m_lotePg = nullptr; // the rows fetched last
     int m_filaPg = -1; // the current row in m_lotePg (-1 before the first Next())
     int m_filasLotePg = 0; // the rows m_lotePg holds
