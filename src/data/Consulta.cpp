@@ -215,6 +215,14 @@ std::optional<double> NumeroPg(const char* v, int largo)
     return std::nullopt;
 }
 
+// The rows a bulk read on PostgreSQL fetches at a time, and the statement that fetches them.
+constexpr int kFilasPorLotePg = 10000;
+
+QByteArray PedidoLotePg(const QByteArray& cursor)
+{
+    return QByteArrayLiteral("FETCH ") + QByteArray::number(kFilasPorLotePg) + QByteArrayLiteral(" FROM ") + cursor;
+}
+
 // A bound value as the text PostgreSQL reads for it; nullopt for a kind only Qt knows how to send.
 std::optional<QByteArray> TextoValorPg(const QVariant& v, bool& nulo)
 {
@@ -572,25 +580,62 @@ bool Consulta::abrirLecturaPg()
     m_sentencia = m_con.NuevaSentencia();
     m_pgLectura = pg;
     m_lecturaPg = true;
-    if (estado == PQTRANS_IDLE) {
-        PGresult* r = PQexec(pg, "BEGIN");
-        if (PQresultStatus(r) != PGRES_COMMAND_OK)
-            fallarLecturaPg(r);
-        PQclear(r);
-        m_transaccionPg = true;
-    }
     static quint64 cursores = 0;
     m_cursorPg = QByteArrayLiteral("peln_lectura_") + QByteArray::number(++cursores);
+    m_transaccionPg = estado == PQTRANS_IDLE;
     const QByteArray declarar
         = QByteArrayLiteral("DECLARE ") + m_cursorPg + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + s->texto;
-    PGresult* r = PQexecParams(
-        pg, declarar.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_COMMAND_OK) {
+    const QByteArray pedido = PedidoLotePg(m_cursorPg);
+    // One trip: the transaction (when none is open), the cursor and its first batch go together.
+    bool enviado = PQenterPipelineMode(pg) == 1;
+    if (!enviado) {
         m_cursorPg.clear();
-        fallarLecturaPg(r);
+        m_transaccionPg = false;
+        fallarLecturaPg(nullptr);
     }
-    PQclear(r);
-    traerLotePg();
+    enviado = (!m_transaccionPg || PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
+        && PQsendQueryParams(
+               pg, declarar.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
+            == 1
+        && PQsendQueryParams(pg, pedido.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
+        && PQpipelineSync(pg) == 1;
+    // Every result of the trip is taken before the session leaves the pipeline; the first failure
+    // is the one told.
+    PGresult* lote = nullptr;
+    PGresult* error = nullptr;
+    const int ordenes = m_transaccionPg ? 3 : 2;
+    for (int k = 0; k < ordenes && enviado; ++k) {
+        PGresult* r = PQgetResult(pg);
+        if (r == nullptr) {
+            enviado = false;
+            break;
+        }
+        const bool ultima = k == ordenes - 1;
+        if (error == nullptr && PQresultStatus(r) == (ultima ? PGRES_TUPLES_OK : PGRES_COMMAND_OK)) {
+            if (ultima)
+                lote = r;
+            else
+                PQclear(r);
+        } else if (error == nullptr && PQresultStatus(r) != PGRES_PIPELINE_ABORTED) {
+            error = r;
+        } else {
+            PQclear(r);
+        }
+        while (PGresult* resto = PQgetResult(pg))
+            PQclear(resto);
+    }
+    if (enviado) {
+        PGresult* fin = PQgetResult(pg);
+        enviado = PQresultStatus(fin) == PGRES_PIPELINE_SYNC;
+        PQclear(fin);
+    }
+    enviado = PQexitPipelineMode(pg) == 1 && enviado;
+    if (lote == nullptr || error != nullptr || !enviado) {
+        PQclear(lote);
+        m_cursorPg.clear();
+        fallarLecturaPg(error);
+    }
+    tomarLotePg(lote);
     m_registroLectura.clear();
     for (int i = 0; i < PQnfields(m_lotePg); ++i) {
         const QMetaType::Type tipo = TipoQtPg(PQftype(m_lotePg, i));
@@ -610,7 +655,6 @@ bool Consulta::abrirLecturaPg()
 // closed at once.
 bool Consulta::traerLotePg()
 {
-    constexpr int kFilasPorLote = 10000;
     if (m_lotePg != nullptr) {
         PQclear(m_lotePg);
         m_lotePg = nullptr;
@@ -619,10 +663,7 @@ bool Consulta::traerLotePg()
     m_filasLotePg = 0;
     if (m_cursorPg.isEmpty())
         return false;
-    static const QByteArray traer
-        = QByteArrayLiteral("FETCH ") + QByteArray::number(kFilasPorLote) + QByteArrayLiteral(" FROM ");
-    const QByteArray pedido = traer + m_cursorPg;
-    if (!m_pedidoPg && PQsendQuery(m_pgLectura, pedido.constData()) != 1)
+    if (!m_pedidoPg && PQsendQuery(m_pgLectura, PedidoLotePg(m_cursorPg).constData()) != 1)
         fallarLecturaPg(nullptr);
     m_pedidoPg = false;
     PGresult* r = PQgetResult(m_pgLectura);
@@ -634,15 +675,22 @@ bool Consulta::traerLotePg()
         PQclear(resto);
     if (PQresultStatus(r) != PGRES_TUPLES_OK)
         fallarLecturaPg(r);
+    tomarLotePg(r);
+    return m_filasLotePg > 0;
+}
+
+// Takes a batch fetched, before its first row; asks for the next one or closes the cursor.
+void Consulta::tomarLotePg(pg_result* r)
+{
     m_lotePg = r;
+    m_filaPg = -1;
     m_filasLotePg = PQntuples(r);
-    if (m_filasLotePg < kFilasPorLote)
+    if (m_filasLotePg < kFilasPorLotePg)
         cerrarCursorPg();
-    else if (PQsendQuery(m_pgLectura, pedido.constData()) == 1)
+    else if (PQsendQuery(m_pgLectura, PedidoLotePg(m_cursorPg).constData()) == 1)
         m_pedidoPg = true;
     else
         fallarLecturaPg(nullptr);
-    return m_filasLotePg > 0;
 }
 
 // Closes the cursor, and ends the transaction the read opened; nothing is thrown (it may run while

@@ -93,6 +93,7 @@ private:
     void registrarColumnasSqlite();
     bool abrirLecturaPg();
     bool traerLotePg();
+    void tomarLotePg(pg_result* r);
     void cerrarCursorPg();
     [[noreturn]] void fallarLecturaPg(pg_result* r);
     const char* valorPg(int i) const;
