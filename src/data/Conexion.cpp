@@ -446,9 +446,6 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
         // The server's default sort memory (4 MB) sends the sorts of a run and of a module load to disk;
         // one analyst's session can take more.
         ejecutarDirecto(QStringLiteral("SET work_mem = '64MB'"));
-        // The bulk reads fetch from a cursor every row it gives: planned, as a plain statement is, for
-        // all its rows rather than for the first few.
-        ejecutarDirecto(QStringLiteral("SET cursor_tuple_fraction = 1"));
         if (!c.esquema.isEmpty()) {
             // Created only when missing: even with IF NOT EXISTS the server asks for the right to create
             // schemas, which an analyst's role does not have.

@@ -215,14 +215,6 @@ std::optional<double> NumeroPg(const char* v, int largo)
     return std::nullopt;
 }
 
-// The rows a bulk read on PostgreSQL fetches at a time, and the statement that fetches them.
-constexpr int kFilasPorLotePg = 10000;
-
-QByteArray PedidoLotePg(const QByteArray& cursor)
-{
-    return QByteArrayLiteral("FETCH ") + QByteArray::number(kFilasPorLotePg) + QByteArrayLiteral(" FROM ") + cursor;
-}
-
 // A bound value as the text PostgreSQL reads for it; nullopt for a kind only Qt knows how to send.
 std::optional<QByteArray> TextoValorPg(const QVariant& v, bool& nulo)
 {
@@ -555,20 +547,16 @@ void Consulta::registrarColumnasSqlite()
         m_registroLectura.append(QSqlField(QString::fromUtf8(sqlite3_column_name(m_lectura, i)).remove(u'"')));
 }
 
-// Opens a cursor for the statement on the session itself and fetches its rows in batches: libpq's
-// row-at-a-time mode builds a result for every row, which costs more than the row, while a batch
-// keeps memory bounded however many rows the statement gives. Outside a transaction the read opens
-// its own around the cursor, ended with the read. False (nothing left open) where it is read
-// through Qt instead: the session busy with another statement, a value or column type that only Qt
-// converts.
+// Sends the statement on the session itself, the rows coming one at a time as they are read; false
+// (nothing left running) where it is read through Qt instead: the session busy with another
+// statement, a value or column type that only Qt converts.
 bool Consulta::abrirLecturaPg()
 {
     pg_conn* pg = directo::Postgres(m_con);
     if (pg == nullptr)
         return false;
     m_q.finish();
-    const PGTransactionStatusType estado = PQtransactionStatus(pg);
-    if (estado != PQTRANS_IDLE && estado != PQTRANS_INTRANS)
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
         return false;
     const std::optional<SentenciaPg> s = APosicional(Texto(), m_params);
     if (!s)
@@ -579,144 +567,29 @@ bool Consulta::abrirLecturaPg()
         valores.push_back(s->nulos[i] ? nullptr : s->valores[i].constData());
     m_sentencia = m_con.NuevaSentencia();
     m_pgLectura = pg;
-    m_lecturaPg = true;
-    static quint64 cursores = 0;
-    m_cursorPg = QByteArrayLiteral("peln_lectura_") + QByteArray::number(++cursores);
-    m_transaccionPg = estado == PQTRANS_IDLE;
-    const QByteArray declarar
-        = QByteArrayLiteral("DECLARE ") + m_cursorPg + QByteArrayLiteral(" NO SCROLL CURSOR FOR ") + s->texto;
-    const QByteArray pedido = PedidoLotePg(m_cursorPg);
-    // One trip: the transaction (when none is open), the cursor and its first batch go together.
-    bool enviado = PQenterPipelineMode(pg) == 1;
-    if (!enviado) {
-        m_cursorPg.clear();
-        m_transaccionPg = false;
+    if (PQsendQueryParams(
+            pg, s->texto.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
+        != 1)
         fallarLecturaPg(nullptr);
-    }
-    enviado = (!m_transaccionPg || PQsendQueryParams(pg, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1)
-        && PQsendQueryParams(
-               pg, declarar.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0)
-            == 1
-        && PQsendQueryParams(pg, pedido.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1
-        && PQpipelineSync(pg) == 1;
-    // Every result of the trip is taken before the session leaves the pipeline; the first failure
-    // is the one told.
-    PGresult* lote = nullptr;
-    PGresult* error = nullptr;
-    const int ordenes = m_transaccionPg ? 3 : 2;
-    for (int k = 0; k < ordenes && enviado; ++k) {
-        PGresult* r = PQgetResult(pg);
-        if (r == nullptr) {
-            enviado = false;
-            break;
-        }
-        const bool ultima = k == ordenes - 1;
-        if (error == nullptr && PQresultStatus(r) == (ultima ? PGRES_TUPLES_OK : PGRES_COMMAND_OK)) {
-            if (ultima)
-                lote = r;
-            else
-                PQclear(r);
-        } else if (error == nullptr && PQresultStatus(r) != PGRES_PIPELINE_ABORTED) {
-            error = r;
-        } else {
-            PQclear(r);
-        }
-        while (PGresult* resto = PQgetResult(pg))
-            PQclear(resto);
-    }
-    if (enviado) {
-        PGresult* fin = PQgetResult(pg);
-        enviado = PQresultStatus(fin) == PGRES_PIPELINE_SYNC;
-        PQclear(fin);
-    }
-    enviado = PQexitPipelineMode(pg) == 1 && enviado;
-    if (lote == nullptr || error != nullptr || !enviado) {
-        PQclear(lote);
-        m_cursorPg.clear();
-        fallarLecturaPg(error);
-    }
-    tomarLotePg(lote);
+    m_lecturaPg = true;
+    PQsetSingleRowMode(pg);
+    PGresult* r = PQgetResult(pg);
+    const ExecStatusType estado = PQresultStatus(r);
+    if (estado != PGRES_SINGLE_TUPLE && estado != PGRES_TUPLES_OK)
+        fallarLecturaPg(r);
+    m_filaPg = r;
+    m_filaPgLeida = false;
     m_registroLectura.clear();
-    for (int i = 0; i < PQnfields(m_lotePg); ++i) {
-        const QMetaType::Type tipo = TipoQtPg(PQftype(m_lotePg, i));
+    for (int i = 0; i < PQnfields(r); ++i) {
+        const QMetaType::Type tipo = TipoQtPg(PQftype(r, i));
         if (tipo == QMetaType::UnknownType) {
             cerrarLectura();
             return false;
         }
         m_tiposPg.push_back(tipo);
-        m_registroLectura.append(QSqlField(QString::fromUtf8(PQfname(m_lotePg, i)), QMetaType(tipo)));
+        m_registroLectura.append(QSqlField(QString::fromUtf8(PQfname(r, i)), QMetaType(tipo)));
     }
     return true;
-}
-
-// The next batch of rows into m_lotePg, before its first row. While a full batch is read, the server
-// already makes the next one (asked for before the rows are handed out), as it sends a statement's
-// rows while they are read; a batch short of the number asked for is the last, and the cursor is
-// closed at once.
-bool Consulta::traerLotePg()
-{
-    if (m_lotePg != nullptr) {
-        PQclear(m_lotePg);
-        m_lotePg = nullptr;
-    }
-    m_filaPg = -1;
-    m_filasLotePg = 0;
-    if (m_cursorPg.isEmpty())
-        return false;
-    if (!m_pedidoPg && PQsendQuery(m_pgLectura, PedidoLotePg(m_cursorPg).constData()) != 1)
-        fallarLecturaPg(nullptr);
-    m_pedidoPg = false;
-    PGresult* r = PQgetResult(m_pgLectura);
-    if (r == nullptr) {
-        // Another statement took the session's results: the rows cannot be told to be complete.
-        fallarLecturaPg(nullptr);
-    }
-    while (PGresult* resto = PQgetResult(m_pgLectura))
-        PQclear(resto);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        fallarLecturaPg(r);
-    tomarLotePg(r);
-    return m_filasLotePg > 0;
-}
-
-// Takes a batch fetched, before its first row; asks for the next one or closes the cursor.
-void Consulta::tomarLotePg(pg_result* r)
-{
-    m_lotePg = r;
-    m_filaPg = -1;
-    m_filasLotePg = PQntuples(r);
-    if (m_filasLotePg < kFilasPorLotePg)
-        cerrarCursorPg();
-    else if (PQsendQuery(m_pgLectura, PedidoLotePg(m_cursorPg).constData()) == 1)
-        m_pedidoPg = true;
-    else
-        fallarLecturaPg(nullptr);
-}
-
-// Closes the cursor, and ends the transaction the read opened; nothing is thrown (it may run while
-// an error unwinds): a transaction a failed statement spoilt is only rolled back.
-void Consulta::cerrarCursorPg()
-{
-    if (m_pedidoPg) {
-        // The batch asked for in advance is not wanted.
-        while (PGresult* r = PQgetResult(m_pgLectura))
-            PQclear(r);
-        m_pedidoPg = false;
-    }
-    if (m_cursorPg.isEmpty() && !m_transaccionPg)
-        return;
-    if (m_pgLectura != nullptr && PQtransactionStatus(m_pgLectura) != PQTRANS_ACTIVE) {
-        const bool fallida = PQtransactionStatus(m_pgLectura) == PQTRANS_INERROR;
-        QByteArray fin;
-        if (m_transaccionPg)
-            fin = fallida ? QByteArrayLiteral("ROLLBACK") : QByteArrayLiteral("COMMIT");
-        else if (!m_cursorPg.isEmpty() && !fallida)
-            fin = QByteArrayLiteral("CLOSE ") + m_cursorPg;
-        if (!fin.isEmpty())
-            PQclear(PQexec(m_pgLectura, fin.constData()));
-    }
-    m_cursorPg.clear();
-    m_transaccionPg = false;
 }
 
 void Consulta::fallarLecturaPg(pg_result* r)
@@ -731,17 +604,7 @@ void Consulta::fallarLecturaPg(pg_result* r)
 
 const char* Consulta::valorPg(int i) const
 {
-    return PQgetvalue(m_lotePg, m_filaPg, i);
-}
-
-int Consulta::largoPg(int i) const
-{
-    return PQgetlength(m_lotePg, m_filaPg, i);
-}
-
-bool Consulta::nuloPg(int i) const
-{
-    return PQgetisnull(m_lotePg, m_filaPg, i) != 0;
+    return PQgetvalue(m_filaPg, 0, i);
 }
 
 void Consulta::cerrarLectura()
@@ -750,17 +613,16 @@ void Consulta::cerrarLectura()
         m_con.DevolverSqlite(m_textoLectura, m_generacionLectura, m_lectura);
         m_lectura = nullptr;
     }
-    if (m_lotePg != nullptr) {
-        PQclear(m_lotePg);
-        m_lotePg = nullptr;
+    if (m_filaPg != nullptr) {
+        PQclear(m_filaPg);
+        m_filaPg = nullptr;
     }
     if (m_lecturaPg) {
-        // Rows not read stay on the server: the cursor is closed.
-        cerrarCursorPg();
+        // Rows not read still come: they are read and dropped so the session is free again.
+        directo::TerminarPostgres(m_con);
         m_lecturaPg = false;
     }
-    m_filaPg = -1;
-    m_filasLotePg = 0;
+    m_filaPgLeida = false;
     m_tiposPg.clear();
 }
 
@@ -775,14 +637,28 @@ void Consulta::fallarLectura()
 bool Consulta::Next()
 {
     if (m_lecturaPg) {
-        if (++m_filaPg < m_filasLotePg)
-            return true;
-        if (traerLotePg()) {
-            m_filaPg = 0;
-            return true;
+        PGresult* r = m_filaPg;
+        if (m_filaPgLeida || r == nullptr) {
+            PQclear(m_filaPg);
+            r = PQgetResult(m_pgLectura);
         }
-        cerrarLectura();
-        return false;
+        m_filaPg = nullptr;
+        m_filaPgLeida = true;
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+            m_filaPg = r;
+            return true;
+        case PGRES_TUPLES_OK:
+            PQclear(r);
+            cerrarLectura();
+            return false;
+        default:
+            if (r == nullptr) {
+                cerrarLectura();
+                return false;
+            }
+            fallarLecturaPg(r);
+        }
     }
     if (m_lectura == nullptr)
         return m_q.next();
@@ -814,7 +690,7 @@ QVariant Consulta::Value(int i) const
         // As Qt's driver gives them: a null of the column's type, integers as int (bigint as
         // signed or unsigned 64 bits by sign), every decimal kind as double, the rest as text.
         const auto tipo = m_tiposPg[static_cast<std::size_t>(i)];
-        if (nuloPg(i))
+        if (PQgetisnull(m_filaPg, 0, i))
             return QVariant(QMetaType(tipo));
         const char* v = valorPg(i);
         switch (tipo) {
@@ -825,11 +701,11 @@ QVariant Consulta::Value(int i) const
         case QMetaType::LongLong:
             return v[0] == '-' ? QVariant(QByteArray(v).toLongLong()) : QVariant(QByteArray(v).toULongLong());
         case QMetaType::Double: {
-            const std::optional<double> d = NumeroPg(v, largoPg(i));
+            const std::optional<double> d = NumeroPg(v, PQgetlength(m_filaPg, 0, i));
             return d ? QVariant(*d) : QVariant();
         }
         default:
-            return QString::fromUtf8(v, largoPg(i));
+            return QString::fromUtf8(v, PQgetlength(m_filaPg, 0, i));
         }
     }
     return m_lectura ? valorSqlite(m_lectura, i) : m_q.value(i);
@@ -838,24 +714,24 @@ QVariant Consulta::Value(int i) const
 bool Consulta::Nulo(int i) const
 {
     if (enFilaPg())
-        return nuloPg(i) != 0;
+        return PQgetisnull(m_filaPg, 0, i) != 0;
     return m_lectura ? sqlite3_column_type(m_lectura, i) == SQLITE_NULL : m_q.isNull(i);
 }
 
 double Consulta::NumeroONulo(int i) const
 {
     if (enFilaPg()) {
-        if (nuloPg(i))
+        if (PQgetisnull(m_filaPg, 0, i))
             return 0.0;
         switch (m_tiposPg[static_cast<std::size_t>(i)]) {
         case QMetaType::Int:
             return std::atoi(valorPg(i));
         case QMetaType::Double:
-            return NumeroPg(valorPg(i), largoPg(i)).value_or(0.0);
+            return NumeroPg(valorPg(i), PQgetlength(m_filaPg, 0, i)).value_or(0.0);
         case QMetaType::LongLong: {
             long long n = 0;
             const char* v = valorPg(i);
-            const char* fin = v + largoPg(i);
+            const char* fin = v + PQgetlength(m_filaPg, 0, i);
             if (const auto [p, ec] = std::from_chars(v, fin, n); ec == std::errc() && p == fin)
                 return static_cast<double>(n);
             break;
@@ -882,7 +758,7 @@ double Consulta::NumeroONulo(int i) const
 int Consulta::Entero(int i) const
 {
     if (enFilaPg()) {
-        if (nuloPg(i))
+        if (PQgetisnull(m_filaPg, 0, i))
             return 0;
         if (m_tiposPg[static_cast<std::size_t>(i)] == QMetaType::Int)
             return std::atoi(valorPg(i));
@@ -900,9 +776,9 @@ int Consulta::Entero(int i) const
 bool Consulta::TextoCrudo(int i, QByteArrayView& bytes) const
 {
     if (enFilaPg()) {
-        if (nuloPg(i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
+        if (PQgetisnull(m_filaPg, 0, i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
             return false;
-        bytes = QByteArrayView(valorPg(i), largoPg(i));
+        bytes = QByteArrayView(valorPg(i), PQgetlength(m_filaPg, 0, i));
         return true;
     }
     if (m_lectura == nullptr || sqlite3_column_type(m_lectura, i) != SQLITE_TEXT)

@@ -92,14 +92,9 @@ private:
     void cerrarLectura();
     void registrarColumnasSqlite();
     bool abrirLecturaPg();
-    bool traerLotePg();
-    void tomarLotePg(pg_result* r);
-    void cerrarCursorPg();
     [[noreturn]] void fallarLecturaPg(pg_result* r);
     const char* valorPg(int i) const;
-    int largoPg(int i) const;
-    bool nuloPg(int i) const;
-    bool enFilaPg() const { return m_lotePg != nullptr && m_filaPg >= 0; }
+    bool enFilaPg() const { return m_filaPg != nullptr && m_filaPgLeida; }
     void devolver(bool reponer = true);
     bool liberarSesionPg();
 
@@ -120,12 +115,8 @@ private:
     bool m_columnasVistas = false; // the columns read again after the first step
     bool m_lecturaPg = false; // AbrirLectura() on PostgreSQL: rows still to come
     pg_conn* m_pgLectura = nullptr; // its session (looking it up through Qt costs more than a row)
-    QByteArray m_cursorPg; // the cursor its rows are fetched from, while open
-    bool m_transaccionPg = false; // the transaction around the cursor was opened by the read itself
-    bool m_pedidoPg = false; // the next batch is asked for, not yet taken
-    pg_result* m_lotePg = nullptr; // the rows fetched last
-    int m_filaPg = -1; // the current row in m_lotePg (-1 before the first Next())
-    int m_filasLotePg = 0; // the rows m_lotePg holds
+    pg_result* m_filaPg = nullptr; // its current row, or its first result before the first Next()
+    bool m_filaPgLeida = false; // m_filaPg is the current row (not yet the pending first one)
     std::vector<QMetaType::Type> m_tiposPg; // the type Qt gives each column
     QSqlRecord m_registroLectura;
 };

@@ -188,10 +188,9 @@ TEST(Consulta, LaLecturaMasivaDaLoQueDaQt)
     EXPECT_EQ(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM prueba_lectura")).toInt(), 5);
 }
 
-// A bulk read of many more rows than the engine hands over at a time gives every row once, in order,
-// with its values as stored, inside a transaction or outside one; a read left half-way or finished
-// leaves the session free and no transaction of its own open, and what was written in the caller's
-// transaction meanwhile is kept or undone with it.
+// A bulk read of many rows gives every row once, in order, with its values as stored, inside a
+// transaction or outside one; a read left half-way or finished leaves the session free and no
+// transaction open but the caller's, and what was written in the caller's transaction is undone with it.
 TEST(Consulta, UnaLecturaMasivaLargaDaTodasLasFilasYDejaLaSesionLibre)
 {
     BaseDatosPrueba base;
