@@ -15,6 +15,8 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <libpq-fe.h>
 #include <optional>
@@ -191,11 +193,17 @@ QMetaType::Type TipoQtPg(unsigned oid)
     }
 }
 
-std::optional<double> NumeroPg(const char* v)
+std::optional<double> NumeroPg(const char* v, int largo)
 {
-    // Independent of the C locale, which may write decimals with a comma.
+    // The server writes a double as the shortest text that reads back as it, and a numeric as plain
+    // digits: read as they lie, independent of the C locale (which may write decimals with a comma).
+    double d = 0.0;
+    const char* fin = v + largo;
+    const auto [p, ec] = std::from_chars(v, fin, d);
+    if (ec == std::errc() && p == fin && std::isfinite(d))
+        return d;
     bool ok = false;
-    const double d = QByteArray::fromRawData(v, static_cast<qsizetype>(qstrlen(v))).toDouble(&ok);
+    d = QByteArray::fromRawData(v, static_cast<qsizetype>(largo)).toDouble(&ok);
     if (ok)
         return d;
     if (qstricmp(v, "NaN") == 0)
@@ -693,7 +701,7 @@ QVariant Consulta::Value(int i) const
         case QMetaType::LongLong:
             return v[0] == '-' ? QVariant(QByteArray(v).toLongLong()) : QVariant(QByteArray(v).toULongLong());
         case QMetaType::Double: {
-            const std::optional<double> d = NumeroPg(v);
+            const std::optional<double> d = NumeroPg(v, PQgetlength(m_filaPg, 0, i));
             return d ? QVariant(*d) : QVariant();
         }
         default:
@@ -719,7 +727,15 @@ double Consulta::NumeroONulo(int i) const
         case QMetaType::Int:
             return std::atoi(valorPg(i));
         case QMetaType::Double:
-            return NumeroPg(valorPg(i)).value_or(0.0);
+            return NumeroPg(valorPg(i), PQgetlength(m_filaPg, 0, i)).value_or(0.0);
+        case QMetaType::LongLong: {
+            long long n = 0;
+            const char* v = valorPg(i);
+            const char* fin = v + PQgetlength(m_filaPg, 0, i);
+            if (const auto [p, ec] = std::from_chars(v, fin, n); ec == std::errc() && p == fin)
+                return static_cast<double>(n);
+            break;
+        }
         default:
             break;
         }

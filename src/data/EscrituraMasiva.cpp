@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <libpq-fe.h>
@@ -283,27 +284,58 @@ std::vector<TipoPg> tiposPg(Conexion& con, PGconn* pg, const QString& tabla, con
     return tipos;
 }
 
+// Appends the text with COPY's escapes. ASCII (codes, names) is copied straight from the string,
+// anything else goes through UTF-8 first.
 void textoCopia(QByteArray& out, const QString& s)
 {
-    const QByteArray u = s.toUtf8();
-    for (const char c : u) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            out += c;
+    const auto escapar = [&out](const auto* datos, qsizetype n) {
+        const qsizetype antes = out.size();
+        out.resize(antes + 2 * n);
+        char* d = out.data() + antes;
+        for (qsizetype k = 0; k < n; ++k) {
+            const char c = static_cast<char>(datos[k]);
+            switch (c) {
+            case '\\':
+                *d++ = '\\';
+                *d++ = '\\';
+                break;
+            case '\n':
+                *d++ = '\\';
+                *d++ = 'n';
+                break;
+            case '\r':
+                *d++ = '\\';
+                *d++ = 'r';
+                break;
+            case '\t':
+                *d++ = '\\';
+                *d++ = 't';
+                break;
+            default:
+                *d++ = c;
+            }
         }
+        out.resize(d - out.constData());
+    };
+    const char16_t* u = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    bool ascii = true;
+    for (qsizetype k = 0; k < n && ascii; ++k)
+        ascii = u[k] < 0x80;
+    if (ascii) {
+        escapar(u, n);
+        return;
     }
+    const QByteArray b = s.toUtf8();
+    escapar(reinterpret_cast<const unsigned char*>(b.constData()), b.size());
+}
+
+// Appends a number as plain digits.
+template <class T> void enteroCopia(QByteArray& out, T n)
+{
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, r.ptr - buf);
 }
 
 // Appends a value as COPY reads it, giving the column what the server stores for the same value
@@ -334,7 +366,22 @@ bool valorCopia(QByteArray& out, const QVariant& v, TipoPg tipo)
     case QMetaType::ULongLong:
         if (tipo == TipoPg::Logico || tipo == TipoPg::Otro)
             return false;
-        out += v.toString().toLatin1();
+        switch (v.typeId()) {
+        case QMetaType::Int:
+            enteroCopia(out, *static_cast<const int*>(v.constData()));
+            break;
+        case QMetaType::LongLong:
+            enteroCopia(out, *static_cast<const qlonglong*>(v.constData()));
+            break;
+        case QMetaType::UInt:
+        case QMetaType::ULong:
+        case QMetaType::UShort:
+        case QMetaType::ULongLong:
+            enteroCopia(out, v.toULongLong());
+            break;
+        default:
+            enteroCopia(out, v.toLongLong());
+        }
         return true;
     case QMetaType::Bool:
         if (tipo != TipoPg::Logico)
@@ -351,14 +398,22 @@ bool valorCopia(QByteArray& out, const QVariant& v, TipoPg tipo)
             const double r = std::round(d);
             if (std::fabs(r) > 9.0e18)
                 return false;
-            out += QByteArray::number(static_cast<qlonglong>(r));
+            enteroCopia(out, static_cast<qlonglong>(r));
             return true;
         }
         case TipoPg::Real:
-        case TipoPg::Numerico:
-            // The shortest text that reads back as the same double, as Qt writes it; -0 is read as 0.
-            out += d == 0.0 ? QByteArray("0") : QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+        case TipoPg::Numerico: {
+            // The shortest text that reads back as the same double (the digits Qt writes too, a
+            // numeric column taking the same value and scale from either form); -0 is read as 0.
+            if (d == 0.0) {
+                out += '0';
+                return true;
+            }
+            char buf[32];
+            const auto r = std::to_chars(buf, buf + sizeof buf, d);
+            out.append(buf, r.ptr - buf);
             return true;
+        }
         case TipoPg::Texto:
             // A numeric literal turned to text: plain digits, no exponent.
             out += d == 0.0 ? QByteArray("0") : QString::number(d, 'f', QLocale::FloatingPointShortest).toLatin1();

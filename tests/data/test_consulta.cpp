@@ -4,10 +4,12 @@
 #include "data/Error.h"
 #include "data/MotorDirecto.h"
 #include "data/Numeros.h"
+#include "data/Transaccion.h"
 
 #include <QDate>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <memory>
 
 using namespace peln;
@@ -184,6 +186,73 @@ TEST(Consulta, LaLecturaMasivaDaLoQueDaQt)
     }
     EXPECT_FALSE(directo::PostgresOcupada(con));
     EXPECT_EQ(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM prueba_lectura")).toInt(), 5);
+}
+
+// A bulk read of many rows gives every row once, in order, with its values as stored, inside a
+// transaction or outside one; a read left half-way or finished leaves the session free and no
+// transaction open but the caller's, and what was written in the caller's transaction is undone with it.
+TEST(Consulta, UnaLecturaMasivaLargaDaTodasLasFilasYDejaLaSesionLibre)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    constexpr int kFilas = 25003;
+    Consulta::Ejecutar(con, QStringLiteral("CREATE TABLE prueba_larga (k INTEGER, v DOUBLE PRECISION, t VARCHAR(20))"));
+    Consulta::Ejecutar(con,
+        QStringLiteral("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < %1) "
+                       "INSERT INTO prueba_larga (k, v, t) SELECT k, k + 0.25, 'fila' FROM n")
+            .arg(kFilas));
+    const auto sinTransaccionPropia = [&] {
+        if (pg_conn* pg = directo::Postgres(con))
+            return PQtransactionStatus(pg) == (con.profundidadTransaccion() > 0 ? PQTRANS_INTRANS : PQTRANS_IDLE);
+        return true;
+    };
+    const auto leerTodas = [&](int desde) {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT k, v, t FROM prueba_larga WHERE k >= :d ORDER BY k"));
+        q.Bind(QStringLiteral("d"), desde);
+        q.AbrirLectura();
+        int esperada = desde, malas = 0;
+        while (q.Next()) {
+            if (q.Entero(0) != esperada || q.NumeroONulo(1) != esperada + 0.25
+                || q.Value(1).toDouble() != esperada + 0.25 || q.Value(2).toString() != QStringLiteral("fila"))
+                ++malas;
+            ++esperada;
+        }
+        EXPECT_EQ(malas, 0);
+        return esperada - desde;
+    };
+    EXPECT_EQ(leerTodas(1), kFilas);
+    EXPECT_EQ(leerTodas(kFilas - 2), 3);
+    EXPECT_FALSE(directo::PostgresOcupada(con));
+    EXPECT_TRUE(sinTransaccionPropia());
+    {
+        Transaccion tx(con);
+        EXPECT_EQ(leerTodas(5), kFilas - 4);
+        Consulta::Ejecutar(con, QStringLiteral("DELETE FROM prueba_larga WHERE k > 20000"));
+        {
+            Consulta q(con);
+            q.Add(QStringLiteral("SELECT k FROM prueba_larga ORDER BY k"));
+            q.AbrirLectura();
+            for (int i = 0; i < 15000; ++i)
+                ASSERT_TRUE(q.Next());
+            EXPECT_EQ(q.Entero(0), 15000);
+        }
+        EXPECT_FALSE(directo::PostgresOcupada(con));
+        EXPECT_TRUE(sinTransaccionPropia());
+        EXPECT_EQ(leerTodas(1), 20000);
+        // Undone with the caller's transaction, not kept by the reads' own ending.
+    }
+    EXPECT_EQ(leerTodas(1), kFilas);
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT k FROM prueba_larga ORDER BY k"));
+        q.AbrirLectura();
+        ASSERT_TRUE(q.Next());
+    }
+    EXPECT_FALSE(directo::PostgresOcupada(con));
+    EXPECT_TRUE(sinTransaccionPropia());
+    EXPECT_EQ(Consulta::Ejecutar(con, QStringLiteral("DELETE FROM prueba_larga WHERE k > 10")), kFilas - 10);
+    EXPECT_EQ(leerTodas(1), 10);
 }
 
 // A look-up read to its end is kept prepared and leaves the session free; ending it never cuts
