@@ -23,12 +23,6 @@ namespace {
 
 constexpr double kPt = 72.0 / 25.4;
 
-// WinAnsi byte of a character, or 0 when it has none.
-unsigned char WinAnsi(char16_t c)
-{
-    return ByteWinAnsi(c);
-}
-
 // A number with up to three decimals, appended without temporaries.
 void Num(QByteArray& c, double v)
 {
@@ -106,7 +100,7 @@ Medidas Medir(const Letra& l)
         // The character behind each WinAnsi byte.
         char16_t c = static_cast<char16_t>(b);
         for (char16_t u : {u'€', u'‚', u'„', u'…', u'‘', u'’', u'“', u'”', u'•', u'–', u'—'})
-            if (WinAnsi(u) == b)
+            if (ByteWinAnsi(u) == b)
                 c = u;
         quint32 g = 0;
         int n = 1;
@@ -133,7 +127,7 @@ public:
             for (const Franja& f : p.franjas)
                 for (const Item& it : f.items)
                     for (QChar c : it.texto)
-                        if (c != u'\n' && !WinAnsi(c.unicode()))
+                        if (c != u'\n' && !ByteWinAnsi(c.unicode()))
                             return false;
         return true;
     }
@@ -233,7 +227,7 @@ private:
     {
         double w = 0;
         for (QChar c : s)
-            w += m_medidas[letra].ancho[WinAnsi(c.unicode())];
+            w += m_medidas[letra].ancho[ByteWinAnsi(c.unicode())];
         return w * m_doc.letras[letra].puntos / 1000;
     }
 
@@ -279,7 +273,7 @@ private:
         qsizetype n = t.size();
         double w = Ancho(it.letra, t);
         while (w > max + 0.5 && n > 0)
-            w -= m_medidas[it.letra].ancho[WinAnsi(t[--n].unicode())] * l.puntos / 1000;
+            w -= m_medidas[it.letra].ancho[ByteWinAnsi(t[--n].unicode())] * l.puntos / 1000;
         double x = X(it.rect.left());
         if (it.alineacion == Alineacion::Derecha)
             x = X(it.rect.right()) - w;
@@ -291,7 +285,7 @@ private:
         Num(c, Y(top) - m_medidas[it.letra].ascenso * l.puntos / 1000);
         c += " Tm (";
         for (qsizetype i = 0; i < n; ++i) {
-            const unsigned char b = WinAnsi(t[i].unicode());
+            const unsigned char b = ByteWinAnsi(t[i].unicode());
             if (b == '(' || b == ')' || b == '\\')
                 c += '\\';
             c += static_cast<char>(b ? b : '?');
