@@ -67,6 +67,14 @@ protected:
     prueba::RegionalPrograma locale;
     QTemporaryDir dir;
     QString ruta(const QString& n) const { return dir.filePath(n); }
+    // A shell script standing in for the .xls reading process.
+    QString programa(const char* nombre, const QByteArray& cuerpo) const
+    {
+        const QString p = ruta(QString::fromLatin1(nombre));
+        Escribir(p, "#!/bin/sh\n" + cuerpo + "\n");
+        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return p;
+    }
 };
 
 TEST_F(LibroTest, XlsxGuardaYLeeTodoElLibro)
@@ -467,12 +475,6 @@ TEST_F(LibroTest, UnLectorXlsQueFallaDaUnErrorYElProgramaSigue)
 {
     const QString xls = ruta(QStringLiteral("hostil.xls"));
     Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
-    auto programa = [&](const char* nombre, const QByteArray& cuerpo) {
-        const QString p = ruta(QString::fromLatin1(nombre));
-        Escribir(p, "#!/bin/sh\n" + cuerpo + "\n");
-        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return p;
-    };
     const struct {
         const char* nombre;
         QByteArray cuerpo;
@@ -514,12 +516,6 @@ TEST_F(LibroTest, UnaHojaXlsLlegaFilaPorFilaDesdeElLector)
 {
     const QString xls = ruta(QStringLiteral("filas.xls"));
     Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
-    auto programa = [&](const char* nombre, const QByteArray& cuerpo) {
-        const QString p = ruta(QString::fromLatin1(nombre));
-        Escribir(p, "#!/bin/sh\n" + cuerpo + "\n");
-        QFile::setPermissions(p, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return p;
-    };
     // Sheet "A" of 9 rows: row 0 has "x" in column 0 and 1.5 in column 2; row 3 has "y" in column 1.
     const QString bueno = programa("filas.sh",
         "printf 'S\\001\\000\\000\\000AD\\011\\000\\000\\000\\003\\000\\000\\000'; "
