@@ -57,16 +57,23 @@ QString IgualONulos(Motor motor, const QString& a, const QString& b, const char*
         .arg(a, b, QString::fromLatin1(vacio));
 }
 
+// The columns (fixed names, each with its stand-in for an empty key) of alias `i` matching those
+// of alias `t`.
+QString MismasColumnas(
+    Motor motor, const char* t, const char* i, std::initializer_list<std::pair<const char*, const char*>> columnas)
+{
+    QStringList terminos;
+    for (const auto& [columna, vacio] : columnas) {
+        const QString c = u'.' + QString::fromLatin1(columna);
+        terminos << IgualONulos(motor, QString::fromLatin1(i) + c, QString::fromLatin1(t) + c, vacio);
+    }
+    return terminos.join(QStringLiteral(" AND "));
+}
+
 QString MismaLinea(Motor motor, const char* t, const char* i)
 {
-    const QString a = QString::fromLatin1(t), b = QString::fromLatin1(i);
-    const auto col = [](const QString& alias, const char* c) { return alias + u'.' + QString::fromLatin1(c); };
-    return QStringList{IgualONulos(motor, col(b, "idCentral"), col(a, "idCentral"), "0"),
-        IgualONulos(motor, col(b, "idComponente"), col(a, "idComponente"), "''"),
-        IgualONulos(motor, col(b, "idSubcomponente"), col(a, "idSubcomponente"), "''"),
-        IgualONulos(motor, col(b, "idOrigen"), col(a, "idOrigen"), "''"),
-        IgualONulos(motor, col(b, "idItem"), col(a, "idItem"), "''")}
-        .join(QStringLiteral(" AND "));
+    return MismasColumnas(motor, t, i,
+        {{"idCentral", "0"}, {"idComponente", "''"}, {"idSubcomponente", "''"}, {"idOrigen", "''"}, {"idItem", "''"}});
 }
 
 } // namespace
@@ -157,12 +164,8 @@ std::vector<FilaAnalisis> LeerFilas(Conexion& con, int idProyecto, int idEscenar
         "WHERE i.idProyecto = :IdProyecto AND i.idEscenario = :IdEscenario\n"
         "ORDER BY i.idComponente, i.idSubcomponente, CASE WHEN i.NombreLinea IS NULL THEN 0 ELSE 1 END,"
         " i.NombreLinea, i.idItem, i.idVersion")
-              .arg(QStringList{
-                  IgualONulos(con.motor(), QStringLiteral("i.idComponente"), QStringLiteral("l.idComponente"), "''"),
-                  IgualONulos(
-                      con.motor(), QStringLiteral("i.idSubcomponente"), QStringLiteral("l.idSubcomponente"), "''"),
-                  IgualONulos(con.motor(), QStringLiteral("i.idItem"), QStringLiteral("l.idItem"), "''")}
-                       .join(QStringLiteral(" AND "))));
+              .arg(MismasColumnas(
+                  con.motor(), "l", "i", {{"idComponente", "''"}, {"idSubcomponente", "''"}, {"idItem", "''"}})));
     q.Bind(QStringLiteral("IdProyecto"), idProyecto);
     q.Bind(QStringLiteral("IdEscenario"), idEscenario);
     q.Open();
