@@ -36,10 +36,6 @@ QString TextoProcesoFallido()
     return QStringLiteral("El proceso no terminó.");
 }
 
-} // namespace
-
-namespace {
-
 // Enter in an entry field moves on to the next control.
 void EnterAvanza(QWidget* ventana, QLineEdit* e)
 {
