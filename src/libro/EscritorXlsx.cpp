@@ -21,7 +21,6 @@ namespace peln {
 
 namespace {
 
-const QString CodigoFechaPorDefecto = QStringLiteral("d/mmm/yyyy hh:mm");
 constexpr double TamFuentePorDefecto = 11;
 constexpr int MaxFilas = 1048576;
 constexpr int MaxColumnas = 16384;
@@ -164,7 +163,7 @@ struct EscritorXlsx::Estilos {
             x.relleno = 2 + Indice(rellenos, f.relleno);
         x.bordes = f.bordes;
         x.centradoVertical = f.centradoVertical;
-        const QString codigo = conCodigoFecha ? CodigoFechaPorDefecto : f.formatoNumero;
+        const QString codigo = conCodigoFecha ? CodigoLibroFecha() : f.formatoNumero;
         if (!codigo.isEmpty() && codigo.compare(QStringLiteral("General"), Qt::CaseInsensitive) != 0)
             x.codigo = PrimerCodigo + Indice(codigos, codigo);
         return Indice(xfs, x);

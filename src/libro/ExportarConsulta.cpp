@@ -17,9 +17,6 @@ namespace peln {
 
 namespace {
 
-// The regional date format (day, month abbreviation, year), with the time where there is one.
-const QString CodigoFecha = QStringLiteral("d/mmm/yyyy hh:mm");
-const QString CodigoDia = QStringLiteral("d/mmm/yyyy");
 constexpr int FilaEncabezados = 4;
 
 QString SinPuntoYComa(QString sql)
@@ -232,13 +229,13 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
         titulo.negrita = true;
         titulo.tamFuente = 14;
         negrita.negrita = true;
-        fechaFmt.formatoNumero = CodigoFecha;
+        fechaFmt.formatoNumero = CodigoLibroFecha();
         fechaFmt.alineacion = Alineacion::Izquierda;
         const int idTitulo = w.RegistrarFormato(titulo), idNegrita = w.RegistrarFormato(negrita);
         const int idFecha = w.RegistrarFormato(fechaFmt);
         Formato fechaDatos, diaDatos;
-        fechaDatos.formatoNumero = CodigoFecha;
-        diaDatos.formatoNumero = CodigoDia;
+        fechaDatos.formatoNumero = CodigoLibroFecha();
+        diaDatos.formatoNumero = CodigoLibroDia();
         const int idFechaDatos = w.RegistrarFormato(fechaDatos);
         const int idDiaDatos = w.RegistrarFormato(diaDatos);
 

@@ -162,9 +162,9 @@ LectorFlujoXls::LectorFlujoXls(QString archivo)
     : m_archivo(std::move(archivo))
 {
     Formato ff, ffh, fh;
-    ff.formatoNumero = QStringLiteral("d/mmm/yyyy");
-    ffh.formatoNumero = QStringLiteral("d/mmm/yyyy hh:mm:ss");
-    fh.formatoNumero = QStringLiteral("hh:mm:ss");
+    ff.formatoNumero = CodigoLibroDia();
+    ffh.formatoNumero = CodigoLibroDia() + u' ' + CodigoLibroHora();
+    fh.formatoNumero = CodigoLibroHora();
     m_idFecha = m_libro.formato(ff);
     m_idFechaHora = m_libro.formato(ffh);
     m_idHora = m_libro.formato(fh);

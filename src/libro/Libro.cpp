@@ -1,5 +1,7 @@
 #include "Libro.h"
 
+#include "data/Regional.h"
+
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
@@ -149,6 +151,25 @@ QString TextoNumero(double v, const QString& codigo)
 }
 
 } // namespace
+
+QString CodigoLibroDia()
+{
+    // The setting's day, month and year letters are the spreadsheet's own.
+    return Regional::Actual().formatoFecha;
+}
+
+QString CodigoLibroHora()
+{
+    // The setting writes minutes as "nn"; a spreadsheet reads "mm" next to hours as minutes.
+    QString f = Regional::Actual().formatoHora;
+    f.replace(QStringLiteral("nn"), QStringLiteral("mm"));
+    return f;
+}
+
+QString CodigoLibroFecha()
+{
+    return CodigoLibroDia() + QStringLiteral(" hh:mm");
+}
 
 bool Formato::esFecha() const
 {
@@ -313,7 +334,7 @@ QString TextoCelda(const Celda& c, const Formato& f)
     case TipoCelda::Logico:
         return c.numero != 0 ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
     case TipoCelda::Fecha: {
-        const QString codigo = f.esFecha() ? f.formatoNumero : QStringLiteral("d/mmm/yyyy hh:mm");
+        const QString codigo = f.esFecha() ? f.formatoNumero : CodigoLibroFecha();
         return QLocale().toString(c.fecha(), CodigoFechaQt(codigo));
     }
     case TipoCelda::Numero:

@@ -40,6 +40,12 @@ struct Formato {
     bool esFecha() const;
 };
 
+// Spreadsheet codes of the regional setting's date ("d/mmm/yyyy") and time ("hh:mm:ss"), and of a
+// date with hours and minutes: every workbook read or written shows its dates with these.
+QString CodigoLibroDia();
+QString CodigoLibroHora();
+QString CodigoLibroFecha();
+
 // A cell: its kind, its value (numbers, booleans and dates in `numero`, dates as
 // serial days since 1899-12-30) and the index of its format (0 = plain).
 struct Celda {

@@ -116,7 +116,7 @@ TfrmRun::TfrmRun(UntUtilities& kit, TDatos& datos, const PasosCorrida& pasos, QW
 
     DateLabel->setObjectName(QStringLiteral("DateLabel"));
     DateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    DateLabel->setText(FormatearFecha(QStringLiteral("d/mmm/yyyy"), QDateTime::currentDateTime()));
+    DateLabel->setText(TextoFecha(QDate::currentDate()));
     pbProgreso->setObjectName(QStringLiteral("pbProgreso"));
     pbProgreso->setRange(0, 100);
     pbProgreso->setValue(0);
@@ -228,7 +228,7 @@ QString TextoDuracion(qint64 milisegundos)
 
 void TfrmRun::LineaFinal(ResultadoCorrida r, qint64 milisegundos)
 {
-    const QString hora = QLocale().toString(QTime::currentTime(), QStringLiteral("HH:mm:ss"));
+    const QString hora = QTime::currentTime().toString(FormatoHora());
     const QString duracion = TextoDuracion(milisegundos);
     switch (r) {
     case ResultadoCorrida::Calculado:

@@ -5,6 +5,7 @@
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Modulo.h"
+#include "data/Regional.h"
 #include "reports/costosred/CostosRed.h"
 #include "reports/listas/ReportesLista.h"
 #include "reports/windows/ApoyoInforme.h"
@@ -28,7 +29,7 @@ namespace {
 QString TextoProcesoTerminado()
 {
     return QStringLiteral("Proceso terminado a las %1. Pulse Imprimir para ver el informe.")
-        .arg(QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+        .arg(QTime::currentTime().toString(FormatoHora()));
 }
 
 QString TextoProcesoFallido()
