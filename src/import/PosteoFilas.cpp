@@ -175,8 +175,6 @@ void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QSt
     } else if (texto.contains(QChar(0))) {
         error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
         return;
-    } else if (LeerDecimal(texto, separador, x)) {
-        ok = true;
     } else {
         x = TextoANumero(texto, separador, &ok);
     }
