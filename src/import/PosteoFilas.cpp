@@ -483,9 +483,9 @@ public:
             const QString& texto = valorDe(fila, i, u);
             const Columna& c = m_destinos[i];
             Valor& v = valores[i + 2];
+            const int codigoLargo = int(i) == m_coordX ? kCoordXLarga : int(i) == m_coordY ? kCoordYLarga : 0;
             bool ascii = false;
-            if (c.tam > 0 && texto.size() > c.tam && (int(i) == m_coordX || int(i) == m_coordY)
-                && ((int(i) == m_coordX && largo() == kCoordXLarga) || (int(i) == m_coordY && largo() == kCoordYLarga))
+            if (codigoLargo != 0 && c.tam > 0 && texto.size() > c.tam && largo() == codigoLargo
                 && !TieneNulo(texto, ascii))
                 v.PonerTexto(texto, ascii);
             else
