@@ -590,11 +590,7 @@ private:
     // kept, so their texts cannot be freed and others take their addresses.
     void ubicar(const FilaImportada& fila, Ubicacion& u) const
     {
-        bool igual = u.nombres.size() == fila.size();
-        for (std::size_t k = 0; igual && k < fila.size(); ++k)
-            igual = fila[k].nombre.constData() == u.nombres[k].constData()
-                && fila[k].nombre.size() == u.nombres[k].size();
-        if (igual)
+        if (MismosNombres(fila, u.nombres))
             return;
         u.nombres.clear();
         for (const ColumnaFila& c : fila)
@@ -866,7 +862,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             fila.resize(origen.size());
             for (std::size_t c = 0; c < origen.size(); ++c) {
                 // The same string as the batch's last use of the row costs no reference count.
-                if (fila[c].nombre.constData() != nombres[c].constData() || fila[c].nombre.size() != nombres[c].size())
+                if (!MismaCadena(fila[c].nombre, nombres[c]))
                     fila[c].nombre = nombres[c];
                 QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
                 if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0)) {
