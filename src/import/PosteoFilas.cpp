@@ -498,12 +498,10 @@ public:
     // The row with its values as Convertir() left them (they point into the row).
     void Agregar(const FilaImportada& fila, qint64 filaArchivo, const std::vector<Valor>& valores, const QString& error)
     {
-        m_filaArchivo = filaArchivo;
         if (!error.isEmpty()) {
             // The log keeps the order of the file: the rows kept before this one go first.
             VaciarSqlite();
-            m_filaArchivo = filaArchivo;
-            registrarError(fila, error);
+            registrarError(fila, filaArchivo, error);
             return;
         }
         if (m_sqlite) {
@@ -546,8 +544,7 @@ public:
                     sp.Commit();
                     ++m_posteadas;
                 } catch (const ErrorUsuario& e) {
-                    m_filaArchivo = m_numerosLote[i];
-                    registrarError(m_filasLote[i], TextoError(e));
+                    registrarError(m_filasLote[i], m_numerosLote[i], TextoError(e));
                 }
             }
         }
@@ -561,8 +558,7 @@ public:
     void Rechazar(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
         VaciarSqlite();
-        m_filaArchivo = filaArchivo;
-        registrarError(fila, motivo);
+        registrarError(fila, filaArchivo, motivo);
     }
 
     qint64 posteadas() const { return m_posteadas; }
@@ -577,8 +573,7 @@ public:
         if (!m_sqlite || m_sqlite->pendientes() == 0)
             return;
         m_posteadas += m_sqlite->Insertar([&](int f, const QString& error) {
-            m_filaArchivo = m_pendientes[std::size_t(f)].second;
-            registrarError(*m_pendientes[std::size_t(f)].first, error);
+            registrarError(*m_pendientes[std::size_t(f)].first, m_pendientes[std::size_t(f)].second, error);
         });
         m_pendientes.clear();
     }
@@ -623,9 +618,9 @@ private:
     // The row's texts into the log, as far as each converts; the reason in Error,
     // after the row of the file. The insert has a savepoint of its own, so that a
     // value the server refuses even here cannot end the whole import.
-    void registrarError(const FilaImportada& fila, const QString& motivo)
+    void registrarError(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
-        const QString error = QStringLiteral("Fila %1: %2").arg(m_filaArchivo).arg(motivo);
+        const QString error = QStringLiteral("Fila %1: %2").arg(filaArchivo).arg(motivo);
         ubicar(fila, m_ubicacion);
         std::vector<QVariant> valores{error, m_ctx.idVersion, 1};
         for (std::size_t i = 0; i < m_destinos.size(); ++i)
@@ -644,7 +639,7 @@ private:
         }
         ++m_errores;
         if (m_avisar)
-            m_avisar(m_filaArchivo, motivo, fila);
+            m_avisar(filaArchivo, motivo, fila);
     }
 
     Conexion& m_con;
@@ -657,7 +652,6 @@ private:
     std::vector<FilaImportada> m_filasLote;
     std::vector<qint64> m_numerosLote; // their rows in the file
     std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
-    qint64 m_filaArchivo = 0;
     qint64 m_caracteresLote = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
     std::vector<std::pair<const FilaImportada*, qint64>>
