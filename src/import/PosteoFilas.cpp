@@ -792,7 +792,7 @@ void DiferirIndices(Conexion& con, qint64 leidas, double avance, IndicesDiferido
     // Without its indexes the table only grows at its end: a cache of the size the
     // rebuild uses serves, its pages used again instead of a new block of memory for
     // every page of the load (CacheCargue restores the setting at the end).
-    if (indices.diferidos() && !con.dialecto().esPostgres())
+    if (indices.diferidos())
         Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -16384"));
 }
 
