@@ -86,7 +86,8 @@ void IndicesDiferidos::Reconstruir()
 
 void IndicesDiferidos::DiferirSiConviene(qint64 filasCambio, qint64 yaEnTabla)
 {
-    if (filasCambio <= 0)
+    // On the server the indexes stay (see Diferir): the table's rows need no counting.
+    if (filasCambio <= 0 || m_con.dialecto().esPostgres())
         return;
     // Counting stops once the rows left alone are known to be too many.
     const qint64 restantes = FilasTabla(m_con, m_tabla, 2 * filasCambio + yaEnTabla + 1) - yaEnTabla;
