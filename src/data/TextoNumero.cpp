@@ -1,12 +1,76 @@
 #include "TextoNumero.h"
 
 #include <QRegularExpression>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 
 namespace peln {
 
+namespace {
+
+// The common case without building a QString or matching a pattern: plain ASCII digits, sign, the
+// separator and an exponent, read exactly; false sends the text the slow way.
+bool LeerSimple(const QString& texto, QChar separador, double& x)
+{
+    char buf[48];
+    const qsizetype n = texto.size();
+    if (n >= qsizetype(sizeof buf))
+        return false;
+    const QChar* s = texto.constData();
+    const char16_t sepu = separador.unicode();
+    if (sepu != u'-' && !(sepu >= u'0' && sepu <= u'9')) {
+        // Digits with at most one separator between digits, fifteen digits at most:
+        // the digits as a whole number are exact in a double, and so is the power of
+        // ten, so one division gives the correctly rounded value, as from_chars does.
+        const char16_t* u = reinterpret_cast<const char16_t*>(s);
+        qsizetype i = u[0] == u'-' ? 1 : 0;
+        const bool negativo = i == 1;
+        std::int64_t m = 0;
+        int digitos = 0, decimales = 0;
+        bool sep = false, simple = i < n;
+        for (; simple && i < n; ++i) {
+            const char16_t c = u[i];
+            if (c >= u'0' && c <= u'9') {
+                m = m * 10 + (c - u'0');
+                decimales += sep;
+                simple = ++digitos <= 15;
+            } else if (c == sepu && !sep && digitos > 0 && i + 1 < n) {
+                sep = true;
+            } else {
+                simple = false;
+            }
+        }
+        if (simple) {
+            static constexpr double potencias[]
+                = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+            const double r = double(m) / potencias[decimales];
+            x = negativo ? -r : r;
+            return true;
+        }
+    }
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = s[i].unicode();
+        if (s[i] == separador)
+            buf[i] = '.';
+        else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'e' || c == u'E')
+            buf[i] = char(c);
+        else
+            return false;
+    }
+    const auto r = std::from_chars(buf, buf + n, x);
+    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(x);
+}
+
+} // namespace
+
 double TextoANumero(const QString& texto, QChar decimal, bool* ok)
 {
+    double x = 0.0;
+    if (!decimal.isNull() && LeerSimple(texto, decimal, x)) {
+        *ok = true;
+        return x;
+    }
     const QString t = texto.trimmed();
     const QString d = QRegularExpression::escape(QString(decimal));
     static thread_local QString patronDe;
@@ -21,7 +85,7 @@ double TextoANumero(const QString& texto, QChar decimal, bool* ok)
     }
     QString c = t;
     c.replace(decimal, u'.');
-    const double x = c.toDouble(ok); // C locale whatever the machine's
+    x = c.toDouble(ok); // C locale whatever the machine's
     if (*ok && !std::isfinite(x))
         *ok = false;
     return *ok ? x : 0.0;

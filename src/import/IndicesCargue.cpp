@@ -49,13 +49,9 @@ void IndicesDiferidos::Diferir()
     if (m_diferidos || m_con.dialecto().esPostgres())
         return;
     Consulta q(m_con);
-    if (m_con.dialecto().esPostgres())
-        q.Add(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() AND "
-                             "tablename = :t AND indexname LIKE 'ix\\_%' ORDER BY indexname"));
-    else
-        q.Add(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :t COLLATE "
-                             "NOCASE AND sql IS NOT NULL AND name LIKE 'ix\\_%' ESCAPE '\\' ORDER BY name"));
-    q.Bind(QStringLiteral(":t"), m_con.dialecto().esPostgres() ? m_tabla.toLower() : m_tabla);
+    q.Add(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = :t COLLATE "
+                         "NOCASE AND sql IS NOT NULL AND name LIKE 'ix\\_%' ESCAPE '\\' ORDER BY name"));
+    q.Bind(QStringLiteral(":t"), m_tabla);
     q.Open();
     m_nombres.clear();
     m_definiciones.clear();
@@ -73,27 +69,25 @@ void IndicesDiferidos::Reconstruir()
 {
     if (!m_diferidos)
         return;
-    // SQLite sorts the keys of a new index with up to one page cache of memory per
-    // helper thread, the rest in temporary files: a smaller cache while the indexes
-    // are built keeps a load of millions of rows within a bounded memory.
-    QVariant cache;
-    if (!m_con.dialecto().esPostgres()) {
-        cache = Consulta::Valor(m_con, QStringLiteral("PRAGMA cache_size"));
-        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = -16384"));
-        // The pages the load left in the larger cache go back now, not after the sort.
-        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA shrink_memory"));
-    }
+    // SQLite (the only engine they are dropped on) sorts the keys of a new index with up
+    // to one page cache of memory per helper thread, the rest in temporary files: a
+    // smaller cache while the indexes are built keeps a load of millions of rows within
+    // a bounded memory.
+    const QVariant cache = Consulta::Valor(m_con, QStringLiteral("PRAGMA cache_size"));
+    Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = -16384"));
+    // The pages the load left in the larger cache go back now, not after the sort.
+    Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA shrink_memory"));
     // The definitions are the database's own text for these indexes.
     for (const QString& d : m_definiciones)
         Consulta::Ejecutar(m_con, d);
-    if (cache.isValid())
-        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
+    Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = %1").arg(cache.toLongLong()));
     m_diferidos = false;
 }
 
 void IndicesDiferidos::DiferirSiConviene(qint64 filasCambio, qint64 yaEnTabla)
 {
-    if (filasCambio <= 0)
+    // On the server the indexes stay (see Diferir): the table's rows need no counting.
+    if (filasCambio <= 0 || m_con.dialecto().esPostgres())
         return;
     // Counting stops once the rows left alone are known to be too many.
     const qint64 restantes = FilasTabla(m_con, m_tabla, 2 * filasCambio + yaEnTabla + 1) - yaEnTabla;

@@ -236,11 +236,7 @@ struct Normalizador::Datos {
     // not carry the very strings of the last one.
     void rolesDe(const FilaImportada& fila, std::vector<std::uint32_t>& r)
     {
-        bool igual = nombresFila.size() == fila.size();
-        for (std::size_t k = 0; igual && k < fila.size(); ++k)
-            igual = fila[k].nombre.constData() == nombresFila[k].constData()
-                && fila[k].nombre.size() == nombresFila[k].size();
-        if (!igual) {
+        if (!MismosNombres(fila, nombresFila)) {
             nombresFila.clear();
             rolesFila.clear();
             for (const ColumnaFila& c : fila) {

@@ -13,7 +13,6 @@
 #include "data/schema/Esquema.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
@@ -38,59 +37,6 @@ constexpr qint64 MaxCaracteresLote = qint64(1) << 22;
 bool EsNumerica(Tipo t)
 {
     return t == Tipo::Entero || t == Tipo::EnteroCorto || t == Tipo::Real || t == Tipo::Moneda;
-}
-
-// The common case without building a QString: plain ASCII digits, sign, the
-// separator and an exponent, read exactly; false sends the text the slow way.
-bool LeerDecimal(const QString& texto, QChar separador, double& x)
-{
-    char buf[48];
-    const qsizetype n = texto.size();
-    if (n >= qsizetype(sizeof buf))
-        return false;
-    const QChar* s = texto.constData();
-    const char16_t sepu = separador.unicode();
-    if (sepu != u'-' && !(sepu >= u'0' && sepu <= u'9')) {
-        // Digits with at most one separator between digits, fifteen digits at most:
-        // the digits as a whole number are exact in a double, and so is the power of
-        // ten, so one division gives the correctly rounded value, as from_chars does.
-        const char16_t* u = reinterpret_cast<const char16_t*>(s);
-        qsizetype i = u[0] == u'-' ? 1 : 0;
-        const bool negativo = i == 1;
-        std::int64_t m = 0;
-        int digitos = 0, decimales = 0;
-        bool sep = false, simple = i < n;
-        for (; simple && i < n; ++i) {
-            const char16_t c = u[i];
-            if (c >= u'0' && c <= u'9') {
-                m = m * 10 + (c - u'0');
-                decimales += sep;
-                simple = ++digitos <= 15;
-            } else if (c == sepu && !sep && digitos > 0 && i + 1 < n) {
-                sep = true;
-            } else {
-                simple = false;
-            }
-        }
-        if (simple) {
-            static constexpr double potencias[]
-                = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-            const double r = double(m) / potencias[decimales];
-            x = negativo ? -r : r;
-            return true;
-        }
-    }
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t c = s[i].unicode();
-        if (s[i] == separador)
-            buf[i] = '.';
-        else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'e' || c == u'E')
-            buf[i] = char(c);
-        else
-            return false;
-    }
-    const auto r = std::from_chars(buf, buf + n, x);
-    return r.ec == std::errc() && r.ptr == buf + n && std::isfinite(x);
 }
 
 // A value converted for its column: what Convertir() gives, without a QVariant, so
@@ -168,17 +114,11 @@ void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QSt
         return;
     }
     bool ok = false;
-    double x = 0.0;
-    // What reads as a plain decimal holds no null character (unless that were the separator).
-    if (!separador.isNull() && LeerDecimal(texto, separador, x)) {
-        ok = true;
-    } else if (texto.contains(QChar(0))) {
+    const double x = TextoANumero(texto, separador, &ok);
+    // What reads as a number holds no null character (unless that were the separator).
+    if ((!ok || separador.isNull()) && texto.contains(QChar(0))) {
         error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
         return;
-    } else if (LeerDecimal(texto, separador, x)) {
-        ok = true;
-    } else {
-        x = TextoANumero(texto, separador, &ok);
     }
     if (!ok || !std::isfinite(x)) {
         error = QStringLiteral("Valor no numérico \"%1\" en la columna %2 (separador decimal \"%3\").")
@@ -485,9 +425,9 @@ public:
             const QString& texto = valorDe(fila, i, u);
             const Columna& c = m_destinos[i];
             Valor& v = valores[i + 2];
+            const int codigoLargo = int(i) == m_coordX ? kCoordXLarga : int(i) == m_coordY ? kCoordYLarga : 0;
             bool ascii = false;
-            if (c.tam > 0 && texto.size() > c.tam && (int(i) == m_coordX || int(i) == m_coordY)
-                && ((int(i) == m_coordX && largo() == kCoordXLarga) || (int(i) == m_coordY && largo() == kCoordYLarga))
+            if (codigoLargo != 0 && c.tam > 0 && texto.size() > c.tam && largo() == codigoLargo
                 && !TieneNulo(texto, ascii))
                 v.PonerTexto(texto, ascii);
             else
@@ -500,12 +440,10 @@ public:
     // The row with its values as Convertir() left them (they point into the row).
     void Agregar(const FilaImportada& fila, qint64 filaArchivo, const std::vector<Valor>& valores, const QString& error)
     {
-        m_filaArchivo = filaArchivo;
         if (!error.isEmpty()) {
             // The log keeps the order of the file: the rows kept before this one go first.
             VaciarSqlite();
-            m_filaArchivo = filaArchivo;
-            registrarError(fila, error);
+            registrarError(fila, filaArchivo, error);
             return;
         }
         if (m_sqlite) {
@@ -548,8 +486,7 @@ public:
                     sp.Commit();
                     ++m_posteadas;
                 } catch (const ErrorUsuario& e) {
-                    m_filaArchivo = m_numerosLote[i];
-                    registrarError(m_filasLote[i], TextoError(e));
+                    registrarError(m_filasLote[i], m_numerosLote[i], TextoError(e));
                 }
             }
         }
@@ -563,8 +500,7 @@ public:
     void Rechazar(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
         VaciarSqlite();
-        m_filaArchivo = filaArchivo;
-        registrarError(fila, motivo);
+        registrarError(fila, filaArchivo, motivo);
     }
 
     qint64 posteadas() const { return m_posteadas; }
@@ -579,8 +515,7 @@ public:
         if (!m_sqlite || m_sqlite->pendientes() == 0)
             return;
         m_posteadas += m_sqlite->Insertar([&](int f, const QString& error) {
-            m_filaArchivo = m_pendientes[std::size_t(f)].second;
-            registrarError(*m_pendientes[std::size_t(f)].first, error);
+            registrarError(*m_pendientes[std::size_t(f)].first, m_pendientes[std::size_t(f)].second, error);
         });
         m_pendientes.clear();
     }
@@ -592,11 +527,7 @@ private:
     // kept, so their texts cannot be freed and others take their addresses.
     void ubicar(const FilaImportada& fila, Ubicacion& u) const
     {
-        bool igual = u.nombres.size() == fila.size();
-        for (std::size_t k = 0; igual && k < fila.size(); ++k)
-            igual = fila[k].nombre.constData() == u.nombres[k].constData()
-                && fila[k].nombre.size() == u.nombres[k].size();
-        if (igual)
+        if (MismosNombres(fila, u.nombres))
             return;
         u.nombres.clear();
         for (const ColumnaFila& c : fila)
@@ -629,9 +560,9 @@ private:
     // The row's texts into the log, as far as each converts; the reason in Error,
     // after the row of the file. The insert has a savepoint of its own, so that a
     // value the server refuses even here cannot end the whole import.
-    void registrarError(const FilaImportada& fila, const QString& motivo)
+    void registrarError(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
-        const QString error = QStringLiteral("Fila %1: %2").arg(m_filaArchivo).arg(motivo);
+        const QString error = QStringLiteral("Fila %1: %2").arg(filaArchivo).arg(motivo);
         ubicar(fila, m_ubicacion);
         std::vector<QVariant> valores{error, m_ctx.idVersion, 1};
         for (std::size_t i = 0; i < m_destinos.size(); ++i)
@@ -650,7 +581,7 @@ private:
         }
         ++m_errores;
         if (m_avisar)
-            m_avisar(m_filaArchivo, motivo, fila);
+            m_avisar(filaArchivo, motivo, fila);
     }
 
     Conexion& m_con;
@@ -663,7 +594,6 @@ private:
     std::vector<FilaImportada> m_filasLote;
     std::vector<qint64> m_numerosLote; // their rows in the file
     std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
-    qint64 m_filaArchivo = 0;
     qint64 m_caracteresLote = 0;
     std::unique_ptr<InsercionSqlite> m_sqlite;
     std::vector<std::pair<const FilaImportada*, qint64>>
@@ -804,7 +734,7 @@ void DiferirIndices(Conexion& con, qint64 leidas, double avance, IndicesDiferido
     // Without its indexes the table only grows at its end: a cache of the size the
     // rebuild uses serves, its pages used again instead of a new block of memory for
     // every page of the load (CacheCargue restores the setting at the end).
-    if (indices.diferidos() && !con.dialecto().esPostgres())
+    if (indices.diferidos())
         Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -16384"));
 }
 
@@ -868,7 +798,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             fila.resize(origen.size());
             for (std::size_t c = 0; c < origen.size(); ++c) {
                 // The same string as the batch's last use of the row costs no reference count.
-                if (fila[c].nombre.constData() != nombres[c].constData() || fila[c].nombre.size() != nombres[c].size())
+                if (!MismaCadena(fila[c].nombre, nombres[c]))
                     fila[c].nombre = nombres[c];
                 QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
                 if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0)) {

@@ -27,6 +27,24 @@ struct ColumnaFila {
 };
 using FilaImportada = std::vector<ColumnaFila>;
 
+// Whether the two are the very same string (the same characters in memory, not only
+// equal texts): the rows of a load carry the mapping's names, row after row.
+inline bool MismaCadena(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
+// Whether the row's names are the very strings of `nombres`, in their order.
+inline bool MismosNombres(const FilaImportada& fila, const std::vector<QString>& nombres)
+{
+    if (fila.size() != nombres.size())
+        return false;
+    for (std::size_t k = 0; k < fila.size(); ++k)
+        if (!MismaCadena(fila[k].nombre, nombres[k]))
+            return false;
+    return true;
+}
+
 // What the running load knows: the table of the format (as the button names
 // it, e.g. "BuclesPrim"), the user's default version and the preference
 // LocalidadesAdjuntas (null reads as not 0).
