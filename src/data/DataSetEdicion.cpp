@@ -338,12 +338,7 @@ void DataSet::Post()
             mostrarGuardada(std::move(*cambiadaPorOtro));
         throw;
     }
-    m_filas[static_cast<std::size_t>(m_actual)] = std::move(m_buffer);
-    m_buffer.clear();
-    invalidarIndices();
-    m_modificado = false;
-    ponerEstado(EstadoDataSet::Navegando);
-    emitir([&] { emit filaCambiada(m_actual); });
+    mostrarGuardada(std::move(m_buffer));
     if (AfterPost)
         AfterPost(*this);
 }

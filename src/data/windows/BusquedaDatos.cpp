@@ -91,12 +91,7 @@ QString textoLista(const DataSet& ds, int fila, const QString& campo)
 {
     const QVariant v = ds.Valor(fila, campo);
     const int i = ds.IndiceCampo(campo);
-    if (i < 0)
-        return valores::ComoTexto(v);
-    const Tipo t = ds.Field(i).tipo;
-    if (t == Tipo::Fecha || t == Tipo::FechaHora || t == Tipo::Real || t == Tipo::Moneda)
-        return TextoPantalla(ds.Field(i), v);
-    return valores::ComoTexto(v);
+    return i < 0 ? valores::ComoTexto(v) : TextoPantalla(ds.Field(i), v);
 }
 
 } // namespace

@@ -101,11 +101,15 @@ bool ControlDatos::Editable() const
 {
     if (!m_fuente)
         return true;
-    const DataSet* ds = dataSet();
     const DefinicionCampo* d = Definicion();
-    if (!d || d->soloLectura || d->clase != ClaseCampo::Datos || ds->SoloLectura() || !m_fuente->Enabled())
-        return false;
-    return ds->Editing() || m_fuente->AutoEdit();
+    return d && !d->soloLectura && d->clase == ClaseCampo::Datos && RegistroEditable();
+}
+
+bool ControlDatos::RegistroEditable() const
+{
+    const DataSet* ds = dataSet();
+    return m_fuente && ds && ds->Active() && !ds->SoloLectura() && m_fuente->Enabled()
+        && (ds->Editing() || m_fuente->AutoEdit());
 }
 
 bool ControlDatos::Escribir(const QVariant& valor)

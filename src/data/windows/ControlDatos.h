@@ -64,6 +64,9 @@ protected:
     const DefinicionCampo* Definicion() const; // null when the field is not there
     // Whether the user may change the value now (unbound controls are free).
     bool Editable() const;
+    // Whether the bound record takes typing now: bound to an open data set that is not
+    // read-only, the source enabled, and the record in edit or the source auto-editing.
+    bool RegistroEditable() const;
     // Puts the data set in edit (auto-edit) and writes the value; false when refused.
     bool Escribir(const QVariant& valor);
     bool Escribiendo() const { return m_escribiendo; }

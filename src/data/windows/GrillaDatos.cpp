@@ -183,12 +183,8 @@ void GrillaDatos::EstadoCambiado()
 {
     // The grid has no field of its own: whether a cell takes typing is the data set's and the
     // source's say (the model refuses the read-only columns).
-    const DataSource* fuente = dataSource();
     const DataSet* ds = dataSet();
-    const bool editable = fuente
-        && (m_celdasEditables
-                ? ds && ds->Active() && !ds->SoloLectura() && fuente->Enabled() && (ds->Editing() || fuente->AutoEdit())
-                : Editable());
+    const bool editable = dataSource() && (m_celdasEditables ? RegistroEditable() : Editable());
     setEditTriggers(editable
             ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
             : QAbstractItemView::NoEditTriggers);
