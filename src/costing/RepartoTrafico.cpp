@@ -31,13 +31,9 @@ using namespace costeo;
 
 namespace {
 
-const QString kBasico = QStringLiteral("TPBCL");
 // An empty service is the basic service; services are compared by the one rule of every reader.
-QString EsBasico(const QString& servicio)
-{
-    return servicio::SqlNormalizado(servicio) + QStringLiteral(" IN (:basico, '')");
-}
-const QString kEsBasico = EsBasico(QStringLiteral("Servicio"));
+using servicio::SqlEsBasico;
+const QString kEsBasico = SqlEsBasico();
 
 enum class Clase : std::uint8_t { Otra, Basico, IX, ISP };
 
@@ -63,12 +59,12 @@ struct Pasada {
     bool isp; // receiving column: CantTraficoISP (else CantTraficoIX)
 };
 
-// The columns the allotment reads of a row, from `servicio` on; the statement binds :basico.
+// The columns the allotment reads of a row, from `servicio` on.
 QString ColumnasReparto(const QString& servicio, const QString& origen, const QString& destino, const QString& cantidad,
     const QString& operador, const QString& opOrigen, const QString& opDestino)
 {
     return QStringLiteral("%1, %2, %3, %4, %5, %6, %7, CASE WHEN %8 THEN 1 ELSE 0 END")
-        .arg(servicio, origen, destino, cantidad, operador, opOrigen, opDestino, EsBasico(servicio));
+        .arg(servicio, origen, destino, cantidad, operador, opOrigen, opDestino, SqlEsBasico(servicio));
 }
 constexpr int kColumnasReparto = 8;
 
@@ -239,7 +235,7 @@ Reparto Repartir(const std::vector<Fila>& filas)
 // the allotment fills; NULL on any other.
 QString TraficoIXISPInicial(const QString& servicio)
 {
-    return QStringLiteral("CASE WHEN %1 THEN 0 END").arg(EsBasico(servicio));
+    return QStringLiteral("CASE WHEN %1 THEN 0 END").arg(SqlEsBasico(servicio));
 }
 
 ParametrosSql DelEscenario(const ClaveEscenario& clave)
@@ -267,7 +263,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
                            QStringLiteral("IdOperador"), QStringLiteral("idOperadorOrigen"),
                            QStringLiteral("idOperadorDestino")),
                       porRowid ? QStringLiteral(", rowid") : QString(), kDelEscenario));
-        q.Bind(esc).Bind(QStringLiteral("basico"), kBasico);
+        q.Bind(esc);
         q.Open();
         filas = LeerEnOrden(q, porRowid).filas;
     }
@@ -278,7 +274,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
             + QStringLiteral(" AND ") + kEsBasico
             + QStringLiteral(" AND (CantTraficoIX IS NULL OR CantTraficoIX <> 0 OR CantTraficoISP IS NULL "
                              "OR CantTraficoISP <> 0)"),
-        {esc[0], esc[1], esc[2], {QStringLiteral("basico"), kBasico}});
+        esc);
 
     const Reparto r = Repartir(filas);
     const QStringList columnas = {QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")};
@@ -304,7 +300,7 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
         {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"), QStringLiteral("IdEscenario"),
             QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),
             QStringLiteral("IdCentralDestino"), QStringLiteral("IdOperador"), QStringLiteral("CantTrafico")},
-        cambios, kEsBasico, {{QStringLiteral("basico"), kBasico}});
+        cambios, kEsBasico);
     tx.Commit();
 }
 
@@ -312,7 +308,7 @@ void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const Co
     const ParametrosSql& parametros)
 {
     const ParametrosSql esc = DelEscenario(clave);
-    const auto vincular = [&](Consulta& q) { q.Bind(parametros).Bind(esc).Bind(QStringLiteral("basico"), kBasico); };
+    const auto vincular = [&](Consulta& q) { q.Bind(parametros).Bind(esc); };
     const QStringList destino = {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"),
         QStringLiteral("IdEscenario"), QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
         QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"), QStringLiteral("idOperadorDestino"),

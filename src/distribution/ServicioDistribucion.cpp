@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <functional>
 #include <map>
 
 namespace peln::distribucion {
@@ -356,98 +357,99 @@ void ServicioDistribucion::prepararCorrida(const ClaveEscenario& clave, int modo
         p);
 }
 
+namespace {
+
+// One table of costs copied into its input rows: `fuente` gives the key columns then the annual
+// amount, `entrada` the input rows' key columns, `upd` binds :valor and the keys by `nombres`.
+// Rows of one key (codes compared as the database does) are summed; returns the scenario's amount,
+// and names the costed keys that have no input row.
+double CopiarTabla(Conexion& con, const QString& fuente, const Parametros& p, const QString& entrada, Consulta& upd,
+    const QStringList& nombres, const std::function<QString(const std::vector<QVariant>&, const QString&)>& aviso,
+    QStringList* faltantes, double* montoFaltante)
+{
+    const int n = int(nombres.size());
+    auto clave = [n](const std::vector<QVariant>& f) { return Clave3(f[0], f[1], n > 2 ? f[2] : QVariant()); };
+    std::map<QString, std::pair<std::vector<QVariant>, double>> costos;
+    for (const auto& f : Leer(con, fuente, p)) {
+        auto& c = costos[clave(f)];
+        if (c.first.empty())
+            c.first.assign(f.begin(), f.begin() + n);
+        c.second += NuloACero(f[std::size_t(n)]);
+    }
+    QSet<QString> conFila;
+    for (const auto& f : Leer(con, entrada)) {
+        const QString k = clave(f);
+        conFila.insert(k);
+        const auto it = costos.find(k);
+        if (it == costos.end())
+            continue; // a line or account the run did not cost keeps 0
+        upd.Bind(QStringLiteral("valor"), Moneda(it->second.second));
+        for (int i = 0; i < n; ++i)
+            upd.Bind(nombres[i], f[std::size_t(i)]);
+        upd.Exec();
+    }
+    double total = 0;
+    for (const auto& [k, c] : costos) {
+        const double monto = double(RedondearEntero(c.second));
+        total += monto;
+        if (faltantes && monto != 0 && !conFila.contains(k)) {
+            *faltantes << aviso(c.first, Monto(monto));
+            if (montoFaltante)
+                *montoFaltante += monto;
+        }
+    }
+    return total;
+}
+
+} // namespace
+
 double ServicioDistribucion::copiarCostos(
     const ClaveEscenario& clave, const QString& columna, QStringList* faltantes, double* montoFaltante)
 {
     // `columna` is one of the two cost columns, never a value.
     Q_ASSERT(columna == u"CostoconIX" || columna == u"CostosinIX");
-    double total = 0;
 
     // The annual payment of each capital line of the scenario. The input rows carry no operator or
     // locality: lines of one code written for several are the scenario's cost of that line together.
-    std::map<QString, std::pair<std::vector<QVariant>, double>> capital;
-    for (const auto& f : Leer(m_con,
-             QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo, PagoAnual FROM InfoCA "
-                            "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
-                            "ORDER BY idComponente, idSubcomponente, idLineaInsumo, IdOperador, IdLocalidad"),
-             ClaveSql(clave))) {
-        auto& c = capital[Clave3(f[0], f[1], f[2])];
-        if (c.first.empty())
-            c.first = {f[0], f[1], f[2]};
-        c.second += NuloACero(f[3]);
-    }
     Consulta upd(m_con);
     upd.Add(QStringLiteral("UPDATE InfoCADistr SET ") + columna
         + QStringLiteral(" = :valor WHERE idComponente = :c AND idSubcomponente = :s AND idLineaInsumo = :l"));
     upd.Prepare();
-    QSet<QString> conFila;
-    for (const auto& f : Leer(m_con,
-             QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo FROM "
-                            "InfoCADistr ORDER BY idComponente, idSubcomponente, "
-                            "idLineaInsumo"))) {
-        const QString k = Clave3(f[0], f[1], f[2]);
-        conFila.insert(k);
-        const auto it = capital.find(k);
-        if (it == capital.end())
-            continue; // a line the run did not cost keeps 0
-        upd.Bind(QStringLiteral("valor"), Moneda(it->second.second))
-            .Bind(QStringLiteral("c"), f[0])
-            .Bind(QStringLiteral("s"), f[1])
-            .Bind(QStringLiteral("l"), f[2]);
-        upd.Exec();
-    }
-    for (const auto& [k, c] : capital) {
-        const double monto = double(RedondearEntero(c.second));
-        total += monto;
-        if (faltantes && monto != 0 && !conFila.contains(k)) {
-            *faltantes << QStringLiteral("Advertencia: la línea de inversión %1 / %2 / %3 (componente / subcomponente "
-                                         "/ línea de insumo) no está en InfoCADistr: %4 de costo anual de los "
-                                         "servicios básico y adicional quedan sin distribuir.")
-                              .arg(c.first[0].toString(), c.first[1].toString(), c.first[2].toString(), Monto(monto));
-            if (montoFaltante)
-                *montoFaltante += monto;
-        }
-    }
+    double total = CopiarTabla(
+        m_con,
+        QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo, PagoAnual FROM InfoCA "
+                       "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
+                       "ORDER BY idComponente, idSubcomponente, idLineaInsumo, IdOperador, IdLocalidad"),
+        ClaveSql(clave),
+        QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo FROM "
+                       "InfoCADistr ORDER BY idComponente, idSubcomponente, "
+                       "idLineaInsumo"),
+        upd, {QStringLiteral("c"), QStringLiteral("s"), QStringLiteral("l")},
+        [](const std::vector<QVariant>& k, const QString& monto) {
+            return QStringLiteral("Advertencia: la línea de inversión %1 / %2 / %3 (componente / subcomponente "
+                                  "/ línea de insumo) no está en InfoCADistr: %4 de costo anual de los "
+                                  "servicios básico y adicional quedan sin distribuir.")
+                .arg(k[0].toString(), k[1].toString(), k[2].toString(), monto);
+        },
+        faltantes, montoFaltante);
 
-    std::map<QString, std::pair<std::vector<QVariant>, double>> operacion;
-    for (const auto& f : Leer(m_con,
-             QStringLiteral("SELECT idClase, Codigo, ValorAnual FROM InfoOPEX "
-                            "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
-                            "ORDER BY idClase, Codigo, IdOperador, IdLocalidad"),
-             ClaveSql(clave))) {
-        auto& c = operacion[Clave3(f[0], f[1], QString())];
-        if (c.first.empty())
-            c.first = {f[0], f[1]};
-        c.second += NuloACero(f[2]);
-    }
     Consulta updOp(m_con);
     updOp.Add(QStringLiteral("UPDATE InfoOPEXDistr SET ") + columna
         + QStringLiteral(" = :valor WHERE ClaseCosto = :c AND Codigo = :k"));
     updOp.Prepare();
-    conFila.clear();
-    for (const auto& f :
-        Leer(m_con, QStringLiteral("SELECT ClaseCosto, Codigo FROM InfoOPEXDistr ORDER BY ClaseCosto, Codigo"))) {
-        const QString k = Clave3(f[0], f[1], QString());
-        conFila.insert(k);
-        const auto it = operacion.find(k);
-        if (it == operacion.end())
-            continue;
-        updOp.Bind(QStringLiteral("valor"), Moneda(it->second.second))
-            .Bind(QStringLiteral("c"), f[0])
-            .Bind(QStringLiteral("k"), f[1]);
-        updOp.Exec();
-    }
-    for (const auto& [k, c] : operacion) {
-        const double monto = double(RedondearEntero(c.second));
-        total += monto;
-        if (faltantes && monto != 0 && !conFila.contains(k)) {
-            *faltantes << QStringLiteral("Advertencia: la cuenta %1 (clase %2) no está en InfoOPEXDistr: %3 de costo "
-                                         "anual de los servicios básico y adicional quedan sin distribuir.")
-                              .arg(c.first[1].toString(), c.first[0].toString(), Monto(monto));
-            if (montoFaltante)
-                *montoFaltante += monto;
-        }
-    }
+    total += CopiarTabla(
+        m_con,
+        QStringLiteral("SELECT idClase, Codigo, ValorAnual FROM InfoOPEX "
+                       "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
+                       "ORDER BY idClase, Codigo, IdOperador, IdLocalidad"),
+        ClaveSql(clave), QStringLiteral("SELECT ClaseCosto, Codigo FROM InfoOPEXDistr ORDER BY ClaseCosto, Codigo"),
+        updOp, {QStringLiteral("c"), QStringLiteral("k")},
+        [](const std::vector<QVariant>& k, const QString& monto) {
+            return QStringLiteral("Advertencia: la cuenta %1 (clase %2) no está en InfoOPEXDistr: %3 de costo "
+                                  "anual de los servicios básico y adicional quedan sin distribuir.")
+                .arg(k[1].toString(), k[0].toString(), monto);
+        },
+        faltantes, montoFaltante);
     return total;
 }
 

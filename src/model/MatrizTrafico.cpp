@@ -66,9 +66,7 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         entero(5, f.IdCentralDestino, NuloCentralDestino, f);
         if (servicio.Leer(q, 6)) {
             const QString& texto = servicio.Texto();
-            const QVariant valor = texto.isNull() ? QVariant() : QVariant(texto);
-            const servicio::Clase clase = servicio::ClaseDe(valor);
-            ixisp = clase == servicio::Clase::IX || clase == servicio::Clase::ISP;
+            ixisp = servicio::EsIXoISP(texto); // a null text is the basic service, as an empty one
             // "TPBCL" first, an empty one last, as the statement orders them.
             rangoServicio = texto.isNull() ? 2 : servicio::Normalizado(texto) == QLatin1String("TPBCL") ? 0 : 1;
         }
