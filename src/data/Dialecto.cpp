@@ -76,7 +76,7 @@ QString Dialecto::Almacenamiento(bool porClave) const
 
 QString Dialecto::ParametrosPorClave()
 {
-    return QStringLiteral("fillfactor = 45");
+    return QStringLiteral("fillfactor = 100");
 }
 
 QString Dialecto::ConsultaTablas() const

@@ -41,9 +41,8 @@ public:
     QString ConsultaExisteTabla() const;
     QString ConsultaColumnas(const QString& tabla) const;
     // What follows the column list of a new table's CREATE TABLE. A large table read and written
-    // by its key, whose every row the module load rewrites (the loops: distance and pairs-metre),
-    // is stored in key order on SQLite (WITHOUT ROWID); on PostgreSQL it keeps room in each page,
-    // so the new version of a row stays on its page and no index entry is written again.
+    // by its key (the loops) is stored in key order on SQLite (WITHOUT ROWID); on PostgreSQL its
+    // pages are filled: the load writes each loop whole and the run reads them all.
     QString Almacenamiento(bool porClave) const;
     // The PostgreSQL storage parameters of such a table, for its CREATE and for the upgrade that sets them.
     static QString ParametrosPorClave();

@@ -359,6 +359,25 @@ TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
     EXPECT_THROW(bucle(otra, "A", 5), std::exception);
 }
 
+// PostgreSQL: the loops of a database that kept room in their pages get filled pages from the upgrade on.
+TEST(Esquema, LosBuclesDeUnaBaseAnteriorLlenanSusPaginas)
+{
+    BaseDatosPrueba bd;
+    if (!bd.con().dialecto().esPostgres())
+        GTEST_SKIP() << "solo PostgreSQL guarda las tablas con parámetros de almacenamiento";
+    Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Bucles SET (fillfactor = 45)"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 8"));
+
+    Conexion otra;
+    otra.Abrir(bd.cadena());
+    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    EXPECT_EQ(Consulta::Valor(otra,
+                  QStringLiteral("SELECT array_to_string(reloptions, ',') FROM pg_class WHERE oid = "
+                                 "CAST('bucles' AS regclass)"))
+                  .toString(),
+        QStringLiteral("fillfactor=100"));
+}
+
 TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
 {
     BaseDatosPrueba bd;

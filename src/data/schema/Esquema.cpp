@@ -26,8 +26,20 @@ QSet<QString> tablasExistentes(Conexion& con);
 
 QSet<QString> columnasExistentes(Conexion& con, const QString& tabla);
 
+// PostgreSQL: the storage of the tables kept by key, for the pages written from now on.
+void parametrosPorClave(Conexion& con)
+{
+    if (!con.dialecto().esPostgres())
+        return;
+    const QSet<QString> existentes = tablasExistentes(con);
+    for (const Tabla& t : Esquema::Tablas())
+        if (t.ordenadaPorClave && existentes.contains(t.nombre.toLower()))
+            Consulta::Ejecutar(con,
+                QStringLiteral("ALTER TABLE %1 SET (%2)").arg(Identificador(t.nombre), Dialecto::ParametrosPorClave()));
+}
+
 // Version 4: the tables kept by key take their storage: on SQLite they are rebuilt in key
-// order, with the same columns and rows; on PostgreSQL their pages written from now on keep room.
+// order, with the same columns and rows; on PostgreSQL their pages written from now on change.
 void ordenarPorClave(Conexion& con)
 {
     const QSet<QString> existentes = tablasExistentes(con);
@@ -35,9 +47,8 @@ void ordenarPorClave(Conexion& con)
         if (!t.ordenadaPorClave || !existentes.contains(t.nombre.toLower()))
             continue;
         if (con.dialecto().esPostgres()) {
-            Consulta::Ejecutar(con,
-                QStringLiteral("ALTER TABLE %1 SET (%2)").arg(Identificador(t.nombre), Dialecto::ParametrosPorClave()));
-            continue;
+            parametrosPorClave(con);
+            return;
         }
         const QString anterior = t.nombre + QStringLiteral("Anterior");
         Consulta::Ejecutar(
@@ -137,11 +148,14 @@ const std::vector<Paso>& Pasos()
         // tables, and to set sequences back: the rights are granted again after every upgrade.
         // The distribution's rows of the fixed accounts come with the fixed rows; nothing else changes.
         {8, [](Conexion&) {}},
+        // Version 9: the loops' pages are filled on PostgreSQL; their copy writes them whole, so the room
+        // kept for rewriting them in place only made every read and write of them longer.
+        {9, parametrosPorClave},
     };
     return pasos;
 }
 
-constexpr int kVersion = 8;
+constexpr int kVersion = 9;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {
