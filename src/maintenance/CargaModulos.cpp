@@ -455,8 +455,15 @@ void ModulosEscenario::cargarTodosLosModulos()
 
 void ModulosEscenario::cargarElegidas(const QString& IdModulo, const std::vector<const SubCarga*>& elegidas)
 {
-    for (const SubCarga* s : elegidas)
-        unidad([&] { ejecutarSubCarga(*s); });
+    // What the loop copies leave to the distance fill holds for this load only.
+    m_copiasBucles = {};
+    try {
+        for (const SubCarga* s : elegidas)
+            unidad([&] { ejecutarSubCarga(*s); });
+    } catch (...) {
+        m_copiasBucles = {};
+        throw;
+    }
     if (IdModulo == u"PE") {
         // They only recompute, so they run whatever the six sub-loads did.
         unidad([&] {
