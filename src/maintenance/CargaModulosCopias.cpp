@@ -147,16 +147,19 @@ void ModulosEscenario::copiar(const QString& subCarga)
             = QStringLiteral("%1 AND CodCentral IS NOT NULL AND %2").arg(kFiltro, QString::fromLatin1(red.noNulos));
         const QString desde
             = QStringLiteral("FROM %1 s %2").arg(Identificador(QString::fromLatin1(red.tabla)), filtroFilas);
+        // On SQLite the fill after the copies reads the loops faster than the copied rows could be
+        // read again for the gauges it names: it always runs there.
         if (!m_copiasBucles.hechas) {
             m_copiasBucles.hechas = true;
-            m_copiasBucles.rellenadas = Consulta::Valor(m_con,
-                                            QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Bucles WHERE "
-                                                           "IdVersion = :v AND IdOperador = :o AND IdLocalidad = :l) "
-                                                           "THEN 0 ELSE 1 END"),
-                                            filtroVersion())
-                                            .toInt()
-                == 1;
-            m_copiasBucles.resistividades = resistividades();
+            m_copiasBucles.rellenadas = m_con.dialecto().esPostgres()
+                && Consulta::Valor(m_con,
+                       QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Bucles WHERE IdVersion = :v AND "
+                                      "IdOperador = :o AND IdLocalidad = :l) THEN 0 ELSE 1 END"),
+                       filtroVersion())
+                        .toInt()
+                    == 1;
+            if (m_copiasBucles.rellenadas)
+                m_copiasBucles.resistividades = resistividades();
         }
         // A loop's columns, its capacity and distance given: the pairs-metre a loop with its distance
         // has is written with it, so the distance fill after the copy only rewrites the loops it changes.

@@ -160,10 +160,11 @@ private:
     // loop, and the gauges of its rows left without distance.
     void anotarCopiaBucles(bool rellenada, const std::vector<std::optional<double>>& sinFila);
 
-    // What the loop copies of the module being loaded leave to the distance fill after them. When no
-    // loop of the version, operator and locality was there before the first of them, and each filled
-    // the distances as it copied with the resistivities the fill would read, the fill has nothing to
-    // change: it is not run, and the gauges it would name are found in the copied rows.
+    // What the loop copies of the module being loaded leave to the distance fill after them. On
+    // PostgreSQL, when no loop of the version, operator and locality was there before the first of
+    // them, and each filled the distances as it copied with the resistivities the fill would read,
+    // the fill has nothing to change: it is not run, and the gauges it would name are found in the
+    // copied rows (reading them costs less than the fill's pass over every loop).
     struct CopiasBucles {
         bool hechas = false; // a loop copy ran
         bool rellenadas = true; // no loop was there before, and every copy filled as it went
