@@ -455,15 +455,8 @@ void ModulosEscenario::cargarTodosLosModulos()
 
 void ModulosEscenario::cargarElegidas(const QString& IdModulo, const std::vector<const SubCarga*>& elegidas)
 {
-    // What the loop copies leave to the distance fill holds for this load only.
-    m_copiasBucles = {};
-    try {
-        for (const SubCarga* s : elegidas)
-            unidad([&] { ejecutarSubCarga(*s); });
-    } catch (...) {
-        m_copiasBucles = {};
-        throw;
-    }
+    for (const SubCarga* s : elegidas)
+        unidad([&] { ejecutarSubCarga(*s); });
     if (IdModulo == u"PE") {
         // They only recompute, so they run whatever the six sub-loads did.
         unidad([&] {

@@ -19,7 +19,6 @@
 #include <functional>
 #include <optional>
 #include <set>
-#include <utility>
 #include <vector>
 
 namespace peln {
@@ -151,13 +150,7 @@ void ModulosEscenario::ActualizarDistanciasBucles()
         return hechos;
     };
     bool intentado = false;
-    const CopiasBucles copias = std::exchange(m_copiasBucles, {});
-    if (copias.hechas && copias.rellenadas && copias.resistividades == resistividades()) {
-        // The loops are the ones this load copied, each with the distance and pairs-metre the fill
-        // would write: the fill would rewrite no value. Only the gauges it would name are told.
-        intentado = hechos = true;
-        sinFila = copias.sinFila;
-    } else if (rellenoDistanciasPosible()) {
+    if (rellenoDistanciasPosible()) {
         // No gauge has a resistivity of 0, so every loop whose gauge has a row is filled: the fill
         // runs at once, and the loops it leaves without distance come back from it. The copies fill
         // the loops they add, so it usually rewrites none and reads the loops only once.

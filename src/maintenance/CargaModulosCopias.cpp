@@ -13,8 +13,6 @@
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
-#include <algorithm>
-
 namespace peln {
 
 namespace {
@@ -62,53 +60,6 @@ QString columnasParametros()
 
 } // namespace
 
-std::vector<std::pair<double, std::optional<double>>> ModulosEscenario::resistividades() const
-{
-    std::vector<std::pair<double, std::optional<double>>> r;
-    Consulta q(m_con);
-    q.Add(QStringLiteral("SELECT calibre, Resistividad FROM Resistividades ORDER BY calibre"));
-    q.Open();
-    while (q.Next())
-        r.emplace_back(
-            q.Value(0).toDouble(), q.Value(1).isNull() ? std::nullopt : std::optional<double>(q.Value(1).toDouble()));
-    q.Close();
-    return r;
-}
-
-std::vector<std::optional<double>> ModulosEscenario::calibresSinDistancia(const QString& desde)
-{
-    // A copied loop keeps no distance when its row has none and its gauge has no resistivity row
-    // (or is empty): the gauges the fill after the copy would name. Read before the copy, while the
-    // rows are still at hand: the copy's loops push them out of the server's cache.
-    std::vector<std::optional<double>> r;
-    Consulta q(m_con);
-    q.Add(QStringLiteral("SELECT DISTINCT s.Calibre %1 AND (s.Distancia IS NULL OR s.Distancia = 0)").arg(desde));
-    for (const auto& [n, v] : filtroVersion())
-        q.Bind(n, v);
-    q.Open();
-    while (q.Next()) {
-        if (q.Value(0).isNull()) {
-            r.emplace_back();
-            continue;
-        }
-        const double calibre = q.Value(0).toDouble();
-        if (std::none_of(m_copiasBucles.resistividades.begin(), m_copiasBucles.resistividades.end(),
-                [&](const auto& f) { return f.first == calibre; }))
-            r.emplace_back(calibre);
-    }
-    q.Close();
-    return r;
-}
-
-void ModulosEscenario::anotarCopiaBucles(bool rellenada, const std::vector<std::optional<double>>& sinFila)
-{
-    CopiasBucles& c = m_copiasBucles;
-    // Resistivities changed while the copies ran: the fill after them reads the new ones.
-    c.rellenadas = c.rellenadas && rellenada && resistividades() == c.resistividades;
-    if (c.rellenadas)
-        c.sinFila.insert(c.sinFila.end(), sinFila.begin(), sinFila.end());
-}
-
 // PostgreSQL plans with the row counts it last counted, none for a table just filled: it then
 // joins every route with every exchange of the scenario, row by row. These tables are small and
 // counting them costs a few milliseconds.
@@ -147,20 +98,6 @@ void ModulosEscenario::copiar(const QString& subCarga)
             = QStringLiteral("%1 AND CodCentral IS NOT NULL AND %2").arg(kFiltro, QString::fromLatin1(red.noNulos));
         const QString desde
             = QStringLiteral("FROM %1 s %2").arg(Identificador(QString::fromLatin1(red.tabla)), filtroFilas);
-        // On SQLite the fill after the copies reads the loops faster than the copied rows could be
-        // read again for the gauges it names: it always runs there.
-        if (!m_copiasBucles.hechas) {
-            m_copiasBucles.hechas = true;
-            m_copiasBucles.rellenadas = m_con.dialecto().esPostgres()
-                && Consulta::Valor(m_con,
-                       QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM Bucles WHERE IdVersion = :v AND "
-                                      "IdOperador = :o AND IdLocalidad = :l) THEN 0 ELSE 1 END"),
-                       filtroVersion())
-                        .toInt()
-                    == 1;
-            if (m_copiasBucles.rellenadas)
-                m_copiasBucles.resistividades = resistividades();
-        }
         // A loop's columns, its capacity and distance given: the pairs-metre a loop with its distance
         // has is written with it, so the distance fill after the copy only rewrites the loops it changes.
         const auto columnasBucle = [&](const QString& capacidad, const QString& distancia) {
@@ -236,9 +173,6 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // the copy. Should that fill fail, the loops are copied as they came and the fill after the
         // copy tells the user why.
         const bool rellenable = rellenoDistanciasPosible();
-        const std::vector<std::optional<double>> sinFila = rellenable && m_copiasBucles.rellenadas
-            ? calibresSinDistancia(desde)
-            : std::vector<std::optional<double>>();
         for (const bool rellenar : {true, false}) {
             if (rellenar && !rellenable)
                 continue;
@@ -259,22 +193,9 @@ void ModulosEscenario::copiar(const QString& subCarga)
                     Transaccion intento(m_con);
                     try {
                         if (m_con.dialecto().esPostgres()) {
-                            // Just after an import the source has no row counts and PostgreSQL expects one
-                            // row: it looks each row's resistivity up by the index, once a row. Nested loops
-                            // are set aside for this statement only (the setting comes back after it, and
-                            // with the savepoint should it fail): the gauges are then joined by a hash.
-                            QVariant antes;
-                            if (rellenar)
-                                antes = Consulta::Valor(m_con,
-                                    QStringLiteral("SELECT current_setting('enable_nestloop'), "
-                                                   "set_config('enable_nestloop', 'off', true)"));
                             q.Add(QStringLiteral("INSERT INTO Bucles (%1) %2")
                                       .arg(columnas.join(QStringLiteral(", ")), seleccionSinOrden(rellenar)));
                             ejecutar(true, false, false);
-                            if (rellenar)
-                                Consulta::Valor(m_con,
-                                    QStringLiteral("SELECT set_config('enable_nestloop', CAST(:a AS TEXT), true)"),
-                                    {{QStringLiteral("a"), antes}});
                         } else {
                             // The source's index gives the exchanges by their text code, scattered over
                             // the loops' key: each exchange's rows would go into the middle of the loops
@@ -323,7 +244,6 @@ void ModulosEscenario::copiar(const QString& subCarga)
                 copia.Commit();
                 if (repetidas)
                     advertirRepetidas();
-                anotarCopiaBucles(rellenar && !repetidas, sinFila);
                 return;
             } catch (const ErrorUsuario&) {
                 q.Clear();

@@ -19,8 +19,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
-#include <optional>
-#include <utility>
 #include <vector>
 
 namespace peln {
@@ -152,26 +150,6 @@ private:
     ParametrosSql claveSql() const;
     ParametrosSql filtroVersion() const;
 
-    // The rows of Resistividades, gauge and resistivity, by gauge.
-    std::vector<std::pair<double, std::optional<double>>> resistividades() const;
-    // The gauges without a resistivity row of the rows a loop copy takes `desde` that have no distance.
-    std::vector<std::optional<double>> calibresSinDistancia(const QString& desde);
-    // After a loop copy of this load: whether it filled the distances as it copied, each row one new
-    // loop, and the gauges of its rows left without distance.
-    void anotarCopiaBucles(bool rellenada, const std::vector<std::optional<double>>& sinFila);
-
-    // What the loop copies of the module being loaded leave to the distance fill after them. On
-    // PostgreSQL, when no loop of the version, operator and locality was there before the first of
-    // them, and each filled the distances as it copied with the resistivities the fill would read,
-    // the fill has nothing to change: it is not run, and the gauges it would name are found in the
-    // copied rows (reading them costs less than the fill's pass over every loop).
-    struct CopiasBucles {
-        bool hechas = false; // a loop copy ran
-        bool rellenadas = true; // no loop was there before, and every copy filled as it went
-        std::vector<std::pair<double, std::optional<double>>> resistividades; // as the copies read them
-        std::vector<std::optional<double>> sinFila; // gauges without a row of copied loops without distance
-    };
-
     Conexion& m_con;
     TDatos& m_datos;
     Interaccion& m_ui;
@@ -183,7 +161,6 @@ private:
     // While set, the notices of the committed units are gathered here and shown as one at the end.
     bool m_juntarAvisos = false;
     QStringList m_avisosJuntos;
-    CopiasBucles m_copiasBucles;
 };
 
 } // namespace peln
