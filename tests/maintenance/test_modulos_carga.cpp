@@ -468,6 +468,60 @@ TEST(CargaModulos, LosCalibresSinResistividadSeNombranEnUnMismoOrden)
     }
 }
 
+// The loops a load copies get their distances as they are copied; the loops that were there before
+// the load (another scenario of the locality, an earlier partial load) still get the fill after the
+// copy with the resistivities of that moment. Either way the gauges without a resistivity row of the
+// loops left without distance are named, in their order.
+TEST(CargaModulos, UnaSegundaCargaRellenaLosBuclesQueYaEstabanYNombraLosCalibresSinFila)
+{
+    const QString sinFila = QStringLiteral(
+        "El Calibre %1 no tiene fila en Resistividades: sus Bucles sin Distancia quedan sin Pares Metro.");
+    const QString bucles
+        = QStringLiteral("SELECT IdElementoDest, Distancia, ParesMetro FROM Bucles ORDER BY IdElementoDest");
+    const auto agregarK4 = [](EntornoModulos& e, double calibre) {
+        Insertar(e.con(), "BuclesSec",
+            {"IdVersion", "IdOperador", "IdLocalidad", "Loaded", "IdCentral", "CodCentral", "IdDistrito",
+                "TipoElemento", "IdElemento", "Calibre", "Capacidad", "ValorBucle", "Distancia"},
+            {{1, 1, kLocalidad, 0, "C1", 101, "D3", "C", "K4", calibre, 5.0, 2.0, QVariant()}});
+    };
+    {
+        SCOPED_TRACE("otro escenario de la misma localidad, con una resistividad nueva");
+        EntornoModulos e;
+        agregarK4(e, 0.3);
+        ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+        EXPECT_EQ(e.ui.advertencias, (QStringList{sinFila.arg("0.3"), sinFila.arg("0.5")}));
+        // 1000 x 3 / 2 + 0.49 and 1000 x 2 / 2 + 0.49, rounded.
+        EXPECT_EQ(e.filas(bucles),
+            (QStringList{"A1|1500|150000", "A2|-|-", "K1|250|2500", "K2|1000|20000", "K3|40|1200", "K4|-|-"}));
+        Insertar(e.con(), "Resistividades", {"calibre", "Resistividad"}, {{0.5, 4.0}});
+        CrearEscenarioModulos(e.con(), 5, 1, QStringLiteral("Otro"));
+        ASSERT_TRUE(e.modulos.FijarEscenario(5, 1));
+        e.limpiar();
+        ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+        EXPECT_EQ(e.ui.advertencias, QStringList{sinFila.arg("0.3")});
+        // A2: 1000 x 4 / 4 + 0.49 gives 1000, times its 200 pairs.
+        EXPECT_EQ(e.filas(bucles),
+            (QStringList{"A1|1500|150000", "A2|1000|200000", "K1|250|2500", "K2|1000|20000", "K3|40|1200", "K4|-|-"}));
+    }
+    {
+        SCOPED_TRACE("una carga parcial y luego el resto");
+        EntornoModulos e;
+        agregarK4(e, 0.3);
+        for (bool r : {false, false, true, false, false, false})
+            e.ui.Responder(r);
+        ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+        EXPECT_EQ(e.ui.advertencias, QStringList{sinFila.arg("0.3")});
+        EXPECT_EQ(e.filas(bucles), (QStringList{"K2|1000|20000", "K3|40|1200", "K4|-|-"}));
+        Insertar(e.con(), "Resistividades", {"calibre", "Resistividad"}, {{0.3, 2.0}});
+        e.limpiar();
+        ASSERT_TRUE(e.modulos.Cargar("PE")) << e.ui.errores.join(u'\n').toStdString();
+        EXPECT_EQ(e.ui.advertencias, QStringList{sinFila.arg("0.5")});
+        // K4, copied by the first load: 1000 x 2 / 2 + 0.49 gives 1000, times its 5 pairs.
+        EXPECT_EQ(e.filas(bucles),
+            (QStringList{"A1|1500|150000", "A2|-|-", "K1|250|2500", "K2|1000|20000", "K3|40|1200", "K4|1000|5000"}));
+    }
+}
+
 // PostgreSQL refuses a distance beyond its range: the loops of the copy that meets one come as they
 // came, those of the other copies get the distance they have room for, the fill after the copy says
 // why, and the load goes on.
