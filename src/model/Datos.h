@@ -420,6 +420,12 @@ private:
     std::optional<Transaccion> propiaTransaccion();
     Currency precioEnEtapa(const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia,
         double escala, bool& hallado);
+    // The same look-up answered from the price list read once (see ListaPrecios); false when it
+    // cannot be answered so and the statement must be asked.
+    bool precioEnLista(const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia,
+        double escala, bool& hallado, Currency& precio);
+    // Forgets the price list read for a run or a step.
+    void olvidarPrecios() { m_listaPrecios.reset(); }
 
     Conexion& m_con;
     ContextoCorrida m_contexto;
@@ -433,6 +439,9 @@ private:
     // Catalogue queries of the step (CargarCatalogo), by their text and values: a step asks the same
     // few many times, and no step writes a catalogue.
     QHash<QString, FilasMemoria> m_catalogos;
+    // Price list version 1, read once for a run (or a step outside a run): no run edits it.
+    struct ListaPrecios;
+    std::shared_ptr<ListaPrecios> m_listaPrecios;
     int m_monedaProyecto = 0;
     ClaveEscenario m_claveAlgoritmos;
     bool m_algoritmosCargados = false;
