@@ -336,6 +336,10 @@ public:
     // Total gets the sum of factor x installation price.
     void CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QString& IdComponente,
         const QString& IdSubcomponente, int IdAnillo, int IdRuta, double Factor, double Distancia, Currency& Total);
+    // The same, the lines appended to `Lineas` for the caller to write with others, in that order.
+    void CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QString& IdComponente,
+        const QString& IdSubcomponente, int IdAnillo, int IdRuta, double Factor, double Distancia, Currency& Total,
+        std::vector<LineaCosto>& Lineas);
     void CalcularEnlacesSenalizacion(const ClaveEscenario& clave);
     void CostearEnlacesSenalizacion(const ClaveEscenario& clave);
     void CostearSistemasTransmision(const ClaveEscenario& clave);
