@@ -312,7 +312,7 @@ void Conexion::Cerrar()
     m_preparadas.clear();
     finalizarSqlite();
     m_sqlite = nullptr;
-    m_tiposColumnas.clear();
+    OlvidarTablas();
     ++m_generacion;
     if (!QSqlDatabase::contains(m_nombre))
         return;
@@ -523,6 +523,7 @@ void Conexion::deshacerTransaccion()
     if (m_profundidad <= 0)
         return;
     --m_profundidad;
+    OlvidarTablas();
     if (m_profundidad == 0) {
         db().rollback();
     } else {

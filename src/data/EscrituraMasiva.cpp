@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "MotorDirecto.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -606,7 +607,6 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                 break;
         }
         if (escribible) {
-            const QString tmp = QStringLiteral("escritura_masiva");
             QStringList como, nombres, set, donde;
             for (std::size_t c = 0; c <= n; ++c) {
                 const QString nombre = QStringLiteral("c%1").arg(c);
@@ -622,20 +622,32 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                     donde << QStringLiteral("%1.%2 = s.%3")
                                  .arg(t, Identificador(todas[static_cast<qsizetype>(c)]), nombre);
             }
-            ejecutarPg(pg, Dialecto::BorrarTablaSiExiste(tmp));
-            ejecutarPg(pg,
-                QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
-                    .arg(tmp, como.join(QStringLiteral(", ")), t));
+            // One staging table per table and columns, kept for the session and emptied by the very
+            // statement that applies it: a later call for the same columns only fills it again. Its
+            // name comes from the table and columns, so one left by an undone call is made anew.
+            const QString firma = t + QChar(0x1f) + todas.join(QChar(0x1f));
+            QHash<QString, QString>& paso = con.TablasPaso();
+            QString tmp = paso.take(firma);
+            if (tmp.isEmpty()) {
+                tmp = QStringLiteral("escritura_masiva_")
+                    + QString::fromLatin1(
+                        QCryptographicHash::hash(firma.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+                ejecutarPg(pg,
+                    Dialecto::BorrarTablaSiExiste(tmp)
+                        + QStringLiteral("; CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
+                              .arg(tmp, como.join(QStringLiteral(", ")), t));
+            }
             copiar(pg, tmp, nombres, datos);
             // Each changed row counts as many times as given rows reached it, as row by row.
             const int cambiadas = Consulta::Valor(con,
-                QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6) "
-                               "SELECT COALESCE(SUM(c%6), 0) FROM u")
+                QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6), "
+                               "v AS (DELETE FROM %3) SELECT COALESCE(SUM(c%6), 0) FROM u")
                     .arg(t, set.join(QStringLiteral(", ")), tmp, donde.join(QStringLiteral(" AND ")), extra,
                         QString::number(n)),
                 parametros)
                                       .toInt();
-            ejecutarPg(pg, Dialecto::BorrarTablaSiExiste(tmp));
+            // Known empty again; a call that fails on the way leaves it out, to be made anew.
+            con.TablasPaso().insert(firma, tmp);
             return cambiadas;
         }
     }

@@ -392,6 +392,8 @@ void Esquema::Crear(Conexion& con)
     permisos(con);
     escribirVersion(con, kVersion);
     tx.Commit();
+    // The bulk writer looks the changed tables up again.
+    con.OlvidarTablas();
 }
 
 int Esquema::VersionEnBase(Conexion& con)
@@ -412,6 +414,8 @@ void Esquema::Migrar(Conexion& con)
     permisos(con);
     escribirVersion(con, kVersion);
     tx.Commit();
+    // The bulk writer looks the changed tables up again.
+    con.OlvidarTablas();
 }
 
 void Esquema::Preparar(Conexion& con)
