@@ -499,6 +499,7 @@ void Conexion::iniciarTransaccion()
     if (m_profundidad == 0) {
         if (!db().transaction())
             throw ErrorUsuario(QStringLiteral("No se pudo iniciar la transacción."), db().lastError().text());
+        ++m_transacciones;
     } else {
         ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));
     }

@@ -67,6 +67,9 @@ public:
 
     // Transaction nesting, used by Transaccion.
     int profundidadTransaccion() const { return m_profundidad; }
+    // A number for each outermost transaction begun: what was read within one is known to be the
+    // same transaction's while this number stands and a transaction is open.
+    quint64 NumeroTransaccion() const { return m_transacciones; }
     void iniciarTransaccion();
     void confirmarTransaccion();
     void deshacerTransaccion();
@@ -120,6 +123,7 @@ private:
     sqlite3* m_sqlite = nullptr;
     quint64 m_generacion = 0;
     quint64 m_sentencias = 0;
+    quint64 m_transacciones = 0;
     QHash<QString, QHash<QString, int>> m_tiposColumnas;
     QHash<QString, QString> m_tablasPaso;
 };

@@ -443,7 +443,8 @@ private:
     // Catalogue queries of the step (CargarCatalogo), by their text and values: a step asks the same
     // few many times, and no step writes a catalogue.
     QHash<QString, FilasMemoria> m_catalogos;
-    // Price list version 1, read once for a run (or a step outside a run): no run edits it.
+    // Price list version 1, read once within the transaction of a run (or of a step outside a run):
+    // no run edits it.
     struct ListaPrecios;
     std::shared_ptr<ListaPrecios> m_listaPrecios;
     int m_monedaProyecto = 0;

@@ -252,6 +252,7 @@ struct TDatos::ListaPrecios {
     // False when a scale is not a plain number (or the server might not write doubles exactly):
     // every look-up then asks the statement.
     bool exacta = true;
+    quint64 transaccion = 0; // the outermost transaction it was read in
     std::vector<Fila> filas;
     QHash<int, std::vector<std::size_t>> porItem;
     // Texts as stored, by their rank; other texts as the engine matched them (-1: no row).
@@ -268,10 +269,14 @@ constexpr int kSinRespuesta = -2;
 bool TDatos::precioEnLista(const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia,
     double escala, bool& hallado, Currency& precio)
 {
-    if (!(m_enCorrida || m_enPaso) || !std::isfinite(escala))
+    // Only within one transaction of a run or a step: a list read in another may have changed since.
+    if (!(m_enCorrida || m_enPaso) || m_con.profundidadTransaccion() == 0 || !std::isfinite(escala))
         return false;
+    if (m_listaPrecios && m_listaPrecios->transaccion != m_con.NumeroTransaccion())
+        m_listaPrecios.reset();
     if (!m_listaPrecios) {
         auto lista = std::make_shared<ListaPrecios>();
+        lista->transaccion = m_con.NumeroTransaccion();
         const bool pg = m_con.dialecto().esPostgres();
         const FilasMemoria f = CargarFilas(
             QStringLiteral("SELECT idItem, idLocalidad, CASE WHEN idMoneda = 1 THEN 1 WHEN idMoneda = 2 THEN 2 ELSE 0 "
