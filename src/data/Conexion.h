@@ -97,8 +97,8 @@ public:
     // Column types of the database's own tables, by table name, as the bulk writer looked them up;
     // kept until the connection closes, a rollback or OlvidarTablas().
     QHash<QString, QHash<QString, int>>& TiposColumnas() { return m_tiposColumnas; }
-    // The bulk writer's staging tables on this session, by what they stage for: each known to exist,
-    // empty and of the right columns. Forgotten as the column types are (a rollback may undo their
+    // The bulk writer's staging tables on this session, by what they stage for: each known to exist
+    // with the right columns. Forgotten as the column types are (a rollback may undo their
     // making).
     QHash<QString, QString>& TablasPaso() { return m_tablasPaso; }
     // Forgets what is known of the tables' columns: called when the program changes tables.

@@ -449,9 +449,12 @@ bool textoFilas(QByteArray& out, const FilasValores& filas, const std::vector<Ti
     return true;
 }
 
-void copiar(PGconn* pg, const QString& tabla, const QStringList& columnas, const QByteArray& datos)
+// `antes`, when given, is a statement without values sent in the same trip ahead of the COPY.
+void copiar(PGconn* pg, const QString& tabla, const QStringList& columnas, const QByteArray& datos,
+    const QString& antes = QString())
 {
-    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Identificador(tabla), listaColumnas(columnas));
+    const QString sql = (antes.isEmpty() ? QString() : antes + QStringLiteral("; "))
+        + QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Identificador(tabla), listaColumnas(columnas));
     PGresult* r = PQexec(pg, sql.toUtf8().constData());
     if (PQresultStatus(r) != PGRES_COPY_IN)
         fallarPg(pg, sql, r);
@@ -622,12 +625,11 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                     donde << QStringLiteral("%1.%2 = s.%3")
                                  .arg(t, Identificador(todas[static_cast<qsizetype>(c)]), nombre);
             }
-            // One staging table per table and columns, kept for the session and emptied by the very
-            // statement that applies it: a later call for the same columns only fills it again. Its
-            // name comes from the table and columns, so one left by an undone call is made anew.
+            // One staging table per table and columns, kept for the session: a later call for the same
+            // columns empties it in the trip that fills it. Its name comes from the table and columns,
+            // so one left by an undone call is made anew.
             const QString firma = t + QChar(0x1f) + todas.join(QChar(0x1f));
-            QHash<QString, QString>& paso = con.TablasPaso();
-            QString tmp = paso.take(firma);
+            QString tmp = con.TablasPaso().take(firma);
             if (tmp.isEmpty()) {
                 tmp = QStringLiteral("escritura_masiva_")
                     + QString::fromLatin1(
@@ -636,17 +638,19 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                     Dialecto::BorrarTablaSiExiste(tmp)
                         + QStringLiteral("; CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
                               .arg(tmp, como.join(QStringLiteral(", ")), t));
+                copiar(pg, tmp, nombres, datos);
+            } else {
+                copiar(pg, tmp, nombres, datos, QStringLiteral("TRUNCATE %1").arg(tmp));
             }
-            copiar(pg, tmp, nombres, datos);
             // Each changed row counts as many times as given rows reached it, as row by row.
             const int cambiadas = Consulta::Valor(con,
-                QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6), "
-                               "v AS (DELETE FROM %3) SELECT COALESCE(SUM(c%6), 0) FROM u")
+                QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6) "
+                               "SELECT COALESCE(SUM(c%6), 0) FROM u")
                     .arg(t, set.join(QStringLiteral(", ")), tmp, donde.join(QStringLiteral(" AND ")), extra,
                         QString::number(n)),
                 parametros)
                                       .toInt();
-            // Known empty again; a call that fails on the way leaves it out, to be made anew.
+            // Known to exist; a call that fails on the way leaves it out, to be made anew.
             con.TablasPaso().insert(firma, tmp);
             return cambiadas;
         }
