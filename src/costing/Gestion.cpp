@@ -250,6 +250,9 @@ void TDatos::CostearEnlacesGestion(const ClaveEscenario& c, bool UnicaCentral)
     PreciosItems precio(*this, c);
     Transaccion tx(m_con);
     std::vector<LineaCosto> lineas;
+    // The canalization lines of every link go first, in link order, as each link wrote them before
+    // the fibre lines; they are written together, in bounded batches.
+    std::vector<LineaCosto> canalizacion;
     for (const auto& e : enlaces) {
         const double L = Num(e[0]);
         const double d = LimitarDistancia(L);
@@ -283,8 +286,13 @@ void TDatos::CostearEnlacesGestion(const ClaveEscenario& c, bool UnicaCentral)
         }
         // Canalization over the uncapped length; its total is not used.
         Currency total;
-        CostearEspecTX(c.IdVersion, c.IdLocalidad, kGestion, QStringLiteral("30"), 0, 0, o, L, total);
+        CostearEspecTX(c.IdVersion, c.IdLocalidad, kGestion, QStringLiteral("30"), 0, 0, o, L, total, canalizacion);
+        if (canalizacion.size() >= 50000) {
+            AgregarINSUMOS(canalizacion);
+            canalizacion.clear();
+        }
     }
+    AgregarINSUMOS(canalizacion);
     AgregarINSUMOS(lineas);
     tx.Commit();
 }

@@ -312,7 +312,7 @@ void Conexion::Cerrar()
     m_preparadas.clear();
     finalizarSqlite();
     m_sqlite = nullptr;
-    m_tiposColumnas.clear();
+    OlvidarTablas();
     ++m_generacion;
     if (!QSqlDatabase::contains(m_nombre))
         return;
@@ -499,6 +499,7 @@ void Conexion::iniciarTransaccion()
     if (m_profundidad == 0) {
         if (!db().transaction())
             throw ErrorUsuario(QStringLiteral("No se pudo iniciar la transacción."), db().lastError().text());
+        ++m_transacciones;
     } else {
         ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));
     }
@@ -523,6 +524,7 @@ void Conexion::deshacerTransaccion()
     if (m_profundidad <= 0)
         return;
     --m_profundidad;
+    OlvidarTablas();
     if (m_profundidad == 0) {
         db().rollback();
     } else {

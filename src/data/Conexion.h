@@ -67,6 +67,9 @@ public:
 
     // Transaction nesting, used by Transaccion.
     int profundidadTransaccion() const { return m_profundidad; }
+    // A number for each outermost transaction begun: what was read within one is known to be the
+    // same transaction's while this number stands and a transaction is open.
+    quint64 NumeroTransaccion() const { return m_transacciones; }
     void iniciarTransaccion();
     void confirmarTransaccion();
     void deshacerTransaccion();
@@ -92,8 +95,18 @@ public:
     sqlite3_stmt* PrepararSqlite(const QString& texto);
     void DevolverSqlite(const QString& texto, quint64 generacion, sqlite3_stmt* st);
     // Column types of the database's own tables, by table name, as the bulk writer looked them up;
-    // kept until the connection closes.
+    // kept until the connection closes, a rollback or OlvidarTablas().
     QHash<QString, QHash<QString, int>>& TiposColumnas() { return m_tiposColumnas; }
+    // The bulk writer's staging tables on this session, by what they stage for: each known to exist
+    // with the right columns. Forgotten as the column types are (a rollback may undo their
+    // making).
+    QHash<QString, QString>& TablasPaso() { return m_tablasPaso; }
+    // Forgets what is known of the tables' columns: called when the program changes tables.
+    void OlvidarTablas()
+    {
+        m_tiposColumnas.clear();
+        m_tablasPaso.clear();
+    }
 
 private:
     void abrirSqlite(const CadenaConexion& c);
@@ -110,7 +123,9 @@ private:
     sqlite3* m_sqlite = nullptr;
     quint64 m_generacion = 0;
     quint64 m_sentencias = 0;
+    quint64 m_transacciones = 0;
     QHash<QString, QHash<QString, int>> m_tiposColumnas;
+    QHash<QString, QString> m_tablasPaso;
 };
 
 } // namespace peln

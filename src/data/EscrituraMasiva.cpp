@@ -6,6 +6,7 @@
 #include "Error.h"
 #include "MotorDirecto.h"
 
+#include <QCryptographicHash>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -448,9 +449,12 @@ bool textoFilas(QByteArray& out, const FilasValores& filas, const std::vector<Ti
     return true;
 }
 
-void copiar(PGconn* pg, const QString& tabla, const QStringList& columnas, const QByteArray& datos)
+// `antes`, when given, is a statement without values sent in the same trip ahead of the COPY.
+void copiar(PGconn* pg, const QString& tabla, const QStringList& columnas, const QByteArray& datos,
+    const QString& antes = QString())
 {
-    const QString sql = QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Identificador(tabla), listaColumnas(columnas));
+    const QString sql = (antes.isEmpty() ? QString() : antes + QStringLiteral("; "))
+        + QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Identificador(tabla), listaColumnas(columnas));
     PGresult* r = PQexec(pg, sql.toUtf8().constData());
     if (PQresultStatus(r) != PGRES_COPY_IN)
         fallarPg(pg, sql, r);
@@ -606,7 +610,6 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                 break;
         }
         if (escribible) {
-            const QString tmp = QStringLiteral("escritura_masiva");
             QStringList como, nombres, set, donde;
             for (std::size_t c = 0; c <= n; ++c) {
                 const QString nombre = QStringLiteral("c%1").arg(c);
@@ -622,11 +625,23 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                     donde << QStringLiteral("%1.%2 = s.%3")
                                  .arg(t, Identificador(todas[static_cast<qsizetype>(c)]), nombre);
             }
-            ejecutarPg(pg, Dialecto::BorrarTablaSiExiste(tmp));
-            ejecutarPg(pg,
-                QStringLiteral("CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
-                    .arg(tmp, como.join(QStringLiteral(", ")), t));
-            copiar(pg, tmp, nombres, datos);
+            // One staging table per table and columns, kept for the session: a later call for the same
+            // columns empties it in the trip that fills it. Its name comes from the table and columns,
+            // so one left by an undone call is made anew.
+            const QString firma = t + QChar(0x1f) + todas.join(QChar(0x1f));
+            QString tmp = con.TablasPaso().take(firma);
+            if (tmp.isEmpty()) {
+                tmp = QStringLiteral("escritura_masiva_")
+                    + QString::fromLatin1(
+                        QCryptographicHash::hash(firma.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+                ejecutarPg(pg,
+                    Dialecto::BorrarTablaSiExiste(tmp)
+                        + QStringLiteral("; CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
+                              .arg(tmp, como.join(QStringLiteral(", ")), t));
+                copiar(pg, tmp, nombres, datos);
+            } else {
+                copiar(pg, tmp, nombres, datos, QStringLiteral("TRUNCATE %1").arg(tmp));
+            }
             // Each changed row counts as many times as given rows reached it, as row by row.
             const int cambiadas = Consulta::Valor(con,
                 QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6) "
@@ -635,7 +650,8 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                         QString::number(n)),
                 parametros)
                                       .toInt();
-            ejecutarPg(pg, Dialecto::BorrarTablaSiExiste(tmp));
+            // Known to exist; a call that fails on the way leaves it out, to be made anew.
+            con.TablasPaso().insert(firma, tmp);
             return cambiadas;
         }
     }

@@ -165,6 +165,14 @@ public:
         m_lineas.clear();
     }
 
+    // Hands the lines not yet written to the caller, in their order, instead of writing them.
+    void Entregar(std::vector<LineaCosto>& destino)
+    {
+        destino.insert(
+            destino.end(), std::make_move_iterator(m_lineas.begin()), std::make_move_iterator(m_lineas.end()));
+        m_lineas.clear();
+    }
+
 private:
     TDatos& m_d;
     int m_version;
@@ -284,6 +292,15 @@ void TDatos::CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QSt
     CosteoTX costeo(*this, IdVersion, IdLocalidad);
     Total = costeo.EspecTX(IdComponente, IdSubcomponente, IdAnillo, IdRuta, Factor, Distancia);
     costeo.Escribir();
+}
+
+void TDatos::CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QString& IdComponente,
+    const QString& IdSubcomponente, int IdAnillo, int IdRuta, double Factor, double Distancia, Currency& Total,
+    std::vector<LineaCosto>& Lineas)
+{
+    CosteoTX costeo(*this, IdVersion, IdLocalidad);
+    Total = costeo.EspecTX(IdComponente, IdSubcomponente, IdAnillo, IdRuta, Factor, Distancia);
+    costeo.Entregar(Lineas);
 }
 
 void TDatos::CalcularEnlacesSenalizacion(const ClaveEscenario& clave)

@@ -79,6 +79,7 @@ void TDatos::CargarAlgoritmos(const ClaveEscenario& c)
     // The run's switches mark its start: what it reads once is read again from here.
     m_enCorrida = true;
     m_matriz.reset();
+    olvidarPrecios();
 }
 
 bool TDatos::AlgoritmoActivo(const ClaveEscenario& c, int id) const
@@ -94,6 +95,7 @@ void TDatos::CerrarConsultas()
     m_algoritmos.clear();
     m_enCorrida = false;
     m_matriz.reset();
+    olvidarPrecios();
 }
 
 void TDatos::Log(const QString& linea) const

@@ -336,6 +336,10 @@ public:
     // Total gets the sum of factor x installation price.
     void CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QString& IdComponente,
         const QString& IdSubcomponente, int IdAnillo, int IdRuta, double Factor, double Distancia, Currency& Total);
+    // The same, the lines appended to `Lineas` for the caller to write with others, in that order.
+    void CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QString& IdComponente,
+        const QString& IdSubcomponente, int IdAnillo, int IdRuta, double Factor, double Distancia, Currency& Total,
+        std::vector<LineaCosto>& Lineas);
     void CalcularEnlacesSenalizacion(const ClaveEscenario& clave);
     void CostearEnlacesSenalizacion(const ClaveEscenario& clave);
     void CostearSistemasTransmision(const ClaveEscenario& clave);
@@ -420,6 +424,12 @@ private:
     std::optional<Transaccion> propiaTransaccion();
     Currency precioEnEtapa(const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia,
         double escala, bool& hallado);
+    // The same look-up answered from the price list read once (see ListaPrecios); false when it
+    // cannot be answered so and the statement must be asked.
+    bool precioEnLista(const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia,
+        double escala, bool& hallado, Currency& precio);
+    // Forgets the price list read for a run or a step.
+    void olvidarPrecios() { m_listaPrecios.reset(); }
 
     Conexion& m_con;
     ContextoCorrida m_contexto;
@@ -433,6 +443,10 @@ private:
     // Catalogue queries of the step (CargarCatalogo), by their text and values: a step asks the same
     // few many times, and no step writes a catalogue.
     QHash<QString, FilasMemoria> m_catalogos;
+    // Price list version 1, read once within the transaction of a run (or of a step outside a run):
+    // no run edits it.
+    struct ListaPrecios;
+    std::shared_ptr<ListaPrecios> m_listaPrecios;
     int m_monedaProyecto = 0;
     ClaveEscenario m_claveAlgoritmos;
     bool m_algoritmosCargados = false;

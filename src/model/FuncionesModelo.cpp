@@ -4,6 +4,7 @@
 
 #include "Datos.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Coordenadas.h"
 #include "data/Dialecto.h"
@@ -11,6 +12,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <optional>
 
 namespace peln {
 
@@ -233,9 +235,167 @@ double TDatos::FactorELE(int n, double r, double g)
     return static_cast<double>((1.0L + lg) * std::expm1(n * (std::log1p(lg) - std::log1p(lr))) / (lg - lr));
 }
 
+// The rows of price-list version 1 as the look-up statement sees them. Which codes and localities
+// the engine holds equal (they compare without regard to case, by the column's own rules) and in
+// which order it puts the localities are told by the engine itself, ranking the rows; the scale, a
+// double on both engines, is compared here as the engine compares it.
+struct TDatos::ListaPrecios {
+    struct Fila {
+        int item; // rows with the same rank hold codes the engine takes as equal
+        int localidad; // rank in the statement's order of localities
+        bool localidadNula;
+        int moneda; // 1, 2, or 0 for any other
+        bool conEscala;
+        double escala;
+        QVariant precio;
+    };
+    // False when a scale is not a plain number (or the server might not write doubles exactly):
+    // every look-up then asks the statement.
+    bool exacta = true;
+    quint64 transaccion = 0; // the outermost transaction it was read in
+    std::vector<Fila> filas;
+    QHash<int, std::vector<std::size_t>> porItem;
+    // Texts as stored, by their rank; other texts as the engine matched them (-1: no row).
+    QHash<QString, int> items, localidades, otrosItems, otrasLocalidades;
+    std::optional<int> itemNulo, localidadNula;
+};
+
+namespace {
+
+constexpr int kSinRespuesta = -2;
+
+} // namespace
+
+bool TDatos::precioEnLista(const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia,
+    double escala, bool& hallado, Currency& precio)
+{
+    // Only within one transaction of a run or a step: a list read in another may have changed since.
+    if (!(m_enCorrida || m_enPaso) || m_con.profundidadTransaccion() == 0 || !std::isfinite(escala))
+        return false;
+    if (m_listaPrecios && m_listaPrecios->transaccion != m_con.NumeroTransaccion())
+        m_listaPrecios.reset();
+    if (!m_listaPrecios) {
+        auto lista = std::make_shared<ListaPrecios>();
+        lista->transaccion = m_con.NumeroTransaccion();
+        const bool pg = m_con.dialecto().esPostgres();
+        const FilasMemoria f = CargarFilas(
+            QStringLiteral("SELECT idItem, idLocalidad, CASE WHEN idMoneda = 1 THEN 1 WHEN idMoneda = 2 THEN 2 ELSE 0 "
+                           "END, Escala, Precio, DENSE_RANK() OVER (ORDER BY idItem), "
+                           "DENSE_RANK() OVER (ORDER BY idLocalidad)%1 FROM ListaPrecDet WHERE idVersion = 1")
+                .arg(pg ? QStringLiteral(", current_setting('server_version_num')::int >= 120000 AND "
+                                         "current_setting('extra_float_digits')::int >= 1")
+                        : QString()));
+        lista->filas.reserve(static_cast<std::size_t>(f.Cantidad()));
+        for (const auto& r : f) {
+            ListaPrecios::Fila fila{};
+            fila.item = r[5].toInt();
+            fila.localidad = r[6].toInt();
+            fila.localidadNula = r[1].isNull();
+            fila.moneda = r[2].toInt();
+            const QVariant& e = r[3];
+            fila.conEscala = !e.isNull();
+            if (fila.conEscala) {
+                switch (e.typeId()) {
+                case QMetaType::Double:
+                case QMetaType::Int:
+                case QMetaType::LongLong:
+                    fila.escala = e.toDouble();
+                    lista->exacta = lista->exacta && !std::isnan(fila.escala);
+                    break;
+                default:
+                    lista->exacta = false;
+                }
+            }
+            if (pg && !r[7].toBool())
+                lista->exacta = false;
+            fila.precio = r[4];
+            if (!r[0].isNull()) {
+                lista->items.insert(r[0].toString(), fila.item);
+                lista->porItem[fila.item].push_back(lista->filas.size());
+            }
+            if (!fila.localidadNula)
+                lista->localidades.insert(r[1].toString(), fila.localidad);
+            lista->filas.push_back(std::move(fila));
+        }
+        m_listaPrecios = std::move(lista);
+    }
+    ListaPrecios& l = *m_listaPrecios;
+    if (!l.exacta)
+        return false;
+
+    // The rank of the stored texts the engine takes as equal to `texto`; -1 when none.
+    const auto rango = [this](const QHash<QString, int>& guardados, QHash<QString, int>& otros,
+                           std::optional<int>& nulo, const QString& columna, const QString& texto) {
+        if (!texto.isNull()) {
+            if (const auto it = guardados.constFind(texto); it != guardados.cend())
+                return *it;
+            if (const auto it = otros.constFind(texto); it != otros.cend())
+                return *it;
+        } else if (nulo) {
+            return *nulo;
+        }
+        const FilasMemoria f = CargarFilas(
+            QStringLiteral("SELECT %1 FROM ListaPrecDet WHERE idVersion = 1 AND %1 = :t LIMIT 1").arg(columna),
+            {{QStringLiteral("t"), texto}});
+        int r = -1;
+        if (!f.Vacia())
+            r = f[0][0].isNull() ? kSinRespuesta : guardados.value(f[0][0].toString(), kSinRespuesta);
+        if (texto.isNull())
+            nulo = r;
+        else
+            otros.insert(texto, r);
+        return r;
+    };
+    const int item = rango(l.items, l.otrosItems, l.itemNulo, QStringLiteral("idItem"), idItem);
+    int filtro = 0;
+    if (idLocalidad)
+        filtro = rango(l.localidades, l.otrasLocalidades, l.localidadNula, QStringLiteral("idLocalidad"), *idLocalidad);
+    const int preferida
+        = rango(l.localidades, l.otrasLocalidades, l.localidadNula, QStringLiteral("idLocalidad"), propia);
+    if (item == kSinRespuesta || filtro == kSinRespuesta || preferida == kSinRespuesta)
+        return false;
+    hallado = false;
+    precio = Currency();
+    if (item < 0 || filtro < 0)
+        return true;
+    const auto it = l.porItem.constFind(item);
+    if (it == l.porItem.cend())
+        return true;
+    const auto entra = [&](const ListaPrecios::Fila& f) {
+        return f.moneda == moneda && f.conEscala && (!idLocalidad || (!f.localidadNula && f.localidad == filtro));
+    };
+    // The least scale not below the one asked.
+    const double* minima = nullptr;
+    for (std::size_t i : *it) {
+        const ListaPrecios::Fila& f = l.filas[i];
+        if (entra(f) && f.escala >= escala && (!minima || f.escala < *minima))
+            minima = &f.escala;
+    }
+    if (!minima)
+        return true;
+    // At that scale: the preferred locality first, then the engine's order of localities.
+    const ListaPrecios::Fila* elegida = nullptr;
+    const auto orden = [&](const ListaPrecios::Fila& f) {
+        return std::pair<int, int>(!f.localidadNula && f.localidad == preferida ? 0 : 1, f.localidad);
+    };
+    for (std::size_t i : *it) {
+        const ListaPrecios::Fila& f = l.filas[i];
+        if (entra(f) && f.escala == *minima && (!elegida || orden(f) < orden(*elegida)))
+            elegida = &f;
+    }
+    hallado = !elegida->precio.isNull();
+    if (hallado)
+        precio = Currency::FromVariant(elegida->precio);
+    return true;
+}
+
 Currency TDatos::precioEnEtapa(
     const QString& idItem, int moneda, const QString* idLocalidad, const QString& propia, double escala, bool& hallado)
 {
+    // Within a run (or a step) the price list is read once and each look-up answered from it.
+    Currency precio;
+    if (precioEnLista(idItem, moneda, idLocalidad, propia, escala, hallado, precio))
+        return precio;
     // The price list is a catalogue: within a step each look-up is made once.
     ParametrosSql valores
         = {{QStringLiteral("i"), idItem}, {QStringLiteral("i2"), idItem}, {QStringLiteral("m"), moneda},

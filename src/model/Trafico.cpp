@@ -187,16 +187,20 @@ void TDatos::EmpezarPaso()
 {
     m_enPaso = true;
     m_catalogos.clear();
-    if (!m_enCorrida)
+    if (!m_enCorrida) {
         m_matriz.reset();
+        olvidarPrecios();
+    }
 }
 
 void TDatos::TerminarPaso()
 {
     m_enPaso = false;
     m_catalogos.clear();
-    if (!m_enCorrida)
+    if (!m_enCorrida) {
         m_matriz.reset();
+        olvidarPrecios();
+    }
 }
 
 // ---- the TR step

@@ -224,3 +224,52 @@ TEST(EscrituraMasiva, ActualizarComoUnaSentenciaPorFila)
     EXPECT_EQ(Reales(con), QStringList({"10", "0", "30", "0", "50"}));
     tx.Commit();
 }
+
+// Several updates of the same columns in one transaction, one of them refused and undone: each
+// changes only its own rows, as if it were the only one, and a refused one leaves nothing behind.
+TEST(EscrituraMasiva, ActualizacionesSeguidasNoSeMezclan)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    CrearTabla(con, QStringLiteral("MasivaA"));
+    FilasValores iniciales;
+    for (int i = 1; i <= 5; ++i)
+        iniciales.push_back({i, i, 0.0, 0.0, QStringLiteral("t%1").arg(i), true});
+    EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas, iniciales);
+    const QStringList set = {"Real", "Moneda"};
+    const QStringList clave = {"Entero", "Texto"};
+
+    Transaccion tx(con);
+    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), set, clave,
+                  {{1.5, 1.0, 1, "t1"}, {2.5, 1.0, 2, "t2"}, {3.5, 1.0, 3, "t3"}}),
+        3);
+    // The second call's rows alone: rows 1 to 3 keep what the first gave them.
+    EXPECT_EQ(EscrituraMasiva::Actualizar(
+                  con, QStringLiteral("MasivaA"), set, clave, {{4.5, 2.0, 4, "t4"}, {9.0, 9.0, 9, "t9"}}),
+        1);
+    EXPECT_EQ(Reales(con), QStringList({"1.5", "2.5", "3.5", "4.5", "0"}));
+    // A refused update (a key taken twice) is undone with its savepoint.
+    {
+        Transaccion interna(con);
+        EXPECT_THROW(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), {QStringLiteral("Id")},
+                         {QStringLiteral("Texto")}, {{1, "t2"}, {1, "t3"}}),
+            ErrorUsuario);
+        interna.Rollback();
+    }
+    // The same columns again, and a third call: none carries rows of the earlier ones.
+    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), {QStringLiteral("Id")},
+                  {QStringLiteral("Texto")}, {{15, "t5"}, {16, "t9"}}),
+        1);
+    EXPECT_EQ(EscrituraMasiva::Actualizar(
+                  con, QStringLiteral("MasivaA"), set, clave, {{7.0, 1.0, 1, "t1"}, {8.0, 1.0, 1, "t9"}}),
+        1);
+    tx.Commit();
+    EXPECT_EQ(Reales(con), QStringList({"7", "2.5", "3.5", "4.5", "0"}));
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT Id FROM MasivaA ORDER BY Id"));
+    q.Open();
+    QStringList ids;
+    while (q.Next())
+        ids << q.Value(0).toString();
+    EXPECT_EQ(ids, QStringList({"1", "2", "3", "4", "15"}));
+}

@@ -5,9 +5,11 @@
 #include "FixturaModelo.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/Transaccion.h"
 #include "model/Datos.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace peln;
 using peln::prueba::BaseDatosPrueba;
@@ -140,6 +142,85 @@ TEST_F(PrecioDeItem, SinTasaDeCambioSeDetieneNombrandola)
         EXPECT_TRUE(e.mensaje().contains("TasaCambio"));
         EXPECT_TRUE(e.mensaje().contains("POSTE"));
     }
+}
+
+// Within a run the price list is read once and every look-up answered from it: the same price (or
+// the same missing price and warning) as the look-up outside a run, for scales a hair apart, codes
+// and localities written in another case, ties between localities, a null price at the least scale.
+TEST_F(PrecioDeItem, EnUnaCorridaCadaConsultaDaLoMismoQueFuera)
+{
+    preparar(1, 2.5);
+    const Precio borde[] = {
+        {1, "ESCALA", 1, "05001", 0.3, 1.0},
+        {1, "ESCALA", 1, "05001", 0.5, 2.0},
+        {1, "TRES", 1, "Z0001", 1, 3.0},
+        {1, "TRES", 1, "b0001", 1, 2.0},
+        {1, "TRES", 1, "A0001", 1, 1.0},
+        {1, "LOCAL", 1, "05001", 1, QVariant()},
+        {1, "LOCAL", 1, "C0001", 3, 6.0},
+    };
+    for (const Precio& p : borde)
+        Consulta::Ejecutar(bd.con(),
+            "INSERT INTO ListaPrecDet (idVersion, idItem, idMoneda, idLocalidad, Escala, Precio) "
+            "VALUES (:v, :i, :m, :l, :e, :p)",
+            {{"v", p.version}, {"i", p.item}, {"m", p.moneda}, {"l", p.localidad}, {"e", p.escala}, {"p", p.precio}});
+    struct Caso {
+        const char* item;
+        QString localidad;
+        double escala;
+        const char* esperado;
+        const char* que;
+    };
+    const Caso casos[] = {
+        {"ESCALA", "05001", 0.1 + 0.2, "2.0000", "una escala apenas sobre 0.3 no toma la de 0.3"},
+        {"ESCALA", "05001", 0.3, "1.0000", "la escala exacta"},
+        {"escala", "05001", -0.0, "1.0000", "cero negativo y código en minúsculas"},
+        {"TRES", "11001", 1, "1.0000", "empate: la localidad de menor código"},
+        {"TRES", "B0001", 1, "2.0000", "empate: la propia, escrita en otras mayúsculas"},
+        {"Tres", "z0001", 1, "3.0000", "empate: la propia, la de mayor código"},
+        {"TRES", QString(), 1, "1.0000", "sin localidad"},
+        {"LOCAL", "c0001", 1, "6.0000", "precio nulo a la menor escala: la localidad, en otras mayúsculas"},
+        {"LOCAL", "05001", 1, "0.0000", "precio nulo en todas las etapas"},
+        {"LOCAL", QString(), 1, "0.0000", "sin localidad ni precio"},
+        {"NINGUNO", "05001", 1, "0.0000", "sin el item"},
+        {"ESCALA", "05001", 1e300, "0.0000", "escala sobre todas"},
+        {"CABLE-1", "11001", 3, "8.0000", "la menor escala no inferior"},
+        {"MUFA'X", "11001", 1, "10.0000", "moneda 2 de la localidad, convertida"},
+    };
+    const auto consultar = [&](const char* donde) {
+        log.clear();
+        datos.ReiniciarAdvertencias();
+        for (int vez = 0; vez < 2; ++vez)
+            for (const Caso& c : casos)
+                EXPECT_EQ(datos.PrecioDeItem(1, c.item, c.localidad, c.escala).toString(), c.esperado)
+                    << donde << ": " << c.que;
+        return log;
+    };
+    const QStringList fuera = consultar("fuera de una corrida");
+    // A run is one transaction.
+    std::optional<Transaccion> corrida(std::in_place, bd.con());
+    datos.CargarAlgoritmos({1, 3, 7, 1, "11001"});
+    const QStringList dentro = consultar("en una corrida");
+    datos.CerrarConsultas();
+    corrida->Commit();
+    // The same warnings, each once.
+    EXPECT_EQ(dentro, fuera);
+    EXPECT_EQ(fuera.size(), 4);
+
+    // A price changed between runs is the one the next run sees.
+    Consulta::Ejecutar(bd.con(),
+        "UPDATE ListaPrecDet SET Precio = 1.5 WHERE idVersion = 1 AND idItem = 'TRES' AND idLocalidad = 'A0001'");
+    corrida.emplace(bd.con());
+    datos.CargarAlgoritmos({1, 3, 7, 1, "11001"});
+    EXPECT_EQ(datos.PrecioDeItem(1, "TRES", "11001", 1).toString(), "1.5000");
+    // Nor does a later transaction of the same run see the list read in an earlier one.
+    corrida->Commit();
+    Consulta::Ejecutar(bd.con(),
+        "UPDATE ListaPrecDet SET Precio = 1.75 WHERE idVersion = 1 AND idItem = 'TRES' AND idLocalidad = 'A0001'");
+    corrida.emplace(bd.con());
+    EXPECT_EQ(datos.PrecioDeItem(1, "TRES", "11001", 1).toString(), "1.7500");
+    corrida->Commit();
+    datos.CerrarConsultas();
 }
 
 } // namespace

@@ -406,6 +406,8 @@ void Esquema::Crear(Conexion& con)
     permisos(con);
     escribirVersion(con, kVersion);
     tx.Commit();
+    // The bulk writer looks the changed tables up again.
+    con.OlvidarTablas();
 }
 
 int Esquema::VersionEnBase(Conexion& con)
@@ -426,6 +428,8 @@ void Esquema::Migrar(Conexion& con)
     permisos(con);
     escribirVersion(con, kVersion);
     tx.Commit();
+    // The bulk writer looks the changed tables up again.
+    con.OlvidarTablas();
 }
 
 void Esquema::Preparar(Conexion& con)
