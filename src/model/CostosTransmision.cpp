@@ -289,9 +289,10 @@ const QString kDonde = QStringLiteral(" WHERE IdVersion = :v AND IdProyecto = :p
 void TDatos::CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QString& IdComponente,
     const QString& IdSubcomponente, int IdAnillo, int IdRuta, double Factor, double Distancia, Currency& Total)
 {
-    CosteoTX costeo(*this, IdVersion, IdLocalidad);
-    Total = costeo.EspecTX(IdComponente, IdSubcomponente, IdAnillo, IdRuta, Factor, Distancia);
-    costeo.Escribir();
+    std::vector<LineaCosto> lineas;
+    CostearEspecTX(
+        IdVersion, IdLocalidad, IdComponente, IdSubcomponente, IdAnillo, IdRuta, Factor, Distancia, Total, lineas);
+    AgregarINSUMOS(lineas);
 }
 
 void TDatos::CostearEspecTX(int IdVersion, const QString& IdLocalidad, const QString& IdComponente,

@@ -243,14 +243,12 @@ struct TDatos::ListaPrecios {
     struct Fila {
         int item; // rows with the same rank hold codes the engine takes as equal
         int localidad; // rank in the statement's order of localities
-        bool localidadNula;
         int moneda; // 1, 2, or 0 for any other
-        bool conEscala;
         double escala;
         QVariant precio;
     };
-    // False when a scale is not a plain number (or the server might not write doubles exactly):
-    // every look-up then asks the statement.
+    // False when a key column is empty (the schema forbids it), a scale is not a plain number, or the
+    // server might not write doubles exactly: every look-up then asks the statement.
     bool exacta = true;
     quint64 transaccion = 0; // the outermost transaction it was read in
     std::vector<Fila> filas;
@@ -290,31 +288,25 @@ bool TDatos::precioEnLista(const QString& idItem, int moneda, const QString* idL
             ListaPrecios::Fila fila{};
             fila.item = r[5].toInt();
             fila.localidad = r[6].toInt();
-            fila.localidadNula = r[1].isNull();
             fila.moneda = r[2].toInt();
-            const QVariant& e = r[3];
-            fila.conEscala = !e.isNull();
-            if (fila.conEscala) {
-                switch (e.typeId()) {
-                case QMetaType::Double:
-                case QMetaType::Int:
-                case QMetaType::LongLong:
-                    fila.escala = e.toDouble();
-                    lista->exacta = lista->exacta && !std::isnan(fila.escala);
-                    break;
-                default:
-                    lista->exacta = false;
-                }
+            if (r[0].isNull() || r[1].isNull() || r[3].isNull())
+                lista->exacta = false;
+            switch (r[3].typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                fila.escala = r[3].toDouble();
+                lista->exacta = lista->exacta && !std::isnan(fila.escala);
+                break;
+            default:
+                lista->exacta = false;
             }
             if (pg && !r[7].toBool())
                 lista->exacta = false;
             fila.precio = r[4];
-            if (!r[0].isNull()) {
-                lista->items.insert(r[0].toString(), fila.item);
-                lista->porItem[fila.item].push_back(lista->filas.size());
-            }
-            if (!fila.localidadNula)
-                lista->localidades.insert(r[1].toString(), fila.localidad);
+            lista->items.insert(r[0].toString(), fila.item);
+            lista->porItem[fila.item].push_back(lista->filas.size());
+            lista->localidades.insert(r[1].toString(), fila.localidad);
             lista->filas.push_back(std::move(fila));
         }
         m_listaPrecios = std::move(lista);
@@ -361,9 +353,8 @@ bool TDatos::precioEnLista(const QString& idItem, int moneda, const QString* idL
     const auto it = l.porItem.constFind(item);
     if (it == l.porItem.cend())
         return true;
-    const auto entra = [&](const ListaPrecios::Fila& f) {
-        return f.moneda == moneda && f.conEscala && (!idLocalidad || (!f.localidadNula && f.localidad == filtro));
-    };
+    const auto entra
+        = [&](const ListaPrecios::Fila& f) { return f.moneda == moneda && (!idLocalidad || f.localidad == filtro); };
     // The least scale not below the one asked.
     const double* minima = nullptr;
     for (std::size_t i : *it) {
@@ -376,7 +367,7 @@ bool TDatos::precioEnLista(const QString& idItem, int moneda, const QString* idL
     // At that scale: the preferred locality first, then the engine's order of localities.
     const ListaPrecios::Fila* elegida = nullptr;
     const auto orden = [&](const ListaPrecios::Fila& f) {
-        return std::pair<int, int>(!f.localidadNula && f.localidad == preferida ? 0 : 1, f.localidad);
+        return std::pair<int, int>(f.localidad == preferida ? 0 : 1, f.localidad);
     };
     for (std::size_t i : *it) {
         const ListaPrecios::Fila& f = l.filas[i];
