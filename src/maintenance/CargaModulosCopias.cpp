@@ -173,6 +173,18 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // the copy. Should that fill fail, the loops are copied as they came and the fill after the
         // copy tells the user why.
         const bool rellenable = rellenoDistanciasPosible();
+        // Just after an import the source has no statistics: PostgreSQL then takes the locality's
+        // loops for a handful of rows, reads them one by one through the source's index and looks
+        // each one's resistivity up on its own, which costs about a third of the copy. A small
+        // sample of the columns the copy selects and joins by is enough for it to read the table
+        // through and keep the few resistivities at hand. The session's target is put back.
+        if (m_con.dialecto().esPostgres())
+            Consulta::Ejecutar(m_con,
+                QStringLiteral("DO $a$ DECLARE o text := current_setting('default_statistics_target'); BEGIN "
+                               "PERFORM set_config('default_statistics_target', '10', true); "
+                               "ANALYZE %1 (IdVersion, IdOperador, IdLocalidad, Calibre); "
+                               "PERFORM set_config('default_statistics_target', o, true); END $a$")
+                    .arg(Identificador(QString::fromLatin1(red.tabla))));
         for (const bool rellenar : {true, false}) {
             if (rellenar && !rellenable)
                 continue;
