@@ -154,10 +154,17 @@ void TDatos::CargarTraficoIX(const ClaveEscenario& clave)
     const IndiceFilas h2PorRuta(h2, extremos());
     // The minutes of each TRH2 row as they stand in the table, by direction and month.
     std::vector<std::array<std::array<double, 12>, 2>> minutosH2(static_cast<std::size_t>(h2.Cantidad()));
+    // Every row a write-back below can reach is among these, so with no minutes missing a route whose
+    // months need no filling would only write back what its rows hold: it is left alone. A missing
+    // minute is written as 0, so then every route is written.
+    bool algunoSinMinutos = false;
     for (int f = 0; f < h2.Cantidad(); ++f)
         for (int s = 0; s < 2; ++s)
-            for (int m = 0; m < 12; ++m)
-                minutosH2[static_cast<std::size_t>(f)][s][m] = Num(h2.Valor(f, columnaMinutos(m, s)));
+            for (int m = 0; m < 12; ++m) {
+                const QVariant v = h2.Valor(f, columnaMinutos(m, s));
+                algunoSinMinutos = algunoSinMinutos || v.isNull();
+                minutosH2[static_cast<std::size_t>(f)][s][m] = Num(v);
+            }
 
     for (int i = 0; i < h1.Cantidad(); ++i) {
         const auto val = [&](const char* c) { return h1.Valor(i, QString::fromUtf8(c)); };

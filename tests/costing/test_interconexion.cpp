@@ -210,6 +210,21 @@ TEST_F(Interconexion, ListasDeLaHistoria)
     EXPECT_DOUBLE_EQ(datos.Interconexion().De({1, 1, 1}).ListaRutas[0].Trafmin[6][0], 150);
 }
 
+// Routes with nothing to fill are not written back, but a minute with no value still comes back as
+// 0 on a route whose months need no filling (B1's outgoing minutes are all 0: nothing to share).
+TEST_F(Interconexion, UnMinutoSinValorVuelveComoCeroAunqueNadaSeRellene)
+{
+    datos.CargarTraficoIX(clave);
+    Consulta::Ejecutar(con(), "UPDATE TRH2 SET Trafmin05out = NULL WHERE IdCentralDestino = 'B1'");
+    datos.CargarTraficoIX(clave);
+    const QVariant v = Consulta::Valor(con(), "SELECT Trafmin05out FROM TRH2 WHERE IdCentralDestino = 'B1'");
+    EXPECT_FALSE(v.isNull());
+    EXPECT_DOUBLE_EQ(v.toDouble(), 0);
+    EXPECT_DOUBLE_EQ(
+        Consulta::Valor(con(), "SELECT Trafmin07in FROM TRH2 WHERE IdCentralDestino = 'B1'").toDouble(), 150);
+    EXPECT_DOUBLE_EQ(datos.Interconexion().De({1, 1, 1}).ListaRutas[0].Trafmin[4][1], 0);
+}
+
 TEST_F(Interconexion, SenalizacionSegunParametros)
 {
     // Every peak 90: Ap = 90; A_s = 90 x 5 x 184 / (90 x 2 x 64000) = 0.0071875 erlangs;
