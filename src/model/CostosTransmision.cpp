@@ -430,8 +430,11 @@ void TDatos::CostearEnlacesSenalizacion(const ClaveEscenario& clave)
     FijarClave(clave);
     const double u = factorParametro(Parametros(), "FactorUtilizacionCableTX");
     const double o = factorParametro(Parametros(), "FactorOcupacCanalizTX");
-    Consulta::Ejecutar(
-        m_con, QStringLiteral("UPDATE InfoSENAL SET idItem = NULL, CantEquipos = 0") + kDonde, clavePar(clave));
+    // Only the links an earlier costing marked: rewriting every link costs more than the costing.
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("UPDATE InfoSENAL SET idItem = NULL, CantEquipos = 0") + kDonde
+            + QStringLiteral("AND (idItem IS NOT NULL OR CantEquipos IS NULL OR CantEquipos <> 0)"),
+        clavePar(clave));
     const FilasMemoria enlaces = CargarFilas(
         QStringLiteral("SELECT idRuta, E1Senalizacion, LongitudEnrutamiento FROM InfoSENAL") + kDonde
             + QStringLiteral("ORDER BY IdOperador, IdLocalidad, idOperadorOrigen, IdCentralOrigen, idOperadorDestino, "

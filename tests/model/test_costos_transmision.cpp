@@ -373,6 +373,16 @@ TEST_F(CostosTX, EnlacesDeSenalizacionYSuCosto)
         for (int c = 2; c < 5; ++c)
             EXPECT_NEAR(l.Valor(i, c).toDouble(), esperadas[i][c].toDouble(), 1e-4) << i << "," << c;
     }
+
+    // A second costing clears what an earlier one left on the links, an item or a count of any kind.
+    Consulta::Ejecutar(bd.con(), "UPDATE InfoSENAL SET idItem = 'X' WHERE IdCentralOrigen = 1");
+    Consulta::Ejecutar(bd.con(), "UPDATE InfoSENAL SET CantEquipos = NULL WHERE IdCentralOrigen = 2");
+    Consulta::Ejecutar(bd.con(), "UPDATE InfoSENAL SET CantEquipos = 3 WHERE IdCentralOrigen = 4");
+    d.CostearEnlacesSenalizacion(clave);
+    EXPECT_EQ(Consulta::Valor(bd.con(),
+                  "SELECT COUNT(*) FROM InfoSENAL WHERE idItem IS NULL AND CantEquipos IS NOT NULL AND CantEquipos = 0")
+                  .toInt(),
+        4);
 }
 
 } // namespace
