@@ -200,6 +200,12 @@ void TDatos::CargarTraficoIX(const ClaveEscenario& clave)
         auto sentido = guardados;
         for (auto& meses : sentido)
             LlenarMesesVacios(meses);
+        if (!algunoSinMinutos && sentido == guardados) {
+            for (int m = 0; m < 12; ++m)
+                for (int s = 0; s < 2; ++s)
+                    r.Trafmin[m][s] = sentido[s][m];
+            continue;
+        }
 
         // Back into the same TRH2 row: its ends and its minutes as read pick it out.
         Consulta q(Connection());
