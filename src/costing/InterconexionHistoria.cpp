@@ -200,12 +200,11 @@ void TDatos::CargarTraficoIX(const ClaveEscenario& clave)
         auto sentido = guardados;
         for (auto& meses : sentido)
             LlenarMesesVacios(meses);
-        if (!algunoSinMinutos && sentido == guardados) {
-            for (int m = 0; m < 12; ++m)
-                for (int s = 0; s < 2; ++s)
-                    r.Trafmin[m][s] = sentido[s][m];
+        for (int m = 0; m < 12; ++m)
+            for (int s = 0; s < 2; ++s)
+                r.Trafmin[m][s] = sentido[s][m];
+        if (!algunoSinMinutos && sentido == guardados)
             continue;
-        }
 
         // Back into the same TRH2 row: its ends and its minutes as read pick it out.
         Consulta q(Connection());
@@ -228,7 +227,6 @@ void TDatos::CargarTraficoIX(const ClaveEscenario& clave)
                 asignar << QStringLiteral("%1 = :n_%1").arg(c);
                 q.Bind(QStringLiteral("a_") + c, guardados[s][m]);
                 q.Bind(QStringLiteral("n_") + c, sentido[s][m]);
-                r.Trafmin[m][s] = sentido[s][m];
             }
         // A later route of the same ends finds the row as it now stands.
         guardados = sentido;
