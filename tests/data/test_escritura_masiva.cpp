@@ -55,6 +55,20 @@ QStringList Reales(Conexion& con)
     return r;
 }
 
+// Table MasivaA with rows 1 to 5: Entero i, Real and Moneda 0, Texto "t<i>", Logico as `logico(i)`.
+void CincoFilas(Conexion& con, bool (*logico)(int))
+{
+    CrearTabla(con, QStringLiteral("MasivaA"));
+    FilasValores iniciales;
+    for (int i = 1; i <= 5; ++i)
+        iniciales.push_back({i, i, 0.0, 0.0, QStringLiteral("t%1").arg(i), logico(i)});
+    EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas, iniciales);
+}
+
+// What the updates of MasivaA set, and the key they find rows by.
+const QStringList kSet = {"Real", "Moneda"};
+const QStringList kClave = {"Entero", "Texto"};
+
 // Values of every kind the model writes, into columns of every type: numbers written as text, text
 // with the characters a bulk format escapes, halves into an integer, -0, tiny and huge reals.
 FilasValores Casos()
@@ -181,14 +195,7 @@ TEST(EscrituraMasiva, ActualizarComoUnaSentenciaPorFila)
 {
     BaseDatosPrueba base;
     Conexion& con = base.con();
-    CrearTabla(con, QStringLiteral("MasivaA"));
-    FilasValores iniciales;
-    for (int i = 1; i <= 5; ++i)
-        iniciales.push_back({i, i, 0.0, 0.0, QStringLiteral("t%1").arg(i), i % 2 == 1});
-    EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas, iniciales);
-
-    const QStringList set = {"Real", "Moneda"};
-    const QStringList clave = {"Entero", "Texto"};
+    CincoFilas(con, [](int i) { return i % 2 == 1; });
     struct Caso {
         const char* nombre;
         FilasValores filas;
@@ -208,7 +215,7 @@ TEST(EscrituraMasiva, ActualizarComoUnaSentenciaPorFila)
         SCOPED_TRACE(c.nombre);
         Transaccion tx(con);
         Consulta::Ejecutar(con, QStringLiteral("UPDATE MasivaA SET Real = 0"));
-        EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), set, clave, c.filas), c.cambiadas);
+        EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), kSet, kClave, c.filas), c.cambiadas);
         EXPECT_EQ(Reales(con), c.reales);
         tx.Rollback();
     }
@@ -218,7 +225,7 @@ TEST(EscrituraMasiva, ActualizarComoUnaSentenciaPorFila)
     FilasValores todas;
     for (int i = 1; i <= 5; ++i)
         todas.push_back({10.0 * i, 1.0, i, QStringLiteral("t%1").arg(i)});
-    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), set, clave, todas,
+    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), kSet, kClave, todas,
                   QStringLiteral("Logico = :logico"), {{QStringLiteral("logico"), true}}),
         3);
     EXPECT_EQ(Reales(con), QStringList({"10", "0", "30", "0", "50"}));
@@ -231,21 +238,15 @@ TEST(EscrituraMasiva, ActualizacionesSeguidasNoSeMezclan)
 {
     BaseDatosPrueba base;
     Conexion& con = base.con();
-    CrearTabla(con, QStringLiteral("MasivaA"));
-    FilasValores iniciales;
-    for (int i = 1; i <= 5; ++i)
-        iniciales.push_back({i, i, 0.0, 0.0, QStringLiteral("t%1").arg(i), true});
-    EscrituraMasiva::Insertar(con, QStringLiteral("MasivaA"), kColumnas, iniciales);
-    const QStringList set = {"Real", "Moneda"};
-    const QStringList clave = {"Entero", "Texto"};
+    CincoFilas(con, [](int) { return true; });
 
     Transaccion tx(con);
-    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), set, clave,
+    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), kSet, kClave,
                   {{1.5, 1.0, 1, "t1"}, {2.5, 1.0, 2, "t2"}, {3.5, 1.0, 3, "t3"}}),
         3);
     // The second call's rows alone: rows 1 to 3 keep what the first gave them.
     EXPECT_EQ(EscrituraMasiva::Actualizar(
-                  con, QStringLiteral("MasivaA"), set, clave, {{4.5, 2.0, 4, "t4"}, {9.0, 9.0, 9, "t9"}}),
+                  con, QStringLiteral("MasivaA"), kSet, kClave, {{4.5, 2.0, 4, "t4"}, {9.0, 9.0, 9, "t9"}}),
         1);
     EXPECT_EQ(Reales(con), QStringList({"1.5", "2.5", "3.5", "4.5", "0"}));
     // A refused update (a key taken twice) is undone with its savepoint.
@@ -261,7 +262,7 @@ TEST(EscrituraMasiva, ActualizacionesSeguidasNoSeMezclan)
                   {QStringLiteral("Texto")}, {{15, "t5"}, {16, "t9"}}),
         1);
     EXPECT_EQ(EscrituraMasiva::Actualizar(
-                  con, QStringLiteral("MasivaA"), set, clave, {{7.0, 1.0, 1, "t1"}, {8.0, 1.0, 1, "t9"}}),
+                  con, QStringLiteral("MasivaA"), kSet, kClave, {{7.0, 1.0, 1, "t1"}, {8.0, 1.0, 1, "t9"}}),
         1);
     tx.Commit();
     EXPECT_EQ(Reales(con), QStringList({"7", "2.5", "3.5", "4.5", "0"}));
