@@ -43,16 +43,21 @@ QStringList Filas(Conexion& con, const QString& tabla)
 
 const QVariant kNulo;
 
-// The Real column of every row, in key order.
-QStringList Reales(Conexion& con)
+// One column (a fixed name) of every row of MasivaA, in key order.
+QStringList ValoresDe(Conexion& con, const char* columna)
 {
     Consulta q(con);
-    q.Add(QStringLiteral("SELECT Real FROM MasivaA ORDER BY Id"));
+    q.Add(QStringLiteral("SELECT %1 FROM MasivaA ORDER BY Id").arg(QString::fromLatin1(columna)));
     q.Open();
     QStringList r;
     while (q.Next())
         r << q.Value(0).toString();
     return r;
+}
+
+QStringList Reales(Conexion& con)
+{
+    return ValoresDe(con, "Real");
 }
 
 // Table MasivaA with rows 1 to 5: Entero i, Real and Moneda 0, Texto "t<i>", Logico as `logico(i)`.
@@ -266,11 +271,5 @@ TEST(EscrituraMasiva, ActualizacionesSeguidasNoSeMezclan)
         1);
     tx.Commit();
     EXPECT_EQ(Reales(con), QStringList({"7", "2.5", "3.5", "4.5", "0"}));
-    Consulta q(con);
-    q.Add(QStringLiteral("SELECT Id FROM MasivaA ORDER BY Id"));
-    q.Open();
-    QStringList ids;
-    while (q.Next())
-        ids << q.Value(0).toString();
-    EXPECT_EQ(ids, QStringList({"1", "2", "3", "4", "15"}));
+    EXPECT_EQ(ValoresDe(con, "Id"), QStringList({"1", "2", "3", "4", "15"}));
 }
