@@ -114,7 +114,7 @@ template <class F> void LeerBucles(TDatos& datos, const ClaveEscenario& c, F&& p
                          "FROM Bucles b INNER JOIN Escenarios e ON e.IdVersion = b.IdVersion "
                          "WHERE b.IdVersion = :v AND b.IdOperador = :o AND b.IdLocalidad = :l "
                          "AND e.IdProyecto = :p AND e.IdEscenario = :e "
-                         "ORDER BY b.IdCentral, b.TipoRed, b.IdElementoOrig, b.IdElementoDest"));
+                         "ORDER BY b.TipoRed, b.IdCentral, b.IdElementoOrig, b.IdElementoDest"));
     q.Bind(QStringLiteral("v"), c.IdVersion)
         .Bind(QStringLiteral("o"), c.IdOperador)
         .Bind(QStringLiteral("l"), c.IdLocalidad)
@@ -123,7 +123,7 @@ template <class F> void LeerBucles(TDatos& datos, const ClaveEscenario& c, F&& p
     q.AbrirLectura();
     Bucle b;
     b.fila = &q;
-    // The texts repeat from row to row (rows come by exchange, network and district): each is built
+    // The texts repeat from row to row (rows come by network, exchange and district): each is built
     // only when it changes.
     TextoRepetido red, origen, tipoDestino;
     while (q.Next()) {

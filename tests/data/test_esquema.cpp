@@ -359,6 +359,61 @@ TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
     EXPECT_THROW(bucle(otra, "A", 5), std::exception);
 }
 
+// The loops' key of an earlier database, exchange before network, takes the network first; every
+// row is kept and the key still refuses a loop twice.
+TEST(Esquema, LaClaveDeLosBuclesPasaALlevarLaRedAntesDeLaCentral)
+{
+    BaseDatosPrueba bd;
+    const bool pg = bd.con().dialecto().esPostgres();
+    const QString anterior = QStringLiteral("IdVersion, IdOperador, IdLocalidad, IdCentral, TipoRed, IdElementoOrig, "
+                                            "IdElementoDest");
+    const QString nueva = QStringLiteral("IdVersion, IdOperador, IdLocalidad, TipoRed, IdCentral, IdElementoOrig, "
+                                         "IdElementoDest");
+    const auto definicion = [&](Conexion& con) {
+        return Consulta::Valor(con,
+            pg ? QStringLiteral("SELECT pg_get_indexdef(indexrelid) FROM pg_index WHERE indrelid = "
+                                "CAST('bucles' AS regclass) AND indisprimary")
+               : QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
+            .toString()
+            .toLower();
+    };
+    if (pg) {
+        Consulta::Ejecutar(bd.con(),
+            QStringLiteral("ALTER TABLE Bucles DROP CONSTRAINT bucles_pkey, ADD PRIMARY KEY (%1)").arg(anterior));
+    } else {
+        QString ddl = Consulta::Valor(bd.con(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
+                          .toString();
+        ASSERT_TRUE(ddl.contains(QStringLiteral("PRIMARY KEY (%1)").arg(nueva))) << ddl.toStdString();
+        ddl.replace(QStringLiteral("PRIMARY KEY (%1)").arg(nueva), QStringLiteral("PRIMARY KEY (%1)").arg(anterior));
+        Consulta::Ejecutar(bd.con(), QStringLiteral("DROP TABLE Bucles"));
+        Consulta::Ejecutar(bd.con(), ddl);
+    }
+    ASSERT_TRUE(definicion(bd.con()).contains(anterior.toLower()));
+    const auto bucle = [](Conexion& con, int central, const char* red, double capacidad) {
+        Consulta::Ejecutar(con,
+            QStringLiteral("INSERT INTO Bucles (IdVersion, IdOperador, IdLocalidad, IdCentral, TipoRed, "
+                           "IdElementoOrig, IdElementoDest, Capacidad) VALUES (1, 1, '11001', :k, :r, 'A1', 'C1', :c)"),
+            {{QStringLiteral("k"), central}, {QStringLiteral("r"), QString::fromLatin1(red)},
+                {QStringLiteral("c"), capacidad}});
+    };
+    bucle(bd.con(), 3, "S", 10);
+    bucle(bd.con(), 7, "D", 20);
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 9"));
+
+    Conexion otra;
+    otra.Abrir(bd.cadena());
+    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    const QString despues = definicion(otra);
+    EXPECT_TRUE(despues.contains(nueva.toLower())) << despues.toStdString();
+    if (!pg)
+        EXPECT_TRUE(despues.endsWith(QStringLiteral(" without rowid"))) << despues.toStdString();
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM Bucles")).toInt(), 2);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT SUM(Capacidad) FROM Bucles")).toDouble(), 30);
+    EXPECT_THROW(bucle(otra, 3, "s", 5), std::exception);
+    bucle(otra, 3, "D", 5);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM Bucles")).toInt(), 3);
+}
+
 // PostgreSQL: the loops of a database that kept room in their pages get filled pages from the upgrade on.
 TEST(Esquema, LosBuclesDeUnaBaseAnteriorLlenanSusPaginas)
 {

@@ -38,6 +38,26 @@ void parametrosPorClave(Conexion& con)
                 QStringLiteral("ALTER TABLE %1 SET (%2)").arg(Identificador(t.nombre), Dialecto::ParametrosPorClave()));
 }
 
+// SQLite: a table made again as declared, with the columns and rows it had.
+void rehacerTabla(Conexion& con, const Tabla& t)
+{
+    const QString anterior = t.nombre + QStringLiteral("Anterior");
+    Consulta::Ejecutar(
+        con, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Identificador(t.nombre), Identificador(anterior)));
+    const QSet<QString> habia = columnasExistentes(con, anterior);
+    for (const QString& s : Esquema::Ddl(t, con))
+        Consulta::Ejecutar(con, s);
+    QStringList cols;
+    for (const Columna& c : t.columnas)
+        if (habia.contains(c.nombre.toLower()))
+            cols << Identificador(c.nombre);
+    const QString lista = cols.join(QStringLiteral(", "));
+    Consulta::Ejecutar(con,
+        QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+            .arg(Identificador(t.nombre), lista, Identificador(anterior)));
+    Consulta::Ejecutar(con, QStringLiteral("DROP TABLE %1").arg(Identificador(anterior)));
+}
+
 // Version 4: the tables kept by key take their storage: on SQLite they are rebuilt in key
 // order, with the same columns and rows; on PostgreSQL their pages written from now on change.
 void ordenarPorClave(Conexion& con)
@@ -50,22 +70,59 @@ void ordenarPorClave(Conexion& con)
             parametrosPorClave(con);
             return;
         }
-        const QString anterior = t.nombre + QStringLiteral("Anterior");
-        Consulta::Ejecutar(
-            con, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(Identificador(t.nombre), Identificador(anterior)));
-        const QSet<QString> habia = columnasExistentes(con, anterior);
-        for (const QString& s : Esquema::Ddl(t, con))
-            Consulta::Ejecutar(con, s);
-        QStringList cols;
-        for (const Columna& c : t.columnas)
-            if (habia.contains(c.nombre.toLower()))
-                cols << Identificador(c.nombre);
-        const QString lista = cols.join(QStringLiteral(", "));
-        Consulta::Ejecutar(con,
-            QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
-                .arg(Identificador(t.nombre), lista, Identificador(anterior)));
-        Consulta::Ejecutar(con, QStringLiteral("DROP TABLE %1").arg(Identificador(anterior)));
+        rehacerTabla(con, t);
     }
+}
+
+// The columns of a table's key in the order it keeps them, lower case; none without a key.
+QStringList claveGuardada(Conexion& con, const QString& tabla)
+{
+    Consulta q(con);
+    if (con.dialecto().esPostgres())
+        q.Add(QStringLiteral("SELECT a.attname FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND "
+                             "a.attnum = ANY(i.indkey) WHERE i.indrelid = to_regclass(:t) AND i.indisprimary "
+                             "ORDER BY array_position(CAST(i.indkey AS SMALLINT[]), a.attnum)"));
+    else
+        q.Add(QStringLiteral("SELECT name FROM pragma_table_info(:t) WHERE pk > 0 ORDER BY pk"));
+    q.Bind(QStringLiteral("t"), tabla.toLower());
+    q.Open();
+    QStringList r;
+    while (q.Next())
+        r << q.Value(0).toString().toLower();
+    q.Close();
+    return r;
+}
+
+// A table whose key keeps its columns in another order than declared takes the declared order,
+// its rows kept: SQLite makes the table again, PostgreSQL its key's index.
+void ordenarClave(Conexion& con, const QString& nombre)
+{
+    const Tabla* t = Esquema::Buscar(nombre);
+    if (!t || !tablasExistentes(con).contains(nombre.toLower()))
+        return;
+    QStringList declarada;
+    for (const QString& c : t->clave)
+        declarada << c.toLower();
+    const QStringList guardada = claveGuardada(con, nombre);
+    if (guardada == declarada)
+        return;
+    if (!con.dialecto().esPostgres()) {
+        rehacerTabla(con, *t);
+        return;
+    }
+    const QString restriccion = Consulta::Valor(con,
+        QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = to_regclass(:t) AND contype = 'p'"),
+        {{QStringLiteral("t"),
+            nombre.toLower()}}).toString();
+    QStringList cols;
+    for (const QString& c : t->clave)
+        cols << Identificador(c);
+    Consulta::Ejecutar(con,
+        QStringLiteral("ALTER TABLE %1 %2ADD PRIMARY KEY (%3)")
+            .arg(Identificador(t->nombre),
+                restriccion.isEmpty() ? QString()
+                                      : QStringLiteral("DROP CONSTRAINT %1, ").arg(Identificador(restriccion)),
+                cols.join(QStringLiteral(", "))));
 }
 
 // Version 5: on PostgreSQL the codes and names leave the case-folding type for the case-blind
@@ -151,11 +208,13 @@ const std::vector<Paso>& Pasos()
         // Version 9: the loops' pages are filled on PostgreSQL; their copy writes them whole, so the room
         // kept for rewriting them in place only made every read and write of them longer.
         {9, parametrosPorClave},
+        // Version 10: the loops' key takes the network before the exchange.
+        {10, [](Conexion& con) { ordenarClave(con, QStringLiteral("Bucles")); }},
     };
     return pasos;
 }
 
-constexpr int kVersion = 9;
+constexpr int kVersion = 10;
 
 QSet<QString> tablasExistentes(Conexion& con)
 {

@@ -150,7 +150,9 @@ std::vector<Tabla> TablasCopiaEscenario()
             {"IdBandasInalam"}, {{escenario}}},
 
         // Shared by every scenario of the same version, operator and locality. The key is what keeps
-        // a second scenario's loop copy from duplicating the rows.
+        // a second scenario's loop copy from duplicating the rows. Its network comes before the
+        // exchange: each network is loaded on its own, and so goes in as one stretch of the key
+        // instead of one piece into every exchange's loops already there.
         {"Bucles", Clase::CopiaEscenario,
             {{"IdVersion", Tipo::Entero, 0, true}, {"IdOperador", Tipo::Entero, 0, true},
                 {"IdLocalidad", Tipo::Texto, 5, true}, {"IdCentral", Tipo::Entero, 0, true},
@@ -159,7 +161,7 @@ std::vector<Tabla> TablasCopiaEscenario()
                 {"IdElementoDest", Tipo::Texto, 255, true}, {"Calibre", Tipo::Real}, {"Capacidad", Tipo::Entero},
                 {"CapacidadSecundaria", Tipo::Entero}, {"ValorBucle", Tipo::Real}, {"Distancia", Tipo::Real},
                 {"ParesMetro", Tipo::Real}},
-            {"IdVersion", "IdOperador", "IdLocalidad", "IdCentral", "TipoRed", "IdElementoOrig", "IdElementoDest"}, {},
+            {"IdVersion", "IdOperador", "IdLocalidad", "TipoRed", "IdCentral", "IdElementoOrig", "IdElementoDest"}, {},
             true},
 
         {"Centrales", Clase::CopiaEscenario,
