@@ -465,9 +465,8 @@ void ModulosEscenario::cargarElegidas(const QString& IdModulo, const std::vector
             // walks the loops read next (here and in every run) in nested loops meant for a few rows.
             // The row count and the columns the loops are read by are enough; the other text
             // columns would each cost a sort of the sample through the case-insensitive collation.
-            if (m_con.dialecto().esPostgres())
-                Consulta::Ejecutar(
-                    m_con, QStringLiteral("ANALYZE Bucles (IdVersion, IdOperador, IdLocalidad, IdCentral, TipoRed)"));
+            muestrear(
+                QStringLiteral("Bucles"), QStringLiteral("IdVersion, IdOperador, IdLocalidad, TipoRed, IdCentral"));
             esperar(true);
             m_datos.GenerarParesMetro(m_esc.clave);
             esperar(false);

@@ -71,6 +71,21 @@ void ModulosEscenario::contarFilas(const QString& tabla)
         Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE %1").arg(Identificador(tabla)));
 }
 
+// PostgreSQL: statistics of a few columns of a table just written, from a small sample. The planner
+// needs the row count and how the rows spread over the columns a statement filters and joins by; the
+// server's default sample is ten times larger and costs several times a statement that reads the table.
+// The session's target is put back.
+void ModulosEscenario::muestrear(const QString& tabla, const QString& columnas)
+{
+    if (m_con.dialecto().esPostgres())
+        Consulta::Ejecutar(m_con,
+            QStringLiteral("DO $a$ DECLARE o text := current_setting('default_statistics_target'); BEGIN "
+                           "PERFORM set_config('default_statistics_target', '10', true); "
+                           "ANALYZE %1 (%2); "
+                           "PERFORM set_config('default_statistics_target', o, true); END $a$")
+                .arg(Identificador(tabla), columnas));
+}
+
 void ModulosEscenario::copiar(const QString& subCarga)
 {
     Consulta q(m_con);
@@ -177,14 +192,8 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // loops for a handful of rows, reads them one by one through the source's index and looks
         // each one's resistivity up on its own, which costs about a third of the copy. A small
         // sample of the columns the copy selects and joins by is enough for it to read the table
-        // through and keep the few resistivities at hand. The session's target is put back.
-        if (m_con.dialecto().esPostgres())
-            Consulta::Ejecutar(m_con,
-                QStringLiteral("DO $a$ DECLARE o text := current_setting('default_statistics_target'); BEGIN "
-                               "PERFORM set_config('default_statistics_target', '10', true); "
-                               "ANALYZE %1 (IdVersion, IdOperador, IdLocalidad, Calibre); "
-                               "PERFORM set_config('default_statistics_target', o, true); END $a$")
-                    .arg(Identificador(QString::fromLatin1(red.tabla))));
+        // through and keep the few resistivities at hand.
+        muestrear(QString::fromLatin1(red.tabla), QStringLiteral("IdVersion, IdOperador, IdLocalidad, Calibre"));
         for (const bool rellenar : {true, false}) {
             if (rellenar && !rellenable)
                 continue;
