@@ -74,7 +74,8 @@ void ordenarPorClave(Conexion& con)
     }
 }
 
-// The columns of a table's key in the order it keeps them, lower case; none without a key.
+// The columns of a table's key (its name in lower case) in the order it keeps them, lower case; none
+// without a key.
 QStringList claveGuardada(Conexion& con, const QString& tabla)
 {
     Consulta q(con);
@@ -84,7 +85,7 @@ QStringList claveGuardada(Conexion& con, const QString& tabla)
                              "ORDER BY array_position(CAST(i.indkey AS SMALLINT[]), a.attnum)"));
     else
         q.Add(QStringLiteral("SELECT name FROM pragma_table_info(:t) WHERE pk > 0 ORDER BY pk"));
-    q.Bind(QStringLiteral("t"), tabla.toLower());
+    q.Bind(QStringLiteral("t"), tabla);
     q.Open();
     QStringList r;
     while (q.Next())
@@ -98,31 +99,30 @@ QStringList claveGuardada(Conexion& con, const QString& tabla)
 void ordenarClave(Conexion& con, const QString& nombre)
 {
     const Tabla* t = Esquema::Buscar(nombre);
-    if (!t || !tablasExistentes(con).contains(nombre.toLower()))
+    const QString tabla = nombre.toLower();
+    if (!t || !tablasExistentes(con).contains(tabla))
         return;
     QStringList declarada;
     for (const QString& c : t->clave)
         declarada << c.toLower();
-    const QStringList guardada = claveGuardada(con, nombre);
-    if (guardada == declarada)
+    if (claveGuardada(con, tabla) == declarada)
         return;
     if (!con.dialecto().esPostgres()) {
         rehacerTabla(con, *t);
         return;
     }
-    const QString restriccion = Consulta::Valor(con,
+    const QVariant restriccion = Consulta::Valor(con,
         QStringLiteral("SELECT conname FROM pg_constraint WHERE conrelid = to_regclass(:t) AND contype = 'p'"),
-        {{QStringLiteral("t"),
-            nombre.toLower()}}).toString();
+        {{QStringLiteral("t"), tabla}});
+    const QString quitar = restriccion.isNull()
+        ? QString()
+        : QStringLiteral("DROP CONSTRAINT %1, ").arg(Identificador(restriccion.toString()));
     QStringList cols;
     for (const QString& c : t->clave)
         cols << Identificador(c);
     Consulta::Ejecutar(con,
         QStringLiteral("ALTER TABLE %1 %2ADD PRIMARY KEY (%3)")
-            .arg(Identificador(t->nombre),
-                restriccion.isEmpty() ? QString()
-                                      : QStringLiteral("DROP CONSTRAINT %1, ").arg(Identificador(restriccion)),
-                cols.join(QStringLiteral(", "))));
+            .arg(Identificador(t->nombre), quitar, cols.join(QStringLiteral(", "))));
 }
 
 // Version 5: on PostgreSQL the codes and names leave the case-folding type for the case-blind
