@@ -463,8 +463,9 @@ void ModulosEscenario::cargarElegidas(const QString& IdModulo, const std::vector
             ActualizarDistanciasBucles();
             // PostgreSQL plans with the row counts it had before the copy: without fresh ones it
             // walks the loops read next (here and in every run) in nested loops meant for a few rows.
-            // The row count and the columns the loops are read by are enough; the other text
-            // columns would each cost a sort of the sample through the case-insensitive collation.
+            // The row count and the columns the loops are read by, from a small sample, are enough;
+            // the other text columns would each cost a sort of the sample through the case-insensitive
+            // collation.
             muestrear(
                 QStringLiteral("Bucles"), QStringLiteral("IdVersion, IdOperador, IdLocalidad, TipoRed, IdCentral"));
             esperar(true);

@@ -121,8 +121,8 @@ void ModulosEscenario::copiar(const QString& subCarga)
                 .arg(QString::fromLatin1(red.tipoRed), QString::fromLatin1(red.origen),
                     QString::fromLatin1(red.destino), capacidad, QString::fromLatin1(red.secundaria), distancia);
         };
-        // Rows go in the loops' key order, so the network's stretch of the key grows at its end; the rows of one loop
-        // keep their order among themselves, so the first of them is the same one.
+        // Rows go in the loops' key order, so the network's stretch of the key grows at its end; the
+        // rows of one loop keep their order among themselves, so the first of them is the same one.
         const auto seleccion = [&](bool rellenar) {
             const QString distancia = rellenar ? distanciaRellena(QStringLiteral("s")) : QStringLiteral("s.Distancia");
             const QString orden
@@ -221,10 +221,10 @@ void ModulosEscenario::copiar(const QString& subCarga)
                             // The source's index gives the exchanges by their text code, scattered over
                             // the loops' key: each exchange's rows would go into the middle of the loops
                             // already copied, splitting pages as they go. Taken one exchange at a time, in
-                            // the order of their exchange numbers, the network's loops grow at their end. The codes
-                            // are found by stepping through the source's index from one code to the next
-                            // (compared without regard to case, as the copy matches them); the rows without
-                            // a code go last.
+                            // the order of their exchange numbers, the network's loops grow at their end.
+                            // The codes are found by stepping through the source's index from one code to
+                            // the next (compared without regard to case, as the copy matches them); the
+                            // rows without a code go last.
                             std::vector<QVariant> centrales;
                             const QString tabla = Identificador(QString::fromLatin1(red.tabla));
                             const QString deLaVersion = QStringLiteral(

@@ -130,6 +130,7 @@ private:
     // After a copy into `tabla`: on PostgreSQL the small tables the run joins routes and exchanges
     // through have their rows counted.
     void contarFilas(const QString& tabla);
+    // On PostgreSQL, statistics of `columnas` of `tabla` from a small sample.
     void muestrear(const QString& tabla, const QString& columnas);
     // A loop's distance as the fill makes it from its gauge's resistivity, the loop's row named `fila`;
     // the resistivity looked up by the gauge unless `resistividad` names it (a joined row's column).
