@@ -78,6 +78,16 @@ void compararValor(const Columna& c, const QVariant& esperado, const QVariant& l
     }
 }
 
+// The database marked as of an earlier schema version and opened again, as the first start of a newer
+// program does: `otra` is the connection that upgraded it.
+void AbrirDesdeVersion(BaseDatosPrueba& bd, int version, Conexion& otra)
+{
+    Consulta::Ejecutar(
+        bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = :v"), {{QStringLiteral("v"), version}});
+    otra.Abrir(bd.cadena());
+    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+}
+
 } // namespace
 
 TEST(Esquema, CadaTablaGuardaYDevuelveUnaFila)
@@ -217,11 +227,8 @@ TEST(Esquema, LosCodigosDeUnaBaseAnteriorTomanLaColacion)
                        "TYPE public.citext"));
     Consulta::Ejecutar(
         bd.con(), QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('AB1', 'Uno')"));
-    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 4"));
-
     Conexion otra;
-    otra.Abrir(bd.cadena());
-    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    AbrirDesdeVersion(bd, 4, otra);
     EXPECT_EQ(Consulta::Valor(otra,
                   QStringLiteral("SELECT COUNT(*) FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
                                  "JOIN pg_collation k ON k.oid = a.attcollation WHERE a.attrelid = "
@@ -259,11 +266,8 @@ TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
     Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE Cuentas SET idClase = 'A' WHERE Codigo = 'NOM_OPE'"));
     Consulta::Ejecutar(
         bd.con(), QStringLiteral("INSERT INTO Operadores (IdOperador, Nombre) VALUES (5, 'Teléfonos Sur')"));
-    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 0"));
-
     Conexion otra;
-    otra.Abrir(bd.cadena());
-    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    AbrirDesdeVersion(bd, 0, otra);
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM InfoRED")).toInt(), 0);
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(LocalidadesAdjuntas) FROM Preferencias")).toInt(), 0);
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM ModosTrafico")).toInt(), 7);
@@ -303,11 +307,8 @@ TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
     ruta(3, 302, 1);
     // Operator 5: one run.
     ruta(5, 501, 3);
-    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 1"));
-
     Conexion otra;
-    otra.Abrir(bd.cadena());
-    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    AbrirDesdeVersion(bd, 1, otra);
     const auto filas = [&](int operador) {
         return Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM IXRutas WHERE IdOperador = :o"),
             {{QStringLiteral("o"), operador}})
@@ -344,11 +345,8 @@ TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
     };
     bucle(bd.con(), "B", 20);
     bucle(bd.con(), "A", 10);
-    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 3"));
-
     Conexion otra;
-    otra.Abrir(bd.cadena());
-    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    AbrirDesdeVersion(bd, 3, otra);
     if (sqlite) {
         EXPECT_TRUE(Consulta::Valor(otra, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
                         .toString()
@@ -398,11 +396,8 @@ TEST(Esquema, LaClaveDeLosBuclesPasaALlevarLaRedAntesDeLaCentral)
     };
     bucle(bd.con(), 3, "S", 10);
     bucle(bd.con(), 7, "D", 20);
-    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 9"));
-
     Conexion otra;
-    otra.Abrir(bd.cadena());
-    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    AbrirDesdeVersion(bd, 9, otra);
     const QString despues = definicion(otra);
     EXPECT_TRUE(despues.contains(nueva.toLower())) << despues.toStdString();
     if (!pg)
@@ -421,11 +416,8 @@ TEST(Esquema, LosBuclesDeUnaBaseAnteriorLlenanSusPaginas)
     if (!bd.con().dialecto().esPostgres())
         GTEST_SKIP() << "solo PostgreSQL guarda las tablas con parámetros de almacenamiento";
     Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Bucles SET (fillfactor = 45)"));
-    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 8"));
-
     Conexion otra;
-    otra.Abrir(bd.cadena());
-    EXPECT_EQ(Esquema::VersionEnBase(otra), Esquema::Version());
+    AbrirDesdeVersion(bd, 8, otra);
     EXPECT_EQ(Consulta::Valor(otra,
                   QStringLiteral("SELECT array_to_string(reloptions, ',') FROM pg_class WHERE oid = "
                                  "CAST('bucles' AS regclass)"))
