@@ -14,6 +14,11 @@
 // off is refused unless --sin-fsync is given. Each pair works in a schema of its own
 // ("bench_pg_<pid>"), dropped at the end. `bash scripts/pg.sh start DIR durable` starts a
 // cluster with fsync on.
+//
+// After the run, each engine's own floor for the loops is measured in the same process: every
+// loop copied into an empty table with the loops' columns and key, in one transaction, and every
+// loop read once in key order through the bulk reader the run reads with. A load can do no less
+// with them; the ratio of that floor tells how much of the load's ratio is the engine's own.
 
 #include "Medicion.h"
 #include "RedEjemplo.h"
@@ -23,6 +28,7 @@
 #include "data/Error.h"
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
+#include "data/schema/Esquema.h"
 #include "model/Corrida.h"
 #include "model/Datos.h"
 
@@ -48,6 +54,17 @@ struct Nada : Interaccion {
     void Error(const QString&) override { }
 };
 
+// Writes the engine's journal out, so what is measured next does not pay for earlier writes.
+void EscribirDiario(Conexion& con)
+{
+    QSqlQuery q(con.db());
+    const QString punto = con.dialecto().esPostgres() ? QStringLiteral("CHECKPOINT")
+                                                      : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (!q.exec(punto))
+        std::fprintf(stderr, "aviso: %s no se pudo hacer: %s\n", qPrintable(punto), qPrintable(q.lastError().text()));
+    q.finish();
+}
+
 // Child: builds the city and writes the engine's journal out; one line "T;s".
 int Construir(const QString& cadena, double factor)
 {
@@ -57,15 +74,65 @@ int Construir(const QString& cadena, double factor)
     t.start();
     ejemplo::ConstruirRedEjemplo(con, factor);
     const double s = t.nsecsElapsed() / 1e9;
-    QSqlQuery q(con.db());
-    const QString punto = con.dialecto().esPostgres() ? QStringLiteral("CHECKPOINT")
-                                                      : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
-    if (!q.exec(punto))
-        std::fprintf(stderr, "aviso: %s no se pudo hacer: %s\n", qPrintable(punto), qPrintable(q.lastError().text()));
-    q.finish();
+    EscribirDiario(con);
     con.Cerrar();
     std::printf("T;%.3f\n", s);
     return 0;
+}
+
+// The engine's floor for the loops, after the run: the copy of every loop into a table of the same
+// columns and key (made as the schema makes Bucles, so with the same types, collation and storage),
+// committed, and one read of them all in key order, each value taken as the pairs-metre reader
+// takes it. Lines "E;suelo ...;s".
+void Suelo(Conexion& con)
+{
+    const Tabla* bucles = Esquema::Buscar(QStringLiteral("Bucles"));
+    if (bucles == nullptr)
+        throw ErrorUsuario(QStringLiteral("El esquema no tiene la tabla Bucles."));
+    Tabla copia = *bucles;
+    copia.nombre = QStringLiteral("SueloBucles");
+    QStringList columnas;
+    for (const Columna& c : copia.columnas)
+        columnas << c.nombre;
+    const QString lista = columnas.join(QStringLiteral(", "));
+    const QString clave = copia.clave.join(QStringLiteral(", "));
+    Consulta::Ejecutar(con, QStringLiteral("DROP TABLE IF EXISTS SueloBucles"));
+    for (const QString& ddl : Esquema::Ddl(copia, con))
+        Consulta::Ejecutar(con, ddl);
+    EscribirDiario(con);
+
+    QElapsedTimer t;
+    t.start();
+    {
+        Transaccion tx(con);
+        Consulta::Ejecutar(
+            con, QStringLiteral("INSERT INTO SueloBucles (%1) SELECT %1 FROM Bucles ORDER BY %2").arg(lista, clave));
+        tx.Commit();
+    }
+    std::printf("E;suelo: copia de bucles;%.4f\n", t.nsecsElapsed() / 1e9);
+
+    t.restart();
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT IdCentral, TipoRed, IdElementoOrig, IdElementoDest, TipoElementoDest, Calibre, "
+                         "Capacidad, CapacidadSecundaria, ParesMetro FROM Bucles ORDER BY %1")
+              .arg(clave));
+    q.AbrirLectura();
+    // Every value is used, so that none of the reads can be left out.
+    double suma = 0;
+    qsizetype filas = 0;
+    while (q.Next()) {
+        ++filas;
+        suma += q.Entero(0) + q.NumeroONulo(5) + q.Value(6).toDouble() + q.NumeroONulo(7) + q.NumeroONulo(8);
+        for (const int i : {1, 2, 3, 4}) {
+            QByteArrayView texto;
+            if (q.TextoCrudo(i, texto))
+                suma += texto.size();
+        }
+    }
+    q.Close();
+    std::printf("E;suelo: lectura de bucles;%.4f\n", t.nsecsElapsed() / 1e9);
+    std::fprintf(stderr, "suelo: %lld bucles leídos (suma de control %g)\n", static_cast<long long>(filas), suma);
+    Consulta::Ejecutar(con, QStringLiteral("DROP TABLE SueloBucles"));
 }
 
 // Child: loads the modules of the built city and runs it, as RunOneEscenario does but one step at a
@@ -109,6 +176,7 @@ int CargarYCorrer(const QString& cadena)
     std::printf("E;corrida;%.4f\n", total);
     for (const auto& [nombre, s] : pasos)
         std::printf("E;%s;%.4f\n", qPrintable(nombre), s);
+    Suelo(con);
     con.Cerrar();
     return 0;
 }
@@ -265,6 +333,20 @@ int main(int argc, char** argv)
         }
         std::printf("PG/SQLite, mediana [min-max] de %d pares: carga %s, corrida %s\n", veces,
             qPrintable(Cifra(Resumir(razonCarga), 2)), qPrintable(Cifra(Resumir(razonCorrida), 2)));
+        // The floor: how far apart the engines are on the loops alone, and what PostgreSQL's floor
+        // leaves of the load's target next to SQLite's whole load.
+        std::vector<double> razonSuelo, sueloSobreCarga;
+        for (std::size_t v = 0; v < sqlite.size(); ++v) {
+            const auto suelo = [](const Etapas& e) {
+                return Etapa(e, QStringLiteral("suelo: copia de bucles"))
+                    + Etapa(e, QStringLiteral("suelo: lectura de bucles"));
+            };
+            razonSuelo.push_back(suelo(sqlite[v]) > 0 ? suelo(postgres[v]) / suelo(sqlite[v]) : 0.0);
+            const double carga = Etapa(sqlite[v], QStringLiteral("cargar modulos"));
+            sueloSobreCarga.push_back(carga > 0 ? suelo(postgres[v]) / carga : 0.0);
+        }
+        std::printf("Suelo de los bucles (copia + lectura): PG/SQLite %s; suelo de PG / carga entera de SQLite %s\n",
+            qPrintable(Cifra(Resumir(razonSuelo), 2)), qPrintable(Cifra(Resumir(sueloSobreCarga), 2)));
     } catch (const ErrorUsuario& e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.texto()));
         return 1;
