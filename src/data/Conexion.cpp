@@ -394,6 +394,11 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
         }
     }
     try {
+        // A new file takes 16 KB pages: a module load copies hundreds of thousands of rows, and with
+        // four times fewer pages it allocates, splits and writes four times fewer of them (a cold load
+        // of a large city about a tenth faster). A file that exists keeps the size it was made with.
+        if (!existia)
+            ejecutarDirecto(QStringLiteral("PRAGMA page_size = 16384"));
         ejecutarDirecto(QStringLiteral("PRAGMA busy_timeout = 5000"));
         ejecutarDirecto(QStringLiteral("PRAGMA foreign_keys = ON"));
         // The schema check refuses another program's file before anything is written to it;
