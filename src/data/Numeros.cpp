@@ -1,6 +1,7 @@
 #include "Numeros.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -21,7 +22,23 @@ double RoundHalfEven(double x)
 
 namespace {
 constexpr long double kMaximoMitad = 0.25L;
+
+// 10^n is exact in long double up to n = 27 (5^27 < 2^64), so the table holds what pow() gives,
+// without its cost (about half a microsecond a call): every money amount of a run is rounded.
+long double PotenciaDiez(int n)
+{
+    static const auto tabla = [] {
+        std::array<long double, 28> t{};
+        long double p = 1.0L;
+        for (long double& v : t) {
+            v = p;
+            p *= 10.0L;
+        }
+        return t;
+    }();
+    return n >= 0 && n < static_cast<int>(tabla.size()) ? tabla[static_cast<std::size_t>(n)] : std::pow(10.0L, n);
 }
+} // namespace
 
 double RoundHalfEven(double x, int decimales)
 {
@@ -31,7 +48,7 @@ double RoundHalfEven(double x, int decimales)
     // a tie within that noise is treated as a real tie. Never beyond a quarter: on large amounts
     // a few ulps reach a whole unit of the last decimal, and a value nearer a whole number than a
     // tie stands for that number.
-    const long double escala = std::pow(10.0L, decimales);
+    const long double escala = PotenciaDiez(decimales);
     const long double y = static_cast<long double>(x) * escala;
     const long double entero = std::floor(y);
     const long double resto = y - entero;
