@@ -1,7 +1,7 @@
 // .xlsx rows streamed from the first sheet: the sheet's XML is inflated block by
 // block into QXmlStreamReader, so memory holds the shared strings the sheet uses
 // and one row.
-// Parts that inflate far beyond their compressed size (zip bombs) are refused.
+// Zip members that inflate far beyond their compressed size (zip bombs) are refused.
 
 #include "FuenteFilas.h"
 

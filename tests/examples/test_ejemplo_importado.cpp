@@ -139,7 +139,7 @@ TEST_F(EjemploImportado, CadaFormatoExportadoEntraEnteroEnUnaVersionNueva)
     // The exchanges first: every other format names them.
     const QStringList formatos = {"CXH1", "TXH1", "PEH4", "PEH5", "BuclesPrim", "BuclesDir", "BuclesSec", "TRH1",
         "TRH2", "GH1", "GH2", "GH3", "InH1", "InH2", "AOMIX"};
-    // Two rules of the Parts still refuse rows of the sample, and nothing else is refused:
+    // Two of the import's rules still refuse rows of the sample, and nothing else is refused:
     // - TR-h1 checks 10 and 11 want both ends of a basic-service row among the importing
     //   operator's exchanges, so the sample's basic-service traffic with the exchanges of
     //   operators 2 and 3 (its interconnection routes' traffic) is refused;

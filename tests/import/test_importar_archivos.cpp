@@ -150,7 +150,7 @@ TEST_F(Archivos, UnNumeroQueNoSeLeeConElSeparadorDecimalElegidoSeRechazaNombrand
         {"1.234,56", u',', ""},
         {"MIL", u',', ""},
         {"-7", u',', "7"}, // the normaliser's absolute value
-        {"", u',', "0"}, // an empty value keeps the Part's rule
+        {"", u',', "0"}, // an empty value is read as 0
         {"1,5E2", u',', "150"},
         {"1234.56", u'.', "1234.56"},
         {"1234,56", u'.', ""},

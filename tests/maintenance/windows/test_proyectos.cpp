@@ -71,7 +71,7 @@ TEST(Proyectos, AbreMostrandoLosCamposDelProyectoActual)
     EXPECT_EQ(e.ui.avisos, QStringList{kAjeno});
     EXPECT_EQ(w->dbeId->text(), "4");
     EXPECT_EQ(w->dbeNombre->text(), "Con escenarios");
-    // The grid lists the current project's scenarios with the Part's captions.
+    // The grid lists the current project's scenarios under their captions.
     QStringList titulos;
     for (int c = 0; c < w->DBGEscenarios->model()->columnCount(); ++c)
         titulos << w->DBGEscenarios->model()->headerData(c, Qt::Horizontal).toString();

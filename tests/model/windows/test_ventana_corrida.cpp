@@ -141,7 +141,7 @@ TEST(VentanaCorrida, UnaCorridaMuestraProgresoYLineasDelLog)
 
     EXPECT_EQ(w->RunOneEscenario(), ResultadoCorrida::Calculado);
 
-    // The progress the Part gives after the call before each of these, in the bar and the list.
+    // The progress the run shows after the call before each of these, in the bar and the list.
     const std::pair<const char*, int> esperados[]
         = {{"CalcularPorcRedAerea", 4}, {"CargarInfoTR", 27}, {"CargarInfoCX", 73}, {"CalcularOpexIX", 100}};
     for (const auto& [metodo, valor] : esperados) {
