@@ -1,16 +1,18 @@
 // The import of a loop file: 1,000,000 rows of 7 columns read, normalised and
-// posted into the primary-loop table, side by side with `sqlite3 .import` of the
-// same file into a plain table; then the same rows as .xlsx. Prints the times,
-// their ratios and the peak memory of the process.
+// posted into the primary-loop table, against `sqlite3` reaching the same end
+// state: the same rows, stamped with the version and Loaded = 1, in the same
+// staging table with its 7-column key index, in a database made by the program.
+// Each side runs in a fresh process, alternating which goes first, --veces
+// times (3 by default); medians and spread are printed, and the per-pair ratio
+// is judged against 1.2. Then the same rows as .xlsx, once.
 //
 // After the CSV import, the load of 1,000,000 rows is accepted (identifiers
 // and Loaded = 0) in one copy of the database and discarded in another.
 //
-// Usage: bench_importar [rows] [csv]   ("csv": leave the .xlsx out)
+// Usage: bench_importar [rows] [csv] [--veces K]   ("csv": leave the .xlsx out)
 //
 // Times are given both as wall time and as processor time (user + system, of
-// this process or of the sqlite3 child), since a shared machine stretches the
-// first.
+// the child), since a shared machine stretches the first.
 
 #include "Medicion.h"
 #include "data/Conexion.h"
@@ -117,9 +119,10 @@ void AceptarYDescartar(const QString& base)
     }
 }
 
-Tiempo Importar(const QString& base, const QString& archivo, TipoFuente tipo)
+Tiempo Importar(const QString& base, const QString& archivo, TipoFuente tipo, bool nueva)
 {
-    QFile::remove(base);
+    if (nueva)
+        QFile::remove(base);
     Conexion con;
     con.Abrir(base);
     const auto inicio = std::chrono::steady_clock::now();
@@ -141,6 +144,52 @@ Tiempo Importar(const QString& base, const QString& archivo, TipoFuente tipo)
     return t;
 }
 
+// The staging table's columns that the file fills, and those the load stamps.
+const char* const kDestino = "IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, TipoElemento, IdElemento, "
+                             "Calibre, Capacidad";
+const char* const kOrigen = "1, IDOPERADOR, IDLOCALIDAD, 1, IDCENTRAL, TIPOELEMENTO, IDELEMENTO, CALIBRE, CAPACIDAD";
+
+// sqlite3 reaching the end state of the import: the file into a scratch table, then its rows into
+// the program's own staging table (its index is there before the rows, as in the import), in one
+// transaction, with the program's connection settings (journal, cache, memory map).
+Tiempo ReferenciaSqlite(const QString& base, const QString& csv)
+{
+    const QString guion = QStringLiteral(
+        "PRAGMA journal_mode = WAL; PRAGMA cache_size = -262144; PRAGMA mmap_size = 268435456; PRAGMA temp_store = "
+        "MEMORY; CREATE TEMP TABLE csv (IDOPERADOR, IDLOCALIDAD, "
+        "IDCENTRAL, TIPOELEMENTO, IDELEMENTO, CALIBRE REAL, CAPACIDAD REAL);\n.import --csv --skip 1 '%1' csv\n"
+        "BEGIN; INSERT INTO BuclesPrim (%2) SELECT %3 FROM csv; COMMIT;\n")
+                              .arg(csv, QLatin1String(kDestino), QLatin1String(kOrigen));
+    QFile g(base + QStringLiteral(".sql"));
+    g.open(QIODevice::WriteOnly);
+    g.write(guion.toUtf8());
+    g.close();
+    const double cpuAntes = Cpu(RUSAGE_CHILDREN);
+    const auto inicio = std::chrono::steady_clock::now();
+    const QString orden = QStringLiteral("sqlite3 '%1' < '%2' > /dev/null").arg(base, g.fileName());
+    if (std::system(orden.toLocal8Bit().constData()) != 0) {
+        std::fprintf(stderr, "sqlite3 .import falló\n");
+        return {-1, -1};
+    }
+    return {Segundos(inicio), Cpu(RUSAGE_CHILDREN) - cpuAntes};
+}
+
+// Rows of one staging table that the other lacks, over the columns both fill.
+qint64 Diferencia(const QString& a, const QString& b)
+{
+    Conexion con;
+    con.Abrir(a);
+    Consulta::Ejecutar(con, QStringLiteral("ATTACH DATABASE :b AS otra"), {{QStringLiteral(":b"), b}});
+    const QString columnas = QString::fromLatin1(kDestino);
+    const qint64 n = Consulta::Valor(con,
+        QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM main.BuclesPrim EXCEPT SELECT %1 FROM otra.BuclesPrim)")
+            .arg(columnas))
+                         .toLongLong();
+    return n
+        + (Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM main.BuclesPrim")).toLongLong()
+            - Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM otra.BuclesPrim")).toLongLong());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,7 +197,20 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // The file writes its decimals with a point, as sqlite3 reads them.
     medicion::RegionalConPunto();
-    const int filas = argc > 1 ? std::atoi(argv[1]) : 1000000;
+    const QStringList args = app.arguments();
+    if (args.size() == 5 && args[1] == QLatin1String("--hijo")) {
+        // One side of a pair, in a process of its own: "--hijo programa|sqlite3 CSV BASE".
+        const bool nuestro = args[2] == QLatin1String("programa");
+        const Tiempo t
+            = nuestro ? Importar(args[4], args[3], TipoFuente::Texto, false) : ReferenciaSqlite(args[4], args[3]);
+        if (t.pared < 0)
+            return 1;
+        std::printf("medida;%.4f;%.4f;%.1f\n", t.pared, t.cpu, nuestro ? medicion::PicoMemoriaMB() : 0.0);
+        return 0;
+    }
+    const int filas = argc > 1 && args[1].toInt() > 0 ? args[1].toInt() : 1000000;
+    const bool soloCsv = args.contains(QStringLiteral("csv"));
+    const int veces = medicion::Veces(args);
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("bucles.csv"));
     {
@@ -162,46 +224,57 @@ int main(int argc, char** argv)
         for (int i = 0; i < filas; ++i)
             f.write(Fila(i));
     }
-
-    // The engine's own import, into a plain table of the same columns, into one
-    // that also carries the staging table's key index (the index costs most of a
-    // load), and into the plain table with the index built after the rows: the least
-    // the engine itself needs for a table with that index.
-    const QString tablaPlana = QStringLiteral("CREATE TABLE bucles (IdOperador INTEGER, IdLocalidad TEXT COLLATE "
-                                              "NOCASE, IdCentral TEXT COLLATE NOCASE, TipoElemento TEXT COLLATE "
-                                              "NOCASE, IdElemento TEXT COLLATE NOCASE, Calibre REAL, Capacidad REAL);");
-    const QString indice = QStringLiteral(
-        "PRAGMA cache_size = -131072; PRAGMA temp_store = MEMORY; PRAGMA threads = 4; CREATE INDEX i ON bucles "
-        "(IdOperador, IdLocalidad, IdCentral, TipoElemento, IdElemento);");
-    Tiempo sqlite{}, sqliteIndice{}, sqliteIndiceDespues{};
-    for (const int modo : {0, 1, 2}) {
-        const QString crudo = dir.filePath(QStringLiteral("sqlite%1.db").arg(modo));
-        const QString importar = QStringLiteral("\".import --csv --skip 1 '%1' bucles\"").arg(csv);
-        const QString orden = modo == 2
-            ? QStringLiteral("sqlite3 '%1' \"%2\" %3 \"%4\"").arg(crudo, tablaPlana, importar, indice)
-            : QStringLiteral("sqlite3 '%1' \"%2\" %3")
-                  .arg(crudo, tablaPlana + (modo == 1 ? indice : QString()), importar);
-        const double cpuAntes = Cpu(RUSAGE_CHILDREN);
-        const auto inicio = std::chrono::steady_clock::now();
-        if (std::system((orden + QStringLiteral(" > /dev/null")).toLocal8Bit().constData()) != 0) {
-            std::fprintf(stderr, "sqlite3 .import falló\n");
-            return 1;
-        }
-        const Tiempo t{Segundos(inicio), Cpu(RUSAGE_CHILDREN) - cpuAntes};
-        (modo == 0 ? sqlite : modo == 1 ? sqliteIndice : sqliteIndiceDespues) = t;
-        static const char* const nombres[] = {"", " con el índice de la tabla", " y el índice creado después"};
-        std::printf("sqlite3 .import%s, %d filas: %.2f s (procesador %.2f s)\n", nombres[modo], filas, t.pared, t.cpu);
+    // One new database made by the program; each side starts from a copy of it.
+    const QString esquema = dir.filePath(QStringLiteral("esquema.db"));
+    {
+        Conexion con;
+        con.Abrir(esquema);
+        con.Cerrar();
     }
 
-    const QString baseCsv = dir.filePath(QStringLiteral("csv.db"));
-    const Tiempo nuestro = Importar(baseCsv, csv, TipoFuente::Texto);
-    std::printf("importación CSV: %.2f s (%.2f veces; %.2f veces el índice creado después), procesador %.2f s "
-                "(%.2f veces; %.2f veces con índice), memoria pico %ld MB\n",
-        nuestro.pared, nuestro.pared / sqlite.pared, nuestro.pared / sqliteIndiceDespues.pared, nuestro.cpu,
-        nuestro.cpu / sqlite.cpu, nuestro.cpu / sqliteIndice.cpu, PicoMemoriaMb());
-    AceptarYDescartar(baseCsv);
+    std::vector<double> programa, referencia, cocientes, cpuPrograma, cpuReferencia, memoria;
+    const QString basePrograma = dir.filePath(QStringLiteral("programa.db"));
+    const QString baseReferencia = dir.filePath(QStringLiteral("sqlite3.db"));
+    for (int k = 0; k < veces; ++k) {
+        double pared[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const bool nuestro = (i == 0) == (k % 2 == 0);
+            const QString base = nuestro ? basePrograma : baseReferencia;
+            for (const QString& sufijo : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+                QFile::remove(base + sufijo);
+            QFile::copy(esquema, base);
+            const QStringList campos
+                = medicion::Campos(medicion::EnOtroProceso({QStringLiteral("--hijo"),
+                                       nuestro ? QStringLiteral("programa") : QStringLiteral("sqlite3"), csv, base}),
+                    QStringLiteral("medida"));
+            if (campos.size() < 3)
+                return 1;
+            pared[nuestro ? 0 : 1] = campos[0].toDouble();
+            (nuestro ? programa : referencia).push_back(campos[0].toDouble());
+            (nuestro ? cpuPrograma : cpuReferencia).push_back(campos[1].toDouble());
+            if (nuestro)
+                memoria.push_back(campos[2].toDouble());
+        }
+        cocientes.push_back(pared[0] / pared[1]);
+        if (k == 0) {
+            const qint64 d = Diferencia(basePrograma, baseReferencia);
+            std::printf("filas que difieren entre las dos bases: %lld%s\n", static_cast<long long>(d),
+                d == 0 ? "" : " (¡no llegan al mismo estado!)");
+        }
+    }
+    const medicion::Resumen r = medicion::Resumir(cocientes);
+    std::printf("sqlite3, mismo estado final, %d filas: %s s (procesador %s s)\n", filas,
+        qPrintable(medicion::Texto(medicion::Resumir(referencia), 2)),
+        qPrintable(medicion::Texto(medicion::Resumir(cpuReferencia), 2)));
+    std::printf("importación CSV: %s s (procesador %s s), memoria pico %s MB\n",
+        qPrintable(medicion::Texto(medicion::Resumir(programa), 2)),
+        qPrintable(medicion::Texto(medicion::Resumir(cpuPrograma), 2)),
+        qPrintable(medicion::Texto(medicion::Resumir(memoria), 0)));
+    std::printf("importación ÷ sqlite3 por par: %s; objetivo ≤ 1,2: %s\n", qPrintable(medicion::Texto(r, 2)),
+        r.mediana <= 1.2 ? "cumplido" : "NO cumplido");
+    AceptarYDescartar(basePrograma);
 
-    if (argc > 2 && QByteArray(argv[2]) == "csv")
+    if (soloCsv)
         return 0;
     const QString xlsx = dir.filePath(QStringLiteral("bucles.xlsx"));
     {
@@ -221,10 +294,9 @@ int main(int argc, char** argv)
         }
         w.Cerrar();
     }
-    const Tiempo libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx);
-    std::printf("importación XLSX: %.2f s (%.2f veces; %.2f veces el índice creado después), procesador %.2f s "
-                "(%.2f veces; %.2f veces con índice), memoria pico %ld MB\n",
-        libro.pared, libro.pared / sqlite.pared, libro.pared / sqliteIndiceDespues.pared, libro.cpu,
-        libro.cpu / sqlite.cpu, libro.cpu / sqliteIndice.cpu, PicoMemoriaMb());
+    const Tiempo libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx, true);
+    std::printf("importación XLSX: %.2f s (%.2f veces la mediana de sqlite3 con el CSV), procesador %.2f s, "
+                "memoria pico %ld MB\n",
+        libro.pared, libro.pared / medicion::Resumir(referencia).mediana, libro.cpu, PicoMemoriaMb());
     return 0;
 }

@@ -1,7 +1,8 @@
 // The run of the sample city at many sizes: time per step, the run's own peak memory,
 // the run's time as a multiple of a raw SQLite floor, and growth between sizes. The floor
 // reads the tables the run reads (as the engine reports them while the run's statements
-// are prepared) and writes the rows the run wrote into the same tables, indexes and all.
+// are prepared) and writes the rows the run wrote into the same tables, indexes and all,
+// with the program's connection settings; each run's floor is the median of five measures.
 //
 // Each size is built and loaded once, in a process of its own; then each run starts in
 // a new process on a fresh copy of the loaded file, so that the peak memory (VmHWM) it
@@ -97,11 +98,21 @@ void Sql(sqlite3* db, const QByteArray& sql)
 // indexes, one row at a time with bound values, in one transaction. The rows the run wrote are those
 // the file before the run (`antes`, the loaded file the run's copy came from) did not hold; they are
 // taken out first, untimed, so the floor writes them again.
+//
+// The connection has the program's settings (journal, cache, memory map, busy time), so the floor
+// pays what the run pays for each page. One measure of a few tens of milliseconds swings with the
+// disk's flushes and the machine's other work; the floor is measured kVecesBase times, each on the
+// file as the run found it, and the median is the floor.
+constexpr int kVecesBase = 5;
+
 double Linea_base(const QString& archivo, const QString& antes, const TablasDeLaCorrida& tablas, long long& leidas,
     long long& escritas)
 {
     sqlite3* db = nullptr;
     sqlite3_open(archivo.toUtf8().constData(), &db);
+    Sql(db,
+        "PRAGMA busy_timeout = 5000; PRAGMA journal_mode = WAL; PRAGMA cache_size = -262144; PRAGMA mmap_size = "
+        "268435456");
     Sql(db, "ATTACH DATABASE '" + antes.toUtf8().replace('\'', "''") + "' AS antes");
     std::map<QByteArray, std::vector<std::vector<sqlite3_value*>>> filas;
     Sql(db, "BEGIN");
@@ -118,63 +129,75 @@ double Linea_base(const QString& archivo, const QString& antes, const TablasDeLa
             v.push_back(std::move(fila));
         }
         sqlite3_finalize(st);
-        Sql(db, "DELETE FROM main." + tabla);
-        Sql(db, "INSERT INTO main." + tabla + " SELECT * FROM antes." + tabla);
     }
     Sql(db, "COMMIT");
     Sql(db, "DETACH DATABASE antes");
-    Sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
 
-    QElapsedTimer t;
-    t.start();
-    Sql(db, "BEGIN");
-    leidas = 0;
-    for (const QByteArray& tabla : tablas.leidas) {
-        if (tablas.escritas.count(tabla))
-            continue;
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, ("SELECT * FROM " + tabla).constData(), -1, &st, nullptr);
-        const int n = sqlite3_column_count(st);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i)
-                if (sqlite3_column_type(st, i) == SQLITE_TEXT)
-                    sqlite3_column_text(st, i);
-                else
-                    sqlite3_column_double(st, i);
-            ++leidas;
+    std::vector<double> medidas;
+    for (int vez = 0; vez < kVecesBase; ++vez) {
+        // The file as the run found it.
+        Sql(db, "ATTACH DATABASE '" + antes.toUtf8().replace('\'', "''") + "' AS antes");
+        Sql(db, "BEGIN");
+        for (const QByteArray& tabla : tablas.escritas) {
+            Sql(db, "DELETE FROM main." + tabla);
+            Sql(db, "INSERT INTO main." + tabla + " SELECT * FROM antes." + tabla);
         }
-        sqlite3_finalize(st);
-    }
-    escritas = 0;
-    for (const auto& [tabla, v] : filas) {
-        if (v.empty())
-            continue;
-        const std::size_t n = v.front().size();
-        QByteArray marcas = "?";
-        for (std::size_t i = 1; i < n; ++i)
-            marcas += ",?";
-        sqlite3_stmt* ins = nullptr;
-        sqlite3_prepare_v2(db, ("INSERT INTO " + tabla + " VALUES (" + marcas + ")").constData(), -1, &ins, nullptr);
-        for (const auto& fila : v) {
-            for (std::size_t i = 0; i < n; ++i)
-                sqlite3_bind_value(ins, int(i) + 1, fila[i]);
-            if (sqlite3_step(ins) != SQLITE_DONE) {
-                std::fprintf(stderr, "línea base: %s: %s\n", tabla.constData(), sqlite3_errmsg(db));
-                std::exit(1);
+        Sql(db, "COMMIT");
+        Sql(db, "DETACH DATABASE antes");
+        Sql(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+
+        QElapsedTimer t;
+        t.start();
+        Sql(db, "BEGIN");
+        leidas = 0;
+        for (const QByteArray& tabla : tablas.leidas) {
+            if (tablas.escritas.count(tabla))
+                continue;
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, ("SELECT * FROM main." + tabla).constData(), -1, &st, nullptr);
+            const int n = sqlite3_column_count(st);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int i = 0; i < n; ++i)
+                    if (sqlite3_column_type(st, i) == SQLITE_TEXT)
+                        sqlite3_column_text(st, i);
+                    else
+                        sqlite3_column_double(st, i);
+                ++leidas;
             }
-            sqlite3_reset(ins);
-            ++escritas;
+            sqlite3_finalize(st);
         }
-        sqlite3_finalize(ins);
+        escritas = 0;
+        for (const auto& [tabla, v] : filas) {
+            if (v.empty())
+                continue;
+            const std::size_t n = v.front().size();
+            QByteArray marcas = "?";
+            for (std::size_t i = 1; i < n; ++i)
+                marcas += ",?";
+            sqlite3_stmt* ins = nullptr;
+            sqlite3_prepare_v2(
+                db, ("INSERT INTO main." + tabla + " VALUES (" + marcas + ")").constData(), -1, &ins, nullptr);
+            for (const auto& fila : v) {
+                for (std::size_t i = 0; i < n; ++i)
+                    sqlite3_bind_value(ins, int(i) + 1, fila[i]);
+                if (sqlite3_step(ins) != SQLITE_DONE) {
+                    std::fprintf(stderr, "línea base: %s: %s\n", tabla.constData(), sqlite3_errmsg(db));
+                    std::exit(1);
+                }
+                sqlite3_reset(ins);
+                ++escritas;
+            }
+            sqlite3_finalize(ins);
+        }
+        Sql(db, "COMMIT");
+        medidas.push_back(t.nsecsElapsed() / 1e9);
     }
-    Sql(db, "COMMIT");
-    const double s = t.nsecsElapsed() / 1e9;
     for (auto& [tabla, v] : filas)
         for (auto& fila : v)
             for (sqlite3_value* x : fila)
                 sqlite3_value_free(x);
     sqlite3_close(db);
-    return s;
+    return Resumir(medidas).mediana;
 }
 
 // Child: builds the city and loads scenario 1 into the file; one line "T;exchanges;loops;traffic;

@@ -425,6 +425,67 @@ TEST(Esquema, LosBuclesDeUnaBaseAnteriorLlenanSusPaginas)
         QStringLiteral("fillfactor=100"));
 }
 
+// What a database's schema is made of, as text to compare: its tables, columns, indexes and keys
+// with their definitions, the storage of its tables, and how many rows each of the model's tables holds.
+QStringList Catalogo(Conexion& con)
+{
+    QStringList r;
+    const auto leer = [&](const QString& sql) {
+        Consulta q(con);
+        q.Add(sql);
+        q.Open();
+        while (q.Next()) {
+            QStringList fila;
+            for (int i = 0; i < q.Record().count(); ++i)
+                fila << q.Value(i).toString();
+            r << fila.join(u'|');
+        }
+        q.Close();
+    };
+    if (con.dialecto().esPostgres()) {
+        leer(QStringLiteral("SELECT table_name, column_name, data_type, collation_name, is_nullable, column_default "
+                            "FROM information_schema.columns WHERE table_schema = current_schema() "
+                            "ORDER BY table_name, column_name"));
+        // The definitions name the schema, which differs between the two databases.
+        leer(QStringLiteral("SELECT tablename, indexname, replace(indexdef, current_schema() || '.', '') "
+                            "FROM pg_indexes WHERE schemaname = current_schema() ORDER BY indexname"));
+        leer(QStringLiteral("SELECT relname, array_to_string(reloptions, ',') FROM pg_class "
+                            "WHERE relnamespace = CAST(current_schema() AS regnamespace) AND relkind = 'r' "
+                            "ORDER BY relname"));
+    } else {
+        leer(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
+                            "ORDER BY type, name"));
+    }
+    for (const Tabla& t : Esquema::Tablas())
+        if (t.nombre.compare(QStringLiteral("VersionEsquema"), Qt::CaseInsensitive) != 0)
+            r << t.nombre + QStringLiteral(": ")
+                    + Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.nombre)).toString();
+    return r;
+}
+
+// A database of any earlier version, upgraded, is made of the same as a new one: every step keeps
+// what it finds of the current schema, and the steps after it leave nothing behind.
+TEST(Esquema, UnaBaseDeCadaVersionAnteriorQuedaComoUnaNueva)
+{
+    BaseDatosPrueba nueva;
+    const QStringList esperado = Catalogo(nueva.con());
+    ASSERT_FALSE(esperado.isEmpty());
+    for (int version = 0; version < Esquema::Version(); ++version) {
+        SCOPED_TRACE(version);
+        BaseDatosPrueba bd;
+        Conexion otra;
+        AbrirDesdeVersion(bd, version, otra);
+        const QStringList leido = Catalogo(otra);
+        EXPECT_EQ(leido, esperado);
+        for (qsizetype i = 0; i < std::min(leido.size(), esperado.size()); ++i)
+            if (leido[i] != esperado[i]) {
+                ADD_FAILURE() << "primera diferencia: " << leido[i].toStdString() << " / " << esperado[i].toStdString();
+                break;
+            }
+        otra.Cerrar();
+    }
+}
+
 TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
 {
     BaseDatosPrueba bd;

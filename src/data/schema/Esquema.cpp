@@ -14,13 +14,17 @@ namespace peln {
 
 namespace {
 
-// Numbered upgrade steps: step N takes a database of version N-1 to version N, before
-// the additive synchronisation (new tables, columns and indexes) runs. Version 1 is the
-// first schema and needs no step.
+// Upgrade steps: the step of version N takes a database of version N-1 to version N. A database
+// of version V runs every step after V, in order, then the additive synchronisation (new tables,
+// columns, indexes and fixed rows) and the grants, in one transaction. Version 1 is the first
+// schema and needs no step. Every version has its step, even one whose change the
+// synchronisation or the grants make alone, so the list reads as the schema's history.
 struct Paso {
     int version;
     std::function<void(Conexion&)> aplicar;
 };
+
+void nada(Conexion&) { }
 
 QSet<QString> tablasExistentes(Conexion& con);
 
@@ -58,20 +62,17 @@ void rehacerTabla(Conexion& con, const Tabla& t)
     Consulta::Ejecutar(con, QStringLiteral("DROP TABLE %1").arg(Identificador(anterior)));
 }
 
-// Version 4: the tables kept by key take their storage: on SQLite they are rebuilt in key
-// order, with the same columns and rows; on PostgreSQL their pages written from now on change.
+// SQLite: the tables kept by key are made again in key order, with the same columns and rows.
+// PostgreSQL keeps its rows in a heap whatever the table; its storage for these tables is the
+// step of version 9.
 void ordenarPorClave(Conexion& con)
 {
+    if (con.dialecto().esPostgres())
+        return;
     const QSet<QString> existentes = tablasExistentes(con);
-    for (const Tabla& t : Esquema::Tablas()) {
-        if (!t.ordenadaPorClave || !existentes.contains(t.nombre.toLower()))
-            continue;
-        if (con.dialecto().esPostgres()) {
-            parametrosPorClave(con);
-            return;
-        }
-        rehacerTabla(con, t);
-    }
+    for (const Tabla& t : Esquema::Tablas())
+        if (t.ordenadaPorClave && existentes.contains(t.nombre.toLower()))
+            rehacerTabla(con, t);
 }
 
 // The columns of a table's key (its name in lower case) in the order it keeps them, lower case; none
@@ -125,7 +126,7 @@ void ordenarClave(Conexion& con, const QString& nombre)
             .arg(Identificador(t->nombre), quitar, cols.join(QStringLiteral(", "))));
 }
 
-// Version 5: on PostgreSQL the codes and names leave the case-folding type for the case-blind
+// On PostgreSQL the codes and names leave the case-folding type for the case-blind
 // collation: the same comparisons, and the model's own tables rewritten once, their keys with them.
 void colacionSinMayusculas(Conexion& con)
 {
@@ -158,7 +159,7 @@ void colacionSinMayusculas(Conexion& con)
 const char* const kRutaIX = "IdOperador, IdLocalidad, IdOperadorOrigen, IdCentralOrigen, IdOperadorDestino, "
                             "IdCentralDestino, Servicio";
 
-// Version 3: IXRutas gets its unique key. Two runs at once may have left a route twice:
+// IXRutas gets its unique key. Two runs at once may have left a route twice:
 // exact copies are kept once; an operator and locality whose routes still clash mixes two
 // runs and is cleared (the next run writes it again).
 void unicaRutaIX(Conexion& con)
@@ -181,40 +182,53 @@ void unicaRutaIX(Conexion& con)
             {{QStringLiteral("o"), operador}, {QStringLiteral("l"), localidad}});
 }
 
+// The fixed accounts got their classes: an account left without one gets it; one the user
+// classed keeps its class.
+void clasesDeCuentas(Conexion& con)
+{
+    if (!tablasExistentes(con).contains(QStringLiteral("cuentas")))
+        return;
+    for (const auto& [codigo, clase] :
+        {std::pair{"MANT_CX", "O"}, std::pair{"MANT_GE", "O"}, std::pair{"NOM_ADM", "A"}, std::pair{"NOM_OPE", "O"}})
+        Consulta::Ejecutar(con,
+            QStringLiteral("UPDATE Cuentas SET idClase = :c WHERE Codigo = :k AND "
+                           "(idClase IS NULL OR TRIM(idClase) = '')"),
+            {{QStringLiteral("c"), QString::fromLatin1(clase)}, {QStringLiteral("k"), QString::fromLatin1(codigo)}});
+}
+
 const std::vector<Paso>& Pasos()
 {
     static const std::vector<Paso> pasos = {
-        // The fixed accounts got their classes: an account left without one gets it; one the
-        // user classed keeps its class. The missing subcomponents come with the fixed rows.
-        {2,
-            [](Conexion& con) {
-                if (!tablasExistentes(con).contains(QStringLiteral("cuentas")))
-                    return;
-                for (const auto& [codigo, clase] : {std::pair{"MANT_CX", "O"}, std::pair{"MANT_GE", "O"},
-                         std::pair{"NOM_ADM", "A"}, std::pair{"NOM_OPE", "O"}})
-                    Consulta::Ejecutar(con,
-                        QStringLiteral("UPDATE Cuentas SET idClase = :c WHERE Codigo = :k AND "
-                                       "(idClase IS NULL OR TRIM(idClase) = '')"),
-                        {{QStringLiteral("c"), QString::fromLatin1(clase)},
-                            {QStringLiteral("k"), QString::fromLatin1(codigo)}});
-            }},
+        // The fixed accounts take their classes; the missing fixed subcomponents come with the fixed rows.
+        {2, clasesDeCuentas},
+        // IXRutas takes its unique key; routes that two runs left twice are kept once.
         {3, unicaRutaIX},
+        // SQLite: the tables kept by key are made again in key order.
         {4, ordenarPorClave},
+        // PostgreSQL: codes and names move to the case-blind collation.
         {5, colacionSinMayusculas},
-        // Version 7 takes the ordinary role's right to write the schema's version and the security
-        // tables, and to set sequences back: the rights are granted again after every upgrade.
-        // The distribution's rows of the fixed accounts come with the fixed rows; nothing else changes.
-        {8, [](Conexion&) {}},
-        // Version 9: the loops' pages are filled on PostgreSQL; their copy writes them whole, so the room
-        // kept for rewriting them in place only made every read and write of them longer.
+        // None: no database was left at version 6, the build after version 5 went straight to 7.
+        {6, nada},
+        // PostgreSQL: the ordinary role no longer writes the schema's version or the security tables,
+        // nor sets sequences back. The grants are made again after every upgrade, so the step itself
+        // has nothing to do.
+        {7, nada},
+        // The distribution's rows of the fixed accounts: made by the synchronisation of the fixed rows.
+        {8, nada},
+        // PostgreSQL: the tables kept by key fill their pages; their copies write them whole, so the
+        // room kept for rewriting rows in place only made every read and write of them longer.
         {9, parametrosPorClave},
-        // Version 10: the loops' key takes the network before the exchange.
+        // The loops' key takes the network before the exchange.
         {10, [](Conexion& con) { ordenarClave(con, QStringLiteral("Bucles")); }},
     };
     return pasos;
 }
 
-constexpr int kVersion = 10;
+// The schema's version: the last step's.
+int versionActual()
+{
+    return Pasos().back().version;
+}
 
 QSet<QString> tablasExistentes(Conexion& con)
 {
@@ -352,7 +366,7 @@ const Columna* Tabla::columna(const QString& n) const
 
 int Esquema::Version()
 {
-    return kVersion;
+    return versionActual();
 }
 
 const std::vector<Tabla>& Esquema::Tablas()
@@ -463,7 +477,7 @@ void Esquema::Crear(Conexion& con)
     Transaccion tx(con);
     sincronizar(con);
     permisos(con);
-    escribirVersion(con, kVersion);
+    escribirVersion(con, versionActual());
     tx.Commit();
     // The bulk writer looks the changed tables up again.
     con.OlvidarTablas();
@@ -485,7 +499,7 @@ void Esquema::Migrar(Conexion& con)
             p.aplicar(con);
     sincronizar(con);
     permisos(con);
-    escribirVersion(con, kVersion);
+    escribirVersion(con, versionActual());
     tx.Commit();
     // The bulk writer looks the changed tables up again.
     con.OlvidarTablas();
@@ -503,12 +517,12 @@ void Esquema::Preparar(Conexion& con)
             QStringLiteral("La base de datos \"%1\" no es una base de datos del modelo: pertenece a otro programa.")
                 .arg(con.Cadena()));
     const int v = VersionEnBase(con);
-    if (v > kVersion)
+    if (v > versionActual())
         throw ErrorUsuario(QStringLiteral("La base de datos fue creada por una versión más reciente del programa "
                                           "(esquema %1; este programa conoce hasta el %2). Actualice el programa.")
                                .arg(v)
-                               .arg(kVersion));
-    if (v < kVersion)
+                               .arg(versionActual()));
+    if (v < versionActual())
         Migrar(con);
 }
 
