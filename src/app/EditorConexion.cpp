@@ -63,6 +63,7 @@ EditorConexion::EditorConexion(const QString& cadena, QWidget* parent)
     } catch (const ErrorUsuario&) {
         c.archivo.clear(); // an empty or unreadable string starts as an empty SQLite file
     }
+    m_leida = c;
     if (c.motor == Motor::PostgreSQL) {
         rbPostgres->setChecked(true);
         edServidor->setText(c.servidor);
@@ -102,6 +103,10 @@ QString EditorConexion::Cadena() const
     CadenaConexion c;
     if (rbPostgres->isChecked()) {
         c.motor = Motor::PostgreSQL;
+        if (m_leida.motor == Motor::PostgreSQL) {
+            c.esquema = m_leida.esquema;
+            c.opciones = m_leida.opciones;
+        }
         c.servidor = edServidor->text().trimmed();
         c.puerto = edPuerto->value();
         c.base = edBase->text().trimmed();

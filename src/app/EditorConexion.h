@@ -2,6 +2,8 @@
 // The "..." editor of the connection dialog: an SQLite file, or a PostgreSQL
 // host, port, database and user. It never asks for a password.
 
+#include "data/Conexion.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,6 +38,8 @@ private:
 
     QWidget* m_panelSqlite;
     QWidget* m_panelPostgres;
+    // The schema and options of the string edited, which have no field: kept for the server's string.
+    CadenaConexion m_leida;
 };
 
 } // namespace peln

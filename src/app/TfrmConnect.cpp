@@ -42,9 +42,9 @@ QString CadenaSinContrasena(const QString& texto)
         const CadenaConexion c = CadenaConexion::Parse(texto);
         if (!c.contrasena.isEmpty())
             return c.SinContrasena();
-        // A mistyped address reads as a file name; whatever sits between "user:" and "@" goes, and so
-        // does a "password=" of its query.
-        static const QRegularExpression clave(QStringLiteral("(://[^/@:?#]*):[^@/?#]*@"));
+        // Whatever sits between "user:" and "@" goes, with or without "//" before it, and so does a
+        // "password=" of the query.
+        static const QRegularExpression clave(QStringLiteral("((?:^|[/\\s])[^/@:?#\\s]*):[^@/?#\\s]*@"));
         static const QRegularExpression claveConsulta(
             QStringLiteral("([?&])password=[^&#]*(&|$)"), QRegularExpression::CaseInsensitiveOption);
         QString r = texto;
@@ -141,6 +141,10 @@ void TfrmConnect::ConectarBase()
     m_con.Cerrar();
     const QString texto = TxtServer->currentText().trimmed();
     const QString guardable = CadenaSinContrasena(texto);
+    QApplication::processEvents();
+    // Only a string that opened is worth offering again.
+    if (!abrir(texto))
+        return;
     if (!guardable.isEmpty()) {
         QStringList lista;
         for (int i = 0; i < TxtServer->count(); ++i)
@@ -150,8 +154,6 @@ void TfrmConnect::ConectarBase()
         TxtServer->addItems(lista);
         TxtServer->setCurrentIndex(0);
     }
-    QApplication::processEvents();
-    abrir(texto);
 }
 
 void TfrmConnect::TxtServerClick()

@@ -76,7 +76,7 @@ void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos)
             QStringLiteral("UPDATE Escenarios SET Nombre = Nombre WHERE IdProyecto = :p AND IdEscenario = :e"),
             {{QStringLiteral("p"), b.IdProyecto}, {QStringLiteral("e"), b.IdEscenario}});
     } catch (const ErrorUsuario& e) {
-        if (!e.detalle().contains(QStringLiteral("locked"), Qt::CaseInsensitive))
+        if (e.causa() != CausaError::Ocupada)
             throw;
         throw ErrorUsuario(QStringLiteral("No se puede %1: el Escenario %2 está ocupado: %3")
                                .arg(b.operacion, Nombre(b), MensajeBaseOcupada()));

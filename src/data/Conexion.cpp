@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "Error.h"
+#include "FalloMotor.h"
 #include "Numeros.h"
 #include "schema/Esquema.h"
 
@@ -84,8 +85,30 @@ const QString MensajeNiArchivoNiDireccion
 // ("host=… user=…") and of ADO or ODBC ("Provider=…;Password=…") do, and no file path does.
 bool esCadenaDeClaves(const QString& t)
 {
-    static const QRegularExpression clave(QStringLiteral("^\\s*[A-Za-z_][A-Za-z0-9_ ]*="));
+    // ADO strings are also written in quotes or braces.
+    static const QRegularExpression clave(QStringLiteral("^[\\s\"'{(]*[A-Za-z_][A-Za-z0-9_ ]*="));
     return clave.match(t).hasMatch();
+}
+
+// Whether a text carries a password in one of the shapes connection strings give it: a "password="
+// or "pwd=" property, or "usuario:clave@" before a server, with or without "//".
+bool llevaContrasena(const QString& t)
+{
+    static const QRegularExpression propiedad(
+        QStringLiteral("(^|[^A-Za-z0-9_])(password|pwd)\\s*="), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression usuario(QStringLiteral("(^|[/\\s])[^/@:\\s]*:[^/@\\s]*@"));
+    return propiedad.match(t).hasMatch() || usuario.match(t).hasMatch();
+}
+
+const QString MensajeDireccionPostgres
+    = QStringLiteral("La cadena de conexión no es válida: se espera postgresql://usuario@servidor:puerto/base.");
+
+// A value of an option as libpq reads it inside a key-value string.
+QString valorLibpq(const QString& v)
+{
+    QString r = v;
+    r.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+    return u'\'' + r + u'\'';
 }
 
 // A libpq key-value string: "clave=valor" pairs apart by blanks, a value in single quotes when it
@@ -145,16 +168,39 @@ std::optional<std::vector<std::pair<QString, QString>>> paresLibpq(const QString
 
 } // namespace
 
+bool CadenaConexion::OpcionAdmitida(const QString& clave)
+{
+    // The program names its sessions itself (application_name): the scenario locks show it to others.
+    static const QSet<QString> kAdmitidas = {QStringLiteral("sslmode"), QStringLiteral("sslrootcert"),
+        QStringLiteral("sslcert"), QStringLiteral("sslkey"), QStringLiteral("sslcrl"), QStringLiteral("sslcrldir"),
+        QStringLiteral("sslsni"), QStringLiteral("sslcompression"), QStringLiteral("ssl_min_protocol_version"),
+        QStringLiteral("ssl_max_protocol_version"), QStringLiteral("gssencmode"), QStringLiteral("channel_binding"),
+        QStringLiteral("requirepeer"), QStringLiteral("krbsrvname"), QStringLiteral("gsslib"),
+        QStringLiteral("connect_timeout"), QStringLiteral("client_encoding"), QStringLiteral("options"),
+        QStringLiteral("keepalives"), QStringLiteral("keepalives_idle"), QStringLiteral("keepalives_interval"),
+        QStringLiteral("keepalives_count"), QStringLiteral("tcp_user_timeout"), QStringLiteral("target_session_attrs"),
+        QStringLiteral("load_balance_hosts"), QStringLiteral("passfile")};
+    return kAdmitidas.contains(clave);
+}
+
 CadenaConexion CadenaConexion::Parse(const QString& texto)
 {
     CadenaConexion c;
     const QString t = texto.trimmed();
+    // Options go to the server's library in one string apart by ';': a value holding one cannot go.
+    const auto opcion = [](CadenaConexion& cc, const QString& clave, const QString& valor) {
+        if (valor.contains(u';'))
+            throw ErrorUsuario(
+                QStringLiteral("La cadena de conexión lleva en la opción \"%1\" un valor con \";\", que el programa "
+                               "no admite.")
+                    .arg(clave));
+        cc.opciones.emplace_back(clave, valor);
+    };
     if (t.startsWith(QStringLiteral("postgresql://"), Qt::CaseInsensitive)
         || t.startsWith(QStringLiteral("postgres://"), Qt::CaseInsensitive)) {
         const QUrl url(t);
         if (!url.isValid() || url.host().isEmpty() || url.path().size() < 2)
-            throw ErrorUsuario(QStringLiteral("La cadena de conexión no es válida: se espera "
-                                              "postgresql://usuario@servidor:puerto/base."));
+            throw ErrorUsuario(MensajeDireccionPostgres);
         c.motor = Motor::PostgreSQL;
         c.servidor = url.host();
         c.puerto = url.port(5432);
@@ -165,14 +211,27 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         if (c.contrasena.isEmpty())
             c.contrasena = consulta.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
         c.esquema = consulta.queryItemValue(QStringLiteral("schema"));
+        for (const auto& [clave, valor] : consulta.queryItems(QUrl::FullyDecoded))
+            if (OpcionAdmitida(clave.toLower()))
+                opcion(c, clave.toLower(), valor);
         return c;
     }
+    // An address missing its "//" is no file name either.
+    static const QRegularExpression otroEsquema(
+        QStringLiteral("^postgres(ql)?:"), QRegularExpression::CaseInsensitiveOption);
+    if (otroEsquema.match(t).hasMatch())
+        throw ErrorUsuario(MensajeDireccionPostgres);
     c.motor = Motor::SQLite;
     c.archivo = t.startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive) ? t.mid(7) : t;
     if (c.archivo.isEmpty())
         throw ErrorUsuario(QStringLiteral("La cadena de conexión está vacía."));
-    if (!esCadenaDeClaves(c.archivo))
+    if (!esCadenaDeClaves(c.archivo)) {
+        // A file named after such a text would keep the password in its name, the settings and the
+        // recent list.
+        if (llevaContrasena(t))
+            throw ErrorUsuario(MensajeNiArchivoNiDireccion);
         return c;
+    }
     // Key-value strings are not file names: a file named after them would keep their password in its name.
     // A libpq string names a PostgreSQL database; any other (ADO, ODBC) is refused, its text not repeated.
     static const QRegularExpression otraClave(QStringLiteral(";\\s*[A-Za-z_][A-Za-z0-9_ ]*="));
@@ -198,6 +257,8 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
             pg.usuario = valor;
         } else if (clave == QLatin1String("password")) {
             pg.contrasena = valor;
+        } else if (OpcionAdmitida(clave)) {
+            opcion(pg, clave, valor);
         } else {
             throw ErrorUsuario(
                 QStringLiteral("La cadena de conexión lleva la opción \"%1\", que el programa no admite; se espera "
@@ -218,8 +279,13 @@ QString CadenaConexion::SinContrasena() const
     if (!usuario.isEmpty())
         s += usuario + QLatin1Char('@');
     s += servidor + QLatin1Char(':') + QString::number(puerto) + QLatin1Char('/') + base;
+    QStringList consulta;
     if (!esquema.isEmpty())
-        s += QStringLiteral("?schema=") + esquema;
+        consulta << QStringLiteral("schema=") + esquema;
+    for (const auto& [clave, valor] : opciones)
+        consulta << clave + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(valor));
+    if (!consulta.isEmpty())
+        s += u'?' + consulta.join(u'&');
     return s;
 }
 
@@ -431,7 +497,17 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
         const QString clave = c.contrasena.isEmpty() ? ContrasenaInstalacion() : c.contrasena;
         if (!clave.isEmpty())
             d.setPassword(clave);
-        d.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        // The options of the string (a server that requires TLS asks for sslmode), and a wait of ten
+        // seconds for a server that does not answer unless the string sets its own.
+        QStringList opciones;
+        bool conEspera = false;
+        for (const auto& [clave, valor] : c.opciones) {
+            opciones << clave + u'=' + valorLibpq(valor);
+            conEspera = conEspera || clave == QLatin1String("connect_timeout");
+        }
+        if (!conEspera)
+            opciones << QStringLiteral("connect_timeout=10");
+        d.setConnectOptions(opciones.join(u';'));
         if (!d.open()) {
             const QString det = d.lastError().databaseText();
             d = QSqlDatabase();
@@ -474,7 +550,7 @@ void Conexion::ejecutarDirecto(const QString& sql)
 {
     QSqlQuery q(db());
     if (!q.exec(sql))
-        throw ErrorUsuario(QStringLiteral("Error de la base de datos."), q.lastError().text());
+        LanzarFallo(FalloQt(*this, q.lastError()));
 }
 
 QString Conexion::ContrasenaInstalacion()
@@ -502,8 +578,13 @@ QString Conexion::ContrasenaInstalacion()
 void Conexion::iniciarTransaccion()
 {
     if (m_profundidad == 0) {
-        if (!db().transaction())
-            throw ErrorUsuario(QStringLiteral("No se pudo iniciar la transacción."), db().lastError().text());
+        // Every transaction here writes. On SQLite it takes the write lock as it begins, so it waits
+        // its turn behind another session's write; one begun as a reader would fail at once when it
+        // first writes, since it cannot take the lock while it holds an older view of the file.
+        if (m_sqlite != nullptr)
+            ejecutarDirecto(QStringLiteral("BEGIN IMMEDIATE"));
+        else if (!db().transaction())
+            LanzarFallo(FalloQt(*this, db().lastError()));
         ++m_transacciones;
     } else {
         ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));
@@ -516,8 +597,10 @@ void Conexion::confirmarTransaccion()
     if (m_profundidad <= 0)
         return;
     if (m_profundidad == 1) {
-        if (!db().commit())
-            throw ErrorUsuario(QStringLiteral("No se pudo confirmar la transacción."), db().lastError().text());
+        if (m_sqlite != nullptr)
+            ejecutarDirecto(QStringLiteral("COMMIT"));
+        else if (!db().commit())
+            LanzarFallo(FalloQt(*this, db().lastError()));
     } else {
         ejecutarDirecto(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_profundidad - 1));
     }
@@ -531,7 +614,10 @@ void Conexion::deshacerTransaccion()
     --m_profundidad;
     OlvidarTablas();
     if (m_profundidad == 0) {
-        db().rollback();
+        if (m_sqlite != nullptr)
+            QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
+        else
+            db().rollback();
     } else {
         QSqlQuery q(db());
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_profundidad));

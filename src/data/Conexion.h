@@ -11,6 +11,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -26,9 +28,15 @@ struct CadenaConexion {
     QString usuario;
     QString contrasena; // only when the string itself carried one; never stored
     QString esquema; // PostgreSQL schema to work in (tests), empty = default
+    // Standard libpq options that hold no secret (sslmode, sslrootcert, connect_timeout...), in order.
+    std::vector<std::pair<QString, QString>> opciones;
 
-    // "sqlite:RUTA" or a plain path; "postgresql://usuario@servidor:puerto/base[?schema=x]".
+    // "sqlite:RUTA" or a plain path; "postgresql://usuario@servidor:puerto/base[?schema=x&sslmode=y]";
+    // a libpq "host=... dbname=..." string. A text that carries a password in any shape
+    // ("password=", "pwd=", "usuario:clave@") is never taken for a file name.
     static CadenaConexion Parse(const QString& texto);
+    // Whether libpq takes `clave` as one of its options that hold no secret.
+    static bool OpcionAdmitida(const QString& clave);
     // The string without any password, as it may be kept in the recent list and shown.
     QString SinContrasena() const;
 };

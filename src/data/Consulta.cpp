@@ -5,6 +5,7 @@
 #include "Dialecto.h"
 #include "Error.h"
 #include "EscrituraMasiva.h"
+#include "FalloMotor.h"
 #include "MotorDirecto.h"
 #include "Numeros.h"
 
@@ -452,11 +453,8 @@ void Consulta::vincular()
 
 void Consulta::fallar() const
 {
-    const QString detalle = m_q.lastError().text() + QStringLiteral("\n") + Texto();
     // SQLite waits 5 s for another session's write, then gives up: nothing of this work stays.
-    if (m_q.lastError().text().contains(QStringLiteral("database is locked"), Qt::CaseInsensitive))
-        throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: ") + MensajeBaseOcupada(), detalle);
-    throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+    LanzarFallo(FalloQt(m_con, m_q.lastError()));
 }
 
 int Consulta::ExecSQL()
@@ -595,11 +593,11 @@ bool Consulta::abrirLecturaPg()
 void Consulta::fallarLecturaPg(pg_result* r)
 {
     pg_conn* pg = directo::Postgres(m_con);
-    const QString detalle = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed()
-        + QStringLiteral("\n") + Texto();
+    const FalloMotor f = FalloPostgres(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr,
+        QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)));
     PQclear(r);
     cerrarLectura();
-    throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+    LanzarFallo(f);
 }
 
 const char* Consulta::valorPg(int i) const
@@ -628,10 +626,9 @@ void Consulta::cerrarLectura()
 
 void Consulta::fallarLectura()
 {
-    sqlite3* db = directo::Sqlite(m_con);
-    const QString detalle = (db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString()) + QStringLiteral("\n") + Texto();
+    const FalloMotor f = FalloSqlite(directo::Sqlite(m_con));
     cerrarLectura();
-    throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
+    LanzarFallo(f);
 }
 
 bool Consulta::Next()

@@ -8,11 +8,21 @@
 
 namespace peln {
 
+// What the engine said a statement met, where a caller acts on it.
+enum class CausaError {
+    Otra,
+    Ocupada, // another session kept writing for longer than the wait
+    InstantaneaVieja, // another session wrote after this one read (SQLite WAL)
+    ClaveRepetida, // a unique key met twice
+    DatoInvalido, // a value the column or expression cannot take
+};
+
 class ErrorUsuario : public std::exception {
 public:
-    explicit ErrorUsuario(QString mensaje, QString detalle = QString())
+    explicit ErrorUsuario(QString mensaje, QString detalle = QString(), CausaError causa = CausaError::Otra)
         : m_mensaje(std::move(mensaje))
         , m_detalle(std::move(detalle))
+        , m_causa(causa)
         , m_utf8(texto().toStdString())
     {
     }
@@ -21,12 +31,14 @@ public:
     const QString& mensaje() const { return m_mensaje; }
     // Technical detail (the engine's own text), shown below the message; never holds a password.
     const QString& detalle() const { return m_detalle; }
+    CausaError causa() const { return m_causa; }
     QString texto() const { return m_detalle.isEmpty() ? m_mensaje : m_mensaje + QStringLiteral("\n") + m_detalle; }
     const char* what() const noexcept override { return m_utf8.c_str(); }
 
 private:
     QString m_mensaje;
     QString m_detalle;
+    CausaError m_causa;
     std::string m_utf8;
 };
 

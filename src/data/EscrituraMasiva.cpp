@@ -4,6 +4,7 @@
 #include "Consulta.h"
 #include "Dialecto.h"
 #include "Error.h"
+#include "FalloMotor.h"
 #include "MotorDirecto.h"
 
 #include <QCryptographicHash>
@@ -22,8 +23,6 @@
 namespace peln {
 
 namespace {
-
-const QString kFallo = QStringLiteral("Error al ejecutar la instrucción en la base de datos.");
 
 QString listaColumnas(const QStringList& columnas)
 {
@@ -119,6 +118,13 @@ public:
         if (directo::VincularSqlite(m_st, i, v) != SQLITE_OK)
             fallar();
     }
+    // Binds a value that stays for every run: the engine keeps its own copy, since the room of the
+    // texts bound by Vincular() is emptied after each run.
+    void VincularFijo(int i, const QVariant& v)
+    {
+        if (directo::VincularSqlite(m_st, i, v) != SQLITE_OK)
+            fallar();
+    }
     // The position of :nombre, 0 when the text does not use it.
     int Indice(const QString& nombre) const
     {
@@ -137,10 +143,7 @@ public:
     }
 
 private:
-    [[noreturn]] void fallar()
-    {
-        throw ErrorUsuario(kFallo, QString::fromUtf8(sqlite3_errmsg(m_db)) + QStringLiteral("\n") + m_sql);
-    }
+    [[noreturn]] void fallar() { LanzarFallo(FalloSqlite(m_db)); }
 
     Conexion& m_con;
     sqlite3* m_db;
@@ -223,13 +226,13 @@ void insertarPorLotes(Conexion& con, const QString& tabla, const QStringList& co
 
 enum class TipoPg { Entero, Real, Numerico, Texto, Logico, Otro };
 
-[[noreturn]] void fallarPg(PGconn* pg, const QString& sql, PGresult* r = nullptr)
+[[noreturn]] void fallarPg(PGconn* pg, PGresult* r = nullptr)
 {
-    QString detalle
-        = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)).trimmed() + QStringLiteral("\n") + sql;
+    const FalloMotor f = FalloPostgres(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr,
+        QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)));
     if (r)
         PQclear(r);
-    throw ErrorUsuario(kFallo, detalle);
+    LanzarFallo(f);
 }
 
 // Runs a statement without values straight on the connection (no prepared statement to make and free).
@@ -238,7 +241,7 @@ void ejecutarPg(PGconn* pg, const QString& sql)
     PGresult* r = PQexec(pg, sql.toUtf8().constData());
     const ExecStatusType s = PQresultStatus(r);
     if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-        fallarPg(pg, sql, r);
+        fallarPg(pg, r);
     PQclear(r);
 }
 
@@ -257,7 +260,7 @@ std::vector<TipoPg> tiposPg(Conexion& con, PGconn* pg, const QString& tabla, con
         const char* valores[1] = {n.constData()};
         PGresult* r = PQexecParams(pg, sql.toUtf8().constData(), 1, nullptr, valores, nullptr, nullptr, 0);
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
-            fallarPg(pg, sql, r);
+            fallarPg(pg, r);
         bool propia = PQntuples(r) > 0;
         for (int i = 0; i < PQntuples(r); ++i) {
             const QByteArray t(PQgetvalue(r, i, 1));
@@ -457,7 +460,7 @@ void copiar(PGconn* pg, const QString& tabla, const QStringList& columnas, const
         + QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Identificador(tabla), listaColumnas(columnas));
     PGresult* r = PQexec(pg, sql.toUtf8().constData());
     if (PQresultStatus(r) != PGRES_COPY_IN)
-        fallarPg(pg, sql, r);
+        fallarPg(pg, r);
     PQclear(r);
     constexpr qsizetype kTrozo = 1 << 20;
     bool enviado = true;
@@ -465,13 +468,13 @@ void copiar(PGconn* pg, const QString& tabla, const QStringList& columnas, const
         enviado = PQputCopyData(pg, datos.constData() + desde, static_cast<int>(std::min(kTrozo, datos.size() - desde)))
             == 1;
     if (PQputCopyEnd(pg, enviado ? nullptr : "envío interrumpido") != 1)
-        fallarPg(pg, sql);
+        fallarPg(pg);
     r = PQgetResult(pg);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     if (!ok) {
         while (PGresult* resto = PQgetResult(pg))
             PQclear(resto);
-        fallarPg(pg, sql, r);
+        fallarPg(pg, r);
     }
     PQclear(r);
     while (PGresult* resto = PQgetResult(pg))
@@ -670,7 +673,7 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
         // As Qt binds: a value whose name is not in the text is left out.
         for (const auto& [nombre, valor] : parametros)
             if (const int i = st.Indice(nombre); i > 0)
-                st.Vincular(i, valor);
+                st.VincularFijo(i, valor);
         std::vector<int> indices;
         for (std::size_t c = 0; c < n; ++c)
             indices.push_back(st.Indice(QStringLiteral("masiva%1").arg(c)));

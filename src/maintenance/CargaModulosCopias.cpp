@@ -253,7 +253,10 @@ void ModulosEscenario::copiar(const QString& subCarga)
                             }
                         }
                         intento.Commit();
-                    } catch (const ErrorUsuario&) {
+                    } catch (const ErrorUsuario& e) {
+                        // Only a loop met twice is worth another try; any other failure is the user's.
+                        if (e.causa() != CausaError::ClaveRepetida)
+                            throw;
                         q.Clear();
                         repetidas = true;
                     }
@@ -266,10 +269,12 @@ void ModulosEscenario::copiar(const QString& subCarga)
                 if (repetidas)
                     advertirRepetidas();
                 return;
-            } catch (const ErrorUsuario&) {
-                q.Clear();
-                if (!rellenar)
+            } catch (const ErrorUsuario& e) {
+                // A distance the fill cannot work out (a value out of range) leaves the loops as they
+                // came; the fill after the copy tells which. Any other failure is the user's.
+                if (!rellenar || e.causa() != CausaError::DatoInvalido)
                     throw;
+                q.Clear();
             }
         }
         return;

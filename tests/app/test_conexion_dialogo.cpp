@@ -85,13 +85,12 @@ TEST(ConexionesRecientes, NingunaContrasenaSeGuarda)
         CadenaSinContrasena("postgresql://ana@srv:5433/modelo"), QStringLiteral("postgresql://ana@srv:5433/modelo"));
     EXPECT_EQ(CadenaSinContrasena("/tmp/a.db"), QStringLiteral("/tmp/a.db"));
     EXPECT_EQ(CadenaSinContrasena(""), QString());
-    // Does not parse: nothing is kept. A mistyped scheme reads as a file name, without its password.
-    EXPECT_EQ(CadenaSinContrasena("postgresql://ana:secreto@/modelo"), QString());
-    EXPECT_EQ(CadenaSinContrasena("postgresq://ana:secreto@srv/modelo"), QStringLiteral("postgresq://ana@srv/modelo"));
-    EXPECT_EQ(CadenaSinContrasena("postgresq://ana@srv/modelo?password=secreto&schema=x"),
-        QStringLiteral("postgresq://ana@srv/modelo?schema=x"));
-    EXPECT_EQ(CadenaSinContrasena("postgresq://ana@srv/modelo?schema=x&PASSWORD=secreto"),
-        QStringLiteral("postgresq://ana@srv/modelo?schema=x"));
+    // Does not parse: nothing is kept. A text carrying a password in any shape is no file name.
+    for (const char* t : {"postgresql://ana:secreto@/modelo", "postgresq://ana:secreto@srv/modelo",
+             "postgresq://ana@srv/modelo?password=secreto&schema=x",
+             "postgresq://ana@srv/modelo?schema=x&PASSWORD=secreto", "ana:secreto@srv",
+             "postgresql:/ana:secreto@srv/modelo", "postgresql:ana:secreto@srv/modelo"})
+        EXPECT_EQ(CadenaSinContrasena(QString::fromLatin1(t)), QString()) << t;
 }
 
 TEST_F(Dialogo, UnaCadenaQueNoSeEntiendeNoSeGuarda)
@@ -207,9 +206,9 @@ TEST_F(Dialogo, ElEditorCambiaLaCadenaYNuncaGuardaContrasenas)
         EXPECT_FALSE(t.contains("secreto")) << t.toStdString();
 }
 
-// Each form a connection string may carry a password in: what the dialog keeps (the recent list and the
-// last string) never holds it, a string that is neither a file path nor an address is refused with a
-// message, and no file is created whose name holds it (relative names land in the working folder).
+// Each form a connection string may carry a password in: what the dialog keeps (the last string; the
+// recent list takes only strings that opened) never holds it, a string that is neither a file path nor an address is
+// refused with a message, and no file is created whose name holds it (relative names land in the working folder).
 TEST_F(Dialogo, NingunaFormaDeCadenaDejaSuContrasena)
 {
     const QString anterior = QStringLiteral("sqlite:") + archivo("anterior.db");
@@ -229,8 +228,19 @@ TEST_F(Dialogo, NingunaFormaDeCadenaDejaSuContrasena)
         {"ADO", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=modelo.mdb;Jet OLEDB:Database Password=secreto", ""},
         {"ADO con Password", "Provider=MSDASQL;Password=secreto", ""},
         {"ODBC", "DSN=modelo;UID=ana;PWD=secreto", ""},
-        {"libpq con una opción que no se admite", "host=127.0.0.1 dbname=modelo password=secreto sslmode=require", ""},
+        {"libpq con sslmode", "host=127.0.0.1 port=1 dbname=modelo password=secreto sslmode=require",
+            "postgresql://127.0.0.1:1/modelo?sslmode=require"},
+        {"dirección con sslmode", "postgresql://ana:secreto@127.0.0.1:1/modelo?sslmode=verify-full",
+            "postgresql://ana@127.0.0.1:1/modelo?sslmode=verify-full"},
+        {"libpq con una opción que guarda un secreto", "host=127.0.0.1 dbname=modelo sslpassword=secreto", ""},
         {"sqlite: con claves", "sqlite:Data Source=modelo.db;Password=secreto", ""},
+        {"ADO entre comillas",
+            "\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=modelo.mdb;Jet OLEDB:Database "
+            "Password=secreto\"",
+            ""},
+        {"ADO entre llaves", "{Data Source=modelo.db;Pwd=secreto}", ""},
+        {"usuario:clave@ sin //", "ana:secreto@127.0.0.1/modelo", ""},
+        {"dirección con una sola barra", "postgresql:/ana:secreto@127.0.0.1/modelo", ""},
     };
     const QString carpetaAntes = QDir::currentPath();
     QDir::setCurrent(dir.path());
@@ -245,7 +255,8 @@ TEST_F(Dialogo, NingunaFormaDeCadenaDejaSuContrasena)
             EXPECT_FALSE(d.ConexionAceptada()) << c.nombre;
             d.TxtServer->setEditText(c.cadena);
             d.TxtServerClick();
-            EXPECT_EQ(items(d), c.guardada.isEmpty() ? QStringList() : QStringList{c.guardada}) << c.nombre;
+            // Only a string that opened enters the recent list.
+            EXPECT_EQ(items(d), QStringList()) << c.nombre;
             d.reject();
         }
         EXPECT_EQ(ultima().toString(), c.guardada.isEmpty() ? anterior : c.guardada) << c.nombre;

@@ -273,3 +273,35 @@ TEST(EscrituraMasiva, ActualizacionesSeguidasNoSeMezclan)
     EXPECT_EQ(Reales(con), QStringList({"7", "2.5", "3.5", "4.5", "0"}));
     EXPECT_EQ(ValoresDe(con, "Id"), QStringList({"1", "2", "3", "4", "15"}));
 }
+
+// The extra condition holds for every row of a call, whatever the rows bind after it: a text, a
+// number, and a text longer than the room the rows' own texts are copied into.
+TEST(EscrituraMasiva, LaCondicionValeParaCadaFila)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    CincoFilas(con, [](int) { return true; });
+    struct Caso {
+        const char* nombre;
+        const char* condicion;
+        QVariant valor;
+    };
+    const Caso casos[] = {
+        // As long as the rows' keys: the bytes a key would overwrite read as that key.
+        {"texto", "Texto <> :c", QStringLiteral("zz")},
+        {"entero", "Entero >= :c", 1},
+        {"texto de más de 16 KB", "Texto < :c", QStringLiteral("u") + QString(20000, u'a')},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        Transaccion tx(con);
+        FilasValores filas;
+        for (int i = 1; i <= 5; ++i)
+            filas.push_back({1.5 * i, 1.0, i, QStringLiteral("t%1").arg(i)});
+        EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), kSet, kClave, filas,
+                      QString::fromLatin1(c.condicion), {{QStringLiteral("c"), c.valor}}),
+            5);
+        EXPECT_EQ(Reales(con), QStringList({"1.5", "3", "4.5", "6", "7.5"}));
+        tx.Rollback();
+    }
+}

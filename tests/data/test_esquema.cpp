@@ -582,6 +582,82 @@ TEST(Esquema, UnRolOrdinarioNoEscribeLaVersionNiLasTablasDeSeguridad)
     EXPECT_EQ(Esquema::VersionEnBase(bd.con()), Esquema::Version());
 }
 
+// Every table of the model against the ordinary role, trying to empty it: the model's tables are the
+// analyst's to write; the schema's version, the security tables and the program's own catalogues (each
+// new scenario's module list, the Boolean values) are refused; the preferences are written only by the
+// role that wrote them, so another's row stays.
+TEST(Esquema, CadaTablaFrenteAlRolOrdinario)
+{
+    if (!prueba::EnPostgres())
+        GTEST_SKIP() << "solo PostgreSQL tiene roles";
+    BaseDatosPrueba bd;
+    const QString rol = QStringLiteral("analista_%1_%2")
+                            .arg(QCoreApplication::applicationPid())
+                            .arg(QRandomGenerator::global()->generate() & 0xffffff);
+    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE peln_usuario").arg(rol));
+    struct BorrarRol {
+        Conexion& con;
+        QString rol;
+        ~BorrarRol()
+        {
+            try {
+                Consulta::Ejecutar(con, QStringLiteral("DROP OWNED BY %1").arg(rol));
+                Consulta::Ejecutar(con, QStringLiteral("DROP ROLE IF EXISTS %1").arg(rol));
+            } catch (...) {
+            }
+        }
+    } borrar{bd.con(), rol};
+    // Another user's preferences, written by the schema's owner.
+    Consulta::Ejecutar(bd.con(), QStringLiteral("INSERT INTO Preferencias (IdUsuario, IdVersion) VALUES ('luis', 1)"));
+    QUrl url(bd.cadena());
+    url.setUserName(rol);
+    Conexion analista;
+    analista.Abrir(url.toString());
+
+    const QSet<QString> refusadas = {QStringLiteral("VersionEsquema"), QStringLiteral("Perfiles"),
+        QStringLiteral("UsuariosOperadores"), QStringLiteral("Modulos"), QStringLiteral("ValoresBooleanos"),
+        QStringLiteral("TipoOrigen"), QStringLiteral("ModosTrafico")};
+    int vistas = 0;
+    for (const Tabla& t : Esquema::Tablas()) {
+        SCOPED_TRACE(t.nombre.toStdString());
+        const bool refusada = refusadas.contains(t.nombre);
+        Transaccion intento(analista);
+        try {
+            Consulta::Ejecutar(analista, QStringLiteral("DELETE FROM %1").arg(Identificador(t.nombre)));
+            EXPECT_FALSE(refusada) << "vaciada por el rol ordinario";
+        } catch (const ErrorUsuario& e) {
+            // A key another table holds may stop the delete; only a refused right counts.
+            EXPECT_EQ(e.detalle().contains(QStringLiteral("permission denied")), refusada) << e.texto().toStdString();
+        }
+        intento.Rollback();
+        ++vistas;
+    }
+    EXPECT_EQ(vistas, int(Esquema::Tablas().size()));
+    for (const QString& t : {"Modulos", "ValoresBooleanos", "TipoOrigen", "ModosTrafico"})
+        EXPECT_GT(Consulta::Valor(bd.con(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0)
+            << t.toStdString();
+
+    // The preferences: another's row is read but neither changed nor deleted; the analyst's own are.
+    EXPECT_EQ(Consulta::Ejecutar(analista, QStringLiteral("UPDATE Preferencias SET IdVersion = 2")), 0);
+    EXPECT_EQ(Consulta::Ejecutar(analista, QStringLiteral("DELETE FROM Preferencias")), 0);
+    EXPECT_EQ(Consulta::Valor(analista, QStringLiteral("SELECT COUNT(*) FROM Preferencias")).toInt(), 1);
+    EXPECT_THROW(Consulta::Ejecutar(analista,
+                     QStringLiteral("INSERT INTO Preferencias (IdUsuario, RolBase) VALUES ('ana', 'postgres')")),
+        ErrorUsuario);
+    Consulta::Ejecutar(analista, QStringLiteral("INSERT INTO Preferencias (IdUsuario, IdVersion) VALUES ('ana', 1)"));
+    EXPECT_EQ(Consulta::Ejecutar(analista, QStringLiteral("UPDATE Preferencias SET IdVersion = 3")), 1);
+    EXPECT_THROW(
+        Consulta::Ejecutar(analista, QStringLiteral("UPDATE Preferencias SET RolBase = 'otro'")), ErrorUsuario);
+    EXPECT_EQ(Consulta::Valor(bd.con(), QStringLiteral("SELECT RolBase FROM Preferencias WHERE IdUsuario = 'ana'"))
+                  .toString(),
+        rol);
+    EXPECT_EQ(Consulta::Valor(bd.con(), QStringLiteral("SELECT IdVersion FROM Preferencias WHERE IdUsuario = 'luis'"))
+                  .toInt(),
+        1);
+    EXPECT_EQ(Consulta::Ejecutar(analista, QStringLiteral("DELETE FROM Preferencias")), 1);
+    analista.Cerrar();
+}
+
 TEST(Sql, ValoresConComillasYTextoSqlSeGuardanSinCambios)
 {
     BaseDatosPrueba bd;

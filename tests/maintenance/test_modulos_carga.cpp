@@ -632,3 +632,28 @@ TEST(CargaModulos, UnaSubcargaQueFallaDejaLasAnterioresYNadaDeSi)
         EXPECT_EQ(e.ui.avisos.filter(QStringLiteral("Satisfactoriamente")).size(), c.exitos);
     }
 }
+
+// A loop the database refuses for a reason other than a repeated key (here a rule of the table) is
+// not tried again as a repeated loop nor without its distance: the engine's reason reaches the user
+// once, nothing of the network is copied, and the module stays unloaded.
+TEST(CargaModulos, UnBucleRechazadoPorOtraCausaLlegaUnaVezAlUsuario)
+{
+    EntornoModulos e;
+    if (EnPostgres()) {
+        Consulta::Ejecutar(e.con(),
+            "CREATE FUNCTION bucle_vetado() RETURNS trigger AS $f$ BEGIN IF NEW.IdElementoDest = 'A1' THEN "
+            "RAISE EXCEPTION 'bucle vetado'; END IF; RETURN NEW; END $f$ LANGUAGE plpgsql");
+        Consulta::Ejecutar(
+            e.con(), "CREATE TRIGGER veto BEFORE INSERT ON Bucles FOR EACH ROW EXECUTE FUNCTION bucle_vetado()");
+    } else {
+        Consulta::Ejecutar(e.con(),
+            "CREATE TRIGGER veto BEFORE INSERT ON Bucles WHEN NEW.IdElementoDest = 'A1' BEGIN "
+            "SELECT RAISE(ABORT, 'bucle vetado'); END");
+    }
+    FijarEstado(e.con(), 4, 1, "PE", 0);
+    e.modulos.Cargar("PE");
+    ASSERT_EQ(e.ui.errores.size(), 1) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(e.ui.errores[0].contains("bucle vetado")) << e.ui.errores[0].toStdString();
+    EXPECT_FALSE(e.ui.errores[0].contains("INSERT", Qt::CaseInsensitive)) << e.ui.errores[0].toStdString();
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM Bucles WHERE TipoRed = 'P'"), 0);
+}

@@ -220,6 +220,10 @@ const std::vector<Paso>& Pasos()
         {9, parametrosPorClave},
         // The loops' key takes the network before the exchange.
         {10, [](Conexion& con) { ordenarClave(con, QStringLiteral("Bucles")); }},
+        // PostgreSQL: the program's own catalogues are written only by the schema's owner, and a user's
+        // preferences only by the role that wrote them. The rights are given again after every upgrade
+        // and the preferences' role column comes with the synchronisation.
+        {12, nada},
     };
     return pasos;
 }
@@ -422,9 +426,41 @@ QStringList Esquema::Ddl(const Tabla& t, const Conexion& con)
     return r;
 }
 
+// The program's own catalogues: rows it names itself (FilasFijas), written as the schema is made or
+// upgraded and by no window or step.
+bool catalogoDelPrograma(const QString& tabla)
+{
+    static const QSet<QString> kFijos = {QStringLiteral("modulos"), QStringLiteral("valoresbooleanos"),
+        QStringLiteral("tipoorigen"), QStringLiteral("modostrafico")};
+    return kFijos.contains(tabla.toLower());
+}
+
+// PostgreSQL: each user's preferences are written by the database role that wrote them first (a row
+// of an earlier build, with none, goes to the first role that saves it); every role reads them all.
+// The schema's owner is not bound by the policies. Role names are told apart by case.
+const char* const kPreferenciasPorRol
+    = "  CREATE OR REPLACE FUNCTION peln_preferencias_rol() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN"
+      "    NEW.rolbase := COALESCE(NEW.rolbase, current_user); RETURN NEW; END $f$;"
+      "  DROP TRIGGER IF EXISTS preferencias_rol ON preferencias;"
+      "  CREATE TRIGGER preferencias_rol BEFORE INSERT OR UPDATE ON preferencias FOR EACH ROW"
+      "    EXECUTE FUNCTION peln_preferencias_rol();"
+      "  ALTER TABLE preferencias ENABLE ROW LEVEL SECURITY;"
+      "  DROP POLICY IF EXISTS preferencias_leer ON preferencias;"
+      "  CREATE POLICY preferencias_leer ON preferencias FOR SELECT USING (true);"
+      "  DROP POLICY IF EXISTS preferencias_agregar ON preferencias;"
+      "  CREATE POLICY preferencias_agregar ON preferencias FOR INSERT WITH CHECK (rolbase COLLATE \"C\" = "
+      "current_user);"
+      "  DROP POLICY IF EXISTS preferencias_cambiar ON preferencias;"
+      "  CREATE POLICY preferencias_cambiar ON preferencias FOR UPDATE"
+      "    USING (rolbase COLLATE \"C\" = current_user OR rolbase IS NULL) WITH CHECK (rolbase COLLATE \"C\" = "
+      "current_user);"
+      "  DROP POLICY IF EXISTS preferencias_borrar ON preferencias;"
+      "  CREATE POLICY preferencias_borrar ON preferencias FOR DELETE USING (rolbase COLLATE \"C\" = current_user);";
+
 // PostgreSQL: the ordinary role may read and write the model's tables. The schema's own
-// tables (its version) are written only by the schema's owner, who upgrades it; the security
-// tables (the template, the users' operators) only by the administrator role. Sequences may be
+// tables (its version) and the program's own catalogues are written only by the schema's owner,
+// who upgrades it; the security tables (the template, the users' operators) only by the
+// administrator role; a user's preferences only by the role that wrote them. Sequences may be
 // drawn from but not set back. A user without the right to create roles leaves this to an
 // administrator (README).
 void permisos(Conexion& con)
@@ -433,8 +469,10 @@ void permisos(Conexion& con)
         return;
     const QSet<QString> existentes = tablasExistentes(con);
     QString reservadas;
+    if (existentes.contains(QStringLiteral("preferencias")))
+        reservadas += QLatin1String(kPreferenciasPorRol);
     for (const Tabla& t : Esquema::Tablas()) {
-        if (t.clase != Clase::Sistema && t.clase != Clase::Seguridad)
+        if (t.clase != Clase::Sistema && t.clase != Clase::Seguridad && !catalogoDelPrograma(t.nombre))
             continue;
         const QString nombre = Identificador(t.nombre).toLower();
         if (!existentes.contains(nombre))

@@ -273,7 +273,10 @@ std::vector<Tabla> TablasCatalogo()
                 {"DelMoneda", Tipo::Entero}, {"NewProveedor", Tipo::Entero}, {"DelProveedor", Tipo::Entero},
                 {"NewImpuestos", Tipo::Entero}, {"DelImpuestos", Tipo::Entero}, {"NewRelacCamara", Tipo::Entero},
                 {"DelRelacCamara", Tipo::Entero}, {"NewMedida", Tipo::Entero}, {"DelMedida", Tipo::Entero},
-                {"NewLocalidadesAdjuntas", Tipo::Entero}, {"DelLocalidadesAdjuntas", Tipo::Entero}},
+                {"NewLocalidadesAdjuntas", Tipo::Entero}, {"DelLocalidadesAdjuntas", Tipo::Entero},
+                // PostgreSQL: the database role that wrote the row, the only one (besides the schema's
+                // owner) that may change it; empty on SQLite.
+                {"RolBase", Tipo::Texto, 63}},
             {"IdUsuario"}, {}},
 
         // The security template lives in row 1, stored byte for byte.
