@@ -1,9 +1,11 @@
 #include "FilasDistribucion.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Transaccion.h"
 
 #include <QSet>
+#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -58,6 +60,29 @@ QSet<QString> Claves(Conexion& con, const QString& sql)
     return r;
 }
 
+// Rows added unless a row of their key is there already, as another session may have just added it;
+// returns how many went in. Inside the caller's transaction, whose first statement this is: on SQLite
+// it then begins as a writer and waits for the other session's add instead of failing.
+int InsertarFaltantes(Conexion& con, const QString& tabla, const QStringList& columnas, const std::vector<Fila>& filas)
+{
+    if (filas.empty())
+        return 0;
+    QStringList marcas;
+    for (int i = 0; i < columnas.size(); ++i)
+        marcas << QStringLiteral(":v%1").arg(i);
+    Consulta ins(con);
+    ins.Add(con.dialecto().InsertarOIgnorar(
+        tabla, columnas, QStringLiteral("VALUES (%1)").arg(marcas.join(QStringLiteral(", ")))));
+    ins.Prepare();
+    int n = 0;
+    for (const Fila& f : filas) {
+        for (int i = 0; i < columnas.size(); ++i)
+            ins.Bind(QStringLiteral("v%1").arg(i), f[std::size_t(i)]);
+        n += std::max(0, ins.Exec());
+    }
+    return n;
+}
+
 bool EsCuentaInterconexion(const QString& codigo)
 {
     for (const char* c : {"MANT_CX_IX", "MANT_GE_IX", "NOM_OPE_IX", "NOM_ADM_IX"})
@@ -89,6 +114,59 @@ QString TablaEntradaVacia(Conexion& con)
     return {};
 }
 
+QString ClaveRepetida(Conexion& con)
+{
+    struct Tabla {
+        const char* nombre;
+        const char* columnas;
+        const char* que;
+    };
+    const Tabla tablas[] = {
+        {"InfoCADistr", "idComponente, idSubcomponente, idLineaInsumo",
+            "La línea %1 (componente / subcomponente / línea de insumo)"},
+        {"InfoOPEXDistr", "ClaseCosto, Codigo", "La cuenta %1 (clase / código)"},
+        {"JerarquiaCostosInvDistr", "idComponente, idSubcomponente, idLineaInsumo",
+            "La línea %1 (componente / subcomponente / línea de insumo)"},
+        {"JerarquiaCostosAOMDistr", "ClaseCosto, Codigo", "La cuenta %1 (clase / código)"},
+    };
+    for (const Tabla& t : tablas) {
+        // The names come from the fixed list above.
+        std::map<QString, std::pair<QString, int>> veces;
+        for (const Fila& f : Leer(con,
+                 QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                     .arg(QLatin1String(t.columnas), QLatin1String(t.nombre)))) {
+            QStringList partes, texto;
+            for (const QVariant& v : f) {
+                partes << Clave(v);
+                texto << v.toString().trimmed();
+            }
+            auto& x = veces[Unir(partes)];
+            if (++x.second == 1)
+                x.first = texto.join(QStringLiteral(" / "));
+        }
+        for (const auto& [clave, x] : veces)
+            if (x.second > 1)
+                return QStringLiteral("%1 está %2 veces en la tabla %3: su costo se distribuiría más de una vez. "
+                                      "Deje una sola fila de esa clave.")
+                    .arg(QString::fromUtf8(t.que).arg(x.first), QString::number(x.second),
+                        QString::fromLatin1(t.nombre));
+    }
+    return {};
+}
+
+QStringList TomarAvisos(Conexion& con)
+{
+    QStringList r;
+    for (const Fila& f : Leer(con, QStringLiteral("SELECT IdAviso, Texto FROM AvisosDistr ORDER BY IdAviso"))) {
+        // Another window may be taking the same notice: the one whose delete removes it shows it.
+        if (Consulta::Ejecutar(
+                con, QStringLiteral("DELETE FROM AvisosDistr WHERE IdAviso = :id"), {{QStringLiteral("id"), f[0]}})
+            > 0)
+            r << f[1].toString();
+    }
+    return r;
+}
+
 QString NombreClaseCosto(const QString& clase)
 {
     const QString c = clase.trimmed().toUpper();
@@ -105,8 +183,13 @@ int CompletarFilasDistribucion(Conexion& con, const std::vector<LineaDistribucio
     std::map<QString, BanderasDistribucion> banderasCuenta;
     for (const auto& [codigo, b] : cuentas)
         banderasCuenta[Clave(codigo)] = b;
-    Transaccion tx(con);
-    int agregadas = 0;
+    // What is missing is read first, outside the transaction; the adds come after, all in one.
+    struct Agregado {
+        QString tabla;
+        QStringList columnas;
+        std::vector<Fila> filas;
+    };
+    std::vector<Agregado> agregados;
 
     // Operating accounts: every account of the catalogue, by class and code.
     {
@@ -146,17 +229,16 @@ int CompletarFilasDistribucion(Conexion& con, const std::vector<LineaDistribucio
                 nuevasJerarquia.push_back(j);
             }
         }
-        Consulta::InsertarFilas(con, QStringLiteral("InfoOPEXDistr"),
+        agregados.push_back({QStringLiteral("InfoOPEXDistr"),
             {QStringLiteral("idComponenteAsociado"), QStringLiteral("ClaseCosto"), QStringLiteral("DescripcionClase"),
                 QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("CostoconIX"),
                 QStringLiteral("CostosinIX")},
-            nuevasEntrada);
-        Consulta::InsertarFilas(con, QStringLiteral("JerarquiaCostosAOMDistr"),
+            std::move(nuevasEntrada)});
+        agregados.push_back({QStringLiteral("JerarquiaCostosAOMDistr"),
             {QStringLiteral("idComponenteAsociado"), QStringLiteral("ClaseCosto"), QStringLiteral("DescripcionClase"),
                 QStringLiteral("Codigo"), QStringLiteral("Descripcion"), QStringLiteral("ExclusivoServicioBasico"),
                 QStringLiteral("ExclusivoServicioAdicional"), QStringLiteral("ConjuntoServicioAdicional")},
-            nuevasJerarquia);
-        agregadas += int(nuevasEntrada.size() + nuevasJerarquia.size());
+            std::move(nuevasJerarquia)});
     }
 
     // Capital lines: every component, subcomponent and input line a run has written.
@@ -216,21 +298,24 @@ int CompletarFilasDistribucion(Conexion& con, const std::vector<LineaDistribucio
                 nuevasJerarquia.push_back(j);
             }
         }
-        Consulta::InsertarFilas(con, QStringLiteral("InfoCADistr"),
+        agregados.push_back({QStringLiteral("InfoCADistr"),
             {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"), QStringLiteral("idSubcomponente"),
                 QStringLiteral("nombreSubComponente"), QStringLiteral("idLineaInsumo"),
                 QStringLiteral("nombreLineaInsumo"), QStringLiteral("CostoconIX"), QStringLiteral("CostosinIX")},
-            nuevasEntrada);
-        Consulta::InsertarFilas(con, QStringLiteral("JerarquiaCostosInvDistr"),
+            std::move(nuevasEntrada)});
+        agregados.push_back({QStringLiteral("JerarquiaCostosInvDistr"),
             {QStringLiteral("CodigoTotal"), QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
                 QStringLiteral("idSubcomponente"), QStringLiteral("nombreSubcomponente"),
                 QStringLiteral("idLineaInsumo"), QStringLiteral("nombreLineaInsumo"),
                 QStringLiteral("ExclusivoServicioBasico"), QStringLiteral("ExclusivoServicioAdicional"),
                 QStringLiteral("ConjuntoServicioAdicional")},
-            nuevasJerarquia);
-        agregadas += int(nuevasEntrada.size() + nuevasJerarquia.size());
+            std::move(nuevasJerarquia)});
     }
 
+    int agregadas = 0;
+    Transaccion tx(con);
+    for (const Agregado& a : agregados)
+        agregadas += InsertarFaltantes(con, a.tabla, a.columnas, a.filas);
     tx.Commit();
     return agregadas;
 }

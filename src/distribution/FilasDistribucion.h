@@ -33,7 +33,8 @@ struct LineaDistribucion {
     BanderasDistribucion banderas;
 };
 
-// The rows added (input and hierarchy rows counted apart). One transaction. `lineas` adds
+// The rows added (input and hierarchy rows counted apart). One transaction, which writes only; a
+// row another session adds meanwhile is kept once. `lineas` adds
 // capital lines of one's own; `cuentas` gives the flags of new account rows by code.
 int CompletarFilasDistribucion(Conexion& con, const std::vector<LineaDistribucion>& lineas = {},
     const std::map<QString, BanderasDistribucion>& cuentas = {});
@@ -43,6 +44,14 @@ const QStringList& TablasEntradaDistribucion();
 
 // The first of those tables that holds no row, or empty when none is empty.
 QString TablaEntradaVacia(Conexion& con);
+
+// The first line or account that occurs more than once in one of those tables (codes compared as
+// the distribution compares them), named in a message; empty when every key occurs once.
+QString ClaveRepetida(Conexion& con);
+
+// The notices an upgrade of the database left for the distribution's user, each given to one caller
+// only (and then gone).
+QStringList TomarAvisos(Conexion& con);
 
 // The name of a cost class ("A" administration, "O" operation), as the input rows show it.
 QString NombreClaseCosto(const QString& clase);

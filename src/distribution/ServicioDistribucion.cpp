@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -139,17 +140,21 @@ ServicioDistribucion::ServicioDistribucion(Conexion& con, TipoDistribucion tipo)
 {
 }
 
-namespace {
-ResultadoDistribucion& ultimo(TipoDistribucion tipo)
+ServicioDistribucion::Cuadre ServicioDistribucion::LeerCuadre(Conexion& con, TipoDistribucion tipo)
 {
-    static ResultadoDistribucion incremental, ponderada;
-    return tipo == TipoDistribucion::Incremental ? incremental : ponderada;
-}
-} // namespace
-
-const ResultadoDistribucion& ServicioDistribucion::Ultimo(TipoDistribucion tipo)
-{
-    return ultimo(tipo);
+    Cuadre c;
+    const auto f = Leer(con,
+        QStringLiteral("SELECT CostoEscenario, Distribuido, NoAsignado, Markup FROM CuadreDistr "
+                       "WHERE TipoDistribucion = :t"),
+        {{QStringLiteral("t"), int(tipo)}});
+    if (f.empty())
+        return c;
+    c.hay = true;
+    c.costoEscenario = NuloACero(f[0][0]);
+    c.distribuido = NuloACero(f[0][1]);
+    c.noAsignado = NuloACero(f[0][2]);
+    c.markup = NuloACero(f[0][3]);
+    return c;
 }
 
 ResultadoDistribucion ServicioDistribucion::Calcular(
@@ -177,6 +182,10 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
                                    "que distribuir. Abra de nuevo esta ventana después de calcular el escenario, o "
                                    "complete la tabla.\n%2")
                         .arg(vacia, kNoSeDistribuyo);
+        return r;
+    }
+    if (const QString repetida = ClaveRepetida(m_con); !repetida.isEmpty()) {
+        r.mensaje = repetida + QStringLiteral("\n") + kNoSeDistribuyo;
         return r;
     }
     if (m_tipo == TipoDistribucion::Ponderada) {
@@ -298,8 +307,24 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
                                    "línea: %4 de costo anual %5 quedan sin distribuir, porque %6.")
                         .arg(c.codigo, c.clase, c.componente, Monto(double(c.monto)), servicio, porque);
     }
+    // Distributed and left out make the scenario's cost, but for the rounding of each line's four
+    // shares to whole units; beyond that an allocation gave out more (or less) than there is.
+    r.distribuido = r.calculo.resumen.size() >= 12 ? r.calculo.resumen[11].Anualidad : 0.0;
+    const double exceso = r.distribuido + r.noAsignado - r.costoEscenario;
+    if (std::abs(exceso) > 2.0 * double(r.calculo.filas.size()) + 1.0) {
+        QString aviso = QStringLiteral("Advertencia: se distribuyen %1 %2 que el costo anual del escenario: costo %3, "
+                                       "distribuido entre los servicios %4, sin asignar %5.")
+                            .arg(Monto(std::abs(exceso)), exceso > 0 ? QStringLiteral("más") : QStringLiteral("menos"),
+                                Monto(r.costoEscenario), Monto(r.distribuido), Monto(r.noAsignado));
+        if (exceso > 0)
+            aviso += QStringLiteral(" Revise las banderas de la jerarquía: una línea de los subcomponentes 50 o 51 "
+                                    "que no es exclusiva del servicio adicional recibe su parte de los costos de "
+                                    "operación sin contar en su reparto.");
+        r.avisos << aviso;
+    }
     guardarResultados(r.calculo);
     guardarResumen(r.calculo);
+    guardarCuadre(r);
     if (detenido())
         return r;
     tx.Commit();
@@ -308,7 +333,6 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     r.hecho = true;
     r.demanda = demanda;
     r.ponderadores = std::move(ponderadores);
-    ultimo(m_tipo) = r;
     return r;
 }
 
@@ -694,6 +718,19 @@ void ServicioDistribucion::guardarResultados(const Distribucion& d)
     escribir(QStringLiteral("ResultadosDistrComp"), d.componentes, false);
     // The grand total is always one row, with empty texts.
     escribir(QStringLiteral("ResultadosDistrTotales"), {d.general}, true);
+}
+
+void ServicioDistribucion::guardarCuadre(const ResultadoDistribucion& r)
+{
+    const int tipo = int(m_tipo);
+    Consulta::Ejecutar(
+        m_con, QStringLiteral("DELETE FROM CuadreDistr WHERE TipoDistribucion = :t"), {{QStringLiteral("t"), tipo}});
+    Consulta::Ejecutar(m_con,
+        QStringLiteral("INSERT INTO CuadreDistr (TipoDistribucion, CostoEscenario, Distribuido, NoAsignado, Markup) "
+                       "VALUES (:t, :c, :d, :n, :m)"),
+        {{QStringLiteral("t"), tipo}, {QStringLiteral("c"), Moneda(r.costoEscenario)},
+            {QStringLiteral("d"), Moneda(r.distribuido)}, {QStringLiteral("n"), Moneda(r.noAsignado)},
+            {QStringLiteral("m"), r.calculo.markup}});
 }
 
 void ServicioDistribucion::guardarResumen(const Distribucion& d)

@@ -77,6 +77,7 @@ struct ResultadoDistribucion {
     QStringList avisos;
     double costoEscenario = 0; // the scenario's annual costs as the second run wrote them, whole units
     double noAsignado = 0; // the part of it the warnings name
+    double distribuido = 0; // item 12 of the summary: what the services' costs add up to
     Distribucion calculo;
     Demanda demanda;
     std::vector<Ponderador> ponderadores;
@@ -104,8 +105,15 @@ public:
     // a cost and no hierarchy row go to `faltantes`, their amount to `montoFaltante`.
     std::vector<FilaReparto> CargarFilas(QStringList* faltantes = nullptr, double* montoFaltante = nullptr) const;
 
-    // The last successful "Calcular" of each type in this program (kept after the window closes).
-    static const ResultadoDistribucion& Ultimo(TipoDistribucion tipo);
+    // How the scenario's cost came out of the stored distribution of a type; `hay` false when that
+    // type was never distributed on this database.
+    struct Cuadre {
+        bool hay = false;
+        double costoEscenario = 0, distribuido = 0, noAsignado = 0, markup = 0;
+        // Distributed and left out beyond the scenario's cost (negative: short of it).
+        double exceso() const { return distribuido + noAsignado - costoEscenario; }
+    };
+    static Cuadre LeerCuadre(Conexion& con, TipoDistribucion tipo);
 
 private:
     void ponerEnCeroEntradas(const ClaveEscenario& clave);
@@ -118,6 +126,7 @@ private:
     void escribirDemanda(const Demanda& d);
     void guardarResultados(const Distribucion& d);
     void guardarResumen(const Distribucion& d);
+    void guardarCuadre(const ResultadoDistribucion& r);
 
     Conexion& m_con;
     TipoDistribucion m_tipo;

@@ -30,6 +30,8 @@ QSet<QString> tablasExistentes(Conexion& con);
 
 QSet<QString> columnasExistentes(Conexion& con, const QString& tabla);
 
+QStringList ddlIndices(const Tabla& t);
+
 // PostgreSQL: the storage of the tables kept by key, for the pages written from now on.
 void parametrosPorClave(Conexion& con)
 {
@@ -196,6 +198,92 @@ void clasesDeCuentas(Conexion& con)
             {{QStringLiteral("c"), QString::fromLatin1(clase)}, {QStringLiteral("k"), QString::fromLatin1(codigo)}});
 }
 
+// The distribution's input and hierarchy rows take their unique keys (line or account).
+// Two distribution windows opened at once could add the same missing rows twice, and every copy was
+// distributed again. One row of each key stays, the first in key order (codes compared as the
+// distribution compares them: case and surrounding blanks aside); what was merged is written down for
+// the next distribution window to show. The former plain indexes make room for the unique ones.
+void filasDistribucionUnicas(Conexion& con)
+{
+    struct Unica {
+        const char* tabla;
+        QStringList clave;
+        const char* que;
+    };
+    const Unica unicas[] = {
+        {"InfoCADistr", {"idComponente", "idSubcomponente", "idLineaInsumo"}, "línea"},
+        {"InfoOPEXDistr", {"ClaseCosto", "Codigo"}, "cuenta (clase / código)"},
+        {"JerarquiaCostosInvDistr", {"idComponente", "idSubcomponente", "idLineaInsumo"}, "línea"},
+        {"JerarquiaCostosAOMDistr", {"ClaseCosto", "Codigo"}, "cuenta (clase / código)"},
+    };
+    const QSet<QString> existentes = tablasExistentes(con);
+    QStringList unidas;
+    for (const Unica& u : unicas) {
+        const QString nombre = QString::fromLatin1(u.tabla);
+        const Tabla* t = Esquema::Buscar(nombre);
+        if (!t || !existentes.contains(nombre.toLower()))
+            continue;
+        const QSet<QString> habia = columnasExistentes(con, nombre);
+        QStringList cols = u.clave;
+        for (const Columna& c : t->columnas)
+            if (habia.contains(c.nombre.toLower()) && !cols.contains(c.nombre, Qt::CaseInsensitive))
+                cols << c.nombre;
+        QStringList citadas;
+        for (const QString& c : cols)
+            citadas << Identificador(c);
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
+                  .arg(citadas.join(QStringLiteral(", ")), Identificador(nombre)));
+        q.Open();
+        std::vector<std::vector<QVariant>> quedan;
+        std::map<QString, std::pair<QString, int>> veces; // by key: its text, its rows
+        while (q.Next()) {
+            QStringList partes, texto;
+            for (int i = 0; i < u.clave.size(); ++i) {
+                partes << q.Value(i).toString().trimmed().toCaseFolded();
+                texto << q.Value(i).toString().trimmed();
+            }
+            auto& v = veces[partes.join(QChar(0x1f))];
+            if (++v.second > 1)
+                continue;
+            v.first = texto.join(QStringLiteral(" / "));
+            std::vector<QVariant> fila;
+            for (int i = 0; i < cols.size(); ++i)
+                fila.push_back(q.Value(i));
+            quedan.push_back(std::move(fila));
+        }
+        q.Close();
+        QStringList repetidas;
+        for (const auto& [clave, v] : veces)
+            if (v.second > 1)
+                repetidas << QStringLiteral("- %1, %2 %3: %4 filas, queda una")
+                                 .arg(nombre, QString::fromUtf8(u.que), v.first)
+                                 .arg(v.second);
+        if (!repetidas.isEmpty()) {
+            Consulta::Ejecutar(con, QStringLiteral("DELETE FROM %1").arg(Identificador(nombre)));
+            Consulta::InsertarFilas(con, nombre, cols, quedan);
+            unidas << repetidas;
+        }
+        Consulta::Ejecutar(con, QStringLiteral("DROP INDEX IF EXISTS ix_%1_1").arg(Identificador(nombre).toLower()));
+        for (const QString& s : ddlIndices(*t))
+            Consulta::Ejecutar(con, s);
+    }
+    if (unidas.isEmpty())
+        return;
+    const QString avisos = QStringLiteral("AvisosDistr");
+    if (!existentes.contains(avisos.toLower()))
+        for (const QString& s : Esquema::Ddl(*Esquema::Buscar(avisos), con))
+            Consulta::Ejecutar(con, s);
+    Consulta::Ejecutar(con, QStringLiteral("INSERT INTO AvisosDistr (Texto) VALUES (:t)"),
+        {{QStringLiteral("t"),
+            QStringLiteral("Al actualizar la base de datos se encontraron filas repetidas en las tablas de la "
+                           "distribución de costos. Cada copia se distribuía otra vez y su costo se sumaba dos "
+                           "veces; ahora cada línea y cada cuenta tiene una sola fila:\n%1\nLos resultados "
+                           "guardados son de antes de este arreglo: revise la jerarquía y calcule de nuevo la "
+                           "distribución.")
+                .arg(unidas.join(QStringLiteral("\n")))}});
+}
+
 const std::vector<Paso>& Pasos()
 {
     static const std::vector<Paso> pasos = {
@@ -220,6 +308,9 @@ const std::vector<Paso>& Pasos()
         {9, parametrosPorClave},
         // The loops' key takes the network before the exchange.
         {10, [](Conexion& con) { ordenarClave(con, QStringLiteral("Bucles")); }},
+        // The distribution's input and hierarchy rows are unique; duplicates are merged
+        // and reported. The distribution's totals (CuadreDistr) and notices (AvisosDistr) are new tables.
+        {11, filasDistribucionUnicas},
         // PostgreSQL: the program's own catalogues are written only by the schema's owner, and a user's
         // preferences only by the role that wrote them. The rights are given again after every upgrade
         // and the preferences' role column comes with the synchronisation.

@@ -1,6 +1,8 @@
 // Cost distribution between the basic and the additional service: the cost hierarchies the user
 // keeps, the inputs copied from the two model runs, and the results of each distribution type.
-// None of these tables carries a scenario: each run replaces the rows of its own type.
+// None of these tables carries a scenario: each run replaces the rows of its own type. The input and
+// hierarchy rows are unique by their line (component, subcomponent, input line) or account (class,
+// code): a row there twice would be distributed twice.
 
 #include "Esquema.h"
 
@@ -77,7 +79,7 @@ std::vector<Tabla> TablasDistribucion()
                 {"idSubcomponente", Tipo::Texto, 5}, {"nombreSubComponente", Tipo::Texto, 30},
                 {"idLineaInsumo", Tipo::Texto, 10}, {"nombreLineaInsumo", Tipo::Texto, 50},
                 {"CostoconIX", Tipo::Moneda}, {"CostosinIX", Tipo::Moneda}},
-            {}, {{{"idComponente", "idSubcomponente", "idLineaInsumo"}}}},
+            {}, {{{"idComponente", "idSubcomponente", "idLineaInsumo"}, true}}},
 
         // Five fixed rows, located by the exact text of Variable.
         {"InfoCXDistr", Clase::Distribucion,
@@ -89,14 +91,14 @@ std::vector<Tabla> TablasDistribucion()
             {{"idComponenteAsociado", Tipo::Texto, 5}, {"ClaseCosto", Tipo::Texto, 1},
                 {"DescripcionClase", Tipo::Texto, 30}, {"Codigo", Tipo::Texto, 10}, {"Descripcion", Tipo::Texto, 50},
                 {"CostoconIX", Tipo::Moneda}, {"CostosinIX", Tipo::Moneda}},
-            {}, {{{"Codigo"}}}},
+            {}, {{{"ClaseCosto", "Codigo"}, true}}},
 
         {"JerarquiaCostosAOMDistr", Clase::Distribucion,
             {{"idComponenteAsociado", Tipo::Texto, 5}, {"ClaseCosto", Tipo::Texto, 1},
                 {"DescripcionClase", Tipo::Texto, 30}, {"Codigo", Tipo::Texto, 10}, {"Descripcion", Tipo::Texto, 50},
                 {"ExclusivoServicioBasico", Tipo::Logico}, {"ExclusivoServicioAdicional", Tipo::Logico},
                 {"ConjuntoServicioAdicional", Tipo::Logico}},
-            {}, {}},
+            {}, {{{"ClaseCosto", "Codigo"}, true}}},
 
         {"JerarquiaCostosInvDistr", Clase::Distribucion,
             {{"CodigoTotal", Tipo::Texto, 20}, {"idComponente", Tipo::Texto, 5}, {"idSubcomponente", Tipo::Texto, 5},
@@ -104,7 +106,7 @@ std::vector<Tabla> TablasDistribucion()
                 {"idLineaInsumo", Tipo::Texto, 10}, {"nombreLineaInsumo", Tipo::Texto, 50},
                 {"ExclusivoServicioBasico", Tipo::Logico}, {"ExclusivoServicioAdicional", Tipo::Logico},
                 {"ConjuntoServicioAdicional", Tipo::Logico}},
-            {}, {}},
+            {}, {{{"idComponente", "idSubcomponente", "idLineaInsumo"}, true}}},
 
         // Rewritten whole by each weighted run.
         {"PonderadoresDistr", Clase::Distribucion,
@@ -120,6 +122,18 @@ std::vector<Tabla> TablasDistribucion()
         Resultado("ResultadosDistrTotales"),
         Resumen("ResumenDistr", 60),
         Resumen("ResumenDistrRedAb", 50),
+
+        // How the scenario's annual cost came out of each type's last run: distributed between the
+        // services or left out (the warnings name it), written with that run's results.
+        {"CuadreDistr", Clase::Distribucion,
+            {{"TipoDistribucion", Tipo::Entero, 0, true}, {"CostoEscenario", Tipo::Moneda},
+                {"Distribuido", Tipo::Moneda}, {"NoAsignado", Tipo::Moneda}, {"Markup", Tipo::Real}},
+            {"TipoDistribucion"}, {}},
+
+        // What an upgrade of the database did to the distribution's rows, shown once by the first
+        // distribution window that opens.
+        {"AvisosDistr", Clase::Distribucion, {{"IdAviso", Tipo::Autonumerico, 0, true}, {"Texto", Tipo::Memo}},
+            {"IdAviso"}, {}},
     };
 }
 

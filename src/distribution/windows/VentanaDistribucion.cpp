@@ -68,14 +68,27 @@ void SoloLectura(DataSet* ds, const QStringList& columnas, const QStringList& ed
             ds->DefinirCampo(c).soloLectura = true;
 }
 
+// The lines of the exported summary below its twelve items: how the scenario's cost came out.
+const QStringList& ItemsCuadre()
+{
+    static const QStringList items = {QStringLiteral("Costo anual del escenario"),
+        QStringLiteral("Distribuido entre los servicios"), QStringLiteral("Costo no asignado")};
+    return items;
+}
+
 // The twelve and the three summary items have no key: they are shown in their own order.
-QString OrdenItems(const QString& prefijo)
+QString CasoItems(const QString& prefijo)
 {
     QStringList casos;
     const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
     for (std::size_t i = 0; i < items.size(); ++i)
         casos << QStringLiteral("WHEN :%1%2 THEN %2").arg(prefijo).arg(i + 1);
-    return QStringLiteral(" ORDER BY CASE Item ") + casos.join(u' ') + QStringLiteral(" ELSE 99 END");
+    return QStringLiteral("CASE Item ") + casos.join(u' ') + QStringLiteral(" ELSE 99 END");
+}
+
+QString OrdenItems(const QString& prefijo)
+{
+    return QStringLiteral(" ORDER BY ") + CasoItems(prefijo);
 }
 
 ParametrosConsulta ParametrosItems(const QString& prefijo)
@@ -243,12 +256,24 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     edMarkup = new QLineEdit(tsResumen);
     edMarkup->setReadOnly(true);
     filaMarkup->addWidget(edMarkup);
-    filaMarkup->addWidget(new QLabel(QStringLiteral("Costo no asignado"), tsResumen));
-    edNoAsignado = new QLineEdit(tsResumen);
-    edNoAsignado->setReadOnly(true);
-    filaMarkup->addWidget(edNoAsignado);
     filaMarkup->addStretch();
     static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(filaMarkup);
+    // Cost = distributed + left out, read on this tab from what the distribution stored.
+    auto* filaCuadre = new QHBoxLayout;
+    auto monto = [&](const QString& texto) {
+        filaCuadre->addWidget(new QLabel(texto, tsResumen));
+        auto* ed = new QLineEdit(tsResumen);
+        ed->setReadOnly(true);
+        ed->setAlignment(Qt::AlignRight);
+        filaCuadre->addWidget(ed);
+        return ed;
+    };
+    edCostoEscenario = monto(ItemsCuadre()[0]);
+    edDistribuido = monto(ItemsCuadre()[1]);
+    edNoAsignado = monto(ItemsCuadre()[2]);
+    edDiferencia = monto(QStringLiteral("Distribuido de más"));
+    filaCuadre->addStretch();
+    static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(filaCuadre);
     etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios"));
     grdResumen = grilla(tsResumen, qryResumenDistr);
     bExportarResumen = boton(tsResumen, QStringLiteral("Exportar"), QStringLiteral("ResumenDistr"));
@@ -287,14 +312,37 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     });
 
     PageControl1->setCurrentWidget(incremental ? tsResumen : tsDemanda);
+    Conexion& con = Kit().modulo().dbdata().Connection;
     try {
         // The input and hierarchy rows of every account and every line the runs have costed.
-        CompletarFilasDistribucion(Kit().modulo().dbdata().Connection);
-        abrir(true);
+        CompletarFilasDistribucion(con);
     } catch (const ErrorUsuario& e) {
-        MostrarError(e.texto());
+        MostrarError(QStringLiteral("No se pudieron agregar las filas que faltan a las tablas de la distribución "
+                                    "de costos; se muestran las que hay.\n")
+            + e.mensaje());
     }
-    mostrarMarkup();
+    try {
+        abrir(true);
+        mostrarMarkup();
+        for (const QString& aviso : TomarAvisos(con))
+            Kit().interaccion().Advertir(aviso);
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.mensaje());
+    }
+    // Another session may have distributed since: the summary is read again when its tab is shown.
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int) {
+        if (PageControl1->currentWidget() != tsResumen || m_calculando)
+            return;
+        try {
+            for (DataSet* ds : {qryResumenDistr, qryResumenDistrRedAb}) {
+                ds->Close();
+                ds->Open();
+            }
+            mostrarMarkup();
+        } catch (const ErrorUsuario& e) {
+            MostrarError(e.mensaje());
+        }
+    });
 }
 
 VentanaDistribucion::~VentanaDistribucion() = default;
@@ -328,16 +376,20 @@ void VentanaDistribucion::abrir(bool abiertos)
 
 void VentanaDistribucion::mostrarMarkup()
 {
-    const ResultadoDistribucion& r = ServicioDistribucion::Ultimo(m_tipo);
-    if (!r.hecho) {
-        edMarkup->clear();
-        edNoAsignado->clear();
+    const ServicioDistribucion::Cuadre c = ServicioDistribucion::LeerCuadre(Kit().modulo().dbdata().Connection, m_tipo);
+    if (!c.hay) {
+        for (QLineEdit* ed : {edMarkup, edCostoEscenario, edDistribuido, edNoAsignado, edDiferencia})
+            ed->clear();
         return;
     }
-    QString t = QString::number(r.calculo.markup, 'g', 15);
+    QString t = QString::number(c.markup, 'g', 15);
     t.replace(u'.', Regional::Actual().decimal);
     edMarkup->setText(t);
-    edNoAsignado->setText(TextoCifra(double(RedondearEntero(r.noAsignado)), 0));
+    auto cifra = [](double v) { return TextoCifra(double(RedondearEntero(v)), 0); };
+    edCostoEscenario->setText(cifra(c.costoEscenario));
+    edDistribuido->setText(cifra(c.distribuido));
+    edNoAsignado->setText(cifra(c.noAsignado));
+    edDiferencia->setText(cifra(c.exceso()));
 }
 
 QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
@@ -346,22 +398,43 @@ QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
     if (Tabla == u"ResultadosDistr")
         return QStringLiteral("select * from ResultadosDistr where TipoDistribucion=") + tipo
             + QStringLiteral(" order by TipoDistribucion, idSubComponente, idComponente, idLineaInsumo");
-    if (Tabla == u"ResumenDistr" || Tabla == u"ResumenDistrRedAb")
+    if (Tabla == u"ResumenDistrRedAb")
         return QStringLiteral("select * from ") + Tabla + QStringLiteral(" where TipoDistribucion=") + tipo
             + OrdenItems(QStringLiteral("i"));
+    if (Tabla == u"ResumenDistr") {
+        // The twelve items, then the scenario's cost, the distributed and the unallocated amounts.
+        QString sql = QStringLiteral("select TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho "
+                                     "from (select TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, "
+                                     "xEnlaceAnho, ")
+            + CasoItems(QStringLiteral("i")) + QStringLiteral(" as Orden from ResumenDistr where TipoDistribucion=")
+            + tipo;
+        const QStringList columnas
+            = {QStringLiteral("CostoEscenario"), QStringLiteral("Distribuido"), QStringLiteral("NoAsignado")};
+        for (int i = 0; i < columnas.size(); ++i)
+            sql += QStringLiteral(" union all select TipoDistribucion, cast(:c%1 as varchar(60)), %2, null, null, "
+                                  "null, %3 from CuadreDistr where TipoDistribucion=%4")
+                       .arg(i)
+                       .arg(columnas[i])
+                       .arg(100 + i)
+                       .arg(tipo);
+        return sql + QStringLiteral(") r order by Orden");
+    }
     throw ErrorUsuario(QStringLiteral("No se puede exportar la tabla %1.").arg(Tabla));
 }
 
 void VentanaDistribucion::ExportarYMostrar(const QString& Tabla, const QString& SQL, const QString& Titulo)
 {
     try {
-        const ParametrosConsulta params
+        ParametrosConsulta params
             = SQL.contains(QLatin1String(":i1")) ? ParametrosItems(QStringLiteral("i")) : ParametrosConsulta{};
+        if (SQL.contains(QLatin1String(":c0")))
+            for (int i = 0; i < ItemsCuadre().size(); ++i)
+                params.push_back({QStringLiteral("c%1").arg(i), ItemsCuadre()[i]});
         // The export puts its one viewer into the registry's area; a cancelled export opens none.
         ExportarExcel(Kit().modulo().dbdata().Connection, Tabla, SQL, Titulo, params,
             m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), this, m_enlaces.registro);
     } catch (const ErrorUsuario& e) {
-        MostrarError(e.texto());
+        MostrarError(e.mensaje());
     }
 }
 
@@ -372,7 +445,7 @@ void VentanaDistribucion::bCalcularClick()
     try {
         calcular();
     } catch (const ErrorUsuario& e) {
-        MostrarError(e.texto());
+        MostrarError(e.mensaje());
     } catch (const std::exception& e) {
         MostrarError(QString::fromUtf8(e.what()));
     }
@@ -438,7 +511,7 @@ void VentanaDistribucion::calcular()
                 try {
                     w->abrir(true);
                 } catch (const ErrorUsuario& e) {
-                    w->MostrarError(e.texto());
+                    w->MostrarError(e.mensaje());
                 }
             }
         } cerrar{this, ventana};
@@ -463,6 +536,7 @@ void VentanaDistribucion::calcular()
     }
     if (esc.Active() && !esc.Editing())
         esc.Refresh();
+    m_ultimo = r;
     mostrarMarkup();
     if (r.detenido)
         Kit().interaccion().Informar(r.mensaje);

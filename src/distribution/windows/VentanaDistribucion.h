@@ -48,6 +48,8 @@ public:
     // The statement the "Exportar" button of a table runs (ResultadosDistr, ResumenDistr, ResumenDistrRedAb).
     QString SentenciaExportar(const QString& Tabla) const;
     bool Calculando() const { return m_calculando; }
+    // What this window's last "Calcular" returned (the window shows what is stored).
+    const distribucion::ResultadoDistribucion& UltimoCalculo() const { return m_ultimo; }
 
     QTabWidget* PageControl1;
     QWidget *tsInversion, *tsOperacion, *tsDemanda, *tsPonderadores, *tsJerarquia, *tsResultados, *tsResumen;
@@ -55,7 +57,9 @@ public:
         *grdResultados, *grdResumen, *grdResumenRedAb;
     Navegador *navPonderadores, *navJerarquiaINV, *navJerarquiaAOM;
     QLineEdit* edMarkup;
-    QLineEdit* edNoAsignado; // the part of the scenario's cost the last run left out
+    // The stored distribution of the window's type: the scenario's cost, the part distributed between
+    // the services, the part left out, and what the two give beyond the cost.
+    QLineEdit *edCostoEscenario, *edDistribuido, *edNoAsignado, *edDiferencia;
     QPushButton* bDetener; // stops "Calcular" at its next step; usable only while it runs
     QPushButton *bExportarResultados, *bExportarResumen, *bExportarResumenRedAb;
     QPushButton *bAyuda, *bCalcular, *bCerrar;
@@ -74,6 +78,7 @@ private:
     GrillaDatos* grilla(QWidget* pagina, DataSet* ds);
     // Closes the data sets, and opens them again when asked.
     void abrir(bool abiertos);
+    // The mark-up and the amounts of the stored distribution.
     void mostrarMarkup();
     void calcular();
 
@@ -82,6 +87,7 @@ private:
     std::vector<DataSet*> m_dataSets;
     bool m_calculando = false;
     distribucion::ServicioDistribucion* m_servicio = nullptr; // while "Calcular" runs
+    distribucion::ResultadoDistribucion m_ultimo;
 };
 
 class TfrmIncrementales : public VentanaDistribucion {

@@ -124,7 +124,7 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
     EXPECT_EQ(w.grdResumenRedAb->model()->rowCount(), 3);
     EXPECT_EQ(w.grdResumen->model()->index(0, 0).data().toString(),
         QStringLiteral("Costos anuales servicio básico + servicio adicional"));
-    const double markup = ServicioDistribucion::Ultimo(TipoDistribucion::Incremental).calculo.markup;
+    const double markup = w.UltimoCalculo().calculo.markup;
     EXPECT_GT(markup, 0);
     EXPECT_EQ(w.edMarkup->text(), QString::number(markup, 'g', 15).replace(u'.', Regional::Actual().decimal));
 
@@ -147,12 +147,21 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
         }
     ASSERT_GE(cabecera, 0);
     ASSERT_GE(colAnualidad, 0);
-    ASSERT_EQ(hoja.filasUsadas(), cabecera + 13);
+    ASSERT_EQ(hoja.filasUsadas(), cabecera + 16);
     const QAbstractItemModel* m = w.grdResumen->model();
     for (int f = 0; f < 12; ++f) {
         EXPECT_EQ(hoja.celda(cabecera + 1 + f, colItem).texto, m->index(f, 0).data().toString());
         EXPECT_DOUBLE_EQ(hoja.celda(cabecera + 1 + f, colAnualidad).numero,
             w.qryResumenDistr->Valor(f, QStringLiteral("Anualidad")).toDouble());
+    }
+    // Below them, how the scenario's cost came out, as the tab shows it.
+    const std::pair<const char*, QLineEdit*> cuadre[] = {{"Costo anual del escenario", w.edCostoEscenario},
+        {"Distribuido entre los servicios", w.edDistribuido}, {"Costo no asignado", w.edNoAsignado}};
+    for (int f = 0; f < 3; ++f) {
+        EXPECT_EQ(hoja.celda(cabecera + 13 + f, colItem).texto, QString::fromUtf8(cuadre[f].first));
+        EXPECT_EQ(
+            LocaleRegional().toString(double(qRound64(hoja.celda(cabecera + 13 + f, colAnualidad).numero)), 'f', 0),
+            cuadre[f].second->text());
     }
     // The exported workbook is shown in one viewer, and no empty frame is left beside it.
     EXPECT_NE(e.registro.Visor(), nullptr);
@@ -205,14 +214,14 @@ TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
         12);
     ASSERT_TRUE(p.Locate(QStringLiteral("idComponente"), QStringLiteral("03")));
     EXPECT_DOUBLE_EQ(p.FieldByName(QStringLiteral("PonderadorServicioAdicional")).AsFloat(), 0.5);
-    const Demanda d = ServicioDistribucion::Ultimo(TipoDistribucion::Ponderada).demanda;
+    const Demanda d = w.UltimoCalculo().demanda;
     ASSERT_GT(d.MinutosTotal, 0);
     EXPECT_NEAR(p.FieldByName(QStringLiteral("ContribucionTraficoAdPonderado")).AsFloat(),
         0.5 * d.MinutosSA / d.MinutosTotal, 1e-12);
     EXPECT_FALSE(w.edMarkup->text().isEmpty());
 
     // What the split leaves out is named, the message ends with the count, the summary tab shows the amount.
-    const ResultadoDistribucion& r = ServicioDistribucion::Ultimo(TipoDistribucion::Ponderada);
+    const ResultadoDistribucion& r = w.UltimoCalculo();
     EXPECT_EQ(w.edNoAsignado->text(), LocaleRegional().toString(double(qRound64(r.noAsignado)), 'f', 0));
     if (r.avisos.isEmpty()) {
         EXPECT_TRUE(e.ui.advertencias.isEmpty());
@@ -234,7 +243,7 @@ TEST(VentanasDistribucion, RedDeEjemploSinSemillaDistribuye)
     EXPECT_GT(w.grdJerarquiaAOM->model()->rowCount(), 0);
     w.bCalcular->click();
     EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
-    const ResultadoDistribucion& r = ServicioDistribucion::Ultimo(TipoDistribucion::Incremental);
+    const ResultadoDistribucion& r = w.UltimoCalculo();
     ASSERT_TRUE(r.hecho);
     ASSERT_EQ(r.calculo.resumen.size(), 12u);
     for (const std::size_t i : {0u, 9u, 10u, 11u})

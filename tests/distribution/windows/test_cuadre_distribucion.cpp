@@ -1,0 +1,262 @@
+// The Resumen tab of a distribution window shows the stored distribution of its type: the mark-up,
+// the scenario's cost, the part distributed between the services and the part left out, whichever
+// session or program wrote them; cost = distributed + left out reads there, and an allocation that
+// gives out more than there is is named.
+
+#include "BaseDatosPrueba.h"
+#include "InteraccionGuionada.h"
+#include "RedEjemplo.h"
+#include "costing/PasosModelo.h"
+#include "data/Consulta.h"
+#include "data/DBdata.h"
+#include "data/DataSet.h"
+#include "data/MainData.h"
+#include "data/Modulo.h"
+#include "data/Numeros.h"
+#include "data/Regional.h"
+#include "data/windows/GrillaDatos.h"
+#include "data/windows/RegistroVentanas.h"
+#include "distribution/windows/VentanaDistribucion.h"
+#include "model/Datos.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace peln::prueba {
+namespace {
+
+using namespace peln::distribucion;
+
+// The program's modules on one session of a database holding the sample, its scenario chosen.
+struct Sesion {
+    Conexion& con;
+    InteraccionGuionada ui;
+    TMainData main{con};
+    TDBdata db{con};
+    TModulo modulo{db, main, ui};
+    UntUtilities kit{modulo};
+    TDatos datos{con};
+    QMdiArea area;
+    RegistroVentanas registro{&area};
+
+    explicit Sesion(Conexion& c)
+        : con(c)
+    {
+        modulo.UsuarioActual = QStringLiteral("sa");
+        modulo.AbrirPreferencias();
+        db.qryProyectos.SetParam(QStringLiteral("IdUsuario"), modulo.UsuarioActual);
+        db.qryProyectos.Open();
+        modulo.LoadEscenarios();
+        db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenario);
+    }
+
+    EnlacesDistribucion enlaces()
+    {
+        EnlacesDistribucion e;
+        e.corrida = AccesoCorrida{&registro, &datos, [](Corrida& c) { RegistrarPasosModelo(c); }};
+        e.registro = &registro;
+        return e;
+    }
+};
+
+void Ejemplo(Conexion& con)
+{
+    ejemplo::ConstruirRedEjemplo(con);
+    ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
+}
+
+QString Cifra(double v)
+{
+    return LocaleRegional().toString(double(qRound64(v)), 'f', 0);
+}
+
+// What the window's fields show: mark-up, cost, distributed, left out.
+QStringList Mostrado(const VentanaDistribucion& w)
+{
+    return {w.edMarkup->text(), w.edCostoEscenario->text(), w.edDistribuido->text(), w.edNoAsignado->text()};
+}
+
+// The same, as the database holds them for the type.
+QStringList Guardado(Conexion& con, TipoDistribucion tipo)
+{
+    Consulta q(con);
+    q.Add(QStringLiteral(
+        "SELECT Markup, CostoEscenario, Distribuido, NoAsignado FROM CuadreDistr WHERE TipoDistribucion = :t"));
+    q.Bind(QStringLiteral("t"), int(tipo));
+    q.Open();
+    if (!q.Next())
+        return {QString(), QString(), QString(), QString()};
+    return {QString::number(q.Value(0).toDouble(), 'g', 15).replace(u'.', Regional::Actual().decimal),
+        Cifra(NuloACero(q.Value(1))), Cifra(NuloACero(q.Value(2))), Cifra(NuloACero(q.Value(3)))};
+}
+
+// The scenario's annual costs as its run wrote them, each line and account in whole units.
+double CostoEscenario(Conexion& con)
+{
+    double s = 0;
+    for (const char* sql : {"SELECT SUM(PagoAnual) FROM InfoCA WHERE IdProyecto = :p AND IdEscenario = :e "
+                            "GROUP BY idComponente, idSubcomponente, idLineaInsumo",
+             "SELECT SUM(ValorAnual) FROM InfoOPEX WHERE IdProyecto = :p AND IdEscenario = :e "
+             "GROUP BY idClase, Codigo"}) {
+        Consulta q(con);
+        q.Add(QString::fromUtf8(sql));
+        q.Bind(QStringLiteral("p"), ejemplo::kProyecto).Bind(QStringLiteral("e"), ejemplo::kEscenario);
+        q.Open();
+        while (q.Next())
+            s += double(RedondearEntero(NuloACero(q.Value(0))));
+    }
+    return s;
+}
+
+// Item 12 of the stored summary of the type.
+double Item12(Conexion& con, TipoDistribucion tipo)
+{
+    const auto d = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
+    return NuloACero(Consulta::Valor(con,
+        QStringLiteral("SELECT Anualidad FROM ResumenDistr WHERE TipoDistribucion = :t AND Item = :i"),
+        {{QStringLiteral("t"), int(tipo)}, {QStringLiteral("i"), d[11].Item}}));
+}
+
+// "Calcular" clicked; the run window it closed is gone before the next one.
+void Calcular(VentanaDistribucion& w)
+{
+    w.bCalcular->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The user clicks another tab, then the summary's.
+void VolverAlResumen(VentanaDistribucion& w)
+{
+    QTabBar* barra = w.PageControl1->tabBar();
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(0).center());
+    QTest::mouseClick(barra, Qt::LeftButton, {}, barra->tabRect(w.PageControl1->indexOf(w.tsResumen)).center());
+    ASSERT_EQ(w.PageControl1->currentWidget(), w.tsResumen);
+}
+
+TEST(CuadreDistribucion, LosMontosMostradosSonLosGuardados)
+{
+    BaseDatosPrueba bd;
+    Ejemplo(bd.con());
+    Sesion s(bd.con());
+    const QStringList vacio = {QString(), QString(), QString(), QString()};
+
+    // Never distributed: nothing to show.
+    auto w = std::make_unique<TfrmIncrementales>(s.kit, s.enlaces());
+    EXPECT_EQ(Mostrado(*w), vacio);
+
+    // Distributed in this session.
+    Calcular(*w);
+    ASSERT_TRUE(s.ui.errores.isEmpty()) << s.ui.errores.join(u'\n').toStdString();
+    const QStringList primero = Guardado(bd.con(), TipoDistribucion::Incremental);
+    ASSERT_FALSE(primero[1].isEmpty());
+    EXPECT_EQ(Mostrado(*w), primero);
+    EXPECT_EQ(w->edCostoEscenario->text(), Cifra(CostoEscenario(bd.con())));
+    EXPECT_EQ(w->edDistribuido->text(), Cifra(Item12(bd.con(), TipoDistribucion::Incremental)));
+
+    // Distributed by another session, a line taken out of its hierarchy first: the window shows the
+    // new amounts once its summary is shown again.
+    {
+        Conexion otra;
+        otra.Abrir(bd.cadena());
+        Sesion t(otra);
+        TfrmIncrementales v(t.kit, t.enlaces());
+        Consulta::Ejecutar(otra,
+            QStringLiteral("DELETE FROM JerarquiaCostosInvDistr WHERE idLineaInsumo = (SELECT idLineaInsumo FROM "
+                           "InfoCA WHERE idSubcomponente NOT IN ('50', '51') ORDER BY PagoAnual DESC, idComponente, "
+                           "idSubcomponente, idLineaInsumo LIMIT 1)"));
+        Calcular(v);
+        ASSERT_TRUE(t.ui.errores.isEmpty()) << t.ui.errores.join(u'\n').toStdString();
+        EXPECT_EQ(Mostrado(v), Guardado(otra, TipoDistribucion::Incremental));
+    }
+    const QStringList segundo = Guardado(bd.con(), TipoDistribucion::Incremental);
+    ASSERT_NE(segundo[3], primero[3]);
+    VolverAlResumen(*w);
+    EXPECT_EQ(Mostrado(*w), segundo);
+    EXPECT_EQ(w->grdResumen->model()->rowCount(), 12);
+
+    // Another database, never distributed, in the same program: nothing to show.
+    {
+        BaseDatosPrueba otraBase;
+        Ejemplo(otraBase.con());
+        Sesion t(otraBase.con());
+        TfrmIncrementales v(t.kit, t.enlaces());
+        EXPECT_EQ(Mostrado(v), vacio);
+        TfrmPonderados p(s.kit, s.enlaces());
+        EXPECT_EQ(Mostrado(p), vacio);
+    }
+
+    // After a restart: a new session on the database shows what is stored.
+    w.reset();
+    Conexion nueva;
+    nueva.Abrir(bd.cadena());
+    Sesion t(nueva);
+    TfrmIncrementales v(t.kit, t.enlaces());
+    EXPECT_EQ(Mostrado(v), segundo);
+}
+
+TEST(CuadreDistribucion, ElResumenCuadraYNombraLoDistribuidoDeMas)
+{
+    struct Caso {
+        const char* nombre;
+        const char* cambio; // made with the window open
+        bool exceso;
+    };
+    const Caso casos[] = {
+        {"filas faltantes",
+            "DELETE FROM JerarquiaCostosInvDistr WHERE idLineaInsumo IN (SELECT idLineaInsumo FROM InfoCA WHERE "
+            "idSubcomponente NOT IN ('50', '51') ORDER BY PagoAnual DESC, idComponente, idSubcomponente, "
+            "idLineaInsumo LIMIT 2)",
+            false},
+        {"exclusivo SA quitado en 50 y 51",
+            "UPDATE JerarquiaCostosInvDistr SET ExclusivoServicioAdicional = FALSE WHERE idSubcomponente IN "
+            "('50', '51')",
+            true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        BaseDatosPrueba bd;
+        Ejemplo(bd.con());
+        Sesion s(bd.con());
+        TfrmIncrementales w(s.kit, s.enlaces());
+        Calcular(w);
+        ASSERT_TRUE(s.ui.errores.isEmpty()) << s.ui.errores.join(u'\n').toStdString();
+        ASSERT_GT(Consulta::Ejecutar(bd.con(), QString::fromUtf8(c.cambio)), 0);
+        s.ui.advertencias.clear();
+        Calcular(w);
+        ASSERT_TRUE(s.ui.errores.isEmpty()) << s.ui.errores.join(u'\n').toStdString();
+
+        const double costo = CostoEscenario(bd.con());
+        const double item12 = Item12(bd.con(), TipoDistribucion::Incremental);
+        EXPECT_EQ(w.edCostoEscenario->text(), Cifra(costo));
+        EXPECT_EQ(w.edDistribuido->text(), Cifra(item12));
+        EXPECT_EQ(Mostrado(w), Guardado(bd.con(), TipoDistribucion::Incremental));
+        const double noAsignado = NuloACero(
+            Consulta::Valor(bd.con(), QStringLiteral("SELECT NoAsignado FROM CuadreDistr WHERE TipoDistribucion = 1")));
+        // Each line's four shares are rounded to whole units.
+        const double redondeo = 2.0 * w.grdResultados->model()->rowCount() + 1;
+        const double exceso = item12 + noAsignado - costo;
+        EXPECT_EQ(w.edDiferencia->text(), Cifra(exceso));
+        ASSERT_FALSE(s.ui.advertencias.isEmpty());
+        const QString aviso = s.ui.advertencias.last();
+        if (c.exceso) {
+            EXPECT_GT(exceso, redondeo);
+            EXPECT_TRUE(aviso.contains(QStringLiteral("se distribuyen %1 más que el costo anual").arg(Cifra(exceso))))
+                << aviso.toStdString();
+        } else {
+            EXPECT_GT(noAsignado, 0);
+            EXPECT_NEAR(item12 + noAsignado, costo, redondeo);
+            EXPECT_TRUE(aviso.contains(QStringLiteral("no está en JerarquiaCostosInvDistr"))) << aviso.toStdString();
+            EXPECT_FALSE(aviso.contains(QStringLiteral("se distribuyen"))) << aviso.toStdString();
+        }
+    }
+}
+
+} // namespace
+} // namespace peln::prueba
