@@ -2,9 +2,11 @@
 
 #include "data/Error.h"
 #include "data/Regional.h"
+#include "import/MapeoColumnas.h"
 #include "libro/Libro.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <cmath>
 
@@ -15,17 +17,49 @@ void FuenteFilas::FijarColumnas(const QStringList& nombres)
     if (nombres.size() > MaxColumnasFuente)
         FallarArchivo(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
     QSet<QString> vistos;
+    QHash<QString, qsizetype> grupos; // a name's key -> its group in `parecidas`
+    std::vector<QStringList> parecidas;
     m_columnas.clear();
     for (qsizetype i = 0; i < nombres.size(); ++i) {
         QString n = nombres[i].simplified();
-        if (n.isEmpty())
+        const bool sinNombre = n.isEmpty();
+        if (sinNombre)
             n = QStringLiteral("Columna %1").arg(i + 1);
         QString unico = n;
         for (int k = 2; vistos.contains(unico.toUpper()); ++k)
             unico = QStringLiteral("%1 (%2)").arg(n).arg(k);
         vistos.insert(unico.toUpper());
         m_columnas << unico;
+        const QString clave = ClaveColumna(n);
+        if (sinNombre || clave.isEmpty())
+            continue;
+        const auto g = grupos.constFind(clave);
+        if (g == grupos.constEnd()) {
+            grupos.insert(clave, qsizetype(parecidas.size()));
+            parecidas.push_back({unico});
+        } else {
+            parecidas[std::size_t(g.value())] << unico;
+        }
     }
+    m_repetidas.clear();
+    for (QStringList& g : parecidas)
+        if (g.size() > 1)
+            m_repetidas.push_back(std::move(g));
+}
+
+void FuenteFilas::AjustarAncho(QStringList& valores, bool faltaEnMedio)
+{
+    const qsizetype n = m_columnas.size();
+    const qsizetype campos = valores.size();
+    bool pierde = faltaEnMedio && campos < n;
+    for (qsizetype i = n; i < campos && !pierde; ++i)
+        pierde = !valores[i].isEmpty();
+    if (pierde && m_rechazo.isEmpty())
+        m_rechazo = QStringLiteral("la fila tiene %1 campos y el encabezado %2").arg(campos).arg(n);
+    if (campos > n)
+        valores.resize(n);
+    while (valores.size() < n)
+        valores << QString();
 }
 
 void FuenteFilas::Fallar(const QString& motivo) const

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace peln {
 class ErrorUsuario;
@@ -40,6 +41,9 @@ public:
 
     // Column names, from the file's first row (or its field list).
     const QStringList& columnas() const { return m_columnas; }
+    // The columns the first row names alike (the same letters and digits, case aside),
+    // each group as columnas() gives them: a mapping by name cannot tell them apart.
+    const std::vector<QStringList>& repetidas() const { return m_repetidas; }
     // The next data row, one text per column (missing cells empty; extra cells
     // dropped, and the row refused through rechazo() where that loses data); false
     // at the end of the file. Throws ErrorUsuario naming the file
@@ -64,6 +68,11 @@ protected:
     }
     // Names of the first row: blanks trimmed, empty ones as "Columna N", repeated ones numbered.
     void FijarColumnas(const QStringList& nombres);
+    // Fits a row to the header's width where nothing is lost: empty cells past the
+    // header are dropped and missing trailing cells are empty. The row is refused
+    // (rechazo(), unless already refused) when a cell past the header holds a value,
+    // or when `faltaEnMedio` says a cell other than the trailing ones is missing.
+    void AjustarAncho(QStringList& valores, bool faltaEnMedio = false);
     // Names the row being read as the user sees it in the file.
     [[noreturn]] void Fallar(const QString& motivo) const;
     // That row: the one after the last read, unless the reader knows better.
@@ -72,6 +81,7 @@ protected:
 
     QString m_archivo;
     QStringList m_columnas;
+    std::vector<QStringList> m_repetidas;
     qint64 m_fila = 0;
     QString m_rechazo;
 };

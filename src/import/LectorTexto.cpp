@@ -32,6 +32,14 @@ public:
     {
         if (!m_file.open(QIODevice::ReadOnly))
             FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
+        // A spreadsheet's "Unicode text" is UTF-16 and says so with its mark, whatever
+        // encoding was chosen.
+        const QByteArray marca = m_file.peek(2);
+        if (marca == QByteArray("\xFF\xFE", 2) || marca == QByteArray("\xFE\xFF", 2)) {
+            m_decoder = QStringDecoder(marca[0] == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+            m_utf8 = true;
+            m_utf16 = true;
+        }
         m_tamano = m_file.size();
         QStringList nombres;
         if (!registro(nombres))
@@ -52,17 +60,13 @@ public:
                 continue;
             break;
         }
-        // A row of another width than the header is refused, never cut or padded
-        // into place; its values still go to the log as far as they go.
-        const qsizetype n = m_columnas.size();
-        if (valores.size() != n)
-            m_rechazo = QStringLiteral("la fila tiene %1 campos y el encabezado %2").arg(valores.size()).arg(n);
-        else
-            m_rechazo.clear();
-        if (valores.size() > n)
-            valores.resize(n);
-        while (valores.size() < n)
-            valores << QString();
+        // A short row may leave out its empty last cells. One that writes its empty
+        // cells (an empty last field, past the one a closing separator leaves) and
+        // still falls short misses a cell before them: its values would land in
+        // other columns.
+        m_rechazo.clear();
+        const qsizetype k = valores.size() - (valores.size() > 1 && valores.back().isEmpty() ? 1 : 0);
+        AjustarAncho(valores, k > 0 && valores[k - 1].isEmpty());
         return true;
     }
 
@@ -90,7 +94,7 @@ private:
                 // A multi-byte sequence cut by the end of the file.
                 const QString resto = m_decoder(QByteArray());
                 if (m_decoder.hasError())
-                    Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+                    Fallar(textoInvalido());
                 m_buf += resto;
             }
             return false;
@@ -101,7 +105,7 @@ private:
                 // The line of the bad bytes: those still unread in the buffer, then the block's.
                 m_lineaFallo = m_lineas + 1 + QStringView(m_buf).mid(m_pos).count(u'\n')
                     + t.left(t.indexOf(QChar(QChar::ReplacementCharacter))).count(u'\n');
-                Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+                Fallar(textoInvalido());
             }
             if (m_primerBloque && t.startsWith(QChar(0xFEFF)))
                 t.remove(0, 1);
@@ -117,6 +121,12 @@ private:
         }
         m_primerBloque = false;
         return true;
+    }
+
+    QString textoInvalido() const
+    {
+        return m_utf16 ? QStringLiteral("el texto no es UTF-16 válido")
+                       : QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252");
     }
 
     // One record of fields from the buffer; false when the file has no more.
@@ -243,7 +253,8 @@ private:
     QFile m_file;
     qint64 m_tamano = 0;
     QChar m_sep, m_comillas;
-    bool m_utf8;
+    bool m_utf8; // decoded by m_decoder (UTF-8, or UTF-16 by its mark)
+    bool m_utf16 = false;
     QStringDecoder m_decoder;
     QString m_buf;
     QString m_campo; // a quoted field as it is read

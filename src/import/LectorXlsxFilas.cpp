@@ -136,11 +136,7 @@ public:
         if (!fila(celdas))
             return false;
         m_fila = m_numeroFila;
-        const qsizetype n = m_columnas.size();
-        if (celdas.size() > n)
-            celdas.resize(n);
-        while (celdas.size() < n)
-            celdas << QString();
+        AjustarAncho(celdas);
         valores = std::move(celdas);
         return true;
     }
@@ -601,6 +597,7 @@ private:
                     m_siguienteColumna = col + 1;
                     m_columnaCelda = col;
                     m_tipoCelda = TipoDe(x.atributo("t"));
+                    m_resultadoTexto = x.atributo("t") == "str";
                     const std::string_view estilo = x.atributo("s");
                     const qsizetype xf = QByteArray(estilo.data(), qsizetype(estilo.size())).toLongLong();
                     m_fechaCelda = xf >= 0 && xf < qsizetype(m_estiloFecha.size()) && m_estiloFecha[std::size_t(xf)];
@@ -620,8 +617,10 @@ private:
                 if (n == "c") {
                     const int col = m_columnaCelda;
                     // A formula whose result the file does not hold (written by a
-                    // script, never calculated) is no value: the row is refused.
-                    if (!m_marcando && m_formulaCelda && !m_conValor && m_rechazoFila.isEmpty()
+                    // script, never calculated) is no value: the row is refused. An
+                    // empty result counts only where the cell says it is a text.
+                    const bool sinResultado = !m_conValor || (m_valorCelda.isEmpty() && !m_resultadoTexto);
+                    if (!m_marcando && m_formulaCelda && sinResultado && m_rechazoFila.isEmpty()
                         && col < MaxColumnasFuente)
                         m_rechazoFila = QStringLiteral("la celda %1%2 tiene una fórmula sin resultado guardado")
                                             .arg(NombreColumna(col))
@@ -737,6 +736,7 @@ private:
     // Cell formats that show dates, by their place in cellXfs; the cell being read.
     std::vector<bool> m_estiloFecha;
     bool m_fechaCelda = false, m_formulaCelda = false, m_conValor = false;
+    bool m_resultadoTexto = false; // t="str": a formula's result is a text, possibly empty
     // Why each row read and not yet given is refused (empty: it is not).
     std::deque<QString> m_rechazos;
     QString m_rechazoFila;

@@ -11,9 +11,7 @@
 
 namespace peln::importar {
 
-namespace {
-
-QString Clave(const QString& nombre)
+QString ClaveColumna(const QString& nombre)
 {
     QString k;
     for (const QChar c : nombre)
@@ -21,6 +19,8 @@ QString Clave(const QString& nombre)
             k += c.toUpper();
     return k;
 }
+
+namespace {
 
 const Tabla& TablaDeclarada(const QString& tabla)
 {
@@ -42,15 +42,30 @@ QStringList ColumnasMapeables(const QString& tabla)
     return c;
 }
 
-Mapeo MapeoAutomatico(const QString& tabla, const QStringList& columnasArchivo)
+std::vector<ColumnaRepetida> ColumnasRepetidas(const QString& tabla, const std::vector<QStringList>& repetidas)
+{
+    std::vector<ColumnaRepetida> r;
+    for (const QString& col : ColumnasMapeables(tabla))
+        for (const QStringList& grupo : repetidas)
+            if (!grupo.isEmpty() && ClaveColumna(grupo.front()) == ClaveColumna(col))
+                r.push_back({col, grupo});
+    return r;
+}
+
+Mapeo MapeoAutomatico(
+    const QString& tabla, const QStringList& columnasArchivo, const std::vector<QStringList>& repetidas)
 {
     Mapeo m{tabla, {}};
-    for (const QString& col : ColumnasMapeables(tabla))
+    const std::vector<ColumnaRepetida> dudosas = ColumnasRepetidas(tabla, repetidas);
+    for (const QString& col : ColumnasMapeables(tabla)) {
+        if (std::any_of(dudosas.begin(), dudosas.end(), [&](const ColumnaRepetida& d) { return d.columna == col; }))
+            continue;
         for (const QString& a : columnasArchivo)
-            if (Clave(a) == Clave(col)) {
+            if (ClaveColumna(a) == ClaveColumna(col)) {
                 m.pares.push_back({col, a});
                 break;
             }
+    }
     return m;
 }
 

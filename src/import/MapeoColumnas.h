@@ -26,9 +26,20 @@ struct Mapeo {
 // Columns of the table the user may fill: all but IdVersion and Loaded, which the
 // import stamps itself.
 QStringList ColumnasMapeables(const QString& tabla);
+// A column name as the mapping by name compares it: its letters and digits, upper-cased.
+QString ClaveColumna(const QString& nombre);
+// A table column that several file columns of the same name would fill.
+struct ColumnaRepetida {
+    QString columna; // the table's column
+    QStringList archivo; // the file's columns named alike
+};
+// The table's columns named by a group of alike file columns (FuenteFilas::repetidas()).
+std::vector<ColumnaRepetida> ColumnasRepetidas(const QString& tabla, const std::vector<QStringList>& repetidas);
 // Pairs each mappable column with the file column of the same name (case, blanks and
-// underscores ignored).
-Mapeo MapeoAutomatico(const QString& tabla, const QStringList& columnasArchivo);
+// underscores ignored). A column the file names more than once (`repetidas`) is left
+// for the user to choose.
+Mapeo MapeoAutomatico(
+    const QString& tabla, const QStringList& columnasArchivo, const std::vector<QStringList>& repetidas = {});
 // Keeps the pairs in the table's column order.
 void OrdenarMapeo(Mapeo& mapeo);
 

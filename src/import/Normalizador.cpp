@@ -225,6 +225,7 @@ struct Normalizador::Datos {
     // (operator, locality upper-cased) -> managing locality
     QHash<QPair<int, QString>, QString> gestion;
     QChar decimal;
+    QString aviso; // of the last row
     QString textoVersion; // IdVersion as the rows carry it
     // The roles of the names met so far; a row's names are the mapping's, the same every row.
     std::vector<std::pair<QString, std::uint32_t>> roles;
@@ -307,6 +308,9 @@ bool Normalizador::Normalizar(FilaImportada& fila)
         --d->codigoTemporalSuperior;
     } while (esCodigoError(d->codigoTemporal));
 
+    if (!d->aviso.isEmpty())
+        d->aviso.clear();
+    int negativos = 0;
     bool vacia = true;
     for (const ColumnaFila& c : fila)
         if (!c.valor.isEmpty())
@@ -385,9 +389,12 @@ bool Normalizador::Normalizar(FilaImportada& fila)
         if ((rol & RolNumerico) && !NumeroCanonico(v(), d->decimal)) {
             bool ok = false;
             const double x = v().isEmpty() ? 0.0 : TextoANumero(v(), d->decimal, &ok);
-            if (ok)
+            if (ok) {
                 poner(NumeroATexto(std::fabs(x), d->decimal));
-            else if (v().isEmpty() || (rol & RolFrecuencia))
+                if (x < 0 && negativos++ == 0)
+                    d->aviso = QStringLiteral("el valor negativo \"%1\" de la columna %2 se guarda como %3")
+                                   .arg(fila[i].valor.trimmed(), fila[i].nombre, v());
+            } else if (v().isEmpty() || (rol & RolFrecuencia))
                 poner((rol & RolFrecuencia) ? QStringLiteral("-1") : QStringLiteral("0"));
             // A value that is not a number stays as it came: the posting refuses the row,
             // naming the column and the value, instead of storing 0.
@@ -456,7 +463,14 @@ bool Normalizador::Normalizar(FilaImportada& fila)
             }
         }
     }
+    if (negativos > 1)
+        d->aviso += QStringLiteral(" (y %1 valor(es) negativo(s) más en la fila)").arg(negativos - 1);
     return true;
+}
+
+const QString& Normalizador::AvisoFila() const
+{
+    return d->aviso;
 }
 
 int Normalizador::CodigoTemporal() const

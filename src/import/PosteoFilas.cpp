@@ -128,14 +128,19 @@ void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QSt
     switch (c.tipo) {
     case Tipo::Entero:
     case Tipo::EnteroCorto: {
-        const double r = RoundHalfEven(x);
+        // A fraction in a whole-number column is no value of it: never rounded.
+        if (x != std::trunc(x)) {
+            error = QStringLiteral("Valor con decimales \"%1\" en la columna %2, que solo admite números enteros.")
+                        .arg(texto.left(40), c.nombre);
+            return;
+        }
         const double limite = c.tipo == Tipo::Entero ? double(std::numeric_limits<qint32>::max()) : 32767.0;
-        if (r > limite || r < -limite - 1) {
+        if (x > limite || x < -limite - 1) {
             error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
             return;
         }
         v.clase = Valor::Entero;
-        v.entero = static_cast<int>(r);
+        v.entero = static_cast<int>(x);
         return;
     }
     case Tipo::Moneda:
@@ -609,6 +614,7 @@ struct Lote {
     std::vector<qint64> numeros;
     std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
     std::vector<QString> motivos; // why the reader refused the row; empty when it did not
+    std::vector<QString> avisos; // the normaliser's warning on the row; empty without one
     std::vector<std::vector<Valor>> valores; // an accepted row's values, converted (they point into the row)
     std::vector<QString> errores; // why one of them does not convert; empty when all do
     std::size_t n = 0;
@@ -790,6 +796,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                 lote.numeros.push_back(0);
                 lote.aceptadas.push_back(false);
                 lote.motivos.emplace_back();
+                lote.avisos.emplace_back();
                 lote.valores.emplace_back();
                 lote.errores.emplace_back();
             }
@@ -814,8 +821,13 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             // A row the reader refused goes to the log as it came.
             lote.motivos[lote.n] = fuente.rechazo();
             lote.aceptadas[lote.n] = !lote.motivos[lote.n].isEmpty() || normalizador.Normalizar(fila);
-            if (lote.motivos[lote.n].isEmpty() && lote.aceptadas[lote.n])
+            if (lote.motivos[lote.n].isEmpty() && lote.aceptadas[lote.n]) {
                 posteo.Convertir(fila, lote.valores[lote.n], lote.errores[lote.n], errorColumna, ubicacion);
+                if (!lote.avisos[lote.n].isEmpty() || !normalizador.AvisoFila().isEmpty())
+                    lote.avisos[lote.n] = normalizador.AvisoFila();
+            } else if (!lote.avisos[lote.n].isEmpty()) {
+                lote.avisos[lote.n].clear();
+            }
             lote.numeros[lote.n] = fuente.filaVisible();
             ++lote.n;
             if (lote.n == std::size_t(FilasPorAviso) || lote.caracteres > MaxCaracteresLote) {
@@ -834,13 +846,21 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
     bool muestra = false;
     for (bool fin = false; !fin;) {
         Lote lote = cola.Tomar(); // rethrows what the reading thread threw
-        for (std::size_t i = 0; i < lote.n; ++i)
-            if (!lote.motivos[i].isEmpty())
+        for (std::size_t i = 0; i < lote.n; ++i) {
+            if (!lote.motivos[i].isEmpty()) {
                 posteo.Rechazar(lote.filas[i], lote.numeros[i], lote.motivos[i]);
-            else if (lote.aceptadas[i])
+            } else if (lote.aceptadas[i]) {
                 posteo.Agregar(lote.filas[i], lote.numeros[i], lote.valores[i], lote.errores[i]);
-            else
+                // A row kept whose sign was dropped is counted and told.
+                if (!lote.avisos[i].isEmpty() && lote.errores[i].isEmpty()) {
+                    ++r.advertencias;
+                    if (control.advertencia)
+                        control.advertencia(lote.numeros[i], lote.avisos[i]);
+                }
+            } else {
                 ++r.rechazadas;
+            }
+        }
         posteo.VaciarSqlite(); // before the batch's rows go back to the reader
         r.leidas = lote.leidas;
         fin = lote.ultimo;
@@ -870,6 +890,17 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
 }
 
 } // namespace
+
+QString RechazoValor(const QString& tabla, const QString& columna, const QString& texto, QChar separadorDecimal)
+{
+    const Tabla* t = Esquema::Buscar(tabla);
+    const Columna* c = t ? t->columna(columna) : nullptr;
+    if (!c)
+        return QString();
+    QString error;
+    Convertir(texto, *c, separadorDecimal, error);
+    return error;
+}
 
 ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,
     Normalizador& normalizador, const ControlPosteo& control)

@@ -35,6 +35,9 @@ struct ControlPosteo {
     // it, the reason (in the log's Error after "Fila n: ") and
     // the row as the normaliser left it (the wizard's error log).
     std::function<void(qint64 filaArchivo, const QString& motivo, const FilaImportada& fila)> error;
+    // Told of every row kept with a warning (a negative number stored as its absolute
+    // value): its row in the file and the warning.
+    std::function<void(qint64 filaArchivo, const QString& aviso)> advertencia;
 };
 
 struct ResultadoPosteo {
@@ -42,8 +45,14 @@ struct ResultadoPosteo {
     qint64 posteadas = 0; // rows stored in the table
     qint64 rechazadas = 0; // refused by the normaliser (empty rows)
     qint64 errores = 0; // rows written to the log
+    qint64 advertencias = 0; // rows kept with a warning
     bool cancelado = false;
 };
+
+// Why the text, as the normaliser leaves it, cannot be stored in the table's column
+// when read with the decimal separator (no number, a fraction in a whole-number
+// column, out of range, too long); empty when it can. What the posting refuses.
+QString RechazoValor(const QString& tabla, const QString& columna, const QString& texto, QChar separadorDecimal);
 
 // Throws ErrorUsuario (file or database) after rolling the run back.
 ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, FuenteFilas& fuente, const Mapeo& mapeo,

@@ -85,6 +85,10 @@ public:
     // neither posted nor logged). A non-empty numeric value that is not a number
     // under the decimal separator is left as it came, for the posting to refuse.
     bool Normalizar(FilaImportada& fila);
+    // What the last row kept lost its sign: the normaliser stores a negative number
+    // as its absolute value, and says so here (column, value and what is stored;
+    // several in one row are counted). Empty when nothing was turned.
+    const QString& AvisoFila() const;
     // The decimal separator numbers are read and written with; the regional
     // setting's until the posting sets the one chosen for the file.
     void FijarSeparadorDecimal(QChar decimal);

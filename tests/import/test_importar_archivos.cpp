@@ -4,6 +4,7 @@
 // with its message in the format's log.
 
 #include "FixturaImportacion.h"
+#include "LibroPrueba.h"
 #include "data/Error.h"
 #include "import/CicloCargue.h"
 #include "import/FuenteFilas.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -37,11 +39,13 @@ protected:
     }
 
     // The wizard's run on the file (columns mapped by name) and the format's rules.
-    ResultadoPosteo importar(const QString& tabla, const QString& ruta, QChar decimal = u',', QChar lista = u';')
+    ResultadoPosteo importar(const QString& tabla, const QString& ruta, QChar decimal = u',', QChar lista = u';',
+        Codificacion codificacion = Codificacion::Utf8)
     {
         OpcionesLectura o;
         o.tipo = TipoPorExtension(ruta);
         o.separador = lista;
+        o.codificacion = codificacion;
         o.separadorDecimal = decimal;
         auto fuente = AbrirFuente(ruta, o);
         const ContextoCargue c = e.contexto(tabla);
@@ -196,9 +200,51 @@ TEST_F(Archivos, UnaColumnaNumericaFueraDelVocabularioDelNormalizadorTambienSeRe
 
 // -------- rows and cells
 
-TEST_F(Archivos, UnaFilaDeTextoDeOtroAnchoQueElEncabezadoSeRechazaConSuFilaYAmbosConteos)
+// A row of another width than the header loses nothing when its extra cells are
+// empty or the cells it lacks are its last ones: it is stored. It is refused, with
+// its row and both counts, when a cell with a value would be dropped or when it
+// writes its empty cells and still falls short (a cell before them is missing).
+TEST_F(Archivos, UnaFilaDeOtroAnchoSeGuardaSiNadaSePierdeYSeRechazaSiSePierdeAlgo)
 {
-    // The rows the user sees: the header is line 1, a blank line and a quoted line end count.
+    struct Caso {
+        const char* nombre;
+        QByteArray
+            filas; // after the header IdOperador;IdLocalidad;CantFacturasMes;CantRegistrosHora;CantRegistrosFactura
+        QStringList guardadas; // IdLocalidad|CantFacturasMes|CantRegistrosHora|CantRegistrosFactura
+        QStringList rechazos;
+    };
+    const Caso casos[] = {
+        {"separador al final de cada fila", "1;05001;5;3;2;\n1;05002;6;4;1;\n1;11001;7;5;0;\n",
+            {"05001|5|3|2", "05002|6|4|1", "11001|7|5|0"}, {}},
+        {"varias celdas vacías de más", "1;05001;5;3;2;;;\n", {"05001|5|3|2"}, {}},
+        {"faltan las últimas celdas vacías", "1;05001;5;3\n1;05002;6\n1;11001;7;4;\n",
+            {"05001|5|3|0", "05002|6|0|0", "11001|7|4|0"}, {}},
+        {"una celda con valor de más", "1;05001;5;3;2;9\n1;05002;6;4;1\n", {"05002|6|4|1"},
+            {"Fila 2: la fila tiene 6 campos y el encabezado 5"}},
+        {"valor tras celdas vacías de más", "1;05001;5;3;2;;8\n", {},
+            {"Fila 2: la fila tiene 7 campos y el encabezado 5"}},
+        {"falta una celda antes de las vacías", "1;05001;;\n1;05002;6;4;1\n", {"05002|6|4|1"},
+            {"Fila 2: la fila tiene 4 campos y el encabezado 5"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        e.sql("DELETE FROM GH1");
+        e.sql("DELETE FROM GH1TmpLog");
+        const QString ruta = escribir(
+            "gh1.csv", "IdOperador;IdLocalidad;CantFacturasMes;CantRegistrosHora;CantRegistrosFactura\n" + c.filas);
+        const ResultadoPosteo r = importar("GH1", ruta);
+        EXPECT_EQ(r.posteadas, c.guardadas.size());
+        EXPECT_EQ(e.filas("SELECT IdLocalidad, CantFacturasMes, CantRegistrosHora, CantRegistrosFactura FROM GH1 "
+                          "ORDER BY IdLocalidad"),
+            c.guardadas);
+        EXPECT_EQ(e.filas("SELECT Error FROM GH1TmpLog"), c.rechazos);
+    }
+}
+
+// The rows the user sees: the header is line 1, a blank line and a quoted line end
+// count; a refused row keeps its values in the log as far as they go.
+TEST_F(Archivos, UnaFilaQuePierdeCeldasSeRechazaConLaFilaQueVeElUsuario)
+{
     const QString ruta = escribir("gh1.csv",
         "IdOperador,IdLocalidad,CantFacturasMes\n"
         "1,05001,1234\n"
@@ -209,15 +255,129 @@ TEST_F(Archivos, UnaFilaDeTextoDeOtroAnchoQueElEncabezadoSeRechazaConSuFilaYAmbo
         "1,05002\n"
         "1,05002,8\n");
     const ResultadoPosteo r = importar("GH1", ruta, u'.', u',');
-    EXPECT_EQ(r.posteadas, 2);
-    EXPECT_EQ(r.errores, 4);
+    EXPECT_EQ(r.posteadas, 4);
+    EXPECT_EQ(r.errores, 2);
     EXPECT_EQ(log("GH1", "IdLocalidad"),
         QStringList({"0\n5|Fila 6: la fila tiene 4 campos y el encabezado 3",
-            "05001|Fila 3: la fila tiene 4 campos y el encabezado 3",
-            "05001|Fila 5: la fila tiene 2 campos y el encabezado 3",
-            "05002|Fila 8: la fila tiene 2 campos y el encabezado 3"}));
-    EXPECT_EQ(e.filas("SELECT IdLocalidad, CantFacturasMes FROM GH1 ORDER BY CantFacturasMes"),
-        QStringList({"05002|8", "05001|1234"}));
+            "05001|Fila 3: la fila tiene 4 campos y el encabezado 3"}));
+    EXPECT_EQ(e.filas("SELECT IdLocalidad, CantFacturasMes FROM GH1 ORDER BY CantFacturasMes, IdLocalidad"),
+        QStringList({"05001|0", "05002|0", "05002|8", "05001|1234"}));
+}
+
+// A workbook written by a script: a formula gives its stored result; one whose result
+// the file does not hold (no <v>, or an empty one where the result is a number) refuses
+// its row, never becomes 0; an empty text result (t="str") is an empty text. A cell
+// with a value past the header's columns refuses its row; an empty one does not.
+TEST_F(Archivos, UnaFormulaSinResultadoGuardadoRechazaSuFilaYNuncaValeCero)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray celdas; // of row 2, after A2 (IdOperador 1) and B2 (IdLocalidad 05001)
+        const char* guardado; // CostoLineaInalambrica; null: refused
+        const char* rechazo;
+    };
+    const Caso casos[] = {
+        {"sin <v>", R"(<c r="C2"><f>1000+0.5</f></c>)", nullptr,
+            "la celda C2 tiene una fórmula sin resultado guardado"},
+        {"<v> vacío", R"(<c r="C2"><f>1000+0.5</f><v></v></c>)", nullptr,
+            "la celda C2 tiene una fórmula sin resultado guardado"},
+        {"<v/>", R"(<c r="C2"><f>1000+0.5</f><v/></c>)", nullptr,
+            "la celda C2 tiene una fórmula sin resultado guardado"},
+        {"resultado guardado", R"(<c r="C2"><f>1000+0.5</f><v>1000.5</v></c>)", "1000.5", ""},
+        {"texto vacío como resultado", R"(<c r="C2"><v>7</v></c><c r="D2" t="str"><f>""</f><v></v></c>)", "7", ""},
+        {"texto como resultado", R"(<c r="C2" t="str"><f>"8"</f><v>8</v></c>)", "8", ""},
+        {"celda vacía más allá del encabezado", R"(<c r="C2"><v>9</v></c><c r="E2" s="1"/>)", "9", ""},
+        {"valor más allá del encabezado", R"(<c r="C2"><v>9</v></c><c r="E2"><v>4</v></c>)", nullptr,
+            "la fila tiene 5 campos y el encabezado 4"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        e.sql("DELETE FROM InH1");
+        e.sql("DELETE FROM InH1TmpLog");
+        const QString ruta = QDir(dir.path()).filePath("inh1.xlsx");
+        EscribirZip(ruta,
+            LibroDeUnaHoja(Hoja(R"(<row r="1"><c r="A1" t="inlineStr"><is><t>IdOperador</t></is></c>)"
+                                R"(<c r="B1" t="inlineStr"><is><t>IdLocalidad</t></is></c>)"
+                                R"(<c r="C1" t="inlineStr"><is><t>CostoLineaInalambrica</t></is></c>)"
+                                R"(<c r="D1" t="inlineStr"><is><t>Nota</t></is></c></row>)"
+                                R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="inlineStr"><is><t>05001</t></is></c>)"
+                + c.celdas + "</row>")));
+        const ResultadoPosteo r = importar("InH1", ruta);
+        if (c.guardado) {
+            EXPECT_EQ(r.errores, 0);
+            EXPECT_EQ(e.filas("SELECT CostoLineaInalambrica FROM InH1"), QStringList{QString::fromUtf8(c.guardado)});
+        } else {
+            EXPECT_EQ(e.contar("SELECT COUNT(*) FROM InH1"), 0);
+            EXPECT_EQ(e.filas("SELECT Error FROM InH1TmpLog"),
+                QStringList{QStringLiteral("Fila 2: %1").arg(QString::fromUtf8(c.rechazo))});
+        }
+    }
+}
+
+// A fraction in a whole-number column is no value of it: the row is refused naming the
+// row, the column and the value, never stored rounded (an exchange under operator 2).
+TEST_F(Archivos, UnaFraccionEnUnaColumnaDeEnterosSeRechazaConFilaColumnaYValor)
+{
+    struct Caso {
+        const char* tabla;
+        QByteArray datos;
+        const char* columna;
+        const char* valor; // null: stored
+    };
+    const QByteArray cxh1 = "IdOperador;IdLocalidad;IdCentral;NombreCentral;IdProveedor;ClaseCentral;CoordX;CoordY\n";
+    const QByteArray inh2 = "IdOperador;IdLocalidad;FInferior;FSuperior;Consecutivo\n";
+    const Caso casos[] = {
+        {"CXH1", cxh1 + "1,5;05001;C1;UNO;7;LS;6:15:00;75:30:00\n", "IdOperador", "1,5"},
+        {"CXH1", cxh1 + "1;05001;C1;UNO;7,9;LS;6:15:00;75:30:00\n", "IdProveedor", "7,9"},
+        {"CXH1", cxh1 + "-1,5;05001;C1;UNO;7;LS;6:15:00;75:30:00\n", "IdOperador", "1,5"},
+        {"CXH1", cxh1 + "1,0;05001;C1;UNO;7,00;LS;6:15:00;75:30:00\n", "IdOperador", nullptr},
+        {"InH2", inh2 + "1;05001;800;900;2,7\n", "Consecutivo", "2,7"},
+        {"InH2", inh2 + "1;05001;800;900;2,0\n", "Consecutivo", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.datos.toStdString());
+        const QString tabla = QString::fromLatin1(c.tabla);
+        e.sql(QStringLiteral("DELETE FROM %1").arg(tabla));
+        e.sql(QStringLiteral("DELETE FROM %1").arg(TablaLog(tabla)));
+        const ResultadoPosteo r = importar(tabla, escribir("datos.csv", c.datos));
+        if (c.valor) {
+            EXPECT_EQ(r.posteadas, 0);
+            EXPECT_EQ(r.errores, 1);
+            EXPECT_EQ(e.filas(QStringLiteral("SELECT Error FROM %1").arg(TablaLog(tabla))),
+                QStringList{QStringLiteral("Fila 2: Valor con decimales \"%1\" en la columna %2, que solo admite "
+                                           "números enteros.")
+                                .arg(QLatin1String(c.valor), QLatin1String(c.columna))});
+        } else {
+            EXPECT_EQ(r.posteadas, 1);
+            EXPECT_EQ(r.errores, 0);
+            // Stored under operator 1 (kept, or moved to the log by a rule of the format).
+            EXPECT_EQ(e.contar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdOperador = 1").arg(tabla))
+                    + e.contar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IdOperador = 1").arg(TablaLog(tabla))),
+                1);
+        }
+    }
+    // Nothing reached the table under another operator or supplier.
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM CXH1 WHERE IdOperador = 2 OR IdProveedor = 8"), 0);
+}
+
+// A spreadsheet's "Unicode text" export (UTF-16 with its mark, tab-separated) is read
+// as it is, whatever encoding the wizard was left at.
+TEST_F(Archivos, UnTextoUnicodeDeHojaDeCalculoSeLeePorSuMarca)
+{
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray datos = utf16(QStringLiteral("IdOperador\tIdLocalidad\tIdCentral\tNombreCentral\tIdProveedor\t"
+                                                  "ClaseCentral\tCoordX\tCoordY\r\n"
+                                                  "1\t05001\tC1\tÑuñoa\t7\tLS\t6:15:00\t75:30:00\r\n"
+                                                  "1\t05001\tC2\tSan José\t7\tLS\t6:15:00\t75:30:00\r\n"));
+    for (const Codificacion cod : {Codificacion::Utf8, Codificacion::Windows1252}) {
+        SCOPED_TRACE(int(cod));
+        e.sql("DELETE FROM CXH1");
+        e.sql("DELETE FROM CXH1TmpLog");
+        const ResultadoPosteo r = importar("CXH1", escribir("centrales.txt", datos), u',', u'\t', cod);
+        EXPECT_EQ(r.posteadas, 2);
+        EXPECT_EQ(e.filas("SELECT IdCentral, NombreCentral FROM CXH1 ORDER BY IdCentral"),
+            QStringList({"C1|ÑUÑOA", "C2|SAN JOSÉ"}));
+    }
 }
 
 // Rows the engine itself refuses (here a trigger of the test's own), among many rows

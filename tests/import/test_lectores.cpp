@@ -1,6 +1,7 @@
 // The file readers: the same three rows in every file kind, and hostile files
 // that must end in a clear message naming the file, never in a crash or a hang.
 
+#include "LibroPrueba.h"
 #include "data/Error.h"
 #include "import/FuenteFilas.h"
 #include "libro/EscritorXlsx.h"
@@ -8,14 +9,15 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include <map>
 
 using namespace peln;
 using namespace peln::importar;
+using namespace peln::prueba;
 
 namespace {
 
@@ -40,28 +42,10 @@ void Escribir(const QString& ruta, const QByteArray& datos)
     f.write(datos);
 }
 
-void EscribirZip(const QString& ruta, const std::map<std::string, QByteArray>& partes)
+QByteArray Utf16(const QString& texto, bool littleEndian)
 {
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(ruta).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [nombre, datos] : partes) {
-        zip_source_t* s = zip_source_buffer(z, datos.constData(), zip_uint64_t(datos.size()), 0);
-        ASSERT_GE(zip_file_add(z, nombre.c_str(), s, ZIP_FL_OVERWRITE), 0);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
-
-// The parts of a one-sheet workbook around a given sheet.
-std::map<std::string, QByteArray> LibroDeUnaHoja(const QByteArray& hoja)
-{
-    return {
-        {"xl/workbook.xml",
-            R"(<workbook xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name="H" sheetId="1" r:id="rId1"/></sheets></workbook>)"},
-        {"xl/_rels/workbook.xml.rels",
-            R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>)"},
-        {"xl/worksheets/sheet1.xml", hoja},
-    };
+    QStringEncoder e(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE, QStringEncoder::Flag::WriteBom);
+    return e(texto);
 }
 
 } // namespace
@@ -228,6 +212,10 @@ TEST(LectoresImportacion, TextoDelimitadoConComillasFinesDeLineaYFilasIrregulare
             "\xEF\xBB\xBF"
             "A,B\n1,2\n",
             u',', u'"', {{"1", "2"}}},
+        // A spreadsheet's "Unicode text": UTF-16 with its mark, whatever encoding is chosen.
+        {"utf-16le con marca", Utf16(QStringLiteral("A\tB\r\nÑUÑOA\t2\r\nSAN JOSÉ\t3\r\n"), true), u'\t', u'"',
+            {{"ÑUÑOA", "2"}, {"SAN JOSÉ", "3"}}},
+        {"utf-16be con marca", Utf16(QStringLiteral("A;B\n€;\"x;y\"\n"), false), u';', u'"', {{"€", "x;y"}}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

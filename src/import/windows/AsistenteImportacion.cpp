@@ -52,9 +52,7 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
     setOption(QWizard::NoBackButtonOnLastPage, false);
     MostrarError = [this](const QString& texto) { QMessageBox::critical(this, windowTitle(), texto); };
     MostrarRegistro = [this](const QString& archivo, const QString& texto) {
-        QMessageBox caja(QMessageBox::Warning, windowTitle(),
-            QStringLiteral("Filas no importadas; el detalle está en %1").arg(QDir::toNativeSeparators(archivo)),
-            QMessageBox::Ok, this);
+        QMessageBox caja(QMessageBox::Warning, windowTitle(), AvisoRegistro(archivo), QMessageBox::Ok, this);
         caja.setDetailedText(texto);
         caja.exec();
     };
@@ -132,7 +130,13 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
     botonesMapeo->addWidget(bbGuardarMapeo);
     botonesMapeo->addWidget(bbCargarMapeo);
     botonesMapeo->addStretch();
+    lbRepetidas = new QLabel;
+    lbRepetidas->setObjectName(QStringLiteral("lbRepetidas"));
+    lbRepetidas->setWordWrap(true);
+    lbRepetidas->setStyleSheet(QStringLiteral("color: #a00000"));
+    lbRepetidas->hide();
     auto* capaMapeo = new QVBoxLayout(mapeo);
+    capaMapeo->addWidget(lbRepetidas);
     capaMapeo->addWidget(tbMapeo);
     capaMapeo->addLayout(botonesMapeo);
     setPage(PaginaMapeo, mapeo);
@@ -220,11 +224,13 @@ OpcionesLectura AsistenteImportacion::Opciones() const
 
 bool AsistenteImportacion::LeerVistaPrevia()
 {
+    int filas = 0;
     try {
         const OpcionesLectura opciones = Opciones();
         auto fuente = AbrirFuente(edArchivo->text(), opciones);
         m_columnasArchivo = fuente->columnas();
-        const importar::Mapeo mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo);
+        m_repetidas = ColumnasRepetidas(m_contexto.tabla, fuente->repetidas());
+        const importar::Mapeo mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo, fuente->repetidas());
         // Each mapped file column, and whether the table's column is a number.
         const Tabla* tabla = Esquema::Buscar(m_contexto.tabla);
         std::vector<qsizetype> origen;
@@ -241,13 +247,13 @@ bool AsistenteImportacion::LeerVistaPrevia()
         Normalizador normalizador(m_con, m_contexto);
         normalizador.FijarSeparadorDecimal(opciones.separadorDecimal);
         const QString nulo = edNulo->text().trimmed();
-        const QLocale regional = LocaleRegional();
         tbVista->clear();
         tbVista->setColumnCount(static_cast<int>(m_columnasArchivo.size()));
         tbVista->setHorizontalHeaderLabels(m_columnasArchivo);
         tbVista->setRowCount(0);
         QStringList valores;
         for (int f = 0; f < FilasVista && fuente->Siguiente(valores); ++f) {
+            filas = f + 1;
             tbVista->insertRow(f);
             auto* cabecera = new QTableWidgetItem(QString::number(fuente->filaVisible()));
             if (!fuente->rechazo().isEmpty()) {
@@ -267,25 +273,24 @@ bool AsistenteImportacion::LeerVistaPrevia()
                 continue;
             for (std::size_t k = 0; k < origen.size(); ++k) {
                 QTableWidgetItem* item = origen[k] >= 0 ? tbVista->item(f, int(origen[k])) : nullptr;
-                if (!item || !numerica[k])
+                if (!item)
                     continue;
-                const QString v = fila[k].valor;
-                if (v.isEmpty()) {
-                    item->setText(QString());
-                    continue;
-                }
-                bool ok = false;
-                const double x = TextoANumero(v, opciones.separadorDecimal, &ok);
-                if (ok) {
-                    item->setText(regional.toString(x, 'g', 15));
-                    item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                } else {
-                    // What is no number under the chosen separator is marked: its row will be refused.
+                const QString& v = fila[k].valor;
+                // What the posting will refuse is marked with its reason, as the file has it.
+                const QString rechazo
+                    = RechazoValor(m_contexto.tabla, mapeo.pares[k].columna, v, opciones.separadorDecimal);
+                if (!rechazo.isEmpty()) {
                     item->setForeground(Qt::red);
-                    item->setToolTip(QStringLiteral("\"%1\" no es un número con el separador decimal \"%2\": la "
-                                                    "fila se rechazará.")
-                                         .arg(valores[origen[k]].trimmed(), QString(opciones.separadorDecimal)));
+                    item->setToolTip(QStringLiteral("%1 La fila se rechazará.").arg(rechazo));
+                    continue;
                 }
+                if (!numerica[k])
+                    continue;
+                // Plain digits, as stored: grouping would make a refused "1.234" look like 1234.
+                bool ok = false;
+                const double x = v.isEmpty() ? 0.0 : TextoANumero(v, opciones.separadorDecimal, &ok);
+                item->setText(ok ? TextoNumero(x, Regional::Actual().decimal) : QString());
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }
         }
     } catch (...) {
@@ -293,8 +298,35 @@ bool AsistenteImportacion::LeerVistaPrevia()
         MostrarError(ErrorDeLectura(edArchivo->text()).texto());
         return false;
     }
-    FijarMapeo(MapeoAutomatico(m_contexto.tabla, m_columnasArchivo));
+    // A file of its header alone has nothing to load.
+    if (filas == 0) {
+        MostrarError(QStringLiteral("El archivo \"%1\" no tiene filas de datos, solo la fila de nombres de columna.")
+                         .arg(QDir::toNativeSeparators(edArchivo->text())));
+        return false;
+    }
+    importar::Mapeo mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo, RepetidasArchivo());
+    FijarMapeo(mapeo);
+    lbRepetidas->setText(AvisoRepetidas());
+    lbRepetidas->setVisible(!m_repetidas.empty());
     return true;
+}
+
+std::vector<QStringList> AsistenteImportacion::RepetidasArchivo() const
+{
+    std::vector<QStringList> r;
+    for (const ColumnaRepetida& c : m_repetidas)
+        r.push_back(c.archivo);
+    return r;
+}
+
+QString AsistenteImportacion::AvisoRepetidas() const
+{
+    QStringList lineas;
+    for (const ColumnaRepetida& c : m_repetidas)
+        lineas << QStringLiteral("El archivo trae %1 columnas con el nombre %2 (%3): elija cuál llena la columna %4.")
+                      .arg(c.archivo.size())
+                      .arg(c.archivo.front(), c.archivo.join(QStringLiteral(", ")), c.columna);
+    return lineas.join(u'\n');
 }
 
 void AsistenteImportacion::FijarMapeo(const importar::Mapeo& mapeo)
@@ -379,6 +411,13 @@ bool AsistenteImportacion::validateCurrentPage()
             MostrarError(QStringLiteral("Asigne al menos una columna del archivo a una columna de la tabla."));
             return false;
         }
+        // A column the file names twice is never taken by guess.
+        for (const ColumnaRepetida& c : m_repetidas)
+            if (std::none_of(m_mapeo.pares.begin(), m_mapeo.pares.end(),
+                    [&](const ParMapeo& p) { return p.columna == c.columna; })) {
+                MostrarError(AvisoRepetidas());
+                return false;
+            }
         return true;
     case PaginaImportar:
         return Importar();
@@ -397,32 +436,38 @@ bool AsistenteImportacion::Importar()
         if (button(b))
             button(b)->setEnabled(false);
     lbAvance->setText(QStringLiteral("Importando..."));
-    // The error log of the run, written as rows are refused; only its first lines are kept to show.
+    // The error log of the run, created with the first refused row (a run without
+    // one leaves no file); only its first lines are kept to show.
     std::unique_ptr<QFile> registro;
     QString muestra;
     int lineas = 0;
+    m_archivoRegistro.clear();
     const auto anotar = [&](const QString& linea) {
-        if (!registro)
+        if (!m_escribeRegistro)
             return;
-        registro->write(linea.toUtf8() + '\n');
+        if (lineas == 0)
+            registro = CrearRegistro(m_archivoRegistro);
+        if (registro)
+            registro->write(linea.toUtf8() + '\n');
         if (++lineas <= 100)
             muestra += linea + u'\n';
     };
-    if (m_escribeRegistro) {
-        registro = CrearRegistro(m_archivoRegistro);
-    }
     try {
         auto fuente = AbrirFuente(edArchivo->text(), Opciones());
         Normalizador normalizador(m_con, m_contexto);
         ControlPosteo control;
         control.separadorDecimal = Opciones().separadorDecimal;
         control.textoNulo = edNulo->text();
-        if (registro)
+        if (m_escribeRegistro)
             control.error = [&](qint64 fila, const QString& motivo, const FilaImportada& valores) {
                 QStringList campos;
                 for (const ColumnaFila& c : valores)
                     campos << c.nombre + u'=' + c.valor;
                 anotar(QStringLiteral("Fila %1: %2\t%3").arg(fila).arg(motivo, campos.join(QStringLiteral("; "))));
+            };
+        if (m_escribeRegistro)
+            control.advertencia = [&](qint64 fila, const QString& aviso) {
+                anotar(QStringLiteral("Fila %1: advertencia: %2").arg(fila).arg(aviso));
             };
         control.avance = [this](qint64 filas, double avance) {
             pbAvance->setValue(static_cast<int>(avance * 1000));
@@ -432,6 +477,12 @@ bool AsistenteImportacion::Importar()
         };
         m_resultado = PostearFilas(m_con, m_contexto, *fuente, m_mapeo, normalizador, control);
         m_importado = !m_resultado.cancelado;
+        if (m_importado && m_resultado.leidas == 0) {
+            // Nothing to validate, accept or save.
+            m_importado = false;
+            MostrarError(QStringLiteral("El archivo \"%1\" no tiene filas de datos; no se importó nada.")
+                             .arg(QDir::toNativeSeparators(edArchivo->text())));
+        }
     } catch (...) {
         // Whatever stops the run (memory exhausted included) is told, naming the file.
         const QString texto = ErrorDeLectura(edArchivo->text()).texto();
@@ -439,11 +490,11 @@ bool AsistenteImportacion::Importar()
         anotar(texto);
         MostrarError(texto);
     }
-    if (registro) {
+    if (registro)
         registro->close();
-        if (lineas > 0 && MostrarRegistro)
-            MostrarRegistro(m_archivoRegistro, muestra);
-    }
+    // Where the refused rows went, or that no file could take them.
+    if (lineas > 0 && MostrarRegistro)
+        MostrarRegistro(m_archivoRegistro, muestra);
     m_importando = false;
     for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::FinishButton})
         if (button(b))
@@ -467,7 +518,7 @@ std::unique_ptr<QFile> AsistenteImportacion::CrearRegistro(QString& ruta) const
         carpetas << datos;
     for (const QString& carpeta : carpetas) {
         const QDir dir(carpeta);
-        for (int n = 1; n <= 100; ++n) {
+        for (int n = 1; n <= MaxRegistros; ++n) {
             const QString nombre = n == 1 ? QStringLiteral("error.log") : QStringLiteral("error-%1.log").arg(n);
             const QString candidata = dir.filePath(nombre);
             // Only a file created here and now: an existing name, a symbolic link
@@ -489,6 +540,18 @@ std::unique_ptr<QFile> AsistenteImportacion::CrearRegistro(QString& ruta) const
         }
     }
     return nullptr;
+}
+
+QString AsistenteImportacion::AvisoRegistro(const QString& archivo)
+{
+    if (archivo.isEmpty())
+        return QStringLiteral(
+            "Filas no importadas o con advertencias. No se pudo escribir el registro de errores: no hay un nombre "
+            "libre (error.log a error-%1.log) junto al archivo ni en la carpeta de datos del "
+            "usuario; el detalle se muestra aquí.")
+            .arg(MaxRegistros);
+    return QStringLiteral("Filas no importadas o con advertencias; el detalle está en %1")
+        .arg(QDir::toNativeSeparators(archivo));
 }
 
 void AsistenteImportacion::reject()

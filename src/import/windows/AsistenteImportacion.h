@@ -54,8 +54,15 @@ public:
     // is taken (an existing file or link is never opened), or in the user's data
     // folder when the file's folder cannot take it.
     bool EscribeRegistro() const { return m_escribeRegistro; }
-    // The log the last run wrote; empty before a run or when none could be created.
+    // The log the last run wrote; empty before a run, when no row was refused, or when
+    // none could be created (the user is told so).
     QString ArchivoRegistro() const { return m_archivoRegistro; }
+    // Names tried in each folder: error.log, error-2.log ... error-MaxRegistros.log.
+    static constexpr int MaxRegistros = 100;
+    // What the user is told of the log: where it is, or that no name was free (empty `archivo`).
+    static QString AvisoRegistro(const QString& archivo);
+    // The table's columns the file names more than once, which the user maps by hand.
+    const std::vector<importar::ColumnaRepetida>& Repetidas() const { return m_repetidas; }
 
     QLineEdit* edArchivo;
     QComboBox *cbTipo, *cbSeparador, *cbDecimal, *cbComillas, *cbCodificacion, *cbHoja;
@@ -64,6 +71,7 @@ public:
     QPushButton *bbGuardarMapeo, *bbCargarMapeo;
     QProgressBar* pbAvance;
     QLabel* lbAvance;
+    QLabel* lbRepetidas; // the mapping page's notice of columns the file repeats
 
 protected:
     bool validateCurrentPage() override;
@@ -79,11 +87,14 @@ private:
     void leerHojas();
     // The new log file, open, and its path (empty with none).
     std::unique_ptr<QFile> CrearRegistro(QString& ruta) const;
+    std::vector<QStringList> RepetidasArchivo() const;
+    QString AvisoRepetidas() const;
 
     Conexion& m_con;
     importar::ContextoCargue m_contexto;
     QStringList m_columnasArchivo;
     importar::Mapeo m_mapeo;
+    std::vector<importar::ColumnaRepetida> m_repetidas;
     importar::ResultadoPosteo m_resultado;
     bool m_importando = false;
     bool m_cancelar = false;

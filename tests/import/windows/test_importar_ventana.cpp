@@ -194,7 +194,8 @@ TEST(AsistenteImportar, ElAsistenteDeAomixEscribeYMuestraSuRegistroDeErrores)
 }
 
 // The file's separators default to the regional setting (decimal ",", list ";") and
-// may be changed; the preview shows each number as it will be stored, and marks the
+// may be changed; the preview shows each number as it will be stored (no thousands
+// grouping, so that a refused "1.234" cannot pass for 1234), and marks the
 // values that are no number under the chosen decimal separator and the rows of
 // another width, whose rows will be refused.
 TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
@@ -209,9 +210,9 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
     const Caso casos[] = {
         // A negative count is stored as its absolute value, as the normaliser leaves it.
         {",", ";", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1234,5\n1;11001;1234.5\n1;11001;mil\n1;11002;-7\n",
-            {"1.234,5", "1234.5", "mil", "7"}, {false, true, true, false}},
-        {".", ",", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,1234.5\n1,11001,\"1234,5\"\n",
-            {"1.234,5", "1234,5"}, {false, true}},
+            {"1234,5", "1234.5", "mil", "7"}, {false, true, true, false}},
+        {".", ",", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,1234.5\n1,11001,\"1234,5\"\n", {"1234,5", "1234,5"},
+            {false, true}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.decimal);
@@ -284,4 +285,163 @@ TEST(AsistenteImportar, ElRegistroDeErroresNoSigueEnlacesNiPisaArchivosAjenos)
     EXPECT_EQ(leer(carpeta.filePath("error-3.log")), "de otro\n");
     EXPECT_TRUE(leer(nuevo).startsWith("Fila ")) << leer(nuevo).toStdString();
     EXPECT_TRUE(leer(nuevo).contains("110022"));
+}
+
+// A file of its header alone: the wizard says so and goes no further; a run on it
+// (the file emptied after the preview) imports nothing, so no rule runs and no
+// empty load is offered for saving.
+TEST(AsistenteImportar, UnArchivoSinFilasLoDiceYNoCarga)
+{
+    EntornoVentana e;
+    TfrmImportar w(e.kit);
+    w.Exportar = [&](const ExportacionCargue& x) { e.exportes.push_back(x); };
+    QStringList errores;
+    w.CorrerAsistente = [&](const ContextoCargue& c) {
+        AsistenteImportacion a(e.bd.con(), c, &w);
+        a.MostrarError = [&](const QString& t) { errores << t; };
+        a.FijarArchivo(e.archivo("IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n"));
+        EXPECT_FALSE(a.LeerVistaPrevia());
+        a.FijarMapeo(MapeoAutomatico("GH1", {"IDOPERADOR", "IDLOCALIDAD", "CANTFACTURASMES"}));
+        return a.Importar();
+    };
+    e.ui.Responder(true); // the version
+    w.findChild<QPushButton*>("bbFacturacion")->click();
+    ASSERT_EQ(errores.size(), 2);
+    EXPECT_TRUE(errores[0].contains("no tiene filas de datos")) << errores[0].toStdString();
+    EXPECT_TRUE(errores[1].contains("no tiene filas de datos")) << errores[1].toStdString();
+    EXPECT_EQ(e.ui.preguntas.size(), 1); // the version only: no accept, no save
+    EXPECT_TRUE(e.exportes.empty());
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1"), 0);
+}
+
+// A column the file names twice is not mapped by guess (the first, empty one would
+// refuse every row for a missing name): the mapping page names it and the user
+// chooses; the wizard does not go on until one is chosen.
+TEST(AsistenteImportar, UnaColumnaRepetidaEnElArchivoLaEligeElUsuario)
+{
+    EntornoVentana e;
+    Consulta::Ejecutar(e.bd.con(), "INSERT INTO Proveedores (IdProveedor, Nombre) VALUES (7, 'SIETE')");
+    const QString ruta = e.archivo("IdOperador;IdLocalidad;IdCentral;NombreCentral;IdProveedor;NombreCentral\n"
+                                   "1;11001;C1;;7;CENTRO\n1;11001;C2;;7;NORTE\n");
+    AsistenteImportacion a(e.bd.con(), ContextoCargue{"CXH1", 7, 0});
+    QStringList errores;
+    a.MostrarError = [&](const QString& t) { errores << t; };
+    a.FijarArchivo(ruta);
+    a.restart();
+    a.next(); // reads the preview
+    a.next(); // to the mapping
+    ASSERT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+    const auto* aviso = a.findChild<QLabel*>("lbRepetidas");
+    ASSERT_NE(aviso, nullptr);
+    EXPECT_FALSE(aviso->isHidden());
+    EXPECT_TRUE(aviso->text().contains("NombreCentral, NombreCentral (2)")) << aviso->text().toStdString();
+    ASSERT_EQ(a.Repetidas().size(), 1u);
+    EXPECT_EQ(a.Repetidas()[0].columna, "NombreCentral");
+    const int antes = a.currentId();
+    a.next();
+    EXPECT_EQ(a.currentId(), antes);
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].contains("NombreCentral")) << errores[0].toStdString();
+    // The user picks the second one.
+    for (int f = 0; f < a.tbMapeo->rowCount(); ++f)
+        if (a.tbMapeo->item(f, 0)->text() == "NombreCentral") {
+            auto* combo = qobject_cast<QComboBox*>(a.tbMapeo->cellWidget(f, 1));
+            ASSERT_NE(combo, nullptr);
+            combo->setCurrentIndex(combo->findText("NombreCentral (2)"));
+        }
+    a.next();
+    EXPECT_NE(a.currentId(), antes);
+    ASSERT_TRUE(a.Importar());
+    EXPECT_EQ(a.Resultado().posteadas, 2);
+    EXPECT_EQ(
+        Consulta::Valor(e.bd.con(), "SELECT COUNT(*) FROM CXH1 WHERE NombreCentral IN ('CENTRO', 'NORTE')").toInt(), 2);
+}
+
+// The error log is created only when a row is refused or kept with a warning (a
+// negative number stored as its absolute value), and the user is told where it is;
+// when no name is free the user is told that too, with the rows shown.
+TEST(AsistenteImportar, ElRegistroDeErroresSoloSeCreaCuandoHayQueDecirAlgo)
+{
+    EntornoVentana e;
+    const QString ruta = e.archivo("IDOPERADOR;IDLOCALIDAD\n1;11001\n1;11002\n");
+    const QDir carpeta(QFileInfo(ruta).absolutePath());
+    const auto logs = [&] { return carpeta.entryList({"error*.log"}, QDir::Files | QDir::System); };
+    const auto correr = [&](QStringList& mostrados) {
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"AOMIX", 7, 0});
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        a.MostrarRegistro = [&](const QString& archivo, const QString& texto) {
+            mostrados << AsistenteImportacion::AvisoRegistro(archivo) << texto;
+        };
+        a.FijarArchivo(ruta);
+        EXPECT_TRUE(a.LeerVistaPrevia());
+        EXPECT_TRUE(a.Importar());
+        return a.ArchivoRegistro();
+    };
+    {
+        QStringList mostrados;
+        EXPECT_EQ(correr(mostrados), "");
+        EXPECT_TRUE(mostrados.isEmpty());
+        EXPECT_TRUE(logs().isEmpty());
+    }
+    // A negative operator is stored as its absolute value, with a warning in the log.
+    e.archivo("IDOPERADOR;IDLOCALIDAD\n-1;11001\n1;110022\n");
+    {
+        QStringList mostrados;
+        const QString log = correr(mostrados);
+        EXPECT_EQ(log, carpeta.filePath("error.log"));
+        ASSERT_EQ(mostrados.size(), 2);
+        EXPECT_TRUE(mostrados[0].contains(QDir::toNativeSeparators(log)));
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QStringList lineas = QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lineas.size(), 2);
+        EXPECT_TRUE(lineas[0].startsWith("Fila 2: advertencia: el valor negativo \"-1\" de la columna IdOperador se "
+                                         "guarda como 1"))
+            << lineas[0].toStdString();
+        EXPECT_TRUE(lineas[1].startsWith("Fila 3: ")) << lineas[1].toStdString();
+        EXPECT_EQ(mostrados[1].trimmed(), lineas.join(u'\n'));
+    }
+    // Every name taken, beside the file and in the user's data folder (here one that cannot be made).
+    for (int n = 2; n <= AsistenteImportacion::MaxRegistros; ++n) {
+        QFile f(carpeta.filePath(QStringLiteral("error-%1.log").arg(n)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", "/proc/sin-carpeta-de-datos");
+    {
+        QStringList mostrados;
+        EXPECT_EQ(correr(mostrados), "");
+        ASSERT_EQ(mostrados.size(), 2);
+        EXPECT_TRUE(mostrados[0].contains("No se pudo escribir el registro de errores")) << mostrados[0].toStdString();
+        EXPECT_TRUE(mostrados[1].contains("Fila 3: ")) << mostrados[1].toStdString();
+    }
+    if (xdg.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", xdg);
+    EXPECT_EQ(logs().size(), AsistenteImportacion::MaxRegistros);
+}
+
+// The preview marks what the posting refuses, with its reason: a fraction in a
+// whole-number column and a number with a thousands separator, shown as in the file.
+TEST(AsistenteImportar, LaVistaPreviaMarcaLasFraccionesEnColumnasDeEnteros)
+{
+    EntornoVentana e;
+    const QString ruta
+        = e.archivo("IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1,5;11001;3\n1;11001;1.234\n1;11002;1234\n");
+    AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+    a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    a.FijarArchivo(ruta);
+    ASSERT_TRUE(a.LeerVistaPrevia());
+    ASSERT_EQ(a.tbVista->rowCount(), 3);
+    EXPECT_EQ(a.tbVista->item(0, 0)->text(), "1,5");
+    EXPECT_TRUE(a.tbVista->item(0, 0)->toolTip().contains("Valor con decimales \"1,5\" en la columna IdOperador"))
+        << a.tbVista->item(0, 0)->toolTip().toStdString();
+    EXPECT_EQ(a.tbVista->item(1, 2)->text(), "1.234");
+    EXPECT_FALSE(a.tbVista->item(1, 2)->toolTip().isEmpty());
+    EXPECT_EQ(a.tbVista->item(2, 2)->text(), "1234");
+    EXPECT_TRUE(a.tbVista->item(2, 2)->toolTip().isEmpty());
+    ASSERT_TRUE(a.Importar());
+    EXPECT_EQ(a.Resultado().posteadas, 1);
+    EXPECT_EQ(a.Resultado().errores, 2);
 }
