@@ -24,6 +24,12 @@ TipoArchivo TipoPorExtension(const QString& archivo)
     return TipoArchivo::Libro;
 }
 
+QString MotivoTextoExcedido(std::uint64_t maximo)
+{
+    return QStringLiteral("tiene más de %L1 caracteres de texto; es demasiado grande para abrirlo")
+        .arg(qulonglong(maximo));
+}
+
 QString NombreXlsx(const QString& archivo)
 {
     return QFileInfo(archivo).suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 ? archivo + u'x'

@@ -152,6 +152,11 @@ QString TextoNumero(double v, const QString& codigo)
 
 } // namespace
 
+bool FormatoIncorporadoDeFecha(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
 QString CodigoLibroDia()
 {
     // The setting's day, month and year letters are the spreadsheet's own.

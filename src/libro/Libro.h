@@ -40,6 +40,10 @@ struct Formato {
     bool esFecha() const;
 };
 
+// Whether a built-in number format of a workbook file (by its number, 0 to 163)
+// shows a date or a time: 14-22, 45-47, and the East Asian dates 27-36 and 50-58.
+bool FormatoIncorporadoDeFecha(int id);
+
 // Spreadsheet codes of the regional setting's date ("d/mmm/yyyy") and time ("hh:mm:ss"), and of a
 // date with hours and minutes: every workbook read or written shows its dates with these.
 QString CodigoLibroDia();
