@@ -40,10 +40,13 @@ struct LimitesLectura {
     std::uint64_t bytes = std::uint64_t(256) << 20;
     std::size_t elementos = 2'000'000;
     std::uint64_t texto = std::uint64_t(32) << 20;
+    std::size_t memoria = std::size_t(112) << 20; // bytes the sheets' cells take in memory
 };
 
 // The reason a read gives when its texts pass `maximo` characters.
 QString MotivoTextoExcedido(std::uint64_t maximo);
+// The reason a read gives when its cells take more than `maximo` bytes in memory.
+QString MotivoMemoriaExcedida(std::size_t maximo);
 
 // Readers and writers by kind.
 Libro LeerXlsx(const QString& archivo);

@@ -72,6 +72,7 @@ private:
     LimitesLectura m_limites;
     std::size_t m_elementos = 0;
     std::uint64_t m_texto = 0; // characters of text held
+    std::size_t m_memoria = 0; // bytes the cells take
     bool m_completo = false;
 };
 

@@ -208,9 +208,12 @@ bool LectorFlujoXls::registro()
                 fallar(MotivoTextoExcedido(m_limites.texto));
         }
         Hoja& h = m_libro.hojas.back();
-        const std::size_t antes = h.celdasGuardadas();
+        const std::size_t antes = h.celdasGuardadas(), bytesAntes = h.bytesGuardados();
         h.poner(static_cast<int>(r.fila), static_cast<int>(r.col), std::move(r.celda));
         m_elementos += h.celdasGuardadas() - antes;
+        m_memoria += h.bytesGuardados() - bytesAntes;
+        if (m_memoria > m_limites.memoria)
+            fallar(MotivoMemoriaExcedida(m_limites.memoria));
         if (m_elementos > m_limites.elementos)
             fallar(QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
                        .arg(qulonglong(m_limites.elementos)));

@@ -114,6 +114,13 @@ public:
                 QStringLiteral("tiene más de %L1 celdas, textos y formatos; es demasiado grande para abrirlo")
                     .arg(qulonglong(m_limites.elementos)));
     }
+    // Bytes of cells stored, against the cap of the memory they take.
+    void memoria(std::size_t n)
+    {
+        m_memoria += n;
+        if (m_memoria > m_limites.memoria)
+            Fallar(m_archivo, MotivoMemoriaExcedida(m_limites.memoria));
+    }
     // A text kept: its characters count against the cap of the workbook's text.
     const QString& texto(const QString& t)
     {
@@ -126,7 +133,7 @@ public:
 private:
     QString m_archivo;
     LimitesLectura m_limites;
-    std::size_t m_usados = 0;
+    std::size_t m_usados = 0, m_memoria = 0;
     std::uint64_t m_texto = 0;
 };
 
@@ -463,9 +470,10 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
                         celda.numero += desfaseFechas;
                 }
             }
-            const std::size_t antes = hoja.celdasGuardadas();
+            const std::size_t antes = hoja.celdasGuardadas(), bytesAntes = hoja.bytesGuardados();
             hoja.poner(f, c, std::move(celda));
             cupo.sumar(hoja.celdasGuardadas() - antes);
+            cupo.memoria(hoja.bytesGuardados() - bytesAntes);
         } else if (n == "row") {
             bool ok = false;
             const int r = Entero(x.atributo("r"), 0, &ok);

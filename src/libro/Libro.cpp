@@ -299,6 +299,10 @@ void Hoja::poner(int fila, int col, Celda c)
     }
     if (nada)
         return;
+    // What the cell costs: its place in the row and its text's own block.
+    m_bytes += sizeof(CeldaEnFila) + (c.texto.isEmpty() ? 0 : 48 + 2 * std::size_t(c.texto.size()));
+    if (celdas.empty())
+        m_bytes += sizeof(FilaHoja) + 64;
     celdas.insert(p, CeldaEnFila{col, std::move(c)});
     ++m_celdas;
     m_columnas = std::max(m_columnas, col + 1);

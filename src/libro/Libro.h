@@ -118,6 +118,8 @@ public:
     int columnasUsadas() const { return m_columnas; }
     // Cells stored (what the sheet costs in memory).
     std::size_t celdasGuardadas() const { return m_celdas; }
+    // About the bytes the stored cells and their rows take.
+    std::size_t bytesGuardados() const { return m_bytes; }
     // The rows that hold cells, in row order, each with its cells in column order.
     const std::vector<FilaHoja>& filas() const { return m_filas; }
 
@@ -125,6 +127,7 @@ private:
     std::vector<FilaHoja> m_filas;
     int m_columnas = 0;
     std::size_t m_celdas = 0;
+    std::size_t m_bytes = 0;
 };
 
 class Libro {

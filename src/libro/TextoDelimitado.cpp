@@ -111,6 +111,8 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
         if (hoja.celdasGuardadas() > limites.elementos)
             fallar(QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
                        .arg(qulonglong(limites.elementos)));
+        if (hoja.bytesGuardados() > limites.memoria)
+            fallar(MotivoMemoriaExcedida(limites.memoria));
         campo.clear();
         citado = false;
         ++col;

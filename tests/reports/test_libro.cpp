@@ -547,8 +547,14 @@ TEST_F(LibroTest, UnaLecturaQuePasaUnLimiteLoNombra)
     const QString lector = programa("textos.sh",
         "printf 'S\\001\\000\\000\\000At\\000\\000\\000\\000\\000\\000\\000\\000\\006\\000\\000\\000abcdef'; "
         "printf 't\\000\\000\\000\\000\\001\\000\\000\\000\\006\\000\\000\\000ghijklZ'");
+    const QString filas = ruta(QStringLiteral("filas.csv"));
+    QByteArray veinteMil;
+    for (int i = 0; i < 20000; ++i)
+        veinteMil += "C" + QByteArray::number(i) + "\n";
+    Escribir(filas, veinteMil);
     const LimitesLectura holgados;
-    LimitesLectura tresCeldas, diezCaracteres, unMega;
+    LimitesLectura tresCeldas, diezCaracteres, unMega, unMegaEnMemoria;
+    unMegaEnMemoria.memoria = 1 << 20;
     tresCeldas.elementos = 3;
     diezCaracteres.texto = 10;
     unMega.texto = 1 << 20;
@@ -564,6 +570,8 @@ TEST_F(LibroTest, UnaLecturaQuePasaUnLimiteLoNombra)
         {"texto de 15 caracteres", texto(csv, diezCaracteres), "tiene más de 10 caracteres de texto"},
         {"una línea de 3 MB", texto(linea, unMega), "caracteres de texto"},
         {"una línea de 20.000 campos", texto(campos, holgados), "campos"},
+        {"20.000 filas en 1 MB", texto(filas, unMegaEnMemoria), "sus celdas ocupan más de 1 MB en memoria"},
+        {"20.000 filas holgadas", texto(filas, holgados), nullptr},
         {"xlsx holgado", [&] { LeerXlsx(xlsx, holgados); }, nullptr},
         {"xlsx de 12 caracteres", [&] { LeerXlsx(xlsx, diezCaracteres); }, "tiene más de 10 caracteres de texto"},
         {"xls holgado", libroXls(holgados), nullptr},
