@@ -119,4 +119,29 @@ inline void RegionalConPunto()
     Regional::Establecer(regional);
 }
 
+// Runs each case `veces` times in a process of its own (this program with `argumentos(case)`),
+// each printing "resultado;peak MB;seconds;how it ended", and prints per case its name, the median
+// and spread of the peaks and of the seconds, and how the last run ended.
+template <class Caso, class Argumentos>
+void MedirCasos(const std::vector<Caso>& casos, int veces, Argumentos&& argumentos)
+{
+    std::printf(
+        "caso; pico de memoria en MB, mediana (mín–máx) de %d; segundos, mediana (mín–máx); resultado\n", veces);
+    for (const Caso& c : casos) {
+        std::vector<double> picos, segundos;
+        QString fin;
+        for (int i = 0; i < veces; ++i) {
+            const QStringList campos = Campos(EnOtroProceso(argumentos(c)), QStringLiteral("resultado"));
+            if (campos.size() < 3)
+                continue;
+            picos.push_back(campos[0].toDouble());
+            segundos.push_back(campos[1].toDouble());
+            fin = campos[2];
+        }
+        std::printf("%s; %s; %s; %s\n", qPrintable(c.nombre), qPrintable(Texto(Resumir(picos), 1)),
+            qPrintable(Texto(Resumir(segundos), 2)), qPrintable(fin));
+        std::fflush(stdout);
+    }
+}
+
 } // namespace peln::medicion

@@ -1,12 +1,13 @@
-// .xlsx rows streamed from the first sheet: the sheet's XML is inflated block by
-// block into QXmlStreamReader, so memory holds the shared strings the sheet uses
-// and one row.
+// .xlsx rows streamed from the first sheet: the sheet's XML and its shared strings
+// are inflated and scanned block by block, so memory holds the shared strings the
+// sheet uses and one row.
 // Zip members that inflate far beyond their compressed size (zip bombs) are refused.
 
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
 #include "import/ReglasImportacion.h"
+#include "libro/CadenasXlsx.h"
 #include "libro/EscanerXml.h"
 #include "libro/Libro.h"
 
@@ -115,13 +116,11 @@ public:
         if (!m_zip)
             FallarArchivo(QStringLiteral("no es un archivo .xlsx o está dañado"));
         const QString hoja = parteHoja(o.hoja);
-        m_hoja = hoja;
         if (revisarParte(QStringLiteral("xl/sharedStrings.xml"), false) > MinMarcarCompartidos)
             marcarCompartidosUsados(hoja);
         leerTextosCompartidos();
         leerEstilos();
         abrirParte(hoja);
-        m_hoja = hoja;
         m_inflador = std::make_unique<Inflador>(m_parte.get());
         QStringList nombres;
         if (!fila(nombres))
@@ -192,18 +191,7 @@ private:
         m_parte.reset(zip_fopen(m_zip.get(), nombre.toUtf8().constData(), 0));
         if (!m_parte)
             FallarArchivo(QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
-        m_xml.clear();
         m_parteActual = nombre;
-    }
-
-    // Feeds the next block of the open part; false at its end.
-    bool alimentar()
-    {
-        const QByteArray b = bloque();
-        if (b.isEmpty())
-            return false;
-        m_xml.addData(b);
-        return true;
     }
 
     // The next inflated block of the open part; empty at its end.
@@ -233,46 +221,6 @@ private:
             Fallar(QStringLiteral("la parte \"%1\" es más larga de lo que declara").arg(m_parteActual));
         b.resize(n);
         return b;
-    }
-
-    // The next token of the open part, fed as needed; false at the end of the part.
-    bool siguienteToken()
-    {
-        for (;;) {
-            const QXmlStreamReader::TokenType t = m_xml.readNext();
-            if (t == QXmlStreamReader::Invalid) {
-                if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
-                    if (alimentar())
-                        continue;
-                    if (m_parteActual == m_hoja)
-                        Fallar(QStringLiteral("la hoja termina antes de tiempo"));
-                    FallarArchivo(QStringLiteral("la parte \"%1\" termina antes de tiempo").arg(m_parteActual));
-                }
-                Fallar(QStringLiteral("la parte \"%1\" no es XML válido (%2)").arg(m_parteActual, m_xml.errorString()));
-            }
-            if (t == QXmlStreamReader::EndDocument)
-                return false;
-            return true;
-        }
-    }
-
-    // Text of the current element up to its end.
-    QString textoElemento()
-    {
-        QString t;
-        int nivel = 1;
-        while (nivel > 0 && siguienteToken()) {
-            if (m_xml.isStartElement())
-                ++nivel;
-            else if (m_xml.isEndElement())
-                --nivel;
-            else if (m_xml.isCharacters() && nivel == 1) {
-                t += m_xml.text();
-                if (t.size() > MaxLargoFila)
-                    Fallar(QStringLiteral("una celda pasa de %1 caracteres").arg(MaxLargoFila));
-            }
-        }
-        return t;
     }
 
 public:
@@ -385,37 +333,29 @@ private:
         if (revisarParte(nombre, false) == 0)
             return;
         abrirParte(nombre);
-        while (siguienteToken()) {
-            if (!m_xml.isStartElement() || m_xml.name() != u"si")
-                continue;
-            // The texts of <t> and of its runs; phonetic runs (<rPh>) are not part of it.
-            QString t;
-            int nivel = 1;
-            while (nivel > 0 && siguienteToken()) {
-                if (m_xml.isStartElement()) {
-                    if (m_xml.name() == u"t")
-                        t += textoElemento();
-                    else if (m_xml.name() == u"rPh")
-                        textoElemento();
-                    else
-                        ++nivel;
-                } else if (m_xml.isEndElement()) {
-                    --nivel;
+        CadenasXlsx cadenas(
+            [this](QString&& t) {
+                const qsizetype n = qsizetype(m_inicios.size()) - 1;
+                if (n >= MaxTextosCompartidos)
+                    FallarArchivo(QStringLiteral("tiene demasiados textos compartidos"));
+                // Kept as UTF-8, one after the other; an unused one is kept empty.
+                if (!m_filtrarCompartidos || (std::size_t(n) < m_usados.size() && m_usados[std::size_t(n)])) {
+                    m_textos += t.toUtf8();
+                    if (m_textos.size() > MaxBytesCompartidos)
+                        FallarArchivo(QStringLiteral("los textos compartidos que usan sus celdas pasan de %L1 bytes; "
+                                                     "es demasiado grande para importarlo")
+                                          .arg(MaxBytesCompartidos));
                 }
-            }
-            const qsizetype n = qsizetype(m_inicios.size()) - 1;
-            if (n >= MaxTextosCompartidos)
-                FallarArchivo(QStringLiteral("tiene demasiados textos compartidos"));
-            // Kept as UTF-8, one after the other; an unused one is kept empty.
-            if (!m_filtrarCompartidos || (std::size_t(n) < m_usados.size() && m_usados[std::size_t(n)])) {
-                m_textos += Decodificar(t).toUtf8();
-                if (m_textos.size() > MaxBytesCompartidos)
-                    FallarArchivo(QStringLiteral("los textos compartidos que usan sus celdas pasan de %L1 bytes; es "
-                                                 "demasiado grande para importarlo")
-                                      .arg(MaxBytesCompartidos));
-            }
-            m_inicios.push_back(m_textos.size());
-        }
+                m_inicios.push_back(m_textos.size());
+            },
+            MaxLargoFila);
+        for (QByteArray b = bloque(); !b.isEmpty(); b = bloque())
+            if (!cadenas.agregar(b))
+                break;
+        if (cadenas.problema() == CadenasXlsx::Larga)
+            Fallar(QStringLiteral("una celda pasa de %1 caracteres").arg(MaxLargoFila));
+        if (!cadenas.terminar())
+            FallarArchivo(QStringLiteral("la parte \"%1\" no es XML válido").arg(nombre));
     }
 
     // Which cell formats show dates: the number format of each entry of cellXfs, the
@@ -439,35 +379,12 @@ private:
                     enXfs = true;
                 } else if (enXfs && x.name() == u"xf") {
                     const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
-                    const bool integrado = (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47)
-                        || (id >= 50 && id <= 58);
-                    m_estiloFecha.push_back(propios.contains(id) ? propios.value(id) : integrado);
+                    m_estiloFecha.push_back(propios.contains(id) ? propios.value(id) : FormatoIncorporadoDeFecha(id));
                 }
             } else if (x.isEndElement() && x.name() == u"cellXfs") {
                 enXfs = false;
             }
         }
-    }
-
-    // "_x000D_" and the like: characters the format escapes in texts.
-    static QString Decodificar(QString t)
-    {
-        if (!t.contains(QLatin1String("_x")))
-            return t;
-        QString r;
-        for (qsizetype i = 0; i < t.size(); ++i) {
-            if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && t[i + 6] == u'_') {
-                bool ok = false;
-                const ushort c = t.mid(i + 2, 4).toUShort(&ok, 16);
-                if (ok) {
-                    r += QChar(c);
-                    i += 6;
-                    continue;
-                }
-            }
-            r += t[i];
-        }
-        return r;
     }
 
     // 0 -> "A", 27 -> "AB".
@@ -678,7 +595,7 @@ private:
         if (tipo == Logico)
             return v.trimmed() == u"1" ? QStringLiteral("True") : QStringLiteral("False");
         if (tipo == Texto)
-            return contar(Decodificar(v));
+            return contar(DecodificarEscapesXlsx(v));
         if (v.isEmpty())
             return v;
         // A date shows as the date, not as its serial number.
@@ -712,9 +629,8 @@ private:
     std::unique_ptr<zip_t, CerrarZip> m_zip;
     std::unique_ptr<zip_file_t, CerrarZip> m_parte;
     std::unique_ptr<Inflador> m_inflador; // after m_parte: it stops before the part closes
-    QString m_parteActual, m_hoja;
+    QString m_parteActual;
     zip_uint64_t m_tamano = 0, m_leidos = 0;
-    QXmlStreamReader m_xml;
     QByteArray m_textos; // the shared strings kept, as UTF-8
     std::vector<qsizetype> m_inicios; // where each starts in m_textos, and where the last ends
     std::vector<bool> m_usados; // by the sheet's cells, when they were looked for

@@ -13,6 +13,7 @@
 #include <shapefil.h>
 
 #include <cstdarg>
+#include <cstring>
 
 namespace peln::importar {
 
@@ -232,6 +233,111 @@ private:
 // ---- XML
 
 constexpr int MaxProfundidadXml = 64;
+// Attributes one start tag may have: a row's columns and a few namespace declarations.
+constexpr int MaxAtributosXml = MaxColumnasFuente + 32;
+
+// Counts the attributes of each start tag in the raw bytes before the parser sees
+// them: the parser checks every attribute against all those before it, so a tag
+// of a few hundred thousand would hold it for minutes before any count is made.
+// Comments, CDATA, processing instructions and the DTD are passed over.
+class VigiaEtiquetas {
+public:
+    // Scans the next bytes; the number of attributes of the first tag that has
+    // too many, or 0.
+    int revisar(const QByteArray& b)
+    {
+        for (const char ch : b) {
+            m_ultimos = (m_ultimos << 8) | static_cast<unsigned char>(ch);
+            switch (m_estado) {
+            case Texto:
+                if (ch == '<')
+                    m_estado = Abre;
+                break;
+            case Abre:
+                m_estado = ch == '!' ? Exclamacion : ch == '?' ? Instruccion : ch == '/' ? Cierre : Etiqueta;
+                m_atributos = 0;
+                m_comilla = 0;
+                m_leidos = 0;
+                break;
+            case Exclamacion: {
+                // "<!--", "<![CDATA[" or a declaration, told apart by what follows "<!".
+                m_inicio[m_leidos++] = ch;
+                const bool comentario = m_leidos <= 2 && std::memcmp(m_inicio, "--", std::size_t(m_leidos)) == 0;
+                const bool cdata = std::memcmp(m_inicio, "[CDATA[", std::size_t(m_leidos)) == 0;
+                if (comentario && m_leidos == 2) {
+                    m_estado = Comentario;
+                } else if (cdata && m_leidos == 7) {
+                    m_estado = Cdata;
+                } else if (!comentario && !cdata) {
+                    m_estado = Declaracion;
+                    m_corchetes = 0;
+                    for (int i = 0; i < m_leidos; ++i)
+                        revisarDeclaracion(m_inicio[i]);
+                }
+                break;
+            }
+            case Comentario:
+                if ((m_ultimos & 0xFFFFFF) == 0x2D2D3E) // "-->"
+                    m_estado = Texto;
+                break;
+            case Cdata:
+                if ((m_ultimos & 0xFFFFFF) == 0x5D5D3E) // "]]>"
+                    m_estado = Texto;
+                break;
+            case Instruccion:
+                if ((m_ultimos & 0xFFFF) == 0x3F3E) // "?>"
+                    m_estado = Texto;
+                break;
+            case Declaracion:
+                revisarDeclaracion(ch);
+                break;
+            case Cierre:
+                if (ch == '>')
+                    m_estado = Texto;
+                break;
+            case Etiqueta:
+                if (m_comilla) {
+                    if (ch == m_comilla)
+                        m_comilla = 0;
+                } else if (ch == '"' || ch == '\'') {
+                    m_comilla = ch;
+                } else if (ch == '=') {
+                    if (++m_atributos > MaxAtributosXml)
+                        return m_atributos;
+                } else if (ch == '>') {
+                    m_estado = Texto;
+                }
+                break;
+            }
+        }
+        return 0;
+    }
+
+private:
+    // A declaration ends at its '>', outside quotes and outside the DTD's internal subset.
+    void revisarDeclaracion(char ch)
+    {
+        if (m_comilla) {
+            if (ch == m_comilla)
+                m_comilla = 0;
+        } else if (ch == '"' || ch == '\'') {
+            m_comilla = ch;
+        } else if (ch == '[') {
+            ++m_corchetes;
+        } else if (ch == ']') {
+            --m_corchetes;
+        } else if (ch == '>' && m_corchetes <= 0) {
+            m_estado = Texto;
+        }
+    }
+
+    enum Estado { Texto, Abre, Exclamacion, Comentario, Cdata, Instruccion, Declaracion, Cierre, Etiqueta };
+    Estado m_estado = Texto;
+    std::uint64_t m_ultimos = 0; // the last bytes read, the latest lowest
+    int m_atributos = 0, m_leidos = 0, m_corchetes = 0;
+    char m_comilla = 0;
+    char m_inicio[7] = {}; // what follows "<!", until it tells the kind
+};
 
 // Each child element of the root is a row; its attributes and its child elements
 // (by name) are the columns. The first row names the columns.
@@ -299,6 +405,11 @@ private:
             m_enToken += b.size();
             if (m_enToken > MaxBytesTokenXml)
                 Fallar(QStringLiteral("un elemento o un valor pasa de %L1 bytes").arg(MaxBytesTokenXml));
+            if (m_vigia.revisar(b) > 0)
+                Fallar(QStringLiteral("una etiqueta tiene más de %1 atributos; una fila no puede tener más de %2 "
+                                      "columnas")
+                           .arg(MaxAtributosXml)
+                           .arg(MaxColumnasFuente));
             m_xml.addData(b);
         }
     }
@@ -380,6 +491,7 @@ private:
     static constexpr qint64 MaxBytesTokenXml = 8 * MaxLargoFila;
     QFile m_file;
     QXmlStreamReader m_xml;
+    VigiaEtiquetas m_vigia;
     qint64 m_enToken = 0; // bytes given to the parser since its last token
     bool m_finArchivo = false;
     int m_nivel = 0;

@@ -1,9 +1,13 @@
 #include "FormulasXls.h"
 
+#include "libro/FormatoFlujoXls.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 #include <vector>
 
 namespace peln::flujoxls {
@@ -212,9 +216,8 @@ const char* TextoError(unsigned codigo)
     }
 }
 
-} // namespace
-
-bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::string& error)
+// The workbook stream of the file, whole.
+bool FlujoLibro(const char* archivo, Bytes& libro, std::string& error)
 {
     Bytes datos;
     {
@@ -236,11 +239,20 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
     Compuesto c(std::move(datos));
     if (!c.abrir(error))
         return false;
-    Bytes libro;
     if (!c.flujo("Workbook", libro) && !c.flujo("Book", libro)) {
         error = "no contiene un libro";
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::string& error)
+{
+    Bytes libro;
+    if (!FlujoLibro(archivo, libro, error))
+        return false;
     // The sheets by where their substream starts, in the workbook's order.
     std::map<std::uint32_t, unsigned> hojas;
     std::vector<int> pila; // substreams open: the sheet's index, or -1
@@ -323,6 +335,341 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
             break;
         }
         p = cuerpo + largo;
+    }
+    return true;
+}
+
+} // namespace peln::flujoxls
+
+namespace peln::flujoxls {
+
+namespace {
+
+// The body of a record and of the CONTINUE records after it, read as one run of
+// bytes; a text's characters that go on in the next record start with a new flags byte.
+class Continuado {
+public:
+    explicit Continuado(std::vector<std::pair<const unsigned char*, std::size_t>> partes)
+        : m_partes(std::move(partes))
+    {
+    }
+
+    bool byte(unsigned char& b)
+    {
+        while (m_parte < m_partes.size() && m_pos >= m_partes[m_parte].second) {
+            ++m_parte;
+            m_pos = 0;
+        }
+        if (m_parte >= m_partes.size())
+            return false;
+        b = m_partes[m_parte].first[m_pos++];
+        return true;
+    }
+    bool u16(unsigned& v)
+    {
+        unsigned char a = 0, b = 0;
+        if (!byte(a) || !byte(b))
+            return false;
+        v = unsigned(a) | unsigned(b) << 8;
+        return true;
+    }
+    bool u32(std::uint32_t& v)
+    {
+        unsigned a = 0, b = 0;
+        if (!u16(a) || !u16(b))
+            return false;
+        v = std::uint32_t(a) | std::uint32_t(b) << 16;
+        return true;
+    }
+    bool saltar(std::size_t n)
+    {
+        unsigned char b = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (!byte(b))
+                return false;
+        return true;
+    }
+    // An XLUnicodeRichExtendedString: length, flags, runs and phonetic data skipped.
+    bool texto(std::string& t)
+    {
+        unsigned n = 0, runs = 0;
+        unsigned char flags = 0;
+        std::uint32_t ext = 0;
+        if (!u16(n) || !byte(flags) || ((flags & 0x08) && !u16(runs)) || ((flags & 0x04) && !u32(ext)))
+            return false;
+        bool ancho = flags & 0x01;
+        t.clear();
+        for (unsigned i = 0; i < n; ++i) {
+            if (m_parte < m_partes.size() && m_pos >= m_partes[m_parte].second) {
+                // The characters go on in the next record, after a flags byte of their own.
+                if (!saltarParte() || !byte(flags))
+                    return false;
+                ancho = flags & 0x01;
+            }
+            unsigned c = 0;
+            unsigned char b = 0;
+            if (ancho ? !u16(c) : !byte(b))
+                return false;
+            Utf8(t, ancho ? c : b);
+        }
+        return saltar(std::size_t(runs) * 4) && saltar(ext);
+    }
+
+private:
+    bool saltarParte()
+    {
+        ++m_parte;
+        m_pos = 0;
+        return m_parte < m_partes.size();
+    }
+
+    std::vector<std::pair<const unsigned char*, std::size_t>> m_partes;
+    std::size_t m_parte = 0, m_pos = 0;
+};
+
+// A text of a cell record (LABEL): 16-bit length, flags, characters.
+std::string TextoCorto(const unsigned char* d, std::size_t largo)
+{
+    std::string t;
+    if (largo < 3)
+        return t;
+    const std::size_t n = U16(d);
+    const bool ancho = d[2] & 1;
+    const std::size_t caben = (largo - 3) / (ancho ? 2 : 1);
+    for (std::size_t i = 0; i < std::min(n, caben); ++i)
+        Utf8(t, ancho ? U16(d + 3 + 2 * i) : d[3 + i]);
+    return t;
+}
+
+double Rk(std::uint32_t rk)
+{
+    double v = 0;
+    if (rk & 0x02) {
+        v = double(std::int32_t(rk) >> 2);
+    } else {
+        const std::uint64_t bits = std::uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, sizeof v);
+    }
+    return rk & 0x01 ? v / 100 : v;
+}
+
+// Whether a number format shows a date, a time or both: 1 date, 2 time, 3 both, 0 neither.
+int ClaseFormato(unsigned id, const std::map<unsigned, std::string>& propios)
+{
+    const auto p = propios.find(id);
+    if (p == propios.end()) {
+        if (id >= 14 && id <= 17)
+            return 1;
+        if ((id >= 18 && id <= 21) || (id >= 45 && id <= 47))
+            return 2;
+        return id == 22 ? 3 : 0;
+    }
+    int clase = 0;
+    bool comillas = false, corchete = false;
+    const std::string& c = p->second;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const char ch = char(std::tolower(static_cast<unsigned char>(c[i])));
+        if (comillas) {
+            comillas = ch != '"';
+        } else if (corchete) {
+            corchete = ch != ']';
+        } else if (ch == '"') {
+            comillas = true;
+        } else if (ch == '[') {
+            corchete = true;
+        } else if (ch == '\\' || ch == '_' || ch == '*') {
+            ++i;
+        } else if (ch == 'd' || ch == 'y') {
+            clase |= 1;
+        } else if (ch == 'h' || ch == 's') {
+            clase |= 2;
+        } else if (ch == 'm') {
+            clase |= clase & 2 ? 2 : 1;
+        }
+    }
+    return clase;
+}
+
+// Serial days since 1899-12-30 as "yyyy-mm-dd", "hh:mm:ss" or both, by the format's class.
+std::string TextoFecha(double serial, int clase)
+{
+    const long long segundosTotales = std::llround(serial * 86400.0);
+    long long dias = segundosTotales / 86400;
+    long long s = segundosTotales % 86400;
+    if (s < 0) {
+        s += 86400;
+        --dias;
+    }
+    // Days from 1970-01-01 to a civil date.
+    const long long z = dias - 25569 + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long d = doy - (153 * mp + 2) / 5 + 1;
+    const long long m = mp < 10 ? mp + 3 : mp - 9;
+    const long long y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char dia[64], hora[64];
+    std::snprintf(dia, sizeof dia, "%04lld-%02lld-%02lld", y, m, d);
+    std::snprintf(hora, sizeof hora, "%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    return clase == 2 ? hora : clase == 3 ? std::string(dia) + ' ' + hora : dia;
+}
+
+} // namespace
+
+bool LeerLibroPropio(
+    const char* archivo, const ResultadosFormulas& formulas, std::vector<HojaPropia>& hojas, std::string& error)
+{
+    Bytes libro;
+    if (!FlujoLibro(archivo, libro, error))
+        return false;
+    std::vector<std::string> textos;
+    std::map<unsigned, std::string> formatos;
+    std::vector<unsigned> xfs; // their number formats
+    std::map<std::uint32_t, unsigned> inicios; // a sheet's substream start -> its index
+    double desfase = 0;
+    std::vector<int> pila;
+    auto celda = [&](int hoja, unsigned fila, unsigned col, unsigned xf, double v) {
+        CeldaPropia c{fila, col, Numero, v, {}};
+        const int clase = xf < xfs.size() ? ClaseFormato(xfs[xf], formatos) : 0;
+        if (clase != 0) {
+            c.etiqueta = clase == 1 ? Fecha : clase == 2 ? Hora : FechaHora;
+            c.texto = TextoFecha(v + desfase, clase);
+        }
+        hojas[std::size_t(hoja)].celdas.push_back(std::move(c));
+    };
+    for (std::size_t p = 0; p + 4 <= libro.size();) {
+        const unsigned tipo = U16(&libro[p]);
+        const std::size_t largo = U16(&libro[p + 2]);
+        const std::size_t cuerpo = p + 4;
+        if (cuerpo + largo > libro.size())
+            break;
+        const unsigned char* d = &libro[cuerpo];
+        const int hoja = pila.empty() ? -1 : pila.back();
+        switch (tipo) {
+        case 0x0809: // BOF
+            if (pila.empty() && (largo < 2 || U16(d) < 0x0600)) {
+                error = "no es BIFF8";
+                return false;
+            }
+            pila.push_back(inicios.count(std::uint32_t(p)) ? int(inicios[std::uint32_t(p)]) : -1);
+            break;
+        case 0x000A: // EOF
+            if (!pila.empty())
+                pila.pop_back();
+            break;
+        case 0x0022: // DATEMODE
+            if (largo >= 2 && U16(d) == 1)
+                desfase = 1462;
+            break;
+        case 0x0085: // BOUNDSHEET: worksheets only
+            if (largo >= 8 && d[5] == 0) {
+                inicios.emplace(U32(d), unsigned(hojas.size()));
+                HojaPropia h;
+                const std::size_t n = d[6];
+                const bool ancho = d[7] & 1;
+                for (std::size_t i = 0; i < n && 8 + (i + 1) * (ancho ? 2 : 1) <= largo; ++i)
+                    Utf8(h.nombre, ancho ? U16(d + 8 + 2 * i) : d[8 + i]);
+                hojas.push_back(std::move(h));
+            }
+            break;
+        case 0x041E: // FORMAT
+            if (largo >= 5)
+                formatos[U16(d)] = TextoCorto(d + 2, largo - 2);
+            break;
+        case 0x00E0: // XF
+            if (largo >= 4)
+                xfs.push_back(U16(d + 2));
+            break;
+        case 0x00FC: { // SST and its CONTINUE records
+            std::vector<std::pair<const unsigned char*, std::size_t>> partes{{d, largo}};
+            std::size_t q = cuerpo + largo;
+            while (q + 4 <= libro.size() && U16(&libro[q]) == 0x003C && q + 4 + U16(&libro[q + 2]) <= libro.size()) {
+                partes.emplace_back(&libro[q + 4], U16(&libro[q + 2]));
+                q += 4 + U16(&libro[q + 2]);
+            }
+            Continuado c(std::move(partes));
+            std::uint32_t total = 0, unicos = 0;
+            if (!c.u32(total) || !c.u32(unicos))
+                break;
+            std::string t;
+            for (std::uint32_t i = 0; i < unicos && c.texto(t); ++i)
+                textos.push_back(t);
+            break;
+        }
+        case 0x0200: // DIMENSIONS
+            if (hoja >= 0 && largo >= 12) {
+                hojas[std::size_t(hoja)].filas = U32(d + 4);
+                hojas[std::size_t(hoja)].columnas = U16(d + 10);
+            }
+            break;
+        case 0x00FD: // LABELSST
+            if (hoja >= 0 && largo >= 10 && U32(d + 6) < textos.size())
+                hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0, textos[U32(d + 6)]});
+            break;
+        case 0x0204: // LABEL
+        case 0x00D6: // RSTRING
+            if (hoja >= 0 && largo >= 9)
+                hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0, TextoCorto(d + 6, largo - 6)});
+            break;
+        case 0x0203: // NUMBER
+            if (hoja >= 0 && largo >= 14) {
+                double v = 0;
+                std::memcpy(&v, d + 6, sizeof v);
+                celda(hoja, U16(d), U16(d + 2), U16(d + 4), v);
+            }
+            break;
+        case 0x027E: // RK
+            if (hoja >= 0 && largo >= 10)
+                celda(hoja, U16(d), U16(d + 2), U16(d + 4), Rk(U32(d + 6)));
+            break;
+        case 0x00BD: // MULRK
+            if (hoja >= 0 && largo >= 6)
+                for (std::size_t i = 0; 4 + 6 * (i + 1) <= largo - 2; ++i)
+                    celda(hoja, U16(d), unsigned(U16(d + 2) + i), U16(d + 4 + 6 * i), Rk(U32(d + 6 + 6 * i)));
+            break;
+        case 0x0205: // BOOLERR
+            if (hoja >= 0 && largo >= 8)
+                hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0,
+                    d[7] ? std::string(TextoError(d[6])) : std::string(d[6] ? "True" : "False")});
+            break;
+        case 0x0006: // FORMULA: the result read before
+            if (hoja >= 0 && largo >= 14) {
+                const auto r = formulas.find(std::make_tuple(unsigned(hoja), unsigned(U16(d)), unsigned(U16(d + 2))));
+                if (r == formulas.end() || r->second.tipo == ResultadoFormula::Vacio)
+                    break;
+                if (r->second.tipo == ResultadoFormula::Numero)
+                    celda(hoja, U16(d), U16(d + 2), U16(d + 4), r->second.numero);
+                else
+                    hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0,
+                        r->second.tipo == ResultadoFormula::Logico
+                            ? std::string(r->second.numero != 0 ? "True" : "False")
+                            : r->second.texto});
+            }
+            break;
+        default:
+            break;
+        }
+        p = cuerpo + largo;
+    }
+    if (hojas.empty()) {
+        error = "no contiene hojas";
+        return false;
+    }
+    // Cells in order, the last of a place kept.
+    for (HojaPropia& h : hojas) {
+        std::stable_sort(h.celdas.begin(), h.celdas.end(), [](const CeldaPropia& a, const CeldaPropia& b) {
+            return std::tie(a.fila, a.col) < std::tie(b.fila, b.col);
+        });
+        std::vector<CeldaPropia> unicas;
+        for (CeldaPropia& c : h.celdas) {
+            if (!unicas.empty() && unicas.back().fila == c.fila && unicas.back().col == c.col)
+                unicas.back() = std::move(c);
+            else
+                unicas.push_back(std::move(c));
+        }
+        h.celdas = std::move(unicas);
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace peln::flujoxls {
 
@@ -26,5 +27,25 @@ using ResultadosFormulas = std::map<std::tuple<unsigned, unsigned, unsigned>, Re
 // `error`, when the file is not a compound document holding a workbook stream
 // it can walk; the caller then reads on without them.
 bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::string& error);
+
+// A workbook read here whole, for the files the library refuses (it gives up on a
+// shared text that spans more than two records, as spreadsheet programs write a
+// text of over 16,000 characters). BIFF8 only.
+struct CeldaPropia {
+    unsigned fila = 0, col = 0;
+    char etiqueta = 0; // an Etiqueta of FormatoFlujoXls.h: Numero, Texto, Fecha, FechaHora, Hora
+    double numero = 0;
+    std::string texto; // UTF-8; a date as the stream writes it
+};
+struct HojaPropia {
+    std::string nombre;
+    unsigned filas = 0, columnas = 0;
+    std::vector<CeldaPropia> celdas; // in row order, then column order
+};
+
+// Reads the sheets and cells of the file, with the formula results read before. False,
+// with the reason in `error`, when the file is not a BIFF8 workbook it can walk.
+bool LeerLibroPropio(
+    const char* archivo, const ResultadosFormulas& formulas, std::vector<HojaPropia>& hojas, std::string& error);
 
 } // namespace peln::flujoxls

@@ -80,6 +80,38 @@ private:
     int m_error = 0;
 };
 
+// Writes a workbook read by LeerLibroPropio as the library's would be.
+int EnviarPropio(const std::vector<HojaPropia>& hojas, bool soloNombres, long unaHoja)
+{
+    if (unaHoja >= 0 && static_cast<unsigned long>(unaHoja) >= hojas.size())
+        return Fallar("no tiene la hoja " + std::to_string(unaHoja + 1));
+    for (std::size_t i = 0; i < hojas.size(); ++i) {
+        if (unaHoja >= 0 && i != static_cast<unsigned long>(unaHoja))
+            continue;
+        const HojaPropia& h = hojas[i];
+        Marca(Hoja);
+        Cadena(h.nombre.c_str());
+        if (soloNombres)
+            continue;
+        if (unaHoja >= 0) {
+            Marca(Dimension);
+            Entero(h.filas);
+            Entero(h.columnas);
+        }
+        for (const CeldaPropia& c : h.celdas) {
+            Marca(c.etiqueta);
+            Entero(c.fila);
+            Entero(c.col);
+            if (c.etiqueta == Numero)
+                std::fwrite(&c.numero, sizeof c.numero, 1, stdout);
+            else
+                Cadena(c.texto.c_str());
+        }
+    }
+    Marca(Fin);
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -105,11 +137,18 @@ int main(int argc, char** argv)
     LeerFormulas(argv[1], formulas, errorFormulas);
 
     Manejador x(argv[1]);
-    if (x.error() != FREEXL_OK)
-        return Fallar("no es un libro de Excel 97-2003 (.xls) válido (código " + std::to_string(x.error()) + ")");
     unsigned int hojas = 0;
-    if (freexl_get_info(x.h(), FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK || hojas == 0)
+    if (x.error() != FREEXL_OK || !x.h() || freexl_get_info(x.h(), FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK
+        || hojas == 0) {
+        // The library gives up on some valid files; the workbook stream is read here then.
+        std::vector<HojaPropia> propias;
+        std::string error;
+        if (LeerLibroPropio(argv[1], formulas, propias, error))
+            return EnviarPropio(propias, soloNombres, unaHoja);
+        if (x.error() != FREEXL_OK)
+            return Fallar("no es un libro de Excel 97-2003 (.xls) válido (código " + std::to_string(x.error()) + ")");
         return Fallar("no contiene hojas");
+    }
     if (unaHoja >= 0 && static_cast<unsigned long>(unaHoja) >= hojas)
         return Fallar("no tiene la hoja " + std::to_string(unaHoja + 1));
     for (unsigned int i = 0; i < hojas && i <= 0xFFFF; ++i) {

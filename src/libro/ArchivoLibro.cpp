@@ -24,6 +24,18 @@ TipoArchivo TipoPorExtension(const QString& archivo)
     return TipoArchivo::Libro;
 }
 
+QString MotivoTextoExcedido(std::uint64_t maximo)
+{
+    return QStringLiteral("tiene más de %L1 caracteres de texto; es demasiado grande para abrirlo")
+        .arg(qulonglong(maximo));
+}
+
+QString MotivoMemoriaExcedida(std::size_t maximo)
+{
+    return QStringLiteral("sus celdas ocupan más de %L1 MB en memoria; es demasiado grande para abrirlo")
+        .arg(qulonglong(maximo >> 20));
+}
+
 QString NombreXlsx(const QString& archivo)
 {
     return QFileInfo(archivo).suffix().compare(QStringLiteral("xls"), Qt::CaseInsensitive) == 0 ? archivo + u'x'

@@ -32,19 +32,27 @@ Libro AbrirLibro(const QString& archivo);
 // the whole workbook as .xlsx (".xls" written as ".xlsx"). Returns the path written.
 QString GuardarLibro(const Libro& libro, const QString& archivo);
 
-// What one read may hold: the uncompressed bytes of a workbook's parts, and its
-// cells, texts, formats, row heights and merges. A small hostile file must not
-// take gigabytes; past a cap the read fails with a message.
+// What one read may hold: the uncompressed bytes of a workbook's parts, its
+// cells, texts, formats, row heights and merges, and the characters of its
+// texts. A small hostile file must not take gigabytes; past a cap the read
+// fails with a message naming it. The defaults keep a read near 200 MB.
 struct LimitesLectura {
     std::uint64_t bytes = std::uint64_t(256) << 20;
-    std::size_t elementos = 4'000'000;
+    std::size_t elementos = 2'000'000;
+    std::uint64_t texto = std::uint64_t(32) << 20;
+    std::size_t memoria = std::size_t(112) << 20; // bytes the sheets' cells take in memory
 };
+
+// The reason a read gives when its texts pass `maximo` characters.
+QString MotivoTextoExcedido(std::uint64_t maximo);
+// The reason a read gives when its cells take more than `maximo` bytes in memory.
+QString MotivoMemoriaExcedida(std::size_t maximo);
 
 // Readers and writers by kind.
 Libro LeerXlsx(const QString& archivo);
 Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites);
 Libro LeerXls(const QString& archivo);
-Libro LeerTexto(const QString& archivo, QChar separador);
+Libro LeerTexto(const QString& archivo, QChar separador, const LimitesLectura& limites = LimitesLectura());
 void GuardarXlsx(const Libro& libro, const QString& archivo);
 void GuardarTexto(const Hoja& hoja, const Libro& libro, const QString& archivo, QChar separador);
 

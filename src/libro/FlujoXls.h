@@ -2,11 +2,13 @@
 // The program's side of the .xls reading process: where the process is, and
 // the reader of the stream it writes, which trusts nothing in it.
 
+#include "ArchivoLibro.h"
 #include "Libro.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 namespace peln {
@@ -14,15 +16,43 @@ namespace peln {
 // The reading process: beside the program's executable, else where the build put it.
 QString ProgramaLectorXls();
 
+// The reading process of one file and the pipe it writes to. Whatever happens,
+// an error thrown half-way included, the process (and whatever it started) is
+// killed and reaped and the pipe closed when this goes.
+class ProcesoXls {
+public:
+    // Starts `programa` on `archivo` with `argumentos`; throws ErrorUsuario naming the file.
+    ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos);
+    ~ProcesoXls();
+    ProcesoXls(const ProcesoXls&) = delete;
+    ProcesoXls& operator=(const ProcesoXls&) = delete;
+
+    enum Lectura { Datos, Fin, Callado };
+    // Waits up to `ms` for output and appends it to `buf`: Datos; Callado when
+    // nothing came in time; Fin when the stream ended (the process then reaped).
+    Lectura leer(QByteArray& buf, int ms);
+    // After Fin: the process was killed by a signal, or ended with a code other than 0.
+    bool caido() const { return m_caido; }
+    bool conCodigo() const { return m_conCodigo; }
+
+private:
+    void terminar();
+
+    int m_pid = -1, m_fd = -1;
+    bool m_caido = false, m_conCodigo = false;
+};
+
 // Reads `archivo` through `programa` (a process that writes the stream of
-// FormatoFlujoXls.h), killing it after `segundos`. Throws ErrorUsuario naming the file.
+// FormatoFlujoXls.h), killing it after `segundos`, within `limites`. Throws
+// ErrorUsuario naming the file.
 Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos);
+Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos, const LimitesLectura& limites);
 
 // Builds a workbook from the stream as it arrives. Throws ErrorUsuario naming
 // the file when the stream is malformed, reports an error or passes the caps.
 class LectorFlujoXls {
 public:
-    explicit LectorFlujoXls(QString archivo);
+    explicit LectorFlujoXls(QString archivo, const LimitesLectura& limites = LimitesLectura());
     void agregar(const QByteArray& datos);
     // True once the end record arrived.
     bool completo() const { return m_completo; }
@@ -39,7 +69,10 @@ private:
     qsizetype m_pos = 0;
     Libro m_libro;
     std::uint32_t m_idFecha = 0, m_idFechaHora = 0, m_idHora = 0;
+    LimitesLectura m_limites;
     std::size_t m_elementos = 0;
+    std::uint64_t m_texto = 0; // characters of text held
+    std::size_t m_memoria = 0; // bytes the cells take
     bool m_completo = false;
 };
 
@@ -69,11 +102,10 @@ private:
     [[noreturn]] void fallar(const QString& motivo) const;
     bool leerMas(); // false at the end of the stream
     bool registro(); // one record off the buffer into m_celda; false when incomplete
-    void iniciar(const QString& programa, const QStringList& argumentos);
 
     QString m_archivo;
     int m_segundos;
-    int m_pid = -1, m_fd = -1;
+    std::unique_ptr<ProcesoXls> m_proceso;
     QByteArray m_buf;
     qsizetype m_pos = 0;
     bool m_finFlujo = false, m_completo = false;

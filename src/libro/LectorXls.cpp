@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QProcess>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -27,10 +26,10 @@ namespace peln {
 
 namespace {
 
-const std::size_t MaxElementos = LimitesLectura().elementos;
+const std::size_t MaxHojas = 65536;
 constexpr std::uint32_t MaxFilas = 1048576;
 constexpr std::uint32_t MaxColumnas = 16384;
-constexpr int SegundosLectura = 60;
+constexpr int SegundosLectura = 30;
 
 [[noreturn]] void FallarXls(const QString& archivo, const QString& motivo)
 {
@@ -158,8 +157,9 @@ QString ProgramaLectorXls()
     return QStringLiteral(PELN_LECTOR_XLS);
 }
 
-LectorFlujoXls::LectorFlujoXls(QString archivo)
+LectorFlujoXls::LectorFlujoXls(QString archivo, const LimitesLectura& limites)
     : m_archivo(std::move(archivo))
+    , m_limites(limites)
 {
     Formato ff, ffh, fh;
     ff.formatoNumero = CodigoLibroDia();
@@ -197,18 +197,26 @@ bool LectorFlujoXls::registro()
         m_completo = true;
         break;
     case flujoxls::Hoja:
-        if (++m_elementos > MaxElementos)
+        if (++m_elementos > m_limites.elementos)
             fallar(QStringLiteral("tiene demasiadas hojas"));
         m_libro.agregarHoja(r.texto.isEmpty() ? QStringLiteral("Hoja%1").arg(m_libro.hojas.size() + 1) : r.texto);
         break;
     default: {
+        if (r.celda.tipo == TipoCelda::Texto) {
+            m_texto += std::uint64_t(r.celda.texto.size());
+            if (m_texto > m_limites.texto)
+                fallar(MotivoTextoExcedido(m_limites.texto));
+        }
         Hoja& h = m_libro.hojas.back();
-        const std::size_t antes = h.celdasGuardadas();
+        const std::size_t antes = h.celdasGuardadas(), bytesAntes = h.bytesGuardados();
         h.poner(static_cast<int>(r.fila), static_cast<int>(r.col), std::move(r.celda));
         m_elementos += h.celdasGuardadas() - antes;
-        if (m_elementos > MaxElementos)
+        m_memoria += h.bytesGuardados() - bytesAntes;
+        if (m_memoria > m_limites.memoria)
+            fallar(MotivoMemoriaExcedida(m_limites.memoria));
+        if (m_elementos > m_limites.elementos)
             fallar(QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
-                       .arg(qulonglong(MaxElementos)));
+                       .arg(qulonglong(m_limites.elementos)));
         break;
     }
     }
@@ -224,44 +232,136 @@ Libro LectorFlujoXls::libro() &&
     return std::move(m_libro);
 }
 
+// ---- The reading process
+
+ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos)
+{
+    // A plain process and pipe, not QProcess: the rows are read on whatever thread
+    // reads the file, and the pipe holds what the process wrote until it is asked for.
+    int tubo[2];
+    if (::pipe2(tubo, O_CLOEXEC) != 0)
+        FallarXls(archivo, QStringLiteral("no se pudo iniciar el lector de libros .xls"));
+    const QByteArray prog = QFile::encodeName(programa);
+    std::vector<QByteArray> args
+        = {prog, QFile::encodeName(QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath()))};
+    for (const QString& a : argumentos)
+        args.push_back(a.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t acciones;
+    posix_spawn_file_actions_init(&acciones);
+    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
+    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
+    // A group of its own, so that ending it ends whatever it started too.
+    posix_spawnattr_t atributos;
+    posix_spawnattr_init(&atributos);
+    posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&atributos, 0);
+    pid_t pid = -1;
+    const int r = posix_spawn(&pid, prog.constData(), &acciones, &atributos, argv.data(), environ);
+    posix_spawnattr_destroy(&atributos);
+    posix_spawn_file_actions_destroy(&acciones);
+    ::close(tubo[1]);
+    if (r != 0) {
+        ::close(tubo[0]);
+        FallarXls(archivo,
+            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)")
+                .arg(programa, QString::fromLocal8Bit(std::strerror(r))));
+    }
+    m_pid = pid;
+    m_fd = tubo[0];
+}
+
+ProcesoXls::~ProcesoXls()
+{
+    terminar();
+}
+
+void ProcesoXls::terminar()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_pid > 0) {
+        ::kill(-m_pid, SIGKILL);
+        int estado = 0;
+        while (::waitpid(m_pid, &estado, 0) < 0 && errno == EINTR) { }
+        m_pid = -1;
+    }
+}
+
+ProcesoXls::Lectura ProcesoXls::leer(QByteArray& buf, int ms)
+{
+    if (m_fd < 0)
+        return Fin;
+    pollfd p{m_fd, POLLIN, 0};
+    int listo = 0;
+    while ((listo = ::poll(&p, 1, ms)) < 0 && errno == EINTR) { }
+    if (listo == 0)
+        return Callado;
+    char bloque[1 << 16];
+    ssize_t n = 0;
+    while ((n = ::read(m_fd, bloque, sizeof bloque)) < 0 && errno == EINTR) { }
+    if (n > 0) {
+        buf.append(bloque, n);
+        return Datos;
+    }
+    // The stream ended: how the process did, given a moment to exit before it is ended.
+    ::close(m_fd);
+    m_fd = -1;
+    int estado = 0;
+    pid_t r = 0;
+    for (int i = 0; i < 200; ++i) {
+        while ((r = ::waitpid(m_pid, &estado, WNOHANG)) < 0 && errno == EINTR) { }
+        if (r != 0)
+            break;
+        ::usleep(5000);
+    }
+    if (r == m_pid) {
+        m_caido = WIFSIGNALED(estado);
+        m_conCodigo = WIFEXITED(estado) && WEXITSTATUS(estado) != 0;
+        // Anything it left behind in its group goes too.
+        ::kill(-m_pid, SIGKILL);
+        m_pid = -1;
+    } else {
+        m_caido = true;
+        terminar();
+    }
+    return Fin;
+}
+
 Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos)
 {
-    auto fallar = [&](const QString& motivo) {
-        throw ErrorUsuario(QStringLiteral("No se pudo leer el libro \"%1\": %2.").arg(archivo, motivo));
-    };
-    QProcess p;
-    p.setStandardErrorFile(QProcess::nullDevice());
-    p.setStandardInputFile(QProcess::nullDevice());
-    p.start(programa, {QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath())});
-    if (!p.waitForStarted(10000))
-        fallar(
-            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)").arg(programa, p.errorString()));
-    // Whatever happens, the process does not outlive this read.
-    struct Terminar {
-        QProcess& p;
-        ~Terminar()
-        {
-            if (p.state() != QProcess::NotRunning) {
-                p.kill();
-                p.waitForFinished(5000);
-            }
-        }
-    } terminar{p};
-    LectorFlujoXls lector(archivo);
+    return LeerXlsCon(archivo, programa, segundos, LimitesLectura());
+}
+
+Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos, const LimitesLectura& limites)
+{
+    ProcesoXls p(archivo, programa, {});
+    LectorFlujoXls lector(archivo, limites);
     QElapsedTimer reloj;
     reloj.start();
     const qint64 limite = qint64(segundos) * 1000;
-    while (p.state() != QProcess::NotRunning) {
+    QByteArray datos;
+    for (;;) {
         const qint64 resta = limite - reloj.elapsed();
         if (resta <= 0)
-            fallar(QStringLiteral("su lectura tardó más de %1 segundos; el archivo está dañado o es demasiado grande")
-                       .arg(segundos));
-        if (p.waitForReadyRead(static_cast<int>(std::min<qint64>(resta, 1000))))
-            lector.agregar(p.readAllStandardOutput());
+            FallarXls(archivo,
+                QStringLiteral("su lectura tardó más de %1 segundos; el archivo está dañado o es demasiado grande")
+                    .arg(segundos));
+        datos.clear();
+        const ProcesoXls::Lectura l = p.leer(datos, static_cast<int>(std::min<qint64>(resta, 1000)));
+        if (l == ProcesoXls::Fin)
+            break;
+        if (l == ProcesoXls::Datos)
+            lector.agregar(datos);
     }
-    lector.agregar(p.readAllStandardOutput());
-    if (p.exitStatus() == QProcess::CrashExit || (!lector.completo() && p.exitCode() != 0))
-        fallar(
+    if (p.caido() || (!lector.completo() && p.conCodigo()))
+        FallarXls(archivo,
             QStringLiteral("el lector de libros .xls se detuvo; el archivo está dañado o pasa los límites de memoria "
                            "o de tiempo"));
     return std::move(lector).libro();
@@ -269,7 +369,7 @@ Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos)
 
 Libro LeerXls(const QString& archivo)
 {
-    return LeerXlsCon(archivo, ProgramaLectorXls(), SegundosLectura);
+    return LeerXlsCon(archivo, ProgramaLectorXls(), SegundosLectura, LimitesLectura());
 }
 
 // ---- One sheet, row by row
@@ -283,10 +383,9 @@ FilasXls::FilasXls(const QString& archivo, int hoja, const QString& programa, in
     : m_archivo(archivo)
     , m_segundos(segundos)
 {
-    if (hoja < 0)
-        iniciar(programa, {QStringLiteral("--nombres")});
-    else
-        iniciar(programa, {QStringLiteral("--hoja"), QString::number(hoja)});
+    m_proceso = std::make_unique<ProcesoXls>(archivo, programa,
+        hoja < 0 ? QStringList{QStringLiteral("--nombres")}
+                 : QStringList{QStringLiteral("--hoja"), QString::number(hoja)});
     if (hoja < 0)
         return;
     // The sheet's name and dimension come first.
@@ -301,54 +400,11 @@ FilasXls::FilasXls(const QString& archivo, int hoja, const QString& programa, in
     }
 }
 
-FilasXls::~FilasXls()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        int estado = 0;
-        while (::waitpid(m_pid, &estado, 0) < 0 && errno == EINTR) { }
-    }
-}
+FilasXls::~FilasXls() = default;
 
 void FilasXls::fallar(const QString& motivo) const
 {
     FallarXls(m_archivo, motivo);
-}
-
-void FilasXls::iniciar(const QString& programa, const QStringList& argumentos)
-{
-    // A plain process and pipe, not QProcess: the rows are read on whatever thread
-    // reads the file, and the pipe holds what the process wrote until it is asked for.
-    int tubo[2];
-    if (::pipe2(tubo, O_CLOEXEC) != 0)
-        fallar(QStringLiteral("no se pudo iniciar el lector de libros .xls"));
-    const QByteArray prog = QFile::encodeName(programa);
-    std::vector<QByteArray> args
-        = {prog, QFile::encodeName(QDir::toNativeSeparators(QFileInfo(m_archivo).absoluteFilePath()))};
-    for (const QString& a : argumentos)
-        args.push_back(a.toUtf8());
-    std::vector<char*> argv;
-    for (QByteArray& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t acciones;
-    posix_spawn_file_actions_init(&acciones);
-    posix_spawn_file_actions_addopen(&acciones, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&acciones, tubo[1], 1);
-    posix_spawn_file_actions_addopen(&acciones, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int r = posix_spawn(&pid, prog.constData(), &acciones, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&acciones);
-    ::close(tubo[1]);
-    if (r != 0) {
-        ::close(tubo[0]);
-        fallar(QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)")
-                   .arg(programa, QString::fromLocal8Bit(std::strerror(r))));
-    }
-    m_pid = pid;
-    m_fd = tubo[0];
 }
 
 bool FilasXls::leerMas()
@@ -358,24 +414,17 @@ bool FilasXls::leerMas()
     // Keep only what is not read yet.
     m_buf.remove(0, m_pos);
     m_pos = 0;
-    pollfd p{m_fd, POLLIN, 0};
-    int listo = 0;
-    while ((listo = ::poll(&p, 1, m_segundos * 1000)) < 0 && errno == EINTR) { }
-    if (listo == 0)
+    switch (m_proceso->leer(m_buf, m_segundos * 1000)) {
+    case ProcesoXls::Datos:
+        return true;
+    case ProcesoXls::Callado:
         fallar(QStringLiteral("el lector de libros .xls no respondió en %1 segundos; el archivo está dañado o es "
                               "demasiado grande")
                    .arg(m_segundos));
-    char bloque[1 << 16];
-    ssize_t n = 0;
-    while ((n = ::read(m_fd, bloque, sizeof bloque)) < 0 && errno == EINTR) { }
-    if (n > 0) {
-        m_buf.append(bloque, n);
-        return true;
+    case ProcesoXls::Fin:
+        break;
     }
     m_finFlujo = true;
-    int estado = 0;
-    while (::waitpid(m_pid, &estado, 0) < 0 && errno == EINTR) { }
-    m_pid = -1;
     if (!m_completo)
         fallar(
             QStringLiteral("el lector de libros .xls se detuvo; el archivo está dañado o pasa los límites de memoria "
@@ -400,7 +449,7 @@ bool FilasXls::registro()
         if (!m_nombre.isNull() && m_filas != 0)
             fallar(QStringLiteral("el lector de libros .xls envió más de una hoja"));
         m_nombre = r.texto.isEmpty() ? QStringLiteral("Hoja%1").arg(m_nombres.size() + 1) : r.texto;
-        if (m_nombres.size() >= qsizetype(MaxElementos))
+        if (m_nombres.size() >= qsizetype(MaxHojas))
             fallar(QStringLiteral("tiene demasiadas hojas"));
         m_nombres << m_nombre;
         break;

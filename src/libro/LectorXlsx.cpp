@@ -3,6 +3,7 @@
 // inline strings, numbers, booleans, dates as serials), merges, widths, heights.
 
 #include "ArchivoLibro.h"
+#include "CadenasXlsx.h"
 #include "EscanerXml.h"
 #include "data/Error.h"
 
@@ -16,6 +17,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace peln {
@@ -96,27 +98,43 @@ private:
     QSet<QString> m_leidas;
 };
 
-// What the workbook holds so far, against its cap.
+// What the workbook holds so far, against its caps.
 class Cupo {
 public:
-    Cupo(const QString& archivo, std::size_t maximo)
+    Cupo(const QString& archivo, const LimitesLectura& limites)
         : m_archivo(archivo)
-        , m_maximo(maximo)
+        , m_limites(limites)
     {
     }
     void sumar(std::size_t n = 1)
     {
         m_usados += n;
-        if (m_usados > m_maximo)
+        if (m_usados > m_limites.elementos)
             Fallar(m_archivo,
                 QStringLiteral("tiene más de %L1 celdas, textos y formatos; es demasiado grande para abrirlo")
-                    .arg(qulonglong(m_maximo)));
+                    .arg(qulonglong(m_limites.elementos)));
+    }
+    // Bytes of cells stored, against the cap of the memory they take.
+    void memoria(std::size_t n)
+    {
+        m_memoria += n;
+        if (m_memoria > m_limites.memoria)
+            Fallar(m_archivo, MotivoMemoriaExcedida(m_limites.memoria));
+    }
+    // A text kept: its characters count against the cap of the workbook's text.
+    const QString& texto(const QString& t)
+    {
+        m_texto += std::uint64_t(t.size());
+        if (m_texto > m_limites.texto)
+            Fallar(m_archivo, MotivoTextoExcedido(m_limites.texto));
+        return t;
     }
 
 private:
     QString m_archivo;
-    std::size_t m_maximo;
-    std::size_t m_usados = 0;
+    LimitesLectura m_limites;
+    std::size_t m_usados = 0, m_memoria = 0;
+    std::uint64_t m_texto = 0;
 };
 
 // "xl/worksheets/sheet1.xml" from a relationship target relative to `base` ("xl/");
@@ -263,6 +281,10 @@ Estilos LeerEstilos(const QByteArray& xml, Libro& libro, Cupo& cupo, const QStri
             Formato f;
             const int idNum = a.value(QLatin1String("numFmtId")).toInt();
             f.formatoNumero = codigos.contains(idNum) ? codigos.value(idNum) : CodigoIncorporado(idNum);
+            // A built-in date whose code depends on the language shows as the regional date.
+            const bool fechaIncorporada = !codigos.contains(idNum) && FormatoIncorporadoDeFecha(idNum);
+            if (fechaIncorporada && f.formatoNumero.isEmpty())
+                f.formatoNumero = CodigoLibroDia();
             const int idFuente = a.value(QLatin1String("fontId")).toInt();
             if (idFuente >= 0 && idFuente < static_cast<int>(fuentes.size())) {
                 const Fuente& fu = fuentes[idFuente];
@@ -273,7 +295,6 @@ Estilos LeerEstilos(const QByteArray& xml, Libro& libro, Cupo& cupo, const QStri
                     f.tamFuente = fu.tam;
             }
             e.formato.push_back(libro.formato(f));
-            const bool fechaIncorporada = (idNum >= 14 && idNum <= 22) || (idNum >= 45 && idNum <= 47);
             e.fecha.push_back(fechaIncorporada || f.esFecha());
         } else if (enXfs && n == u"alignment" && !e.formato.empty()) {
             Formato f = libro.formatoDe(e.formato.back());
@@ -291,53 +312,18 @@ Estilos LeerEstilos(const QByteArray& xml, Libro& libro, Cupo& cupo, const QStri
     return e;
 }
 
-// Texts escape characters XML cannot hold as _xHHHH_ (and a literal "_x" as _x005F_x).
-QString DecodificarEscapes(QString t)
-{
-    if (!t.contains(QLatin1String("_x")))
-        return t;
-    QString r;
-    r.reserve(t.size());
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (t[i] == u'_' && i + 6 < t.size() && t[i + 1] == u'x' && t[i + 6] == u'_') {
-            bool ok = false;
-            const uint codigo = QStringView(t).mid(i + 2, 4).toUInt(&ok, 16);
-            if (ok) {
-                r += QChar(static_cast<char16_t>(codigo));
-                i += 6;
-                continue;
-            }
-        }
-        r += t[i];
-    }
-    return r;
-}
-
-// Shared strings: <si><t>..</t></si>, or rich runs <si><r><t>..</t></r>..</si>;
-// phonetic hints (rPh) are not part of the text.
+// Shared strings: <si><t>..</t></si>, or rich runs <si><r><t>..</t></r>..</si>.
 std::vector<QString> LeerCadenas(const QByteArray& xml, Cupo& cupo, const QString& archivo)
 {
     std::vector<QString> cadenas;
-    EscanerXml x(xml);
-    QString actual;
-    int fonetica = 0;
-    for (auto e = x.siguiente(); e != EscanerXml::FinDocumento; e = x.siguiente()) {
-        if (e == EscanerXml::Inicio) {
-            if (x.nombre() == "si")
-                actual.clear();
-            else if (x.nombre() == "rPh")
-                ++fonetica;
-            else if (x.nombre() == "t" && fonetica == 0)
-                actual += x.textoElemento();
-        } else if (e == EscanerXml::Fin) {
-            if (x.nombre() == "si") {
-                cupo.sumar();
-                cadenas.push_back(DecodificarEscapes(actual));
-            } else if (x.nombre() == "rPh")
-                --fonetica;
-        }
-    }
-    if (x.error())
+    CadenasXlsx lector(
+        [&](QString&& t) {
+            cupo.sumar();
+            cadenas.push_back(std::move(t));
+            cupo.texto(cadenas.back());
+        },
+        std::numeric_limits<int>::max() / 2);
+    if (!lector.agregar(xml) || !lector.terminar())
         Fallar(archivo, QStringLiteral("la parte \"sharedStrings\" está incompleta"));
     return cadenas;
 }
@@ -411,7 +397,7 @@ QString TextoEnLinea(EscanerXml& x)
         else if (e == EscanerXml::Fin && x.nombre() == "is")
             break;
     }
-    return DecodificarEscapes(t);
+    return DecodificarEscapesXlsx(t);
 }
 
 void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cadenas, const Estilos& estilos,
@@ -458,7 +444,7 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
                     hayValor = true;
                 } else if (x.nombre() == "is") {
                     celda.tipo = TipoCelda::Texto;
-                    celda.texto = TextoEnLinea(x);
+                    celda.texto = cupo.texto(TextoEnLinea(x));
                 }
             }
             if (hayValor) {
@@ -471,7 +457,7 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
                     celda.texto = cadenas[i];
                 } else if (t == "str" || t == "e" || t == "inlineStr") {
                     celda.tipo = TipoCelda::Texto;
-                    celda.texto = QString::fromUtf8(v);
+                    celda.texto = cupo.texto(QString::fromUtf8(v));
                 } else if (t == "b") {
                     celda.tipo = TipoCelda::Logico;
                     celda.numero = v.trimmed() == "1" ? 1 : 0;
@@ -484,9 +470,10 @@ void LeerHoja(const QByteArray& xml, Hoja& hoja, const std::vector<QString>& cad
                         celda.numero += desfaseFechas;
                 }
             }
-            const std::size_t antes = hoja.celdasGuardadas();
+            const std::size_t antes = hoja.celdasGuardadas(), bytesAntes = hoja.bytesGuardados();
             hoja.poner(f, c, std::move(celda));
             cupo.sumar(hoja.celdasGuardadas() - antes);
+            cupo.memoria(hoja.bytesGuardados() - bytesAntes);
         } else if (n == "row") {
             bool ok = false;
             const int r = Entero(x.atributo("r"), 0, &ok);
@@ -538,7 +525,7 @@ Libro LeerXlsx(const QString& archivo)
 Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites)
 {
     Zip z(archivo, limites.bytes);
-    Cupo cupo(archivo, limites.elementos);
+    Cupo cupo(archivo, limites);
     QString parteLibro = QStringLiteral("xl/workbook.xml");
     for (const Relacion& r : LeerRelaciones(z, QStringLiteral("_rels/.rels"), QString()))
         if (r.tipo.endsWith(QStringLiteral("/officeDocument")))

@@ -152,6 +152,11 @@ QString TextoNumero(double v, const QString& codigo)
 
 } // namespace
 
+bool FormatoIncorporadoDeFecha(int id)
+{
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58);
+}
+
 QString CodigoLibroDia()
 {
     // The setting's day, month and year letters are the spreadsheet's own.
@@ -294,6 +299,10 @@ void Hoja::poner(int fila, int col, Celda c)
     }
     if (nada)
         return;
+    // What the cell costs: its place in the row and its text's own block.
+    m_bytes += sizeof(CeldaEnFila) + (c.texto.isEmpty() ? 0 : 48 + 2 * std::size_t(c.texto.size()));
+    if (celdas.empty())
+        m_bytes += sizeof(FilaHoja) + 64;
     celdas.insert(p, CeldaEnFila{col, std::move(c)});
     ++m_celdas;
     m_columnas = std::max(m_columnas, col + 1);

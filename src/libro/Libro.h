@@ -40,6 +40,10 @@ struct Formato {
     bool esFecha() const;
 };
 
+// Whether a built-in number format of a workbook file (by its number, 0 to 163)
+// shows a date or a time: 14-22, 45-47, and the East Asian dates 27-36 and 50-58.
+bool FormatoIncorporadoDeFecha(int id);
+
 // Spreadsheet codes of the regional setting's date ("d/mmm/yyyy") and time ("hh:mm:ss"), and of a
 // date with hours and minutes: every workbook read or written shows its dates with these.
 QString CodigoLibroDia();
@@ -114,6 +118,8 @@ public:
     int columnasUsadas() const { return m_columnas; }
     // Cells stored (what the sheet costs in memory).
     std::size_t celdasGuardadas() const { return m_celdas; }
+    // About the bytes the stored cells and their rows take.
+    std::size_t bytesGuardados() const { return m_bytes; }
     // The rows that hold cells, in row order, each with its cells in column order.
     const std::vector<FilaHoja>& filas() const { return m_filas; }
 
@@ -121,6 +127,7 @@ private:
     std::vector<FilaHoja> m_filas;
     int m_columnas = 0;
     std::size_t m_celdas = 0;
+    std::size_t m_bytes = 0;
 };
 
 class Libro {

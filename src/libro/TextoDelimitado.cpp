@@ -13,16 +13,24 @@ namespace peln {
 
 namespace {
 
-QString Decodificar(const QByteArray& datos)
+constexpr qint64 BloqueTexto = 1 << 20;
+constexpr int MaxFilasTexto = 1048576; // a sheet's rows and columns
+constexpr int MaxColumnasTexto = 16384;
+
+// Files from older programs come in Latin-1; a file that is not all valid UTF-8
+// is one. Read once ahead, a block at a time.
+bool EsUtf8(QFile& f)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString t = utf8.decode(datos);
-    // Files from older programs come in Latin-1; a UTF-8 failure tells them apart.
-    if (utf8.hasError())
-        t = QString::fromLatin1(datos);
-    if (t.startsWith(QChar(0xFEFF)))
-        t.remove(0, 1);
-    return t;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    while (!f.atEnd()) {
+        const QByteArray b = f.read(BloqueTexto);
+        if (b.isEmpty())
+            break;
+        utf8.decode(b);
+        if (utf8.hasError())
+            return false;
+    }
+    return true;
 }
 
 // A field is a number only when it reads back to the same value without loss:
@@ -61,12 +69,18 @@ bool NecesitaComillas(const QString& t, QChar sep)
 
 } // namespace
 
-Libro LeerTexto(const QString& archivo, QChar sep)
+Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites)
 {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
         throw ErrorUsuario(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(archivo), f.errorString());
-    const QString t = Decodificar(f.readAll());
+    auto fallar = [&](const QString& motivo) {
+        throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(archivo, motivo));
+    };
+    const bool utf8 = EsUtf8(f);
+    if (f.error() != QFileDevice::NoError || !f.seek(0))
+        throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo), f.errorString());
+    QStringDecoder decodificador(utf8 ? QStringDecoder::Utf8 : QStringDecoder::Latin1);
 
     Libro libro;
     // As the viewer's text import: a new workbook of three sheets, the text on the first.
@@ -76,46 +90,88 @@ Libro LeerTexto(const QString& archivo, QChar sep)
     const QRegularExpression numero = PatronNumero();
     int fila = 0, col = 0, linea = 1, lineaComilla = 0;
     QString campo;
-    bool comillas = false, citado = false, filaConDatos = false;
+    bool comillas = false, citado = false, filaConDatos = false, primero = true;
+    std::uint64_t texto = 0;
+    // The file is read a block at a time: what it holds is bounded by its cells and
+    // their text, never by its size.
+    auto comprobarTexto = [&] {
+        if (texto + std::uint64_t(campo.size()) > limites.texto)
+            fallar(MotivoTextoExcedido(limites.texto));
+    };
     auto cerrarCampo = [&] {
-        hoja.poner(fila, col, CeldaDeCampo(campo, numero));
+        if (col >= MaxColumnasTexto)
+            fallar(QStringLiteral("la línea %1 tiene más de %L2 campos; es demasiado grande para abrirlo")
+                       .arg(linea)
+                       .arg(MaxColumnasTexto));
+        Celda c = CeldaDeCampo(campo, numero);
+        if (c.tipo == TipoCelda::Texto)
+            texto += std::uint64_t(c.texto.size());
+        comprobarTexto();
+        hoja.poner(fila, col, std::move(c));
+        if (hoja.celdasGuardadas() > limites.elementos)
+            fallar(QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
+                       .arg(qulonglong(limites.elementos)));
+        if (hoja.bytesGuardados() > limites.memoria)
+            fallar(MotivoMemoriaExcedida(limites.memoria));
         campo.clear();
         citado = false;
         ++col;
         filaConDatos = true;
     };
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar ch = t[i];
-        if (ch == u'\r')
-            continue;
-        if (comillas) {
-            if (ch == u'"') {
-                if (i + 1 < t.size() && t[i + 1] == u'"') {
-                    campo += u'"';
-                    ++i;
+    QString t; // the block being read; a quote that ends it waits for the next one
+    for (;;) {
+        const QByteArray b = f.read(BloqueTexto);
+        if (b.isEmpty() && f.error() != QFileDevice::NoError)
+            throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo), f.errorString());
+        const bool fin = b.isEmpty();
+        t += decodificador.decode(b);
+        if (primero && !t.isEmpty()) {
+            if (t.startsWith(QChar(0xFEFF)))
+                t.remove(0, 1);
+            primero = false;
+        }
+        // A quote at the end of a block may be the first of a doubled one.
+        const qsizetype hasta = !fin && t.endsWith(u'"') ? t.size() - 1 : t.size();
+        qsizetype i = 0;
+        for (; i < hasta; ++i) {
+            const QChar ch = t[i];
+            if (ch == u'\r')
+                continue;
+            if (comillas) {
+                if (ch == u'"') {
+                    if (i + 1 < t.size() && t[i + 1] == u'"') {
+                        campo += u'"';
+                        ++i;
+                    } else {
+                        comillas = false;
+                    }
                 } else {
-                    comillas = false;
+                    if (ch == u'\n')
+                        ++linea;
+                    campo += ch;
                 }
+            } else if (ch == u'"' && campo.isEmpty() && !citado) {
+                comillas = citado = true;
+                lineaComilla = linea;
+            } else if (ch == sep) {
+                cerrarCampo();
+            } else if (ch == u'\n') {
+                if (filaConDatos || !campo.isEmpty() || citado)
+                    cerrarCampo();
+                if (++fila >= MaxFilasTexto)
+                    fallar(
+                        QStringLiteral("tiene más de %L1 filas; es demasiado grande para abrirlo").arg(MaxFilasTexto));
+                col = 0;
+                ++linea;
+                filaConDatos = false;
             } else {
-                if (ch == u'\n')
-                    ++linea;
                 campo += ch;
             }
-        } else if (ch == u'"' && campo.isEmpty() && !citado) {
-            comillas = citado = true;
-            lineaComilla = linea;
-        } else if (ch == sep) {
-            cerrarCampo();
-        } else if (ch == u'\n') {
-            if (filaConDatos || !campo.isEmpty() || citado)
-                cerrarCampo();
-            ++fila;
-            col = 0;
-            ++linea;
-            filaConDatos = false;
-        } else {
-            campo += ch;
         }
+        t = i < t.size() ? t.mid(i) : QString();
+        comprobarTexto();
+        if (fin)
+            break;
     }
     if (comillas)
         throw ErrorUsuario(

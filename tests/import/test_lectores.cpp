@@ -3,7 +3,9 @@
 
 #include "LibroPrueba.h"
 #include "data/Error.h"
+#include "data/Regional.h"
 #include "import/FuenteFilas.h"
+#include "libro/ArchivoLibro.h"
 #include "libro/EscritorXlsx.h"
 
 #include <QByteArray>
@@ -70,7 +72,7 @@ TEST(LectoresImportacion, CadaTipoDeArchivoDaLasMismasColumnasYFilas)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.archivo);
-        EXPECT_EQ(TipoPorExtension(Archivo(c.archivo)), c.tipo);
+        EXPECT_EQ(importar::TipoPorExtension(Archivo(c.archivo)), c.tipo);
         OpcionesLectura o;
         o.tipo = c.tipo;
         o.separador = c.separador;
@@ -116,7 +118,7 @@ TEST(LectoresImportacion, CadaFilaLlevaElNumeroQueElUsuarioVeEnElArchivo)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.archivo.toStdString());
         OpcionesLectura o;
-        o.tipo = TipoPorExtension(c.archivo);
+        o.tipo = importar::TipoPorExtension(c.archivo);
         o.codificacion = c.codificacion;
         auto f = AbrirFuente(c.archivo, o);
         std::vector<qint64> filas;
@@ -184,7 +186,7 @@ TEST(LectoresImportacion, LosNumerosDeHojasYDbfSalenConElSeparadorDelPrograma)
     for (const char* archivo : {"centrales.xlsx", "centrales.xls", "centrales.dbf"}) {
         SCOPED_TRACE(archivo);
         OpcionesLectura o;
-        o.tipo = TipoPorExtension(Archivo(archivo));
+        o.tipo = importar::TipoPorExtension(Archivo(archivo));
         o.codificacion = Codificacion::Windows1252;
         o.separadorDecimal = u',';
         auto f = AbrirFuente(Archivo(archivo), o);
@@ -253,7 +255,7 @@ TEST(LectoresImportacion, UnArchivoGrandeSeLeeEnBloquesSinPerderFilas)
     for (const QString& archivo : {ruta, libro}) {
         SCOPED_TRACE(archivo.toStdString());
         OpcionesLectura o;
-        o.tipo = TipoPorExtension(archivo);
+        o.tipo = importar::TipoPorExtension(archivo);
         auto f = AbrirFuente(archivo, o);
         QStringList v;
         int n = 0;
@@ -340,6 +342,12 @@ TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchi
             EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
             EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
         }
+        // The viewer reads the same file, or refuses it naming it.
+        try {
+            AbrirLibro(ruta);
+        } catch (const ErrorUsuario& e) {
+            EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
+        }
     }
 }
 
@@ -395,4 +403,75 @@ TEST(LectoresImportacion, LaHojaElegidaDelLibro)
     o.hoja = QStringLiteral("Tercera");
     EXPECT_THROW(AbrirFuente(Archivo("centrales.xls"), o), ErrorUsuario);
     EXPECT_TRUE(HojasLibro(Archivo("centrales.csv"), TipoFuente::Texto).isEmpty());
+}
+
+// A start tag of 200,000 attributes is refused at the tag, by the count of its
+// attributes in the bytes, before the parser takes them one by one. An '=' in a
+// comment, CDATA, a declaration or a quoted value is no attribute.
+TEST(LectoresImportacion, UnaEtiquetaDeDemasiadosAtributosSeRechazaAlContarlos)
+{
+    QTemporaryDir dir;
+    QByteArray muchos = "<r><fila";
+    for (int i = 0; i < 200000; ++i)
+        muchos += " a" + QByteArray::number(i) + "=\"1\"";
+    muchos += "/></r>";
+    const QString hostil = dir.filePath(QStringLiteral("atributos.xml"));
+    Escribir(hostil, muchos);
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xml;
+    try {
+        auto f = AbrirFuente(hostil, o);
+        ADD_FAILURE() << "se leyó sin error";
+    } catch (const ErrorUsuario& e) {
+        EXPECT_TRUE(
+            e.texto().contains(QStringLiteral("una etiqueta tiene más de %1 atributos").arg(MaxColumnasFuente + 32)))
+            << e.texto().toStdString();
+        EXPECT_TRUE(e.texto().contains(hostil));
+    }
+
+    const QByteArray iguales(5000, '=');
+    const QString bien = dir.filePath(QStringLiteral("iguales.xml"));
+    Escribir(bien,
+        "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"" + iguales + "\">]><r><!-- <x " + iguales + " --><?pi <x "
+            + iguales + "?><fila A=\"" + iguales + "\" C='>" + iguales + "'><B><![CDATA[<y " + iguales
+            + "]]></B></fila></r>");
+    auto f = AbrirFuente(bien, o);
+    EXPECT_EQ(f->columnas(), QStringList({"A", "C", "B"}));
+    const auto filas = LeerTodo(*f);
+    ASSERT_EQ(filas.size(), 1u);
+    EXPECT_EQ(filas[0],
+        QStringList(
+            {QString::fromLatin1(iguales), u'>' + QString::fromLatin1(iguales), "<y " + QString::fromLatin1(iguales)}));
+}
+
+// The built-in date formats whose code depends on the language (27 to 36, 50 to 58)
+// are dates for the viewer as for the import: serial 45000 is 15 March 2023.
+TEST(LectoresImportacion, UnaFechaDeFormatoIncorporadoSeLeeIgualEnElVisorYEnLaImportacion)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("fecha.xlsx"));
+    auto partes = LibroDeUnaHoja(
+        R"(<worksheet><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>FECHA</t></is></c><c r="B1" t="inlineStr"><is><t>OTRA</t></is></c></row>)"
+        R"(<row r="2"><c r="A2" s="1"><v>45000</v></c><c r="B2" s="2"><v>45000</v></c></row></sheetData></worksheet>)");
+    partes["xl/_rels/workbook.xml.rels"]
+        = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>)"
+          R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/></Relationships>)";
+    partes["xl/styles.xml"]
+        = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cellXfs count="3">)"
+          R"(<xf numFmtId="0"/><xf numFmtId="30" applyNumberFormat="1"/><xf numFmtId="57" applyNumberFormat="1"/></cellXfs></styleSheet>)";
+    EscribirZip(ruta, partes);
+
+    const Libro visor = AbrirLibro(ruta);
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xlsx;
+    auto importacion = AbrirFuente(ruta, o);
+    const auto filas = LeerTodo(*importacion);
+    ASSERT_EQ(filas.size(), 1u);
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c);
+        const Celda& celda = visor.hojas[0].celda(1, c);
+        ASSERT_EQ(celda.tipo, TipoCelda::Fecha);
+        EXPECT_EQ(celda.fecha().date(), QDate(2023, 3, 15));
+        EXPECT_EQ(filas[0][c], TextoFecha(QDate(2023, 3, 15)));
+    }
 }

@@ -8,8 +8,11 @@
 #include "libro/FlujoXls.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <zip.h>
@@ -160,6 +163,50 @@ TEST_F(LibroTest, XlsEscritoPorLibreOfficeSeLeeConFreexl)
     EXPECT_EQ(h.celda(3, 0).valor(), QVariant(QStringLiteral("007")));
     EXPECT_EQ(h.celda(4, 1).tipo, TipoCelda::Fecha);
     EXPECT_EQ(h.celda(4, 1).fecha(), FechaPrueba);
+}
+
+// Texts of 32,000 characters, as long as a cell holds, span several records of the
+// file's shared strings: the viewer and the import's row reader read them whole.
+TEST_F(LibroTest, XlsConTextosDe32000CaracteresSeLee)
+{
+    if (!prueba::HaySoffice())
+        GTEST_SKIP() << "soffice no está instalado";
+    Libro origen;
+    Formato fecha;
+    fecha.formatoNumero = QStringLiteral("yyyy-mm-dd");
+    const auto idFecha = origen.formato(fecha);
+    Hoja& h = origen.agregarHoja(QStringLiteral("Largos"));
+    const QString largoA(32000, u'a'), largoN = QString(31999, u'n') + QChar(u'ñ');
+    h.poner(0, 0, Celda::DeTexto(QStringLiteral("CODIGO")));
+    h.poner(0, 1, Celda::DeTexto(QStringLiteral("TEXTO")));
+    h.poner(1, 0, Celda::DeNumero(1.5));
+    h.poner(1, 1, Celda::DeTexto(largoA));
+    h.poner(2, 0, Celda::DeFecha(FechaPrueba.date().startOfDay(), idFecha));
+    h.poner(2, 1, Celda::DeTexto(largoN));
+    origen.agregarHoja(QStringLiteral("Otra")).poner(0, 0, Celda::DeNumero(7));
+    const QString xlsx = GuardarLibro(origen, ruta(QStringLiteral("largos.xlsx")));
+    const QString xls = prueba::ConvertirConSoffice(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
+
+    const Libro l = AbrirLibro(xls);
+    ASSERT_EQ(l.hojas.size(), 2u);
+    EXPECT_EQ(l.hojas[0].nombre, QStringLiteral("Largos"));
+    EXPECT_EQ(l.hojas[1].nombre, QStringLiteral("Otra"));
+    EXPECT_EQ(l.hojas[0].celda(1, 1).texto, largoA);
+    EXPECT_EQ(l.hojas[0].celda(2, 1).texto, largoN);
+    EXPECT_EQ(l.hojas[0].celda(1, 0).numero, 1.5);
+    EXPECT_EQ(l.hojas[0].celda(2, 0).tipo, TipoCelda::Fecha);
+    EXPECT_EQ(l.hojas[0].celda(2, 0).fecha().date(), FechaPrueba.date());
+    EXPECT_EQ(l.hojas[1].celda(0, 0).numero, 7.0);
+
+    EXPECT_EQ(NombresHojasXls(xls), QStringList({"Largos", "Otra"}));
+    FilasXls filas(xls, 0);
+    int fila = -1;
+    std::vector<Celda> celdas;
+    std::vector<QString> textos;
+    while (filas.siguiente(fila, celdas, 10))
+        textos.push_back(celdas.size() > 1 ? celdas[1].texto : QString());
+    EXPECT_EQ(textos, std::vector<QString>({QStringLiteral("TEXTO"), largoA, largoN}));
 }
 
 TEST_F(LibroTest, LibreOfficeLeeLosMismosValores)
@@ -469,6 +516,79 @@ TEST_F(LibroTest, LosLimitesSonDelLibroEntero)
     }
 }
 
+// A read past any of its caps is refused naming the cap it met; under them the
+// same file is read. The text file is read a block at a time, so a single line
+// of megabytes meets the cap of text before it is held whole.
+TEST_F(LibroTest, UnaLecturaQuePasaUnLimiteLoNombra)
+{
+    const QString csv = ruta(QStringLiteral("t.csv"));
+    Escribir(csv, "uno,dos\ntres,cuatro\n");
+    const QString linea = ruta(QStringLiteral("linea.txt"));
+    Escribir(linea, QByteArray(3 << 20, 'x'));
+    const QString campos = ruta(QStringLiteral("campos.csv"));
+    Escribir(campos, QByteArray(20000, ','));
+    const QString xlsx = ruta(QStringLiteral("textos.xlsx"));
+    ZipCon(xlsx,
+        {{"_rels/.rels", RelsRaiz},
+            {"xl/workbook.xml",
+                "<workbook xmlns:r=\"r\"><sheets><sheet name=\"A\" r:id=\"rId1\"/></sheets></workbook>"},
+            {"xl/_rels/workbook.xml.rels",
+                "<Relationships><Relationship Id=\"rId1\" Type=\"http://x/worksheet\" "
+                "Target=\"worksheets/sheet1.xml\"/>"
+                "<Relationship Id=\"rId2\" Type=\"http://x/sharedStrings\" "
+                "Target=\"sharedStrings.xml\"/></Relationships>"},
+            {"xl/sharedStrings.xml", "<sst><si><t>abcdef</t></si><si><t>ghijkl</t></si></sst>"},
+            {"xl/worksheets/sheet1.xml",
+                "<worksheet><sheetData><row r=\"1\"><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row></sheetData>"
+                "</worksheet>"}});
+    const QString xls = ruta(QStringLiteral("textos.xls"));
+    Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    // Sheet "A" with the texts "abcdef" and "ghijkl".
+    const QString lector = programa("textos.sh",
+        "printf 'S\\001\\000\\000\\000At\\000\\000\\000\\000\\000\\000\\000\\000\\006\\000\\000\\000abcdef'; "
+        "printf 't\\000\\000\\000\\000\\001\\000\\000\\000\\006\\000\\000\\000ghijklZ'");
+    const QString filas = ruta(QStringLiteral("filas.csv"));
+    QByteArray veinteMil;
+    for (int i = 0; i < 20000; ++i)
+        veinteMil += "C" + QByteArray::number(i) + "\n";
+    Escribir(filas, veinteMil);
+    const LimitesLectura holgados;
+    LimitesLectura tresCeldas, diezCaracteres, unMega, unMegaEnMemoria;
+    unMegaEnMemoria.memoria = 1 << 20;
+    tresCeldas.elementos = 3;
+    diezCaracteres.texto = 10;
+    unMega.texto = 1 << 20;
+    const auto texto = [](const QString& a, const LimitesLectura& l) { return [=] { LeerTexto(a, u',', l); }; };
+    const auto libroXls = [&](const LimitesLectura& l) { return [=] { LeerXlsCon(xls, lector, 5, l); }; };
+    const struct {
+        const char* nombre;
+        std::function<void()> leer;
+        const char* motivo; // null: it is read
+    } casos[] = {
+        {"texto holgado", texto(csv, holgados), nullptr},
+        {"texto de cuatro celdas", texto(csv, tresCeldas), "tiene más de 3 celdas"},
+        {"texto de 15 caracteres", texto(csv, diezCaracteres), "tiene más de 10 caracteres de texto"},
+        {"una línea de 3 MB", texto(linea, unMega), "caracteres de texto"},
+        {"una línea de 20.000 campos", texto(campos, holgados), "campos"},
+        {"20.000 filas en 1 MB", texto(filas, unMegaEnMemoria), "sus celdas ocupan más de 1 MB en memoria"},
+        {"20.000 filas holgadas", texto(filas, holgados), nullptr},
+        {"xlsx holgado", [&] { LeerXlsx(xlsx, holgados); }, nullptr},
+        {"xlsx de 12 caracteres", [&] { LeerXlsx(xlsx, diezCaracteres); }, "tiene más de 10 caracteres de texto"},
+        {"xls holgado", libroXls(holgados), nullptr},
+        {"xls de 12 caracteres", libroXls(diezCaracteres), "tiene más de 10 caracteres de texto"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        try {
+            c.leer();
+            EXPECT_EQ(c.motivo, nullptr);
+        } catch (const ErrorUsuario& e) {
+            ASSERT_NE(c.motivo, nullptr) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
+        }
+    }
+}
+
 // The .xls reading process is not trusted: a crash, a hang, a broken or endless
 // stream each give an error naming the file, and the program goes on.
 TEST_F(LibroTest, UnLectorXlsQueFallaDaUnErrorYElProgramaSigue)
@@ -566,6 +686,77 @@ TEST_F(LibroTest, UnaHojaXlsLlegaFilaPorFilaDesdeElLector)
             EXPECT_TRUE(e.texto().contains(xls)) << e.texto().toStdString();
         }
     }
+}
+
+// Descriptors this process holds.
+int DescriptoresAbiertos()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
+// Child processes of this process (of any of its threads), finished or not.
+QStringList ProcesosHijos()
+{
+    QStringList hijos;
+    for (const QString& hilo : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        hijos << QString::fromLatin1(Contenido(QStringLiteral("/proc/self/task/%1/children").arg(hilo)))
+                     .split(u' ', Qt::SkipEmptyParts);
+    return hijos;
+}
+
+// Whether a process runs (not gone, nor a zombie waiting to be reaped).
+bool Vive(const QString& pid)
+{
+    const QByteArray stat = Contenido(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype p = stat.lastIndexOf(')');
+    return p > 0 && p + 2 < stat.size() && stat[p + 2] != 'Z';
+}
+
+// A refused read, in the constructor or later, leaves no descriptor, no child and
+// nothing the reading process started behind.
+TEST_F(LibroTest, UnXlsRechazadoNoDejaProcesosNiDescriptores)
+{
+    const QString xls = ruta(QStringLiteral("rechazado.xls"));
+    Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    const QString nietos = ruta(QStringLiteral("nietos"));
+    // Each script starts a process of its own and notes it, then fails as its name says.
+    const auto guion = [&](const char* nombre, const char* fallo) {
+        return programa(nombre, "sleep 60 & echo $! >> '" + QFile::encodeName(nietos) + "'\n" + QByteArray(fallo));
+    };
+    const QString calla = guion("calla.sh", "printf 'S\\001\\000\\000\\000A'; sleep 60");
+    const QString error = guion("error.sh", "printf 'E\\004\\000\\000\\000malo'");
+    const QString cae = guion("cae.sh", "printf 'S\\001\\000\\000\\000A'; kill -SEGV $$");
+    const QString cuelga = guion("cuelga.sh", "sleep 60");
+    const int descriptores = DescriptoresAbiertos();
+    const QStringList hijos = ProcesosHijos();
+    int rechazos = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto rechaza = [&](const std::function<void()>& leer) {
+            try {
+                leer();
+            } catch (const ErrorUsuario&) {
+                ++rechazos;
+            }
+        };
+        const QString& p = i % 4 == 0 ? calla : i % 4 == 1 ? error : i % 4 == 2 ? cae : cuelga;
+        if (i % 2 == 0)
+            rechaza([&] { FilasXls f(xls, 0, p, 1); });
+        else
+            rechaza([&] { LeerXlsCon(xls, p, 1); });
+    }
+    EXPECT_EQ(rechazos, 20);
+    EXPECT_EQ(DescriptoresAbiertos(), descriptores);
+    EXPECT_EQ(ProcesosHijos(), hijos);
+    const QStringList iniciados = QString::fromLatin1(Contenido(nietos)).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(iniciados.size(), 20);
+    // A killed process takes a moment to go.
+    QElapsedTimer reloj;
+    reloj.start();
+    const auto algunoVive = [&] { return std::any_of(iniciados.begin(), iniciados.end(), Vive); };
+    while (algunoVive() && reloj.elapsed() < 5000)
+        QThread::msleep(20);
+    for (const QString& pid : iniciados)
+        EXPECT_FALSE(Vive(pid)) << pid.toStdString();
 }
 
 TEST_F(LibroTest, UnaEscrituraFallidaNoTocaElArchivoExistente)
