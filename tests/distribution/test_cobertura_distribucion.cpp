@@ -4,6 +4,8 @@
 // everything as it was.
 
 #include "BaseDatosPrueba.h"
+#include "CorredorPrueba.h"
+#include "CostoEscenario.h"
 #include "RedEjemplo.h"
 #include "VolcadoResultados.h"
 #include "costing/PasosModelo.h"
@@ -21,30 +23,6 @@ namespace {
 
 using namespace peln::distribucion;
 using namespace peln::ejemplo;
-
-struct Nada : Interaccion {
-    bool Preguntar(const QString&, const QString&) override { return false; }
-    void Informar(const QString&) override { }
-    void Error(const QString&) override { }
-};
-
-// The model's run, counting the runs; `alCorrer` is called before each one.
-class Corredor : public CorredorModelo {
-public:
-    Corredor(Conexion& con, TDatos& datos, Interaccion& i, const std::function<void(Corrida&)>& pasos)
-        : CorredorModelo(con, datos, i, pasos)
-    {
-    }
-    ResultadoCorrida Correr(int p, int e, const QString& titulo) override
-    {
-        ++corridas;
-        if (alCorrer)
-            alCorrer(corridas);
-        return CorredorModelo::Correr(p, e, titulo);
-    }
-    int corridas = 0;
-    std::function<void(int)> alCorrer;
-};
 
 class CoberturaDistribucionTest : public ::testing::Test {
 protected:
@@ -83,22 +61,7 @@ protected:
     }
 
     // The scenario's annual costs as its run wrote them, each line and account in whole units.
-    double CostoEscenario()
-    {
-        double s = 0;
-        for (const char* sql : {"SELECT SUM(PagoAnual) FROM InfoCA WHERE IdProyecto = :p AND IdEscenario = :e "
-                                "GROUP BY idComponente, idSubcomponente, idLineaInsumo",
-                 "SELECT SUM(ValorAnual) FROM InfoOPEX WHERE IdProyecto = :p AND IdEscenario = :e "
-                 "GROUP BY idClase, Codigo"}) {
-            Consulta q(bd.con());
-            q.Add(QString::fromUtf8(sql));
-            q.Bind(QStringLiteral("p"), kProyecto).Bind(QStringLiteral("e"), kEscenario);
-            q.Open();
-            while (q.Next())
-                s += double(RedondearEntero(NuloACero(q.Value(0))));
-        }
-        return s;
-    }
+    double CostoEscenario() { return CostoAnualEscenario(bd.con(), kProyecto, kEscenario); }
 
     double Item(int tipo, int item)
     {

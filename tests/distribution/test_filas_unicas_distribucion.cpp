@@ -3,6 +3,8 @@
 // its upgrade and says so, and "Calcular" refuses a key it would count twice.
 
 #include "BaseDatosPrueba.h"
+#include "CorredorPrueba.h"
+#include "CostoEscenario.h"
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
 #include "data/Consulta.h"
@@ -22,26 +24,6 @@ namespace {
 
 using namespace peln::distribucion;
 using namespace peln::ejemplo;
-
-struct Nada : Interaccion {
-    bool Preguntar(const QString&, const QString&) override { return false; }
-    void Informar(const QString&) override { }
-    void Error(const QString&) override { }
-};
-
-class Corredor : public CorredorModelo {
-public:
-    Corredor(Conexion& con, TDatos& datos, Interaccion& i)
-        : CorredorModelo(con, datos, i, [](Corrida& c) { RegistrarPasosModelo(c); })
-    {
-    }
-    ResultadoCorrida Correr(int p, int e, const QString& titulo) override
-    {
-        ++corridas;
-        return CorredorModelo::Correr(p, e, titulo);
-    }
-    int corridas = 0;
-};
 
 struct TablaEntrada {
     const char* nombre;
@@ -83,7 +65,7 @@ protected:
     ResultadoDistribucion Distribuir(Conexion& con, TipoDistribucion tipo = TipoDistribucion::Incremental)
     {
         TDatos datos(con);
-        Corredor c(con, datos, nada);
+        Corredor c(con, datos, nada, [](Corrida& x) { RegistrarPasosModelo(x); });
         ServicioDistribucion s(con, tipo);
         const ResultadoDistribucion r = s.Calcular(kProyecto, kEscenario, c);
         corridas = c.corridas;
@@ -91,22 +73,7 @@ protected:
     }
 
     // The scenario's annual costs as its run wrote them, each line and account in whole units.
-    double CostoEscenario()
-    {
-        double s = 0;
-        for (const char* sql : {"SELECT SUM(PagoAnual) FROM InfoCA WHERE IdProyecto = :p AND IdEscenario = :e "
-                                "GROUP BY idComponente, idSubcomponente, idLineaInsumo",
-                 "SELECT SUM(ValorAnual) FROM InfoOPEX WHERE IdProyecto = :p AND IdEscenario = :e "
-                 "GROUP BY idClase, Codigo"}) {
-            Consulta q(bd.con());
-            q.Add(QString::fromUtf8(sql));
-            q.Bind(QStringLiteral("p"), kProyecto).Bind(QStringLiteral("e"), kEscenario);
-            q.Open();
-            while (q.Next())
-                s += double(RedondearEntero(NuloACero(q.Value(0))));
-        }
-        return s;
-    }
+    double CostoEscenario() { return CostoAnualEscenario(bd.con(), kProyecto, kEscenario); }
 
     double Item1()
     {

@@ -4,8 +4,10 @@
 // gives out more than there is is named.
 
 #include "BaseDatosPrueba.h"
+#include "CostoEscenario.h"
 #include "InteraccionGuionada.h"
 #include "RedEjemplo.h"
+#include "SesionDistribucion.h"
 #include "costing/PasosModelo.h"
 #include "data/Consulta.h"
 #include "data/DBdata.h"
@@ -49,21 +51,10 @@ struct Sesion {
     explicit Sesion(Conexion& c)
         : con(c)
     {
-        modulo.UsuarioActual = QStringLiteral("sa");
-        modulo.AbrirPreferencias();
-        db.qryProyectos.SetParam(QStringLiteral("IdUsuario"), modulo.UsuarioActual);
-        db.qryProyectos.Open();
-        modulo.LoadEscenarios();
-        db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenario);
+        ElegirEscenarioEjemplo(modulo, db);
     }
 
-    EnlacesDistribucion enlaces()
-    {
-        EnlacesDistribucion e;
-        e.corrida = AccesoCorrida{&registro, &datos, [](Corrida& c) { RegistrarPasosModelo(c); }};
-        e.registro = &registro;
-        return e;
-    }
+    EnlacesDistribucion enlaces() { return EnlacesEjemplo(registro, datos); }
 };
 
 void Ejemplo(Conexion& con)
@@ -97,22 +88,9 @@ QStringList Guardado(Conexion& con, TipoDistribucion tipo)
         Cifra(NuloACero(q.Value(1))), Cifra(NuloACero(q.Value(2))), Cifra(NuloACero(q.Value(3)))};
 }
 
-// The scenario's annual costs as its run wrote them, each line and account in whole units.
 double CostoEscenario(Conexion& con)
 {
-    double s = 0;
-    for (const char* sql : {"SELECT SUM(PagoAnual) FROM InfoCA WHERE IdProyecto = :p AND IdEscenario = :e "
-                            "GROUP BY idComponente, idSubcomponente, idLineaInsumo",
-             "SELECT SUM(ValorAnual) FROM InfoOPEX WHERE IdProyecto = :p AND IdEscenario = :e "
-             "GROUP BY idClase, Codigo"}) {
-        Consulta q(con);
-        q.Add(QString::fromUtf8(sql));
-        q.Bind(QStringLiteral("p"), ejemplo::kProyecto).Bind(QStringLiteral("e"), ejemplo::kEscenario);
-        q.Open();
-        while (q.Next())
-            s += double(RedondearEntero(NuloACero(q.Value(0))));
-    }
-    return s;
+    return CostoAnualEscenario(con, ejemplo::kProyecto, ejemplo::kEscenario);
 }
 
 // Item 12 of the stored summary of the type.

@@ -4,6 +4,7 @@
 
 #include "ModulosPrueba.h"
 #include "RedEjemplo.h"
+#include "SesionDistribucion.h"
 #include "costing/PasosModelo.h"
 #include "data/Consulta.h"
 #include "data/DataSet.h"
@@ -54,19 +55,12 @@ struct Entorno : ModulosPrueba {
             EXPECT_TRUE(ejemplo::Calcular(con, ejemplo::kProyecto, ejemplo::kEscenario).calculado);
             ejemplo::SembrarDistribucion(con, ejemplo::kProyecto, ejemplo::kEscenario);
         }
-        modulo.UsuarioActual = QStringLiteral("sa");
-        modulo.AbrirPreferencias();
-        db.qryProyectos.SetParam(QStringLiteral("IdUsuario"), modulo.UsuarioActual);
-        db.qryProyectos.Open();
-        modulo.LoadEscenarios();
-        db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenario);
+        ElegirEscenarioEjemplo(modulo, db);
     }
 
     EnlacesDistribucion enlaces()
     {
-        EnlacesDistribucion e;
-        e.corrida = AccesoCorrida{&registro, &datos, [](Corrida& c) { RegistrarPasosModelo(c); }};
-        e.registro = &registro;
+        EnlacesDistribucion e = EnlacesEjemplo(registro, datos);
         e.dialogos.guardarComo = [this](const QString&, const QString& propuesto) {
             if (cancelarExportacion)
                 return QString();
