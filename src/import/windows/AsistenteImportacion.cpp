@@ -56,6 +56,11 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
         caja.setDetailedText(texto);
         caja.exec();
     };
+    MostrarAdvertencias = [this](const QString& texto, const QString& detalle) {
+        QMessageBox caja(QMessageBox::Information, windowTitle(), texto, QMessageBox::Ok, this);
+        caja.setDetailedText(detalle);
+        caja.exec();
+    };
     m_escribeRegistro = m_contexto.tabla.compare(QLatin1String("AOMIX"), Qt::CaseInsensitive) == 0;
 
     // File and its kind.
@@ -439,9 +444,10 @@ bool AsistenteImportacion::Importar()
     // The error log of the run, created with the first refused row (a run without
     // one leaves no file); only its first lines are kept to show.
     std::unique_ptr<QFile> registro;
-    QString muestra;
-    int lineas = 0;
+    QString muestra, avisos;
+    int lineas = 0, mostrados = 0;
     m_archivoRegistro.clear();
+    m_resultado = {};
     const auto anotar = [&](const QString& linea) {
         if (!m_escribeRegistro)
             return;
@@ -465,10 +471,14 @@ bool AsistenteImportacion::Importar()
                     campos << c.nombre + u'=' + c.valor;
                 anotar(QStringLiteral("Fila %1: %2\t%3").arg(fila).arg(motivo, campos.join(QStringLiteral("; "))));
             };
-        if (m_escribeRegistro)
-            control.advertencia = [&](qint64 fila, const QString& aviso) {
-                anotar(QStringLiteral("Fila %1: advertencia: %2").arg(fila).arg(aviso));
-            };
+        // A warning goes to the log; a format without one shows the first ones at the end.
+        control.advertencia = [&](qint64 fila, const QString& aviso) {
+            const QString linea = QStringLiteral("Fila %1: advertencia: %2").arg(fila).arg(aviso);
+            if (m_escribeRegistro)
+                anotar(linea);
+            else if (++mostrados <= 100)
+                avisos += linea + u'\n';
+        };
         control.avance = [this](qint64 filas, double avance) {
             pbAvance->setValue(static_cast<int>(avance * 1000));
             lbAvance->setText(QStringLiteral("Filas leídas: %1").arg(filas));
@@ -495,6 +505,11 @@ bool AsistenteImportacion::Importar()
     // Where the refused rows went, or that no file could take them.
     if (lineas > 0 && MostrarRegistro)
         MostrarRegistro(m_archivoRegistro, muestra);
+    if (m_importado && !avisos.isEmpty() && MostrarAdvertencias)
+        MostrarAdvertencias(QStringLiteral("%1 fila(s) se guardaron con un valor negativo convertido en su valor "
+                                           "absoluto.")
+                                .arg(m_resultado.advertencias),
+            avisos);
     m_importando = false;
     for (QWizard::WizardButton b : {QWizard::BackButton, QWizard::FinishButton})
         if (button(b))

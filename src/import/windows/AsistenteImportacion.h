@@ -49,6 +49,8 @@ public:
     std::function<void(const QString&)> MostrarError;
     // Shows the error log of the run (its file and text); tests replace it.
     std::function<void(const QString& archivo, const QString& texto)> MostrarRegistro;
+    // Shows the warnings of a run that writes no log (its count and first lines); tests replace it.
+    std::function<void(const QString& texto, const QString& detalle)> MostrarAdvertencias;
     // The error log of the run; only the AOMIX wizard writes it. It is a new file,
     // "error.log" beside the imported file, or "error-2.log" and so on when that name
     // is taken (an existing file or link is never opened), or in the user's data

@@ -220,6 +220,8 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
         const QString ruta = e.archivo(c.datos);
         AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
         a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        QStringList advertencias;
+        a.MostrarAdvertencias = [&](const QString& texto, const QString& detalle) { advertencias << texto << detalle; };
         EXPECT_EQ(a.cbDecimal->currentData().toString(), ",");
         EXPECT_EQ(a.cbSeparador->currentData().toString(), ";");
         a.FijarArchivo(ruta);
@@ -241,6 +243,13 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
         EXPECT_EQ(a.Resultado().errores, refusadas);
         EXPECT_EQ(
             Consulta::Valor(e.bd.con(), "SELECT MAX(CantFacturasMes) FROM GH1 WHERE IdVersion = 7").toDouble(), 1234.5);
+        // The count of values stored without their sign, with the rows (GH1 writes no log file).
+        if (QByteArray(c.decimal) == ",")
+            EXPECT_EQ(advertencias,
+                QStringList({"1 fila(s) se guardaron con un valor negativo convertido en su valor absoluto.",
+                    "Fila 5: advertencia: el valor negativo \"-7\" de la columna CantFacturasMes se guarda como 7\n"}));
+        else
+            EXPECT_TRUE(advertencias.isEmpty());
     }
 }
 
