@@ -137,7 +137,7 @@ TEST(ValoresDeCampo, NumerosFueraDelRangoDeLaColumnaSeRechazan)
         {"20 dígitos en una clave", Tipo::Entero, QStringLiteral("12345678901234567890"), QVariant()},
         {"el mayor entero", Tipo::Entero, QStringLiteral("2147483647"), QVariant(qlonglong(2147483647))},
         {"uno más", Tipo::Entero, QStringLiteral("2147483648"), QVariant()},
-        {"redondea por encima", Tipo::Entero, QStringLiteral("2147483647.5"), QVariant()},
+        {"redondea por encima", Tipo::Entero, QStringLiteral("2147483647,5"), QVariant()},
         {"el menor entero", Tipo::Entero, QStringLiteral("-2147483648"), QVariant(qlonglong(-2147483648LL))},
         {"entero de 64 bits desde el código", Tipo::Entero, QVariant(qlonglong(1) << 40), QVariant()},
         {"autonumérico", Tipo::Autonumerico, QStringLiteral("99999999999"), QVariant()},
