@@ -2,8 +2,9 @@
 
 #include "DataSet.h"
 #include "Error.h"
+#include "Regional.h"
+#include "TextoNumero.h"
 
-#include <QLocale>
 #include <cmath>
 #include <limits>
 
@@ -171,9 +172,12 @@ QVariant ParaCampo(const DefinicionCampo& d, const QVariant& v)
         bool ok = true;
         double x = 0.0;
         if (esTexto) {
-            x = texto.toDouble(&ok);
+            // Typed text reads as the windows show numbers: the one regional separator, no grouping.
+            x = TextoANumero(texto, Regional::Actual().decimal, &ok);
             if (!ok)
-                x = QLocale().toDouble(texto, &ok);
+                throw ErrorUsuario(QStringLiteral("\"%1\" no es un número válido para el campo \"%2\" (el separador "
+                                                  "decimal es \"%3\").")
+                                       .arg(texto, d.Etiqueta(), QString(Regional::Actual().decimal)));
         } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::ULongLong) {
             x = static_cast<double>(v.toLongLong());
         } else {
@@ -185,6 +189,11 @@ QVariant ParaCampo(const DefinicionCampo& d, const QVariant& v)
         if (const Rango r = RangoDe(d.tipo); x < r.minimo || x >= r.maximo)
             throw ErrorUsuario(QStringLiteral("El valor \"%1\" está fuera del rango del campo \"%2\" (de %3 a %4).")
                                    .arg(esTexto ? texto : v.toString(), d.Etiqueta(), r.textoMinimo, r.textoMaximo));
+        // A fraction typed into a whole-number column is refused, never rounded.
+        const bool entero = d.tipo != Tipo::Real && d.tipo != Tipo::Moneda;
+        if (esTexto && entero && x != std::floor(x))
+            throw ErrorUsuario(
+                QStringLiteral("\"%1\" no es un número entero válido para el campo \"%2\".").arg(texto, d.Etiqueta()));
         return ParaColumna(esTexto ? QVariant(x) : v, d.tipo);
     }
     case Tipo::Fecha:

@@ -137,7 +137,7 @@ TEST(ValoresDeCampo, NumerosFueraDelRangoDeLaColumnaSeRechazan)
         {"20 dígitos en una clave", Tipo::Entero, QStringLiteral("12345678901234567890"), QVariant()},
         {"el mayor entero", Tipo::Entero, QStringLiteral("2147483647"), QVariant(qlonglong(2147483647))},
         {"uno más", Tipo::Entero, QStringLiteral("2147483648"), QVariant()},
-        {"redondea por encima", Tipo::Entero, QStringLiteral("2147483647.5"), QVariant()},
+        {"redondea por encima", Tipo::Entero, QStringLiteral("2147483647,5"), QVariant()},
         {"el menor entero", Tipo::Entero, QStringLiteral("-2147483648"), QVariant(qlonglong(-2147483648LL))},
         {"entero de 64 bits desde el código", Tipo::Entero, QVariant(qlonglong(1) << 40), QVariant()},
         {"autonumérico", Tipo::Autonumerico, QStringLiteral("99999999999"), QVariant()},
@@ -163,6 +163,40 @@ TEST(ValoresDeCampo, NumerosFueraDelRangoDeLaColumnaSeRechazan)
         } else {
             EXPECT_EQ(valores::ParaCampo(d, c.valor), c.esperado);
         }
+    }
+}
+
+// Typed text reads as the windows show numbers: the regional decimal separator, no grouping,
+// and a fraction in a whole-number column is refused, never rounded.
+TEST(ValoresDeCampo, ElTextoSeLeeConElSeparadorRegionalYSinRedondear)
+{
+    struct Caso {
+        const char* texto;
+        Tipo tipo;
+        QVariant esperado; // null: refused
+    };
+    const Caso casos[] = {
+        {"1,5", Tipo::Real, QVariant(1.5)},
+        {"1.5", Tipo::Real, QVariant()},
+        {"1.000", Tipo::Real, QVariant()},
+        {"-2,5E3", Tipo::Real, QVariant(-2500.0)},
+        {"1,5e400", Tipo::Real, QVariant()},
+        {"e", Tipo::Real, QVariant()},
+        {"-", Tipo::Real, QVariant()},
+        {"1,5", Tipo::Entero, QVariant()},
+        {"2,0", Tipo::Entero, QVariant(qlonglong(2))},
+        {"1,5", Tipo::EnteroCorto, QVariant()},
+        {"12", Tipo::EnteroCorto, QVariant(qlonglong(12))},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        DefinicionCampo d;
+        d.nombre = QStringLiteral("VidaUtil");
+        d.tipo = c.tipo;
+        if (c.esperado.isNull())
+            EXPECT_THROW(valores::ParaCampo(d, QString::fromLatin1(c.texto)), ErrorUsuario);
+        else
+            EXPECT_EQ(valores::ParaCampo(d, QString::fromLatin1(c.texto)), c.esperado);
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include "Numerico.h"
 
+#include "data/Error.h"
 #include "data/Regional.h"
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStyle>
@@ -44,8 +48,53 @@ EditDatos::EditDatos(QWidget* parent)
 {
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (dataSource())
-            Escribir(ValorDe(t));
+            Escrito(t);
     });
+}
+
+void EditDatos::Escrito(const QString& texto)
+{
+    Escribir(ValorDe(texto));
+}
+
+bool EditDatos::Pegar()
+{
+    const QString pegado = QGuiApplication::clipboard()->text();
+    const qsizetype largo = text().size() - selectedText().size() + pegado.size();
+    if (largo > maxLength()) {
+        const DefinicionCampo* d = Definicion();
+        if (AlError)
+            AlError(QStringLiteral("Lo pegado no cabe en el campo \"%1\": quedaría de %2 caracteres y el campo admite "
+                                   "%3. No se pegó nada.")
+                        .arg(d ? d->Etiqueta() : objectName())
+                        .arg(largo)
+                        .arg(maxLength()));
+        return false;
+    }
+    paste();
+    return true;
+}
+
+void EditDatos::keyPressEvent(QKeyEvent* e)
+{
+    if (e->matches(QKeySequence::Paste) && !isReadOnly()) {
+        Pegar();
+        e->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+void EditDatos::contextMenuEvent(QContextMenuEvent* e)
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* a : menu->actions())
+        if (a->objectName() == u"edit-paste") {
+            a->disconnect();
+            connect(a, &QAction::triggered, this, [this] { Pegar(); });
+        }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(e->globalPos());
 }
 
 QString EditDatos::TextoDe(const QVariant& valor) const
@@ -85,7 +134,7 @@ EditNumerico::EditNumerico(QWidget* parent)
 {
     const QString d = QRegularExpression::escape(QString(SeparadorDecimal()));
     setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^[+-]?\\d*(%1\\d*)?([eE][+-]?\\d*)?$").arg(d)), this));
+        QRegularExpression(QStringLiteral("^[+-]?\\d*([%1.,]\\d*)?([eE][+-]?\\d*)?$").arg(d)), this));
     setAlignment(Qt::AlignRight);
 }
 
@@ -105,6 +154,70 @@ QVariant EditNumerico::ValorDe(const QString& texto) const
     bool ok = false;
     const double x = TextoANumero(texto, &ok);
     return ok ? QVariant(x) : QVariant();
+}
+
+bool EditNumerico::leer(const QString& texto, QVariant& valor, QString& error) const
+{
+    const DefinicionCampo* d = Definicion();
+    if (!d) {
+        valor = ValorDe(texto);
+        return true;
+    }
+    try {
+        valor = valores::ParaCampo(*d, texto);
+        return true;
+    } catch (const ErrorUsuario& e) {
+        error = e.texto();
+        return false;
+    }
+}
+
+void EditNumerico::Escrito(const QString& texto)
+{
+    // A text that is not yet a value of the field writes nothing: the record keeps the last
+    // value that was one, and leaving the field refuses the text.
+    QVariant valor;
+    QString error;
+    if (leer(texto, valor, error))
+        Escribir(valor);
+}
+
+bool EditNumerico::Terminar()
+{
+    if (!dataSource() || isReadOnly())
+        return true;
+    QVariant valor;
+    QString error;
+    if (leer(text(), valor, error)) {
+        m_alEntrar = Valor();
+        return true;
+    }
+    if (Valor() != m_alEntrar)
+        Escribir(m_alEntrar);
+    MostrarValor();
+    if (AlError)
+        AlError(error);
+    return false;
+}
+
+void EditNumerico::MostrarValor()
+{
+    // Shown from the record (another record, a cancel, a re-read): that is what a refused text returns to.
+    m_alEntrar = Valor();
+    EditDatos::MostrarValor();
+}
+
+void EditNumerico::focusInEvent(QFocusEvent* e)
+{
+    m_alEntrar = Valor();
+    EditDatos::focusInEvent(e);
+}
+
+void EditNumerico::focusOutEvent(QFocusEvent* e)
+{
+    if (e->reason() != Qt::PopupFocusReason)
+        Terminar();
+    EditDatos::focusOutEvent(e);
 }
 
 // ---- date field

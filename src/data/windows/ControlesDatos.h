@@ -23,26 +23,49 @@ class EditDatos : public QLineEdit, public ControlDatos {
 public:
     explicit EditDatos(QWidget* parent = nullptr);
     ClaseControl Clase() const override { return ClaseControl::Edit; }
+    // Pastes the clipboard, unless the result would not fit in the field: then the user is
+    // told, and nothing is pasted (never a cut text). False when refused.
+    bool Pegar();
 
 protected:
     void MostrarValor() override;
     void EstadoCambiado() override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
     // The text shown for a value, and the value a typed text stands for.
     virtual QString TextoDe(const QVariant& valor) const;
     virtual QVariant ValorDe(const QString& texto) const;
+    // What the user typed reaches the record.
+    virtual void Escrito(const QString& texto);
 };
 
-// Numbers with the program's decimal separator; only numeric text can be typed.
+// Numbers with the program's decimal separator; only numeric text can be typed. What is
+// typed reaches the record as soon as it reads as a value of the field; a text that never
+// does ("e", "-", "1,5e400", a fraction in a whole-number field) is refused when the field
+// is left or the record saved, and the field and the record go back to the value they held
+// when the field took the focus: a number field never erases a value.
 class EditNumerico : public EditDatos {
     Q_OBJECT
 public:
     explicit EditNumerico(QWidget* parent = nullptr);
     // The number shown, or null when the text is empty or not a number.
     QVariant Numero() const;
+    // Refuses a text that is no value of the field, telling the user why; false when it did.
+    bool Terminar();
 
 protected:
     QString TextoDe(const QVariant& valor) const override;
     QVariant ValorDe(const QString& texto) const override;
+    void Escrito(const QString& texto) override;
+    void MostrarValor() override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    // The value the text stands for in the bound field; false, with the reason, when none.
+    bool leer(const QString& texto, QVariant& valor, QString& error) const;
+
+    QVariant m_alEntrar; // the value when the field took the focus: what a refused text returns to
 };
 
 // A date, typed or picked from a calendar: shown as the regional setting writes dates

@@ -88,21 +88,16 @@ public:
             model->setData(index, QVariant(), Qt::EditRole);
             return;
         }
-        bool ok = false;
-        const double x = TextoANumero(t, &ok);
-        const bool real = d->tipo == Tipo::Real || d->tipo == Tipo::Moneda;
-        if (!ok) {
-            m->InformarError(QStringLiteral("\"%1\" no es un número válido para el campo \"%2\" (el separador decimal "
-                                            "es \"%3\").")
-                                 .arg(t, d->Etiqueta(), QString(SeparadorDecimal())));
+        // The one reader of typed numbers: a text that is no number, or a fraction in a
+        // whole-number column, is refused with its reason and the cell keeps its value.
+        QVariant valor;
+        try {
+            valor = valores::ParaCampo(*d, t);
+        } catch (const ErrorUsuario& e) {
+            m->InformarError(e.texto());
             return;
         }
-        if (!real && x != std::floor(x)) {
-            m->InformarError(
-                QStringLiteral("\"%1\" no es un número entero válido para el campo \"%2\".").arg(t, d->Etiqueta()));
-            return;
-        }
-        model->setData(index, x, Qt::EditRole);
+        model->setData(index, valor, Qt::EditRole);
     }
 
     bool editorEvent(QEvent* evento, QAbstractItemModel* model, const QStyleOptionViewItem& opcion,

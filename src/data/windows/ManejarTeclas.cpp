@@ -1,6 +1,7 @@
 // The record keyboard protocol of the maintenance windows.
 
 #include "BusquedaDatos.h"
+#include "ControlesDatos.h"
 #include "Navegador.h"
 #include "Teclas.h"
 #include "UntUtilities.h"
@@ -53,10 +54,42 @@ bool localizar(DataSet& ds, const QString& campo, const QString& texto)
     return ds.Locate(campo, valor, OpcionLocate::SinMayusculas);
 }
 
-// The current project and scenario are never let go (the rest of the program works on them).
-bool quedaLigada(const QString& Entity)
+// Whether the key control names the current record; an empty key names a record without one
+// (a new record whose key is given when it is saved).
+bool nombraLaActual(const DataSet& ds, const QString& KeyField, const BusquedaDialogoDatos* KeyControl)
 {
-    return Entity == u"Proyecto" || Entity == u"Escenario";
+    const int i = ds.IndiceCampo(KeyField);
+    if (!KeyControl || i < 0 || !ds.Active() || ds.RecNo() < 0)
+        return false;
+    const QString texto = KeyControl->text().trimmed();
+    if (texto.isEmpty())
+        return valores::ComoTexto(ds.Valor(i)).isEmpty();
+    return esLaActual(ds, KeyField, texto);
+}
+
+// The panel's fields (not the key control nor a navigator) are bound to the data source.
+bool panelLigado(QWidget* Panel, const DataSource* DataSource, const QWidget* KeyControl)
+{
+    if (!Panel || !DataSource)
+        return false;
+    for (QWidget* w : Panel->findChildren<QWidget*>()) {
+        const ControlDatos* c = ControlDatos::De(w);
+        if (c && w != KeyControl && c->dataSource() == DataSource && c->Clase() != ClaseControl::Navegador
+            && c->Clase() != ClaseControl::NavegadorAvanzado)
+            return true;
+    }
+    return false;
+}
+
+// A number field of the panel holding a text that is no number refuses it (it tells the
+// user); false when one did.
+bool numerosLegibles(QWidget* Panel)
+{
+    bool legibles = true;
+    if (Panel)
+        for (EditNumerico* e : Panel->findChildren<EditNumerico*>())
+            legibles = e->Terminar() && legibles;
+    return legibles;
 }
 
 // The key control names the current record again, the one the bound fields show.
@@ -71,15 +104,42 @@ void nombrarLaActual(const DataSet* ds, const QString& KeyField, BusquedaDialogo
 
 } // namespace
 
+void Protocolo::PoliticaDeEntidad()
+{
+    SiempreLigada = SiempreLigada || Entity == u"Proyecto" || Entity == u"Escenario";
+    ClaveMostrada = ClaveMostrada && Entity != u"ListaPrecDet" && Entity != u"LocalidadesAdjuntas";
+    DeOtroUsuario = DeOtroUsuario || Entity == u"Proyecto";
+    if (FuenteAlCancelar.isEmpty() && Entity == u"Escenario")
+        FuenteAlCancelar = QStringLiteral("DSEscenarios");
+}
+
 void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, DataSource*& DataSource,
     QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl, const QString& Entity,
     QLabel* StatusPanel, bool ClaveAutomatica, Navegador* Navigator, int TabOrderNuevo, int TabOrderEditar)
+{
+    Protocolo p;
+    p.DataSource = DataSource;
+    p.Panel = Panel;
+    p.KeyField = KeyField;
+    p.KeyControl = KeyControl;
+    p.Entity = Entity;
+    p.ClaveAutomatica = ClaveAutomatica;
+    p.Navigator = Navigator;
+    p.TabOrderNuevo = TabOrderNuevo;
+    p.TabOrderEditar = TabOrderEditar;
+    p.PoliticaDeEntidad();
+    ManejarTeclas(Sender, Key, Shift, p, StatusPanel);
+    DataSource = p.DataSource;
+}
+
+void UntUtilities::ManejarTeclas(
+    QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, Protocolo& p, QLabel* StatusPanel)
 {
     const QChar tecla = teclas::Caracter(Key);
     const Qt::KeyboardModifiers estado = teclas::Estado(Shift);
     const bool soloCtrl = estado == Qt::ControlModifier;
     const bool soloAlt = estado == Qt::AltModifier;
-    DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
     const bool editando = ds && ds->Editing();
 
     if (tecla == QChar(teclas::Tab) || tecla == QChar(teclas::Enter)) {
@@ -87,10 +147,9 @@ void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifier
             interaccion().Informar(QStringLiteral("Debe guardar primero, antes de realizar esta operación"));
             return;
         }
-        buscarOCrear(
-            Sender, Key, DataSource, Panel, KeyField, KeyControl, Entity, StatusPanel, ClaveAutomatica, TabOrderNuevo);
+        buscarOCrear(Sender, Key, p, StatusPanel);
     } else if (tecla == QChar(teclas::Esc)) {
-        cancelar(Key, DataSource, Panel, KeyField, KeyControl, Entity, StatusPanel);
+        cancelar(Key, p, StatusPanel);
     } else if (tecla == QChar(teclas::Izquierda) && soloAlt) {
         if (ds && ds->Active())
             ds->Prior();
@@ -98,33 +157,45 @@ void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifier
         if (ds && ds->Active())
             ds->Next();
     } else if (tecla == QChar(teclas::Suprimir) && soloCtrl) {
-        borrar(Key, DataSource, Panel, KeyField, KeyControl, Entity, StatusPanel);
+        borrar(Key, p, StatusPanel);
     } else if (tecla == u'E' && soloCtrl) {
-        if (!Navigator || !Navigator->dataSource() || !ds)
+        if (!p.Navigator || !p.Navigator->dataSource() || !ds)
+            return;
+        if (!editarLaDeLaClave(p))
             return;
         // Into edit first, so a refused edit leaves the key controls enabled; the field is
         // focused before the key control is greyed, so the focus does not pass through
         // another control that would select all its text.
         ds->Edit();
-        EnfocarPorOrden(Panel, TabOrderEditar);
-        DeshabilitarPorTag(Panel, TagsClave);
+        EnfocarPorOrden(p.Panel, p.TabOrderEditar);
+        DeshabilitarPorTag(p.Panel, TagsClave);
         modo(StatusPanel, QStringLiteral("Editando"));
     } else if (tecla == u'I' && soloCtrl) {
-        if (!ClaveAutomatica)
+        if (!p.ClaveAutomatica)
             return;
         if (editando) {
             interaccion().Mensaje(QStringLiteral("Debe guardar primero antes de Adicionar otro Registro."));
             return;
         }
-        insertar(DataSource, Panel, KeyField, KeyControl, Entity, StatusPanel, TabOrderNuevo);
+        insertar(p, StatusPanel);
     } else if (tecla == u'R' && soloCtrl) {
         if (!ds || !ds->Active())
             return;
         ds->Refresh();
         modo(StatusPanel, QStringLiteral("Actualizar"));
     } else if (tecla == u'S' && soloCtrl) {
-        if (!editando)
+        // A number field never saves a text that is no number: it is refused, and nothing is saved.
+        if (!numerosLegibles(p.Panel) || !editando)
             return;
+        // The record saved is the one whose key the user sees.
+        if (p.ClaveMostrada && ds->IndiceCampo(p.KeyField) >= 0 && !nombraLaActual(*ds, p.KeyField, p.KeyControl)) {
+            interaccion().Informar(
+                QStringLiteral("La clave \"%1\" no es la del registro que se está editando (%2). No se grabó: escriba "
+                               "de nuevo esa clave, o cancele la edición.")
+                    .arg(p.KeyControl ? p.KeyControl->text().trimmed() : QString(),
+                        valores::ComoTexto(ds->Valor(ds->IndiceCampo(p.KeyField)))));
+            return;
+        }
         try {
             ds->Post();
         } catch (...) {
@@ -132,141 +203,180 @@ void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifier
             // shows the stored values: the key controls come back as after a cancel.
             if (!ds->Editing()) {
                 modo(StatusPanel, QStringLiteral("Consulta"));
-                HabilitarPorTag(Panel, TagsClave);
+                HabilitarPorTag(p.Panel, TagsClave);
             }
             throw;
         }
-        HabilitarPorTag(Panel, TagsClave);
+        HabilitarPorTag(p.Panel, TagsClave);
         modo(StatusPanel, QStringLiteral("Registro Grabado"));
     }
 }
 
-void UntUtilities::buscarOCrear(QObject* Sender, int& Key, DataSource* DataSource, QWidget* Panel,
-    const QString& KeyField, BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel,
-    bool ClaveAutomatica, int TabOrderNuevo)
+bool UntUtilities::editarLaDeLaClave(const Protocolo& p)
 {
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty() || ds->Editing() || !p.ClaveMostrada || ds->IndiceCampo(p.KeyField) < 0)
+        return true;
+    if (nombraLaActual(*ds, p.KeyField, p.KeyControl)) {
+        if (!p.SiempreLigada)
+            LigarControles(p.Panel, p.DataSource);
+        return true;
+    }
+    // A key typed without Enter is looked up by Enter first: the record edited is the one shown.
+    interaccion().Informar(QStringLiteral("La clave \"%1\" no es la del registro mostrado: búsquela con Enter antes "
+                                          "de editar.")
+                               .arg(p.KeyControl ? p.KeyControl->text().trimmed() : QString()));
+    return false;
+}
+
+void UntUtilities::ClaveEditada(const Protocolo& p, QLabel* StatusPanel)
+{
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!p.KeyControl || !ds || !ds->Active() || ds->Editing() || !p.ClaveMostrada || p.SiempreLigada
+        || ds->IndiceCampo(p.KeyField) < 0)
+        return;
+    if ((!ds->IsEmpty() && nombraLaActual(*ds, p.KeyField, p.KeyControl))
+        || !panelLigado(p.Panel, p.DataSource, p.KeyControl))
+        return;
+    // The fields let go of the record shown; the user goes on typing the key.
+    const bool foco = p.KeyControl->hasFocus();
+    DesligarControles(p.Panel);
+    modo(StatusPanel, QString());
+    if (foco)
+        p.KeyControl->setFocus(Qt::OtherFocusReason);
+}
+
+void UntUtilities::RegistroMovido(const Protocolo& p)
+{
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!p.KeyControl || p.KeyControl->dataSource() || !ds || !ds->Active() || ds->Editing() || ds->IsEmpty()
+        || !p.ClaveMostrada || !panelLigado(p.Panel, p.DataSource, p.KeyControl))
+        return;
+    if (!nombraLaActual(*ds, p.KeyField, p.KeyControl))
+        nombrarLaActual(ds, p.KeyField, p.KeyControl);
+}
+
+void UntUtilities::buscarOCrear(QObject* Sender, int& Key, const Protocolo& p, QLabel* StatusPanel)
+{
+    BusquedaDialogoDatos* KeyControl = p.KeyControl;
     if (!KeyControl || Sender != KeyControl || KeyControl->text().isEmpty())
         return;
     const QString texto = KeyControl->text();
-    DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
     // A project of another user is refused (the user has been told): the fields keep showing the
     // current project, and so does the key control.
-    if (Entity == u"Proyecto" && ProyectoDeOtroUsuario(KeyControl)) {
-        nombrarLaActual(ds, KeyField, KeyControl);
+    if (p.DeOtroUsuario && ProyectoDeOtroUsuario(KeyControl)) {
+        nombrarLaActual(ds, p.KeyField, KeyControl);
         return;
     }
     if (!ds || !ds->Active())
         return;
-    if (localizar(*ds, KeyField, texto)) {
-        LigarControles(Panel, DataSource);
+    if (localizar(*ds, p.KeyField, texto)) {
+        LigarControles(p.Panel, p.DataSource);
         modo(StatusPanel, QStringLiteral("Consulta"));
         return;
     }
     // The key names no record: the fields of the record shown before are let go, so that
     // nothing typed next lands on that record under the new key.
-    if (ClaveAutomatica) {
-        soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
+    if (p.ClaveAutomatica) {
+        soltar(p, StatusPanel);
         interaccion().Informar(QStringLiteral("Registro no Encontrado"));
         Key = teclas::Esc;
         return;
     }
     // A key the column cannot hold is refused, naming the field, before anything is asked.
-    if (const int campo = ds->IndiceCampo(KeyField); campo >= 0) {
+    if (const int campo = ds->IndiceCampo(p.KeyField); campo >= 0) {
         try {
             valores::ParaCampo(ds->Field(campo), texto);
         } catch (...) {
-            soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
-            if (!quedaLigada(Entity))
+            soltar(p, StatusPanel);
+            if (!p.SiempreLigada)
                 KeyControl->setText(texto);
             throw;
         }
     }
-    if (ConfirmarAccion(QStringLiteral("new") + Entity) != 1) {
-        soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
-        if (!quedaLigada(Entity))
+    if (ConfirmarAccion(QStringLiteral("new") + p.Entity) != 1) {
+        soltar(p, StatusPanel);
+        if (!p.SiempreLigada)
             KeyControl->setText(texto);
         KeyControl->setFocus();
         return;
     }
     // The fields are bound only to a record that exists: a refused insert binds nothing.
-    nuevo(*ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
-    LigarControles(Panel, DataSource);
-    EnfocarPorOrden(Panel, TabOrderNuevo);
+    nuevo(*ds, p, StatusPanel);
+    LigarControles(p.Panel, p.DataSource);
+    EnfocarPorOrden(p.Panel, p.TabOrderNuevo);
     modo(StatusPanel, QStringLiteral("Nuevo"));
     KeyControl->setText(texto);
-    ds->FieldByName(KeyField).SetValue(texto);
+    ds->FieldByName(p.KeyField).SetValue(texto);
 }
 
-bool UntUtilities::MostrarClave(const QString& clave, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
-    BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel)
+bool UntUtilities::MostrarClave(const QString& clave, const Protocolo& p, QLabel* StatusPanel)
 {
-    DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
-    if (!KeyControl || clave.isEmpty() || !ds || !ds->Active() || ds->Editing())
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!p.KeyControl || clave.isEmpty() || !ds || !ds->Active() || ds->Editing())
         return false;
-    KeyControl->setText(clave);
-    if (Entity == u"Proyecto" && ProyectoDeOtroUsuario(KeyControl)) {
-        nombrarLaActual(ds, KeyField, KeyControl);
+    p.KeyControl->setText(clave);
+    if (p.DeOtroUsuario && ProyectoDeOtroUsuario(p.KeyControl)) {
+        nombrarLaActual(ds, p.KeyField, p.KeyControl);
         return false;
     }
-    if (localizar(*ds, KeyField, clave)) {
-        LigarControles(Panel, DataSource);
+    if (localizar(*ds, p.KeyField, clave)) {
+        LigarControles(p.Panel, p.DataSource);
         modo(StatusPanel, QStringLiteral("Consulta"));
         return true;
     }
     // No field may show, or take typing for, another record under this key.
-    soltar(ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
+    soltar(p, StatusPanel);
     return false;
 }
 
-void UntUtilities::soltar(const DataSet* ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
-    const QString& Entity, QLabel* StatusPanel)
+void UntUtilities::soltar(const Protocolo& p, QLabel* StatusPanel)
 {
     // The current project and scenario stay bound: the key control names them again instead.
-    if (quedaLigada(Entity)) {
-        nombrarLaActual(ds, KeyField, KeyControl);
+    if (p.SiempreLigada) {
+        nombrarLaActual(p.DataSource ? p.DataSource->dataSet() : nullptr, p.KeyField, p.KeyControl);
         return;
     }
-    DesligarControles(Panel);
+    DesligarControles(p.Panel);
     modo(StatusPanel, QString());
 }
 
-void UntUtilities::nuevo(DataSet& ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
-    const QString& Entity, QLabel* StatusPanel)
+void UntUtilities::nuevo(DataSet& ds, const Protocolo& p, QLabel* StatusPanel)
 {
     try {
         ds.Insert();
     } catch (...) {
-        soltar(&ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
+        soltar(p, StatusPanel);
         throw;
     }
 }
 
-void UntUtilities::cancelar(int& Key, DataSource*& DataSource, QWidget* Panel, const QString& KeyField,
-    BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel)
+void UntUtilities::cancelar(int& Key, Protocolo& p, QLabel* StatusPanel)
 {
     Key = 0;
-    if (Entity == u"Escenario")
-        DataSource = m_modulo.DS(QStringLiteral("DSEscenarios"));
-    DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    if (!p.FuenteAlCancelar.isEmpty())
+        p.DataSource = m_modulo.DS(p.FuenteAlCancelar);
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
     if (ds && ds->Editing()) {
         ds->Cancel();
         modo(StatusPanel, QStringLiteral("Consulta"));
-        HabilitarPorTag(Panel, TagsClave);
-    } else if (Entity != u"Proyecto" && Entity != u"Escenario") {
-        DesligarControles(Panel);
+        HabilitarPorTag(p.Panel, TagsClave);
+    } else if (!p.SiempreLigada) {
+        DesligarControles(p.Panel);
         modo(StatusPanel, QString());
     } else {
         // The current project and scenario stay bound: the rest of the program works on them. A key
         // typed and not looked up gives way to the key of the record still shown.
-        nombrarLaActual(ds, KeyField, KeyControl);
+        nombrarLaActual(ds, p.KeyField, p.KeyControl);
         modo(StatusPanel, QStringLiteral("Este registro debe permancer ACTIVO."));
     }
 }
 
-void UntUtilities::borrar(int& Key, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
-    BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel)
+void UntUtilities::borrar(int& Key, const Protocolo& p, QLabel* StatusPanel)
 {
-    DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    BusquedaDialogoDatos* KeyControl = p.KeyControl;
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
     if (!KeyControl || (!KeyControl->dataSource() && Tag(KeyControl) != 99) || !ds || !ds->Active() || ds->IsEmpty())
         return;
     if (ds->Editing()) {
@@ -278,37 +388,36 @@ void UntUtilities::borrar(int& Key, DataSource* DataSource, QWidget* Panel, cons
     const QString texto = KeyControl->text();
     // The record deleted is the one whose key the user sees and the deletion rule checks:
     // a typed key that is not the current record's is located first, and nothing is
-    // deleted when it names no record. The two entities whose key control shows another
-    // field keep the current record.
-    const bool claveVisible = Entity != u"ListaPrecDet" && Entity != u"LocalidadesAdjuntas";
+    // deleted when it names no record. A key control that shows another field keeps the
+    // current record.
+    const bool visible = p.ClaveMostrada && ds->IndiceCampo(p.KeyField) >= 0;
     bool hay = true;
-    if (claveVisible && ds->IndiceCampo(KeyField) >= 0 && !esLaActual(*ds, KeyField, texto))
-        hay = localizar(*ds, KeyField, texto);
-    if (hay && ConfirmarAccion(QStringLiteral("del") + Entity) == 1
-        && !m_modulo.ValidarBorrado(Entity.toUpper(), texto)) {
+    if (visible && !esLaActual(*ds, p.KeyField, texto))
+        hay = localizar(*ds, p.KeyField, texto);
+    if (hay && ConfirmarAccion(QStringLiteral("del") + p.Entity) == 1
+        && !m_modulo.ValidarBorrado(p.Entity.toUpper(), texto)) {
         ds->Delete();
-        EnfocarPorOrden(Panel, 0);
+        EnfocarPorOrden(p.Panel, 0);
         // The fields show the record the deletion left current: the key control names it, so
         // nothing typed next is taken for the deleted record's.
-        if (claveVisible && ds->IndiceCampo(KeyField) >= 0 && !ds->IsEmpty())
-            KeyControl->setText(ds->FieldByName(KeyField).AsString());
+        if (visible && !ds->IsEmpty())
+            KeyControl->setText(ds->FieldByName(p.KeyField).AsString());
     }
     modo(StatusPanel, QStringLiteral("Consulta"));
 }
 
-void UntUtilities::insertar(DataSource* DataSource, QWidget* Panel, const QString& KeyField,
-    BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel, int TabOrderNuevo)
+void UntUtilities::insertar(const Protocolo& p, QLabel* StatusPanel)
 {
-    DataSet* ds = DataSource ? DataSource->dataSet() : nullptr;
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
     if (!ds)
         return;
-    nuevo(*ds, Panel, KeyField, KeyControl, Entity, StatusPanel);
-    LigarControles(Panel, DataSource);
-    if (KeyControl && Entity != u"ListaPrecDet" && Entity != u"LocalidadesAdjuntas")
-        KeyControl->setText(ds->FieldByName(KeyField).AsString());
+    nuevo(*ds, p, StatusPanel);
+    LigarControles(p.Panel, p.DataSource);
+    if (p.KeyControl && p.ClaveMostrada)
+        p.KeyControl->setText(ds->FieldByName(p.KeyField).AsString());
     modo(StatusPanel, QStringLiteral("Nuevo"));
-    HabilitarPorTag(Panel, TagsClave);
-    EnfocarPorOrden(Panel, TabOrderNuevo);
+    HabilitarPorTag(p.Panel, TagsClave);
+    EnfocarPorOrden(p.Panel, p.TabOrderNuevo);
 }
 
 } // namespace peln

@@ -52,6 +52,35 @@ void AplicarSoloDigitos(QWidget* control);
 // The empty text for a null field, otherwise the field's text.
 QString CampoComoTexto(const Campo& Field);
 
+// What a maintenance window hands to the record keyboard protocol (ManejarTeclas): its data
+// source, panel, key and entity, and the policy the protocol follows instead of asking names.
+struct Protocolo {
+    peln::DataSource* DataSource = nullptr;
+    QWidget* Panel = nullptr;
+    QString KeyField;
+    BusquedaDialogoDatos* KeyControl = nullptr;
+    // Names the confirmation switches ("New"/"Del" + Entity) and the deletion rule.
+    QString Entity;
+    bool ClaveAutomatica = false;
+    Navegador* Navigator = nullptr;
+    int TabOrderNuevo = 0;
+    int TabOrderEditar = 0;
+
+    // Never let go (the current project and scenario, which the rest of the program works on):
+    // Esc and a refused key name the record shown again instead.
+    bool SiempreLigada = false;
+    // The key control names the data source's record (a list whose key control shows another
+    // field, or a detail grid run with its master's key control, does not).
+    bool ClaveMostrada = true;
+    // Project keys: a project of another user is refused.
+    bool DeOtroUsuario = false;
+    // The data source Esc returns to (the scenarios'), when not this one.
+    QString FuenteAlCancelar;
+
+    // The policy of the entities that have one; flags already set are kept.
+    void PoliticaDeEntidad();
+};
+
 class UntUtilities {
 public:
     explicit UntUtilities(TModulo& modulo);
@@ -63,6 +92,8 @@ public:
     void ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, DataSource*& DataSource, QWidget* Panel,
         const QString& KeyField, BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel,
         bool ClaveAutomatica, Navegador* Navigator, int TabOrderNuevo, int TabOrderEditar);
+    // The same over a window's protocol (its DataSource may come back replaced).
+    void ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, Protocolo& p, QLabel* StatusPanel);
 
     // "LoadProyecto"/"LoadEscenario": that preference; "new"/"del" + entity: 1 when the
     // user's switch is not 1, otherwise the answer to "Desea insertar/eliminar un registro?".
@@ -78,8 +109,14 @@ public:
     // that names no record, or a project of another user, binds nothing to it: the fields are let
     // go, or, for the current project and scenario, the key control names them again. True when
     // the record was found.
-    bool MostrarClave(const QString& clave, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
-        BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
+    bool MostrarClave(const QString& clave, const Protocolo& p, QLabel* StatusPanel);
+    // The user changed the key control's text. The fields are bound only while it names the
+    // bound record: a key that names another lets them go at once (the current project and
+    // scenario stay bound; their Editar and Guardar refuse another key instead).
+    void ClaveEditada(const Protocolo& p, QLabel* StatusPanel);
+    // The data set's current record changed: while the fields are bound, a key control that is
+    // not bound names the record they show.
+    void RegistroMovido(const Protocolo& p);
     // True when there is a current scenario; otherwise the user is told and false.
     bool ExisteEscenario();
     // Rows of a table of the program; 0 when the table does not exist.
@@ -89,23 +126,19 @@ public:
     Interaccion& interaccion();
 
 private:
-    void buscarOCrear(QObject* Sender, int& Key, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
-        BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel, bool ClaveAutomatica,
-        int TabOrderNuevo);
-    void cancelar(int& Key, DataSource*& DataSource, QWidget* Panel, const QString& KeyField,
-        BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
-    void borrar(int& Key, DataSource* DataSource, QWidget* Panel, const QString& KeyField,
-        BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel);
+    void buscarOCrear(QObject* Sender, int& Key, const Protocolo& p, QLabel* StatusPanel);
+    void cancelar(int& Key, Protocolo& p, QLabel* StatusPanel);
+    void borrar(int& Key, const Protocolo& p, QLabel* StatusPanel);
+    // Before Editar: the record edited is the one the key control names, and the fields are
+    // bound to it; false (the user told) when the key names another record than the current one.
+    bool editarLaDeLaClave(const Protocolo& p);
     // Lets go of the record shown for a key that is refused or names no record: unbinds the panel
-    // and clears the mode; the current project and scenario stay bound, and the key control
-    // names them again. No field stays bound to a record other than the one whose key is shown.
-    void soltar(const DataSet* ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
-        const QString& Entity, QLabel* StatusPanel);
+    // and clears the mode; a window that is always bound keeps its record, and the key control
+    // names it again. No field stays bound to a record other than the one whose key is shown.
+    void soltar(const Protocolo& p, QLabel* StatusPanel);
     // Starts a new record; when the data set refuses it, the panel is let go first.
-    void nuevo(DataSet& ds, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
-        const QString& Entity, QLabel* StatusPanel);
-    void insertar(DataSource* DataSource, QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl,
-        const QString& Entity, QLabel* StatusPanel, int TabOrderNuevo);
+    void nuevo(DataSet& ds, const Protocolo& p, QLabel* StatusPanel);
+    void insertar(const Protocolo& p, QLabel* StatusPanel);
 
     TModulo& m_modulo;
 };

@@ -100,8 +100,25 @@ void VentanaMdi::MostrarError(const QString& texto)
 void VentanaMdi::ConfigurarProtocolo(const Protocolo& p)
 {
     m_protocolo = p;
-    if (p.KeyControl)
+    m_protocolo.PoliticaDeEntidad();
+    for (const auto& c : m_conexionesProtocolo)
+        disconnect(c);
+    m_conexionesProtocolo.clear();
+    if (p.KeyControl) {
         ReenviarTeclas(p.KeyControl);
+        // A key typed over the one shown lets the fields go at once: nothing typed next lands
+        // on the record shown before.
+        m_conexionesProtocolo << connect(p.KeyControl, &QLineEdit::textEdited, this, [this] {
+            try {
+                m_kit.ClaveEditada(m_protocolo, m_panelEstado);
+            } catch (const ErrorUsuario& e) {
+                MostrarError(e.texto());
+            }
+        });
+    }
+    if (p.DataSource && p.KeyControl)
+        m_conexionesProtocolo << connect(
+            p.DataSource, &DataSource::datosCambiados, this, [this] { m_kit.RegistroMovido(m_protocolo); });
 }
 
 void VentanaMdi::ReenviarTeclas(QWidget* control)
@@ -119,10 +136,8 @@ void VentanaMdi::ConectarBoton(QAbstractButton* boton, int codigo, Qt::KeyboardM
 int VentanaMdi::Tecla(QObject* emisor, int codigo, Qt::KeyboardModifiers estado)
 {
     int key = codigo;
-    Protocolo& p = m_protocolo;
     try {
-        m_kit.ManejarTeclas(emisor, key, estado, p.DataSource, p.Panel, p.KeyField, p.KeyControl, p.Entity,
-            m_panelEstado, p.ClaveAutomatica, p.Navigator, p.TabOrderNuevo, p.TabOrderEditar);
+        m_kit.ManejarTeclas(emisor, key, estado, m_protocolo, m_panelEstado);
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
     }
@@ -149,9 +164,8 @@ void VentanaMdi::AbrirEnLaClaveMostrada()
 
 void VentanaMdi::mostrarClave(const QString& clave)
 {
-    Protocolo& p = m_protocolo;
     try {
-        m_kit.MostrarClave(clave, p.DataSource, p.Panel, p.KeyField, p.KeyControl, p.Entity, m_panelEstado);
+        m_kit.MostrarClave(clave, m_protocolo, m_panelEstado);
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
     }

@@ -24,19 +24,6 @@ class DataSource;
 class FiltroCtrlTab;
 class Navegador;
 
-// What a maintenance window hands to the record keyboard protocol (ManejarTeclas).
-struct Protocolo {
-    peln::DataSource* DataSource = nullptr;
-    QWidget* Panel = nullptr;
-    QString KeyField;
-    BusquedaDialogoDatos* KeyControl = nullptr;
-    QString Entity;
-    bool ClaveAutomatica = false;
-    Navegador* Navigator = nullptr;
-    int TabOrderNuevo = 0;
-    int TabOrderEditar = 0;
-};
-
 class VentanaMdi : public QWidget {
     Q_OBJECT
 public:
@@ -106,6 +93,7 @@ private:
     void seguirMarco();
 
     Protocolo m_protocolo;
+    QList<QMetaObject::Connection> m_conexionesProtocolo;
     QString m_clavePendiente; // the key the window opens on, until it is shown
     bool m_enLaClaveMostrada = false; // opens on its key control's key when first shown
     void mostrarClave(const QString& clave);

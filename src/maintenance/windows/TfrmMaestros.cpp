@@ -336,11 +336,19 @@ bool TfrmOperadores::eventFilter(QObject* objeto, QEvent* evento)
     if (!teclas::DelProtocolo(key, estado))
         return false;
     // The grid's keys act on its rows, with the first page's key, fields, navigator and mode.
-    DataSource* fuente = Kit().modulo().DS(QStringLiteral("DSOperadoresLocalidad"));
+    // The key control names the operator, not the grid's row: Editar and Guardar act on the
+    // grid's current row; a deletion still goes by the key shown, the operator's.
+    Protocolo p;
+    p.DataSource = Kit().modulo().DS(QStringLiteral("DSOperadoresLocalidad"));
+    p.Panel = Panel01;
+    p.KeyField = QStringLiteral("IdLocalidad");
+    p.KeyControl = dbeId;
+    p.Entity = QStringLiteral("Operador");
+    p.Navigator = DBNavigator;
+    p.ClaveMostrada = key == teclas::Suprimir && estado == Qt::ControlModifier;
     const QWidget* focoAntes = QApplication::focusWidget();
     try {
-        Kit().ManejarTeclas(wwDBGrid, key, estado, fuente, Panel01, QStringLiteral("IdLocalidad"), dbeId,
-            QStringLiteral("Operador"), PanelEstado(), false, DBNavigator, 0, 0);
+        Kit().ManejarTeclas(wwDBGrid, key, estado, p, PanelEstado());
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
     }
