@@ -246,19 +246,13 @@ bool FlujoLibro(const char* archivo, Bytes& libro, std::string& error)
     return true;
 }
 
-} // namespace
-
-bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::string& error)
+// Walks the records of the workbook stream: `cada(tipo, cuerpo, largo, hoja, desde)` for each,
+// with the sheet (in BOUNDSHEET order, from 0) whose substream holds it, -1 in the globals;
+// `desde` is where the record starts.
+template <class Cada> void Recorrer(const Bytes& libro, Cada&& cada)
 {
-    Bytes libro;
-    if (!FlujoLibro(archivo, libro, error))
-        return false;
-    // The sheets by where their substream starts, in the workbook's order.
-    std::map<std::uint32_t, unsigned> hojas;
+    std::map<std::uint32_t, unsigned> inicios; // a sheet's substream start -> its index
     std::vector<int> pila; // substreams open: the sheet's index, or -1
-    bool biff8 = true;
-    bool pendiente = false; // a text result follows in the next STRING record
-    std::tuple<unsigned, unsigned, unsigned> celdaPendiente;
     for (std::size_t p = 0; p + 4 <= libro.size();) {
         const unsigned tipo = U16(&libro[p]);
         const std::size_t largo = U16(&libro[p + 2]);
@@ -266,25 +260,40 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
         if (cuerpo + largo > libro.size())
             break;
         const unsigned char* d = &libro[cuerpo];
+        if (tipo == 0x0809) { // BOF
+            const auto i = inicios.find(std::uint32_t(p));
+            pila.push_back(i != inicios.end() ? int(i->second) : -1);
+        } else if (tipo == 0x000A && !pila.empty()) { // EOF
+            pila.pop_back();
+        } else if (tipo == 0x0085 && largo >= 4) { // BOUNDSHEET
+            inicios.emplace(U32(d), unsigned(inicios.size()));
+        }
+        cada(tipo, d, largo, pila.empty() ? -1 : pila.back(), p);
+        p = cuerpo + largo;
+    }
+}
+
+} // namespace
+
+bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::string& error)
+{
+    Bytes libro;
+    if (!FlujoLibro(archivo, libro, error))
+        return false;
+    bool biff8 = true;
+    bool primero = true;
+    bool pendiente = false; // a text result follows in the next STRING record
+    std::tuple<unsigned, unsigned, unsigned> celdaPendiente;
+    Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t) {
         switch (tipo) {
         case 0x0809: // BOF
-            if (pila.empty() && largo >= 2)
+            if (primero && largo >= 2)
                 biff8 = U16(d) >= 0x0600;
-            pila.push_back(hojas.count(std::uint32_t(p)) ? int(hojas[std::uint32_t(p)]) : -1);
-            break;
-        case 0x000A: // EOF
-            if (!pila.empty())
-                pila.pop_back();
-            break;
-        case 0x0085: // BOUNDSHEET
-            if (largo >= 4) {
-                const unsigned indice = unsigned(hojas.size());
-                hojas.emplace(U32(d), indice);
-            }
+            primero = false;
             break;
         case 0x0006: // FORMULA
-            if (largo >= 14 && !pila.empty() && pila.back() >= 0) {
-                const auto celda = std::make_tuple(unsigned(pila.back()), unsigned(U16(d)), unsigned(U16(d + 2)));
+            if (largo >= 14 && hoja >= 0) {
+                const auto celda = std::make_tuple(unsigned(hoja), unsigned(U16(d)), unsigned(U16(d + 2)));
                 ResultadoFormula r;
                 const unsigned char* v = d + 6;
                 if (v[6] == 0xFF && v[7] == 0xFF) {
@@ -334,8 +343,7 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
         default:
             break;
         }
-        p = cuerpo + largo;
-    }
+    });
     return true;
 }
 
@@ -527,9 +535,9 @@ bool LeerLibroPropio(
     std::vector<std::string> textos;
     std::map<unsigned, std::string> formatos;
     std::vector<unsigned> xfs; // their number formats
-    std::map<std::uint32_t, unsigned> inicios; // a sheet's substream start -> its index
+    std::vector<bool> deTrabajo; // which sheets hold cells (not charts or macros)
     double desfase = 0;
-    std::vector<int> pila;
+    bool primero = true, biff8 = true;
     auto celda = [&](int hoja, unsigned fila, unsigned col, unsigned xf, double v) {
         CeldaPropia c{fila, col, Numero, v, {}};
         const int clase = xf < xfs.size() ? ClaseFormato(xfs[xf], formatos) : 0;
@@ -539,39 +547,26 @@ bool LeerLibroPropio(
         }
         hojas[std::size_t(hoja)].celdas.push_back(std::move(c));
     };
-    for (std::size_t p = 0; p + 4 <= libro.size();) {
-        const unsigned tipo = U16(&libro[p]);
-        const std::size_t largo = U16(&libro[p + 2]);
-        const std::size_t cuerpo = p + 4;
-        if (cuerpo + largo > libro.size())
-            break;
-        const unsigned char* d = &libro[cuerpo];
-        const int hoja = pila.empty() ? -1 : pila.back();
+    Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t desde) {
         switch (tipo) {
         case 0x0809: // BOF
-            if (pila.empty() && (largo < 2 || U16(d) < 0x0600)) {
-                error = "no es BIFF8";
-                return false;
-            }
-            pila.push_back(inicios.count(std::uint32_t(p)) ? int(inicios[std::uint32_t(p)]) : -1);
-            break;
-        case 0x000A: // EOF
-            if (!pila.empty())
-                pila.pop_back();
+            if (primero)
+                biff8 = largo >= 2 && U16(d) >= 0x0600;
+            primero = false;
             break;
         case 0x0022: // DATEMODE
             if (largo >= 2 && U16(d) == 1)
                 desfase = 1462;
             break;
-        case 0x0085: // BOUNDSHEET: worksheets only
-            if (largo >= 8 && d[5] == 0) {
-                inicios.emplace(U32(d), unsigned(hojas.size()));
+        case 0x0085: // BOUNDSHEET
+            if (largo >= 4) {
                 HojaPropia h;
-                const std::size_t n = d[6];
-                const bool ancho = d[7] & 1;
+                const std::size_t n = largo >= 8 ? d[6] : 0;
+                const bool ancho = largo >= 8 && (d[7] & 1);
                 for (std::size_t i = 0; i < n && 8 + (i + 1) * (ancho ? 2 : 1) <= largo; ++i)
                     Utf8(h.nombre, ancho ? U16(d + 8 + 2 * i) : d[8 + i]);
                 hojas.push_back(std::move(h));
+                deTrabajo.push_back(largo >= 8 && d[5] == 0);
             }
             break;
         case 0x041E: // FORMAT
@@ -584,7 +579,7 @@ bool LeerLibroPropio(
             break;
         case 0x00FC: { // SST and its CONTINUE records
             std::vector<std::pair<const unsigned char*, std::size_t>> partes{{d, largo}};
-            std::size_t q = cuerpo + largo;
+            std::size_t q = desde + 4 + largo;
             while (q + 4 <= libro.size() && U16(&libro[q]) == 0x003C && q + 4 + U16(&libro[q + 2]) <= libro.size()) {
                 partes.emplace_back(&libro[q + 4], U16(&libro[q + 2]));
                 q += 4 + U16(&libro[q + 2]);
@@ -651,8 +646,17 @@ bool LeerLibroPropio(
         default:
             break;
         }
-        p = cuerpo + largo;
+    });
+    if (!biff8) {
+        error = "no es BIFF8";
+        return false;
     }
+    // Chart and macro sheets hold no cells.
+    std::vector<HojaPropia> hojasDeTrabajo;
+    for (std::size_t i = 0; i < hojas.size(); ++i)
+        if (deTrabajo[i])
+            hojasDeTrabajo.push_back(std::move(hojas[i]));
+    hojas = std::move(hojasDeTrabajo);
     if (hojas.empty()) {
         error = "no contiene hojas";
         return false;

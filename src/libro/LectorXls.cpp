@@ -310,27 +310,24 @@ ProcesoXls::Lectura ProcesoXls::leer(QByteArray& buf, int ms)
         buf.append(bloque, n);
         return Datos;
     }
-    // The stream ended: how the process did, given a moment to exit before it is ended.
+    // The stream ended: how the process did, given a moment to exit before it is ended. It is
+    // looked at without reaping it, so its group stays its own until the group is ended too.
     ::close(m_fd);
     m_fd = -1;
-    int estado = 0;
-    pid_t r = 0;
+    siginfo_t info{};
     for (int i = 0; i < 200; ++i) {
-        while ((r = ::waitpid(m_pid, &estado, WNOHANG)) < 0 && errno == EINTR) { }
-        if (r != 0)
+        info.si_pid = 0;
+        if (::waitid(P_PID, id_t(m_pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == m_pid)
             break;
         ::usleep(5000);
     }
-    if (r == m_pid) {
-        m_caido = WIFSIGNALED(estado);
-        m_conCodigo = WIFEXITED(estado) && WEXITSTATUS(estado) != 0;
-        // Anything it left behind in its group goes too.
-        ::kill(-m_pid, SIGKILL);
-        m_pid = -1;
+    if (info.si_pid == m_pid) {
+        m_caido = info.si_code == CLD_KILLED || info.si_code == CLD_DUMPED;
+        m_conCodigo = info.si_code == CLD_EXITED && info.si_status != 0;
     } else {
         m_caido = true;
-        terminar();
     }
+    terminar();
     return Fin;
 }
 
