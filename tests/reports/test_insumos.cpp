@@ -139,6 +139,25 @@ TEST_F(InsumosTest, ElInformeSumaCadaGrupo)
     EXPECT_TRUE(Seguidos(t, {QStringLiteral("Total"), QStringLiteral("845")}));
 }
 
+// The items are the last run's: the report names the traffic mode the scenario was computed in.
+TEST_F(InsumosTest, ElInformeNombraElModoDeTrafico)
+{
+    EXPECT_TRUE(Generar().LineaModo.isEmpty()) << "a scenario without parameters names no mode";
+    Sql(bd.con(), "INSERT INTO Parametros (IdVersion, IdProyecto, IdEscenario, ModoTrafico) VALUES (1, :p, 3, 1)",
+        {{"p", ProyectoNorte}});
+    struct Caso {
+        int modo;
+        const char* linea;
+    } casos[]
+        = {{1, "Modo de Tráfico: TPBCL"}, {2, "Modo de Tráfico: TPBCL + IX"}, {4, "Modo de Tráfico: TPBCL + IX + ISP"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo);
+        Sql(bd.con(), "UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = 3",
+            {{"m", c.modo}, {"p", ProyectoNorte}});
+        EXPECT_TRUE(Textos(PrepararInsumos(Generar())).contains(QString::fromUtf8(c.linea)));
+    }
+}
+
 TEST(E1, CircuitosDeErlangBEnE1)
 {
     const struct {

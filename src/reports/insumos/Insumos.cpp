@@ -129,7 +129,8 @@ InformeInsumos GenerarInsumos(Conexion& con, const ClaveEscenarioInforme& clave,
                        " AND IdEscenario = :e"),
         {{QStringLiteral("v"), clave.IdVersion}, {QStringLiteral("p"), clave.IdProyecto},
             {QStringLiteral("e"), clave.IdEscenario}});
-    r.LineaModo = QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
+    if (modo.isValid() && !modo.isNull())
+        r.LineaModo = QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
 
     Consulta q(con);
     q.Add(QString::fromUtf8(SqlInsumos));

@@ -45,7 +45,8 @@ struct InformeInsumos {
     ClaveEscenarioInforme clave;
     FiltrosInsumos filtros;
     QString NombreEscenario, NombreProyecto, NombreVersion;
-    QString LineaModo; // "Modo de Tráfico: " and the traffic mode the items were computed in
+    // "Modo de Tráfico: " and the traffic mode the items were computed in; empty without parameters.
+    QString LineaModo;
     // By component, subcomponent, input line and item.
     std::vector<FilaInsumo> filas;
     double Total() const;
