@@ -1,15 +1,16 @@
-// The cost distribution of the sample city beside one full run of the same scenario:
-// "Calcular" runs the model twice and splits the costs, so it should take little more
-// than two runs (target: at most 2.2 times one run).
+// What the cost distribution of the sample city adds to the model: "Calcular" runs the model
+// twice and splits the costs, so its own work (the preparation, the collection of costs and
+// demand, the split, the totals and the stored results: everything outside its two runs) should
+// be small beside one run (target: at most 10 % of one run).
 //
-// The city is built, loaded and run once in a process of its own. Then each round measures
-// two runs in a row, one incremental and one weighted distribution, each in a new process on a
-// fresh copy of that file, so that no measure inherits the caches, the grown tables or the
-// write-ahead log of another; the order within a round turns, so a slower moment of the machine
-// weighs on all three. A distribution runs the model twice in one process, the first time cold
-// and the second warm, so "one run" is the mean of the two runs in a row of the same round.
-// Each round gives one ratio per method; the figures are the medians and the spread
-// (least–greatest) over the rounds, and the check is on the median ratio.
+// The city is built, loaded and run once in a process of its own. Each round then measures one
+// incremental and one weighted distribution, each in a new process on a fresh copy of that file,
+// so that no measure inherits the caches, the grown tables or the write-ahead log of another.
+// Within that process the distribution's own work and its two runs are timed on the same clock in
+// the same moments, so the ratio of the two does not follow the machine's load, as a comparison
+// with a run in another process would. "One run" is the mean of the distribution's two runs (the
+// first cold, the second warm). The figures are the medians and the spread (least–greatest) over
+// the rounds; the check is on the median ratio of each method.
 //
 //   bench_distribucion                 factor 25 (the large sample), seven rounds
 //   bench_distribucion --factor F      another size
@@ -86,31 +87,14 @@ int Preparar(const QString& archivo, ejemplo::Escala escala)
     return 0;
 }
 
-// Child: one measure on a fresh copy: "corrida" (two runs in a row; "one run" is their mean),
-// "incremental" or "ponderada". One line "M;what;s;outside the runs s;warnings;first run s;second
-// run s".
+// Child: one distribution on a fresh copy, "incremental" or "ponderada". One line "M;what;s;outside
+// the runs s;warnings;first run s;second run s".
 int Medir(const QString& archivo, const QString& que)
 {
     Conexion con;
     con.Abrir(archivo);
     NoCalculado(con);
     QElapsedTimer t;
-    if (que == u"corrida") {
-        // Two runs one after the other, as a distribution does them: the first starts cold (catalogues,
-        // statements and pages read for the first time in the process), the second warm.
-        double s[2] = {0, 0};
-        for (double& x : s) {
-            NoCalculado(con);
-            t.start();
-            if (!ejemplo::Calcular(con, ejemplo::kProyecto, ejemplo::kEscenario).calculado) {
-                std::fprintf(stderr, "la corrida falló\n");
-                return 1;
-            }
-            x = t.nsecsElapsed() / 1e9;
-        }
-        std::printf("M;%s;%.3f;0;0;%.3f;%.3f\n", qPrintable(que), (s[0] + s[1]) / 2, s[0], s[1]);
-        return 0;
-    }
     const auto tipo = que == u"incremental" ? distribucion::TipoDistribucion::Incremental
                                             : distribucion::TipoDistribucion::Ponderada;
     Nada nada;
@@ -167,15 +151,17 @@ int main(int argc, char** argv)
     std::printf("factores %g y %g: %s centrales, %s bucles (construida, cargada y calculada en %s s)\n",
         escala.centrales, escala.bucles, qPrintable(t[0]), qPrintable(t[1]), qPrintable(t[2]));
 
-    const QStringList medidas = {QStringLiteral("corrida"), QStringLiteral("incremental"), QStringLiteral("ponderada")};
-    std::vector<double> corrida, incremental, ponderada, propioInc, propioPon, razonInc, razonPon, enDistribucion,
-        primera, segunda;
+    constexpr double Objetivo = 0.10; // of one run
+    const QStringList medidas = {QStringLiteral("incremental"), QStringLiteral("ponderada")};
+    struct Metodo {
+        std::vector<double> total, propio, corrida, razon;
+    } metodos[2];
     QString avisos;
     for (int ronda = 0; ronda < veces; ++ronda) {
-        double tiempos[3] = {0, 0, 0};
-        // The order turns each round: run first, then in the middle, then last.
-        for (int k = 0; k < 3; ++k) {
-            const int i = (k + ronda) % 3;
+        QString linea = QStringLiteral("  ronda %1:").arg(ronda + 1);
+        // The order turns each round, so a slower moment of the machine does not fall on one method.
+        for (int k = 0; k < 2; ++k) {
+            const int i = (k + ronda) % 2;
             if (!Copiar(base, copia))
                 return 1;
             const QStringList m
@@ -183,41 +169,39 @@ int main(int argc, char** argv)
                     QStringLiteral("M"));
             if (m.size() < 6)
                 return 1;
-            if (i > 0)
-                enDistribucion.push_back(m[4].toDouble() + m[5].toDouble());
-            else {
-                primera.push_back(m[4].toDouble());
-                segunda.push_back(m[5].toDouble());
-            }
-            tiempos[i] = m[1].toDouble();
-            if (i == 1)
-                propioInc.push_back(m[2].toDouble());
-            if (i == 2)
-                propioPon.push_back(m[2].toDouble());
-            if (i > 0)
-                avisos = m[3];
+            Metodo& x = metodos[i];
+            const double una = (m[4].toDouble() + m[5].toDouble()) / 2;
+            x.total.push_back(m[1].toDouble());
+            x.propio.push_back(m[2].toDouble());
+            x.corrida.push_back(una);
+            x.razon.push_back(m[2].toDouble() / una);
+            avisos = m[3];
         }
-        corrida.push_back(tiempos[0]);
-        incremental.push_back(tiempos[1]);
-        ponderada.push_back(tiempos[2]);
-        razonInc.push_back(tiempos[1] / tiempos[0]);
-        razonPon.push_back(tiempos[2] / tiempos[0]);
-        std::printf("  ronda %d: corrida %.3f s, incremental %.3f s (%.2f veces), ponderada %.3f s (%.2f veces)\n",
-            ronda + 1, tiempos[0], tiempos[1], razonInc.back(), tiempos[2], razonPon.back());
+        for (int i = 0; i < 2; ++i)
+            linea += QStringLiteral(" %1 %2 s (propio %3 s, %4 % de una corrida de %5 s)")
+                         .arg(medidas[i])
+                         .arg(metodos[i].total.back(), 0, 'f', 3)
+                         .arg(metodos[i].propio.back(), 0, 'f', 3)
+                         .arg(100 * metodos[i].razon.back(), 0, 'f', 1)
+                         .arg(metodos[i].corrida.back(), 0, 'f', 3);
+        std::printf("%s\n", qPrintable(linea));
         std::fflush(stdout);
     }
 
-    const Resumen ri = Resumir(razonInc), rp = Resumir(razonPon);
     std::printf("%d rondas, mediana (mínimo–máximo):\n", veces);
-    std::printf("una corrida completa           %s s (la media de dos seguidas: la primera %s s, la segunda %s s)\n",
-        qPrintable(Texto(Resumir(corrida))), qPrintable(Texto(Resumir(primera))), qPrintable(Texto(Resumir(segunda))));
-    std::printf("distribución incremental       %s s, fuera de las corridas %s s\n",
-        qPrintable(Texto(Resumir(incremental))), qPrintable(Texto(Resumir(propioInc))));
-    std::printf("  veces la corrida de su ronda %s (objetivo <= 2.2)\n", qPrintable(Texto(ri, 2)));
-    std::printf("distribución ponderada         %s s, fuera de las corridas %s s\n",
-        qPrintable(Texto(Resumir(ponderada))), qPrintable(Texto(Resumir(propioPon))));
-    std::printf("  veces la corrida de su ronda %s (objetivo <= 2.2)\n", qPrintable(Texto(rp, 2)));
-    std::printf("las dos corridas de una distribución, juntas    %s s\n", qPrintable(Texto(Resumir(enDistribucion))));
+    bool bien = true;
+    for (int i = 0; i < 2; ++i) {
+        const Metodo& x = metodos[i];
+        std::vector<double> porcentaje;
+        for (double r : x.razon)
+            porcentaje.push_back(100 * r);
+        const Resumen r = Resumir(x.razon);
+        bien = bien && r.mediana <= Objetivo;
+        std::printf("distribución %-12s %s s; una corrida %s s\n", qPrintable(medidas[i]),
+            qPrintable(Texto(Resumir(x.total))), qPrintable(Texto(Resumir(x.corrida))));
+        std::printf("  fuera de sus dos corridas  %s s = %s %% de una corrida (objetivo <= %.0f %%)\n",
+            qPrintable(Texto(Resumir(x.propio))), qPrintable(Texto(Resumir(porcentaje), 1)), 100 * Objetivo);
+    }
     std::printf("advertencias de la última distribución: %s\n", qPrintable(avisos));
-    return ri.mediana <= 2.2 && rp.mediana <= 2.2 ? 0 : 1;
+    return bien ? 0 : 1;
 }

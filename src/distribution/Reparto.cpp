@@ -1,10 +1,12 @@
 #include "Reparto.h"
 
 #include "data/Numeros.h"
+#include "data/Regional.h"
 
 #include <QHash>
 #include <QSet>
 #include <cmath>
+#include <functional>
 
 namespace peln::distribucion {
 
@@ -132,39 +134,44 @@ void CalcularPonderadores(std::vector<Ponderador>& ponderadores, const Demanda& 
     }
 }
 
-QString ValidarPonderadores(const std::vector<Ponderador>& ponderadores, const Demanda& d)
+namespace {
+
+// The first weight out of range, named with its component; `conMaximo` says whether a weight's
+// maximum is known, otherwise only a negative weight is refused (and no maximum is named).
+QString PrimerPonderadorFueraDeRango(
+    const std::vector<Ponderador>& ponderadores, const std::function<bool(const Ponderador&)>& conMaximo)
 {
-    const bool hayMaximo = d.ParticipacionSA() != 0;
     for (const Ponderador& p : ponderadores) {
         if (p.idComponente.isEmpty())
             continue;
+        const bool hayMaximo = conMaximo(p);
         const double w = p.PonderadorServicioAdicional;
+        const double maximo = p.MaximoPonderadorTrafico;
         // The maximum is a quotient: a weight typed as the shown maximum must still pass.
-        const double tolerancia = 1e-9 * std::max(1.0, std::abs(p.MaximoPonderadorTrafico));
-        if (w < 0 || (hayMaximo && w > p.MaximoPonderadorTrafico + tolerancia))
+        const double tolerancia = 1e-9 * std::max(1.0, std::abs(maximo));
+        if (w < 0 && !hayMaximo)
+            return QStringLiteral("El ponderador de tráfico del componente %1 no puede ser negativo.")
+                .arg(p.idComponente);
+        if (w < 0 || (hayMaximo && w > maximo + tolerancia))
             return QStringLiteral("El ponderador de tráfico del componente %1 debe estar entre 0 y %2 "
                                   "(el máximo para esta demanda).")
-                .arg(p.idComponente)
-                .arg(p.MaximoPonderadorTrafico, 0, 'g', 15);
+                .arg(p.idComponente, QString::number(maximo, 'g', 15).replace(u'.', Regional::Actual().decimal));
     }
     return {};
 }
 
+} // namespace
+
+QString ValidarPonderadores(const std::vector<Ponderador>& ponderadores, const Demanda& d)
+{
+    const bool hayMaximo = d.ParticipacionSA() != 0;
+    return PrimerPonderadorFueraDeRango(ponderadores, [hayMaximo](const Ponderador&) { return hayMaximo; });
+}
+
 QString ValidarPonderadores(const std::vector<Ponderador>& ponderadores)
 {
-    for (const Ponderador& p : ponderadores) {
-        if (p.idComponente.isEmpty())
-            continue;
-        const double w = p.PonderadorServicioAdicional;
-        const double maximo = p.MaximoPonderadorTrafico;
-        const double tolerancia = 1e-9 * std::max(1.0, std::abs(maximo));
-        if (w < 0 || (maximo > 0 && w > maximo + tolerancia))
-            return QStringLiteral("El ponderador de tráfico del componente %1 debe estar entre 0 y %2 "
-                                  "(el máximo para esta demanda).")
-                .arg(p.idComponente)
-                .arg(maximo, 0, 'g', 15);
-    }
-    return {};
+    return PrimerPonderadorFueraDeRango(
+        ponderadores, [](const Ponderador& p) { return p.MaximoPonderadorTrafico > 0; });
 }
 
 void RepartirCostosConjuntos(

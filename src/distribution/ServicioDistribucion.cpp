@@ -217,6 +217,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         return r;
     }
     avance(0);
+    r.modoAnterior = ModoEscenario(m_con, idProyecto, idEscenario);
 
     m_corredor = &corredor;
     struct Fin {
@@ -260,7 +261,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     if (detenido())
         return r;
 
-    prepararCorrida(clave, 2);
+    prepararCorrida(clave, ModoFinal);
     if (!corrida(kConInterconexion))
         return r;
     avance(80);
@@ -331,6 +332,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     avance(100);
 
     r.hecho = true;
+    r.modoFinal = ModoEscenario(m_con, idProyecto, idEscenario);
     r.demanda = demanda;
     r.ponderadores = std::move(ponderadores);
     return r;
@@ -346,11 +348,64 @@ void ServicioDistribucion::SolicitarDetencion()
 QString ServicioDistribucion::TextoFinal(const ResultadoDistribucion& r)
 {
     const double distribuido = r.calculo.resumen.size() >= 12 ? r.calculo.resumen[11].Anualidad : 0.0;
-    return QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; sin asignar: %3.\n"
-                          "Distribución de costos terminada con %4 advertencia(s).")
-        .arg(Monto(r.costoEscenario), Monto(distribuido), Monto(r.noAsignado))
-        .arg(r.avisos.size());
+    return QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; sin asignar: %3.\n")
+               .arg(Monto(r.costoEscenario), Monto(distribuido), Monto(r.noAsignado))
+        + TextoModoFinal(r)
+        + QStringLiteral("Distribución de costos terminada con %1 advertencia(s).").arg(r.avisos.size());
 }
+
+// ---- The traffic mode the distribution leaves
+
+namespace {
+
+QVariant ValorModo(Conexion& con, int idProyecto, int idEscenario)
+{
+    return Consulta::Valor(con,
+        QStringLiteral("SELECT pa.ModoTrafico FROM Parametros pa JOIN Escenarios es ON es.IdProyecto = pa.IdProyecto "
+                       "AND es.IdEscenario = pa.IdEscenario AND es.IdVersion = pa.IdVersion "
+                       "WHERE es.IdProyecto = :p AND es.IdEscenario = :e"),
+        {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}});
+}
+
+QString NombreModo(Conexion& con, int modo)
+{
+    const QVariant d = Consulta::Valor(con,
+        QStringLiteral("SELECT Descripcion FROM ModosTrafico WHERE ModoTrafico = :m"), {{QStringLiteral("m"), modo}});
+    const QString texto = d.isNull() ? QString() : d.toString().trimmed();
+    return texto.isEmpty() ? QString::number(modo) : QStringLiteral("%1 - %2").arg(modo).arg(texto);
+}
+
+} // namespace
+
+QString ServicioDistribucion::TextoModoFinal(const ResultadoDistribucion& r)
+{
+    if (r.modoFinal.isEmpty())
+        return {};
+    QString t = QStringLiteral("El escenario queda calculado en el modo de tráfico %1, con los costos de esa corrida")
+                    .arg(r.modoFinal);
+    if (!r.modoAnterior.isEmpty() && r.modoAnterior != r.modoFinal)
+        t += QStringLiteral(" (antes estaba en el modo %1)").arg(r.modoAnterior);
+    return t + QStringLiteral(".\n");
+}
+
+QString ServicioDistribucion::ModoEscenario(Conexion& con, int idProyecto, int idEscenario)
+{
+    const QVariant v = ValorModo(con, idProyecto, idEscenario);
+    return v.isValid() && !v.isNull() ? NombreModo(con, v.toInt()) : QString();
+}
+
+QString ServicioDistribucion::PreguntaModo(Conexion& con, int idProyecto, int idEscenario)
+{
+    const QVariant v = ValorModo(con, idProyecto, idEscenario);
+    if (!v.isValid() || v.isNull() || v.toInt() == ModoFinal)
+        return {};
+    return QStringLiteral("El escenario está en el modo de tráfico %1. La distribución lo calcula sin y con "
+                          "interconexión y lo deja calculado en el modo de tráfico %2, con los costos de esa "
+                          "corrida: los informes mostrarán esos costos. ¿Desea continuar?")
+        .arg(NombreModo(con, v.toInt()), NombreModo(con, ModoFinal));
+}
+
+// ----
 
 void ServicioDistribucion::ponerEnCeroEntradas(const ClaveEscenario& clave)
 {

@@ -78,6 +78,9 @@ struct ResultadoDistribucion {
     double costoEscenario = 0; // the scenario's annual costs as the second run wrote them, whole units
     double noAsignado = 0; // the part of it the warnings name
     double distribuido = 0; // item 12 of the summary: what the services' costs add up to
+    // The traffic mode the scenario had before and the one it is left computed in ("2 - ..."), as the
+    // closing message names them.
+    QString modoAnterior, modoFinal;
     Distribucion calculo;
     Demanda demanda;
     std::vector<Ponderador> ponderadores;
@@ -94,8 +97,19 @@ public:
     // step, the run in progress included, and rolls everything back.
     void SolicitarDetencion();
 
-    // The closing line of a distribution: "... con N advertencia(s)" and the amount left out.
+    // The closing line of a distribution: "... con N advertencia(s)", the amount left out and the
+    // traffic mode the scenario is left computed in.
     static QString TextoFinal(const ResultadoDistribucion& r);
+
+    // The runs leave the scenario in the mode of the second one, with that run's costs.
+    static constexpr int ModoFinal = 2;
+    // "El escenario queda calculado en el modo de tráfico ..." with the earlier mode when it differs.
+    static QString TextoModoFinal(const ResultadoDistribucion& r);
+    // The scenario's traffic mode as "n - description", or empty without a parameters row.
+    static QString ModoEscenario(Conexion& con, int idProyecto, int idEscenario);
+    // What "Calcular" asks before it starts when the scenario is in another mode than ModoFinal;
+    // empty when there is nothing to ask.
+    static QString PreguntaModo(Conexion& con, int idProyecto, int idEscenario);
 
     // The demand figures as InfoCXDistr holds them (SA and total links come from the run).
     static Demanda LeerDemanda(Conexion& con);

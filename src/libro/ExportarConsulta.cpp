@@ -2,6 +2,7 @@
 
 #include "ArchivoLibro.h"
 #include "EscritorXlsx.h"
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/schema/Esquema.h"
@@ -46,13 +47,27 @@ QString NombreHoja(const QString& nombre)
     return n.isEmpty() ? QStringLiteral("Datos") : n;
 }
 
-// A text longer than a cell holds is cut, ending with a note that says so and how long it was.
+// Characters of a text: a pair of UTF-16 surrogates is one.
+qsizetype Caracteres(const QString& t)
+{
+    qsizetype n = t.size();
+    for (const QChar c : t)
+        if (c.isLowSurrogate())
+            --n;
+    return n;
+}
+
+// A text longer than a cell holds (in UTF-16 units, as the spreadsheet counts them) is cut, never
+// inside a character, ending with a note that says so and how many characters it had.
 Celda TextoEnCelda(const QString& t)
 {
     if (t.size() <= MaxTextoCeldaExportada)
         return Celda::DeTexto(t);
-    const QString nota = NotaTextoCortado(t.size());
-    return Celda::DeTexto(t.left(MaxTextoCeldaExportada - nota.size()) + nota);
+    const QString nota = NotaTextoCortado(Caracteres(t));
+    qsizetype corte = MaxTextoCeldaExportada - nota.size();
+    if (corte > 0 && t[corte - 1].isHighSurrogate())
+        --corte;
+    return Celda::DeTexto(t.left(corte) + nota);
 }
 
 // Dates read from SQLite arrive as ISO text.
@@ -89,8 +104,9 @@ QString ClaveNombre(QString n)
 }
 
 // The names the statement declares, first found first: its aliases as written, then the declared
-// columns of the tables it reads, then every other name in its text.
-QHash<QString, QString> NombresDeclarados(const QString& sql)
+// columns of the tables it reads, then (given a connection) every column the database's catalogue
+// holds for them, such as one a user added, then every other name in its text.
+QHash<QString, QString> NombresDeclarados(const QString& sql, Conexion* con)
 {
     QHash<QString, QString> r;
     const auto agregar = [&r](const QString& n) {
@@ -108,68 +124,26 @@ QHash<QString, QString> NombresDeclarados(const QString& sql)
     }
     static const QRegularExpression tabla(
         QStringLiteral("\\b(?:FROM|JOIN)\\s+([A-Za-z_][A-Za-z0-9_]*)"), QRegularExpression::CaseInsensitiveOption);
-    for (auto it = tabla.globalMatch(sql); it.hasNext();)
-        if (const Tabla* t = Esquema::Buscar(it.next().captured(1)))
+    QStringList leidas;
+    for (auto it = tabla.globalMatch(sql); it.hasNext();) {
+        leidas << it.next().captured(1);
+        if (const Tabla* t = Esquema::Buscar(leidas.last()))
             for (const Columna& c : t->columnas)
                 agregar(c.nombre);
+    }
+    // SQLite's reader drops the quotes inside a name; the catalogue has the name as it was made.
+    if (con)
+        for (const QString& t : leidas) {
+            Consulta q(*con);
+            q.Add(con->dialecto().ConsultaColumnas(t));
+            q.Open();
+            while (q.Next())
+                agregar(q.Value(0).toString());
+        }
     static const QRegularExpression nombre(QStringLiteral("\"(?:[^\"]|\"\")*\"|[A-Za-z_][A-Za-z0-9_]*"));
     for (auto it = nombre.globalMatch(sql); it.hasNext();) {
         const QString n = it.next().captured(0);
         agregar(n.startsWith(u'"') ? sinComillas(n) : n);
-    }
-    return r;
-}
-
-// The statement written out for the sheet, each bound value in place of its name, so the reader
-// sees what was selected. Only shown, never run.
-QString SentenciaConValores(const QString& sql, const ParametrosConsulta& params)
-{
-    if (params.empty())
-        return sql;
-    QHash<QString, QString> literales;
-    for (const auto& [n, v] : params) {
-        const QString nombre = n.startsWith(u':') ? n.mid(1) : n;
-        QString l;
-        if (v.isNull())
-            l = QStringLiteral("NULL");
-        else if (v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QDate
-            || v.typeId() == QMetaType::QDateTime)
-            l = QStringLiteral("'") + v.toString().replace(u'\'', QStringLiteral("''")) + QStringLiteral("'");
-        else if (v.typeId() == QMetaType::Bool)
-            l = v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-        else
-            l = v.toString();
-        literales.insert(nombre.toCaseFolded(), l);
-    }
-    QString r;
-    r.reserve(sql.size());
-    QChar comilla;
-    for (qsizetype i = 0; i < sql.size(); ++i) {
-        const QChar c = sql[i];
-        if (!comilla.isNull()) {
-            r += c;
-            if (c == comilla)
-                comilla = QChar();
-            continue;
-        }
-        if (c == u'\'' || c == u'"') {
-            comilla = c;
-            r += c;
-            continue;
-        }
-        if (c == u':' && i + 1 < sql.size() && (sql[i + 1].isLetter() || sql[i + 1] == u'_')
-            && (i == 0 || sql[i - 1] != u':')) {
-            qsizetype j = i + 1;
-            while (j < sql.size() && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
-                ++j;
-            const auto it = literales.constFind(sql.mid(i + 1, j - i - 1).toCaseFolded());
-            if (it != literales.cend()) {
-                r += it.value();
-                i = j - 1;
-                continue;
-            }
-        }
-        r += c;
     }
     return r;
 }
@@ -181,13 +155,21 @@ QString NotaTextoCortado(qsizetype largo)
     return QStringLiteral(" [...] (texto cortado: tenía %1 caracteres)").arg(largo);
 }
 
-QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql)
+namespace {
+
+QStringList Encabezados(const QStringList& campos, const QHash<QString, QString>& declarados)
 {
-    const QHash<QString, QString> declarados = NombresDeclarados(sql);
     QStringList r;
     for (const QString& c : campos)
         r << declarados.value(ClaveNombre(c), c);
     return r;
+}
+
+} // namespace
+
+QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql, Conexion* con)
+{
+    return Encabezados(campos, NombresDeclarados(sql, con));
 }
 
 QString MensajeDemasiadasFilas()
@@ -209,6 +191,8 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
 {
     if (ContarFilasConsulta(con, sql, params) >= MaxFilasExportacion)
         throw ErrorUsuario(MensajeDemasiadasFilas());
+    // The catalogue is read before the rows: a server connection streams one result at a time.
+    const QHash<QString, QString> declarados = NombresDeclarados(sql, &con);
     Consulta q(con);
     q.Add(sql);
     Vincular(q, params);
@@ -220,7 +204,7 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
         tipos.push_back(static_cast<QMetaType::Type>(rec.field(i).metaType().id()));
         campos << rec.fieldName(i);
     }
-    const QStringList encabezados = EncabezadosDeclarados(campos, sql);
+    const QStringList encabezados = Encabezados(campos, declarados);
 
     const QString destino = NombreXlsx(archivo);
     EscribirConReemplazo(destino, [&](const QString& temporal) {
@@ -244,7 +228,11 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
             w.AnchoColumna(c, std::clamp(static_cast<double>(encabezados[c].size()) + 2, 12.0, 40.0));
         w.Escribir(0, 0, TextoEnCelda(nombre), idTitulo);
         w.Escribir(1, 0, Celda::DeFecha(fecha), idFecha);
-        w.Escribir(2, 0, TextoEnCelda(SentenciaConValores(sql, params)), 0);
+        // Row 3 stays empty: the statement is the program's, not the reader's.
+        Formato entero, decimal;
+        entero.formatoNumero = CodigoLibroNumero(1);
+        decimal.formatoNumero = CodigoLibroNumero(0.5);
+        const int idEntero = w.RegistrarFormato(entero), idDecimal = w.RegistrarFormato(decimal);
         for (int c = 0; c < rec.count(); ++c)
             w.Escribir(FilaEncabezados, c, TextoEnCelda(encabezados[c]), idNegrita);
         qint64 filas = 0;
@@ -260,6 +248,9 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
                     // A moment at midnight is a day: written without a time.
                     const bool dia = celda.numero == std::floor(celda.numero);
                     id = dia ? idDiaDatos : idFechaDatos;
+                    celda.formato = static_cast<std::uint32_t>(id);
+                } else if (celda.tipo == TipoCelda::Numero) {
+                    id = CodigoLibroNumero(celda.numero) == entero.formatoNumero ? idEntero : idDecimal;
                     celda.formato = static_cast<std::uint32_t>(id);
                 }
                 w.Escribir(f, c, celda, id);

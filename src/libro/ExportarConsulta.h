@@ -1,6 +1,7 @@
 #pragma once
 // A statement's result to a spreadsheet with the generic layout: the data set's
-// name as title, the date, the statement, the column names, then the rows.
+// name as title, the date, an empty row, the column names, then the rows, every
+// number with a display format.
 
 #include <QDateTime>
 #include <QString>
@@ -20,15 +21,17 @@ constexpr qint64 MaxFilasExportacion = 65535;
 // "Demasiados Registros para Mostrar (Max. 65535)."
 QString MensajeDemasiadasFilas();
 
-// The most characters a spreadsheet cell holds; a longer text is cut to it, ending with
-// NotaTextoCortado of its length.
+// The most UTF-16 units a spreadsheet cell holds; a longer text is cut to it, never inside a
+// character, ending with NotaTextoCortado of its length in characters.
 constexpr qsizetype MaxTextoCeldaExportada = 32767;
 QString NotaTextoCortado(qsizetype largo);
 
 // The headers of a result: each column name as the statement declares it (an alias as written,
 // a column as its table declares it), whatever the engine did to its spelling; a name the
 // statement does not declare stays as the engine gave it.
-QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql);
+// With a connection, a column of a table the statement reads that the program does not declare
+// (one a user added) is named as the database's catalogue holds it.
+QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql, Conexion* con = nullptr);
 
 // Rows the statement returns. `sql` is a statement built by the program.
 qint64 ContarFilasConsulta(Conexion& con, const QString& sql, const ParametrosConsulta& params = {});

@@ -176,6 +176,11 @@ QString CodigoLibroFecha()
     return CodigoLibroDia() + QStringLiteral(" hh:mm");
 }
 
+QString CodigoLibroNumero(double v)
+{
+    return std::isfinite(v) && v == std::trunc(v) ? QStringLiteral("#,##0") : QStringLiteral("#,##0.0#########");
+}
+
 bool Formato::esFecha() const
 {
     bool fecha = false;

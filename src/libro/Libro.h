@@ -49,6 +49,9 @@ bool FormatoIncorporadoDeFecha(int id);
 QString CodigoLibroDia();
 QString CodigoLibroHora();
 QString CodigoLibroFecha();
+// The display code of an exported number that carries no picture of its own: grouped units, and
+// the decimals it has (none for a whole number).
+QString CodigoLibroNumero(double v);
 
 // A cell: its kind, its value (numbers, booleans and dates in `numero`, dates as
 // serial days since 1899-12-30) and the index of its format (0 = plain).

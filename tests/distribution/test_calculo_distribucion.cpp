@@ -1,6 +1,7 @@
 // The split, the weights, the totals and the summaries of the distribution, on rows
 // built by hand; every expected figure is worked out by hand from the method.
 
+#include "data/Regional.h"
 #include "distribution/Totales.h"
 
 #include <gtest/gtest.h>
@@ -289,25 +290,35 @@ TEST(Reparto, CostosQueNoLleganANingunaLinea)
 
 TEST(Reparto, PonderadoresRevisadosAntesDeLasCorridas)
 {
-    // Against the maximum each weight holds from the last run; none while it is 0.
+    // Against the maximum each weight holds from the last run; none while it is 0, and then a
+    // negative weight is refused without naming a maximum nobody knows yet.
+    const QString negativo = QStringLiteral("El ponderador de tráfico del componente 03 no puede ser negativo.");
+    const QString d = Regional::Actual().decimal;
+    auto entre = [](const QString& maximo) {
+        return QStringLiteral("El ponderador de tráfico del componente 03 debe estar entre 0 y %1 (el máximo para "
+                              "esta demanda).")
+            .arg(maximo);
+    };
     struct Caso {
         double peso, maximo;
-        bool valido;
+        QString mensaje; // empty: valid
     };
-    const Caso casos[] = {{-0.1, 0, false}, {0, 0, true}, {7, 0, true}, {2, 2, true}, {2.01, 2, false},
-        {1.0 / 3.0 * 3.0, 1.0, true}, {-1, 5, false}};
+    const Caso casos[] = {{-0.1, 0, negativo}, {0, 0, {}}, {7, 0, {}}, {2, 2, {}},
+        {2.01, 2, entre(QStringLiteral("2"))}, {1.0 / 3.0 * 3.0, 1.0, {}}, {-1, 5, entre(QStringLiteral("5"))},
+        {0.3, 0.25, entre(QStringLiteral("0") + d + QStringLiteral("25"))}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.peso);
         Ponderador p;
         p.idComponente = QStringLiteral("03");
         p.PonderadorServicioAdicional = c.peso;
         p.MaximoPonderadorTrafico = c.maximo;
-        const QString m = ValidarPonderadores(std::vector<Ponderador>{p});
-        EXPECT_EQ(m.isEmpty(), c.valido);
-        if (!c.valido) {
-            EXPECT_TRUE(m.contains(QStringLiteral("03"))) << m.toStdString();
-        }
+        EXPECT_EQ(ValidarPonderadores(std::vector<Ponderador>{p}), c.mensaje);
     }
+    // After the runs, a demand without interconnection minutes gives no maximum either.
+    Ponderador p;
+    p.idComponente = QStringLiteral("03");
+    p.PonderadorServicioAdicional = -2;
+    EXPECT_EQ(ValidarPonderadores(std::vector<Ponderador>{p}, Demanda{}), negativo);
 }
 
 TEST(Reparto, DemandaEnInfoCXDistr)

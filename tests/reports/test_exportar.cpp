@@ -1,5 +1,6 @@
 // The query export: generic layout, the 65535-row limit on the rows the
-// statement returns, bound values, and nothing written on failure.
+// statement returns, bound values, numbers with a display format, no statement
+// in the sheet, and nothing written on failure.
 
 #include "ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
@@ -20,7 +21,7 @@ using prueba::Contenido;
 using prueba::Escribir;
 
 const QDateTime Fecha(QDate(2024, 5, 6), QTime(7, 8));
-constexpr int FilaDatos = 5; // title, date, statement, blank, headers
+constexpr int FilaDatos = 5; // title, date, two empty rows, headers
 
 class ExportarTest : public ::testing::Test {
 protected:
@@ -41,7 +42,7 @@ protected:
     QString ruta(const QString& n) const { return QDir(bd.carpeta()).filePath(n); }
 };
 
-TEST_F(ExportarTest, EscribeTituloFechaSentenciaEncabezadosYFilas)
+TEST_F(ExportarTest, EscribeTituloFechaEncabezadosYFilas)
 {
     CrearTabla(3);
     Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE expprueba SET nombre = :n, fecha = :f WHERE id = 2"),
@@ -57,7 +58,7 @@ TEST_F(ExportarTest, EscribeTituloFechaSentenciaEncabezadosYFilas)
     EXPECT_EQ(h.celda(0, 0).valor(), QVariant(QStringLiteral("expprueba")));
     EXPECT_EQ(h.celda(1, 0).fecha(), Fecha);
     EXPECT_EQ(l.formatoDe(h.celda(1, 0).formato).formatoNumero, QStringLiteral("d/mmm/yyyy hh:mm"));
-    EXPECT_EQ(h.celda(2, 0).valor(), QVariant(sql));
+    EXPECT_TRUE(h.celda(2, 0).vacia()) << "no statement in the sheet";
     const QStringList encabezados
         = {QStringLiteral("id"), QStringLiteral("nombre"), QStringLiteral("valor"), QStringLiteral("fecha")};
     for (int c = 0; c < encabezados.size(); ++c)
@@ -175,6 +176,52 @@ TEST_F(ExportarTest, TextoMasLargoQueUnaCeldaSeCortaConUnaNota)
     EXPECT_TRUE(largo.startsWith(cortado.left(32767 - NotaTextoCortado(40000).size())));
 }
 
+// A text of characters outside the basic plane (two UTF-16 units each) is cut between two
+// characters, whichever unit the cell's limit falls on, and the note counts characters.
+TEST_F(ExportarTest, TextoCortadoNoPartePares)
+{
+    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE TABLE expprueba (id INTEGER, nombre TEXT)"));
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    for (int prefijo : {0, 1}) {
+        SCOPED_TRACE(prefijo);
+        const int pares = 20000;
+        const QString texto = QString(prefijo, u'a') + emoji.repeated(pares);
+        Consulta::Ejecutar(bd.con(), QStringLiteral("DELETE FROM expprueba"));
+        Consulta::Ejecutar(bd.con(), QStringLiteral("INSERT INTO expprueba (id, nombre) VALUES (1, :n)"),
+            {{QStringLiteral("n"), texto}});
+        const QString escrito = ExportarConsulta(bd.con(), QStringLiteral("SELECT id, nombre FROM expprueba"), {},
+            QStringLiteral("expprueba"), ruta(QStringLiteral("pares.xlsx")), Fecha);
+        const QString cortado = AbrirLibro(escrito).hojas[0].celda(FilaDatos, 1).valor().toString();
+        const QString nota = NotaTextoCortado(prefijo + pares);
+        EXPECT_TRUE(cortado.endsWith(nota)) << cortado.right(60).toStdString();
+        EXPECT_LE(cortado.size(), MaxTextoCeldaExportada);
+        EXPECT_GE(cortado.size(), MaxTextoCeldaExportada - 1);
+        const QString guardado = cortado.left(cortado.size() - nota.size());
+        EXPECT_TRUE(QStringView(guardado).isValidUtf16());
+        EXPECT_TRUE(texto.startsWith(guardado));
+    }
+}
+
+// Columns a user added to a listed table are headed as the database holds them, on every engine:
+// a quote inside the name and the letters' case are kept.
+TEST_F(ExportarTest, ColumnasAgregadasConSuNombre)
+{
+    Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Ciudades ADD COLUMN \"a\"\"b\" INTEGER"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Ciudades ADD COLUMN \"OtraColumna\" INTEGER"));
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad, CodDep, z, \"a\"\"b\", \"OtraColumna\") "
+                       "VALUES ('05001', 'Medellín', '05', 1, 7, 8)"));
+    const QString tabla = *TablaGenericaAceptada(QStringLiteral("Ciudades"));
+    const QString escrito = ExportarConsulta(
+        bd.con(), SentenciaGenerica(tabla), {}, tabla, ruta(QStringLiteral("agregadas.xlsx")), Fecha);
+    const Hoja h = AbrirLibro(escrito).hojas[0];
+    const QStringList esperadas
+        = Declaradas("Ciudades") + QStringList{QStringLiteral("a\"b"), QStringLiteral("OtraColumna")};
+    EXPECT_EQ(Encabezados(h, int(esperadas.size())), esperadas);
+    EXPECT_EQ(h.celda(FilaDatos, int(esperadas.size()) - 2).numero, 7);
+    EXPECT_EQ(h.celda(FilaDatos, int(esperadas.size()) - 1).numero, 8);
+}
+
 TEST_F(ExportarTest, EncabezadosComoLosDeclaraLaSentenciaOLaTabla)
 {
     CrearTabla(2);
@@ -209,9 +256,16 @@ TEST_F(ExportarTest, EncabezadosComoLosDeclaraLaSentenciaOLaTabla)
         (QStringList{declarada, QStringLiteral("Código \"Central\""), QStringLiteral("Suma")}));
 }
 
-TEST_F(ExportarTest, LaSentenciaSeMuestraConSusValores)
+// Every number is a number cell as the database holds it, with a display format that shows it
+// (whole numbers without decimals, the others with theirs); no cell of the sheet holds the statement
+// or a bound value's name.
+TEST_F(ExportarTest, NumerosConFormatoYNingunaSentenciaEnLaHoja)
 {
-    CrearTabla(3);
+    CrearTabla(4);
+    Consulta::Ejecutar(
+        bd.con(), QStringLiteral("UPDATE expprueba SET valor = :v WHERE id = 1"), {{QStringLiteral("v"), 0.375}});
+    Consulta::Ejecutar(
+        bd.con(), QStringLiteral("UPDATE expprueba SET valor = :v WHERE id = 4"), {{QStringLiteral("v"), 1234.25}});
     QString orden = QStringLiteral("CASE nombre");
     ParametrosConsulta params;
     for (int i = 1; i <= 12; ++i) {
@@ -219,17 +273,36 @@ TEST_F(ExportarTest, LaSentenciaSeMuestraConSusValores)
         params.push_back({QStringLiteral("i%1").arg(i), QStringLiteral("Item %1").arg(i)});
     }
     params.push_back({QStringLiteral("nombre"), QStringLiteral("O'Higgins")});
-    const QString sql = QStringLiteral("SELECT id FROM expprueba WHERE nombre <> :nombre ORDER BY ") + orden
+    const QString sql = QStringLiteral("SELECT id, valor FROM expprueba WHERE nombre <> :nombre ORDER BY ") + orden
         + QStringLiteral(" ELSE 13 END, id");
     const QString escrito
         = ExportarConsulta(bd.con(), sql, params, QStringLiteral("resumen"), ruta(QStringLiteral("r.xlsx")), Fecha);
-    const Hoja h = AbrirLibro(escrito).hojas[0];
-    const QString mostrada = h.celda(2, 0).valor().toString();
-    EXPECT_FALSE(mostrada.contains(u':')) << mostrada.toStdString();
-    EXPECT_TRUE(mostrada.contains(QStringLiteral("WHEN 'Item 1' THEN 1 WHEN 'Item 2' THEN 2")));
-    EXPECT_TRUE(mostrada.contains(QStringLiteral("WHEN 'Item 12' THEN 12")));
-    EXPECT_TRUE(mostrada.contains(QStringLiteral("nombre <> 'O''Higgins'")));
-    EXPECT_EQ(h.filasUsadas(), FilaDatos + 3);
+    const Libro l = AbrirLibro(escrito);
+    const Hoja& h = l.hojas[0];
+    EXPECT_EQ(h.filasUsadas(), FilaDatos + 4);
+    for (int f = 0; f < h.filasUsadas(); ++f)
+        for (int c = 0; c < h.columnasUsadas(); ++c) {
+            const QString t = h.celda(f, c).texto;
+            EXPECT_FALSE(t.contains(QStringLiteral("SELECT"), Qt::CaseInsensitive) || t.contains(u':')
+                || t.contains(QStringLiteral("Item")))
+                << f << "," << c << ": " << t.toStdString();
+        }
+    struct Esperado {
+        double id, valor;
+        const char* formatoValor;
+    } esperados[] = {{1, 0.375, "#,##0.0#########"}, {2, 1.0, "#,##0"}, {3, 1.5, "#,##0.0#########"},
+        {4, 1234.25, "#,##0.0#########"}};
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const Celda& id = h.celda(FilaDatos + i, 0);
+        const Celda& valor = h.celda(FilaDatos + i, 1);
+        ASSERT_EQ(id.tipo, TipoCelda::Numero);
+        ASSERT_EQ(valor.tipo, TipoCelda::Numero);
+        EXPECT_EQ(id.numero, esperados[i].id);
+        EXPECT_EQ(valor.numero, esperados[i].valor);
+        EXPECT_EQ(l.formatoDe(id.formato).formatoNumero, QStringLiteral("#,##0"));
+        EXPECT_EQ(l.formatoDe(valor.formato).formatoNumero, QString::fromLatin1(esperados[i].formatoValor));
+    }
 }
 
 TEST_F(ExportarTest, UnaEscrituraFallidaNombraElArchivoDelUsuario)

@@ -3,10 +3,14 @@
 // circuits under each traffic mode and service, and the reports drawn from them.
 
 #include "BaseDatosPrueba.h"
+#include "data/Consulta.h"
 #include "data/Error.h"
+#include "libro/ArchivoLibro.h"
 #include "reports/insumos/Insumos.h"
+#include "reports/motor/Exportar.h"
 #include "test_listas_fixtura.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 namespace peln {
@@ -133,6 +137,25 @@ TEST_F(InsumosTest, ElInformeSumaCadaGrupo)
     EXPECT_TRUE(Seguidos(t, {QStringLiteral("Subtotal"), QStringLiteral("Planta Externa"), QStringLiteral("345")}));
     EXPECT_TRUE(Seguidos(t, {QStringLiteral("Subtotal"), QStringLiteral("Conmutación"), QStringLiteral("500")}));
     EXPECT_TRUE(Seguidos(t, {QStringLiteral("Total"), QStringLiteral("845")}));
+}
+
+// The items are the last run's: the report names the traffic mode the scenario was computed in.
+TEST_F(InsumosTest, ElInformeNombraElModoDeTrafico)
+{
+    EXPECT_TRUE(Generar().LineaModo.isEmpty()) << "a scenario without parameters names no mode";
+    Sql(bd.con(), "INSERT INTO Parametros (IdVersion, IdProyecto, IdEscenario, ModoTrafico) VALUES (1, :p, 3, 1)",
+        {{"p", ProyectoNorte}});
+    struct Caso {
+        int modo;
+        const char* linea;
+    } casos[]
+        = {{1, "Modo de Tráfico: TPBCL"}, {2, "Modo de Tráfico: TPBCL + IX"}, {4, "Modo de Tráfico: TPBCL + IX + ISP"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo);
+        Sql(bd.con(), "UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = 3",
+            {{"m", c.modo}, {"p", ProyectoNorte}});
+        EXPECT_TRUE(Textos(PrepararInsumos(Generar())).contains(QString::fromUtf8(c.linea)));
+    }
 }
 
 TEST(E1, CircuitosDeErlangBEnE1)
@@ -273,6 +296,64 @@ TEST_F(E1Test, ServicioLeidoComoLoLeeLaCorridaYPerdidaTotal)
             EXPECT_EQ(f.E1Aplic, 0);
         }
     }
+}
+
+// "Exportar" of the E1 report: the printed report blanks a traffic below 0.5 erlang with its
+// picture, but the sheet holds every figure as the database has it, as a number with a format, so
+// that a sum in the sheet gives the report's total.
+TEST_F(E1Test, LaHojaExportadaGuardaCadaTrafico)
+{
+    Sql(bd.con(),
+        "UPDATE Trafico SET CantTrafico = 0.3818 WHERE IdProyecto = :p AND IdEscenario = 3"
+        " AND IdCentralOrigen = 4",
+        {{"p", ProyectoNorte}});
+    const InformeE1 r = CalcularE1(bd.con(), {1, ProyectoNorte, 3}, 1, 1, 0.01);
+    const QString ruta = QDir(bd.carpeta()).filePath(QStringLiteral("e1.xlsx"));
+    informe::Exportar(PrepararE1(r), ruta, informe::FormatoSalida::Hoja);
+    const Libro l = AbrirLibro(ruta);
+    const Hoja& h = l.hojas.at(0);
+
+    // The basic traffic of scenario 3 as stored, in the report's order (by origin central).
+    std::vector<double> esperado;
+    double total = 0;
+    {
+        Consulta q(bd.con());
+        q.Add(QStringLiteral("SELECT CantTrafico FROM Trafico WHERE IdProyecto = :p AND IdEscenario = 3"
+                             " AND Servicio IS NULL ORDER BY IdCentralOrigen"));
+        q.Bind(QStringLiteral("p"), ProyectoNorte);
+        q.Open();
+        while (q.Next()) {
+            esperado.push_back(q.Value(0).toDouble());
+            total += q.Value(0).toDouble();
+        }
+    }
+    ASSERT_EQ(esperado.size(), 3u);
+    int fila = -1, col = -1;
+    for (int f = 0; f < h.filasUsadas() && fila < 0; ++f)
+        for (int c = 0; c < h.columnasUsadas(); ++c)
+            if (h.celda(f, c).texto == QStringLiteral("Tráfico (Erlangs)")) {
+                fila = f;
+                col = c;
+            }
+    ASSERT_GE(col, 0);
+    std::vector<double> leido;
+    double suma = 0, totalHoja = -1;
+    for (int f = fila + 1; f < h.filasUsadas(); ++f) {
+        const Celda& celda = h.celda(f, col);
+        if (celda.vacia())
+            continue;
+        ASSERT_EQ(celda.tipo, TipoCelda::Numero) << f;
+        EXPECT_FALSE(l.formatoDe(celda.formato).formatoNumero.isEmpty()) << f;
+        if (h.celda(f, 0).texto == QStringLiteral("Total")) {
+            totalHoja = celda.numero;
+            break;
+        }
+        leido.push_back(celda.numero);
+        suma += celda.numero;
+    }
+    EXPECT_EQ(leido, esperado);
+    EXPECT_NEAR(suma, total, 1e-9);
+    EXPECT_NEAR(totalHoja, total, 1e-9);
 }
 
 } // namespace

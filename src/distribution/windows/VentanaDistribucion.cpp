@@ -477,6 +477,11 @@ void VentanaDistribucion::calcular()
     }
     const int proyecto = esc.Valor(esc.IndiceCampo(QStringLiteral("IdProyecto"))).toInt();
     const int escenario = esc.Valor(esc.IndiceCampo(QStringLiteral("IdEscenario"))).toInt();
+    // The user learns before anything runs that the scenario will be left computed in another mode.
+    const QString pregunta
+        = ServicioDistribucion::PreguntaModo(Kit().modulo().dbdata().Connection, proyecto, escenario);
+    if (!pregunta.isEmpty() && !Kit().interaccion().Preguntar(pregunta, windowTitle()))
+        return;
 
     ResultadoDistribucion r;
     {
@@ -545,6 +550,8 @@ void VentanaDistribucion::calcular()
     else if (!r.avisos.isEmpty())
         Kit().interaccion().Advertir(
             r.avisos.join(QStringLiteral("\n")) + QStringLiteral("\n") + ServicioDistribucion::TextoFinal(r));
+    else if (r.hecho)
+        Kit().interaccion().Informar(ServicioDistribucion::TextoFinal(r));
 }
 
 void VentanaDistribucion::closeEvent(QCloseEvent* e)

@@ -123,6 +123,14 @@ InformeInsumos GenerarInsumos(Conexion& con, const ClaveEscenarioInforme& clave,
     r.clave = clave;
     r.filtros = filtros;
     LeerNombres(con, clave, r.NombreEscenario, r.NombreProyecto, r.NombreVersion);
+    // The items are the last run's, computed in the scenario's traffic mode.
+    const QVariant modo = Consulta::Valor(con,
+        QStringLiteral("SELECT ModoTrafico FROM Parametros WHERE IdVersion = :v AND IdProyecto = :p"
+                       " AND IdEscenario = :e"),
+        {{QStringLiteral("v"), clave.IdVersion}, {QStringLiteral("p"), clave.IdProyecto},
+            {QStringLiteral("e"), clave.IdEscenario}});
+    if (modo.isValid() && !modo.isNull())
+        r.LineaModo = QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
 
     Consulta q(con);
     q.Add(QString::fromUtf8(SqlInsumos));
@@ -242,7 +250,8 @@ informe::DefinicionReporte DefinicionInsumos(const InformeInsumos& datos)
     cab = Banda(34);
     Encabezado(cab, QStringLiteral("Informe de Insumos"), datos.NombreEscenario, datos.NombreProyecto,
         datos.NombreVersion, ancho);
-    cab.Agregar(Elemento::Texto(datos.filtros.Condiciones(), {0, 21, 150, 5}).Negrita());
+    cab.Agregar(Elemento::Texto(datos.filtros.Condiciones(), {0, 21, 110, 5}).Negrita());
+    cab.Agregar(Elemento::Texto(datos.LineaModo, {ancho - 85, 21, 85, 5}, Alineacion::Derecha).Negrita());
     struct Titulo {
         const char* texto;
         double x, w;
@@ -331,6 +340,28 @@ double TraficoAplicado(int modo, const QVariant& base, const QVariant& ix, const
     default:
         return b;
     }
+}
+
+std::vector<std::pair<int, QString>> ModosTraficoLista(Conexion& con)
+{
+    std::vector<std::pair<int, QString>> r;
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT ModoTrafico, Descripcion FROM ModosTrafico ORDER BY ModoTrafico"));
+    q.Open();
+    while (q.Next()) {
+        const int modo = static_cast<int>(NuloACero(q.Value(0)));
+        r.emplace_back(modo, QStringLiteral("%1 - %2").arg(modo).arg(Texto(q.Value(1))));
+    }
+    return r;
+}
+
+QVariant ProbabilidadPropuesta(Conexion& con, const ClaveEscenarioInforme& k)
+{
+    return Consulta::Valor(con,
+        QStringLiteral("SELECT ProbabilidadPerdidaRutaDir FROM Parametros WHERE IdVersion = :v"
+                       " AND IdProyecto = :p AND IdEscenario = :e"),
+        {{QStringLiteral("v"), k.IdVersion}, {QStringLiteral("p"), k.IdProyecto},
+            {QStringLiteral("e"), k.IdEscenario}});
 }
 
 int E1Necesarios(double P, double A)

@@ -45,6 +45,8 @@ struct InformeInsumos {
     ClaveEscenarioInforme clave;
     FiltrosInsumos filtros;
     QString NombreEscenario, NombreProyecto, NombreVersion;
+    // "Modo de Tráfico: " and the traffic mode the items were computed in; empty without parameters.
+    QString LineaModo;
     // By component, subcomponent, input line and item.
     std::vector<FilaInsumo> filas;
     double Total() const;
@@ -74,6 +76,11 @@ void ValidarProbabilidad(double P);
 // that is not a number, or one outside [0, 1], is refused as ValidarProbabilidad does.
 double LeerProbabilidad(const QString& texto, const Regional& regional = Regional::Actual());
 QString TextoProbabilidad(double P, const Regional& regional = Regional::Actual());
+
+// The traffic modes of the look-up, in their order: the code and "n - description".
+std::vector<std::pair<int, QString>> ModosTraficoLista(Conexion& con);
+// The scenario's own loss probability for direct routes (null when it has none).
+QVariant ProbabilidadPropuesta(Conexion& con, const ClaveEscenarioInforme& clave);
 
 struct FilaE1 {
     QString NombreOpOrig, CentralOrigen, NombreOpDest, CentralDestino;

@@ -56,6 +56,12 @@ QString FormatoHoja(const QString& patron)
     return f.replace(QStringLiteral("%"), QStringLiteral("\\%"));
 }
 
+// A value the sheet keeps as a number (or a date), not as the text the report printed.
+bool EsNumero(const QVariant& v)
+{
+    return v.isValid() && !v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool;
+}
+
 // Width in characters a shown text needs; bold letters are wider.
 double AnchoNecesario(const QString& texto, bool negrita)
 {
@@ -96,7 +102,7 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
                 continue;
             std::vector<const Item*> items;
             for (const Item& it : f.items)
-                if (it.tipo == TipoItem::Texto && !it.texto.isEmpty())
+                if (it.tipo == TipoItem::Texto && (!it.texto.isEmpty() || EsNumero(it.valor)))
                     items.push_back(&it);
             std::stable_sort(
                 items.begin(), items.end(), [](const Item* a, const Item* b) { return a->rect.top() < b->rect.top(); });
@@ -108,10 +114,12 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
                 Formato fmt;
                 fmt.negrita = doc.letras.at(it->letra).negrita;
                 const QVariant& v = it->valor;
-                const bool valor
-                    = v.isValid() && !v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool;
-                if (valor)
+                const bool valor = EsNumero(v);
+                if (valor) {
                     fmt.formatoNumero = FormatoHoja(it->formato);
+                    if (fmt.formatoNumero.isEmpty() && Celda::DeValor(v).tipo == TipoCelda::Numero)
+                        fmt.formatoNumero = CodigoLibroNumero(v.toDouble());
+                }
                 const std::uint32_t idx = libro.formato(fmt);
                 const int col = columna.at(Ancla(*it));
                 const Celda celda = valor ? Celda::DeValor(v, idx) : Celda::DeTexto(it->texto, idx);

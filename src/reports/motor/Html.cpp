@@ -167,7 +167,8 @@ void EscribirHtml(const Documento& doc, QIODevice& salida)
             QStringLiteral("width:%1;height:%2").arg(Mm(doc.papel.width()), Mm(doc.papel.height())));
         for (const Franja& f : doc.paginas[p].franjas)
             for (const Item& it : f.items)
-                EscribirItem(w, doc, it);
+                if (it.tipo != TipoItem::Texto || !it.texto.isEmpty() || it.fondo.isValid())
+                    EscribirItem(w, doc, it);
         w.writeEndElement();
     }
     w.writeEndElement();

@@ -459,7 +459,10 @@ private:
             }
             }
             if (it.tipo == TipoItem::Texto) {
-                if (it.texto.isEmpty() && !it.fondo.isValid())
+                // A number its picture prints blank stays in the page for the spreadsheet, which keeps it.
+                const bool numero = it.valor.isValid() && !it.valor.isNull() && it.valor.typeId() != QMetaType::QString
+                    && it.valor.typeId() != QMetaType::Bool;
+                if (it.texto.isEmpty() && !it.fondo.isValid() && !numero)
                     continue;
                 if (e.ajustarPalabras && AnchoTextoMm(it.texto, e.letra) > e.rect.width()) {
                     const int lineas

@@ -5,6 +5,7 @@
 #include "ModulosPrueba.h"
 #include "RedEjemplo.h"
 #include "SesionDistribucion.h"
+#include "VolcadoResultados.h"
 #include "costing/PasosModelo.h"
 #include "data/Consulta.h"
 #include "data/DataSet.h"
@@ -16,6 +17,7 @@
 #include "distribution/windows/VentanaDistribucion.h"
 #include "libro/ArchivoLibro.h"
 #include "model/Datos.h"
+#include "reports/costosred/CostosRed.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QApplication>
@@ -102,6 +104,7 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
     EXPECT_TRUE(Editables(w.grdInversion).isEmpty());
     EXPECT_TRUE(w.edMarkup->isReadOnly());
 
+    e.ui.Responder(true); // the scenario is left in mode 2
     w.bCalcular->click();
     EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
     EXPECT_TRUE(w.bCalcular->isEnabled());
@@ -201,6 +204,7 @@ TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
     p.Edit();
     p.FieldByName(QStringLiteral("PonderadorServicioAdicional")).SetValue(0.5);
     p.Post();
+    e.ui.Responder(true);
     w.bCalcular->click();
     EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
     EXPECT_EQ(
@@ -235,6 +239,7 @@ TEST(VentanasDistribucion, RedDeEjemploSinSemillaDistribuye)
     TfrmIncrementales w(e.kit, e.enlaces());
     EXPECT_GT(w.grdJerarquiaINV->model()->rowCount(), 0);
     EXPECT_GT(w.grdJerarquiaAOM->model()->rowCount(), 0);
+    e.ui.Responder(true);
     w.bCalcular->click();
     EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
     const ResultadoDistribucion& r = w.UltimoCalculo();
@@ -280,6 +285,7 @@ TEST(VentanasDistribucion, DetenerDeshaceLaDistribucion)
         QTest::mouseClick(w.bCerrar, Qt::LeftButton);
         QTest::mouseClick(w.bDetener, Qt::LeftButton);
     });
+    e.ui.Responder(true);
     w.bCalcular->click();
     EXPECT_TRUE(pulsado);
     EXPECT_TRUE(w.isVisible());
@@ -437,6 +443,110 @@ TEST(VentanasDistribucion, PesosYMarcasSeCambianEnSusGrillas)
         }
         if (ds->Editing())
             ds->Cancel();
+    }
+}
+
+} // namespace
+} // namespace peln::prueba
+
+namespace peln::prueba {
+namespace {
+
+// A scenario in another traffic mode: "Calcular" says first that the scenario will be left computed
+// in mode 2; refused, nothing changes; accepted, the scenario's mode and its stored costs are a plain
+// mode-2 run's, the closing message says so, and the network cost report prints that mode.
+TEST(VentanasDistribucion, ElModoDeTraficoQueQuedaSeAvisaYConcuerda)
+{
+    struct Caso {
+        int modo;
+        const char* antes; // as the question and the closing message name it
+    } casos[] = {{1, "1 - TPBCL"}, {4, "4 - TPBCL + IX + ISP"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.modo);
+        Entorno e;
+        Consulta::Ejecutar(e.con,
+            QStringLiteral("UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = :e"),
+            {{QStringLiteral("m"), c.modo}, {QStringLiteral("p"), ejemplo::kProyecto},
+                {QStringLiteral("e"), ejemplo::kEscenario}});
+        auto modo = [&e] {
+            return Consulta::Valor(e.con,
+                QStringLiteral("SELECT ModoTrafico FROM Parametros WHERE IdProyecto = :p AND IdEscenario = :e"),
+                {{QStringLiteral("p"), ejemplo::kProyecto}, {QStringLiteral("e"), ejemplo::kEscenario}})
+                .toInt();
+        };
+        auto costos = [&e] {
+            return Volcar(e.con, QStringLiteral("InfoCA"), ejemplo::kProyecto, ejemplo::kEscenario)
+                + Volcar(e.con, QStringLiteral("InfoOPEX"), ejemplo::kProyecto, ejemplo::kEscenario);
+        };
+        const QStringList antes = costos();
+        TfrmIncrementales w(e.kit, e.enlaces());
+
+        // "No": nothing runs.
+        e.ui.Responder(false);
+        w.bCalcular->click();
+        ASSERT_EQ(e.ui.preguntas.size(), 1);
+        const QString pregunta = e.ui.preguntas.last();
+        EXPECT_TRUE(pregunta.contains(QStringLiteral("modo de tráfico %1.").arg(QString::fromUtf8(c.antes))))
+            << pregunta.toStdString();
+        EXPECT_TRUE(pregunta.contains(QStringLiteral("lo deja calculado en el modo de tráfico 2 - TPBCL + IX")))
+            << pregunta.toStdString();
+        EXPECT_EQ(modo(), c.modo);
+        EXPECT_EQ(costos(), antes);
+        EXPECT_EQ(e.registro.Abiertas(), 0) << "no run window for a refused distribution";
+
+        // "Sí": the distribution runs and says where it leaves the scenario.
+        e.ui.Responder(true);
+        w.bCalcular->click();
+        EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+        ASSERT_TRUE(w.UltimoCalculo().hecho);
+        EXPECT_EQ(modo(), 2);
+        const QStringList mostrados = e.ui.avisos + e.ui.advertencias;
+        ASSERT_FALSE(mostrados.isEmpty());
+        const QString fin = e.ui.advertencias.isEmpty() ? e.ui.avisos.last() : e.ui.advertencias.last();
+        EXPECT_TRUE(fin.contains(QStringLiteral("El escenario queda calculado en el modo de tráfico 2 - TPBCL + IX, "
+                                                "con los costos de esa corrida (antes estaba en el modo %1).")
+                                     .arg(QString::fromUtf8(c.antes))))
+            << fin.toStdString();
+
+        // The stored costs are those of a plain run in the mode the scenario shows, made in the same
+        // session (the interconnection accounts of a run in another mode than 1 are the session's last
+        // mode-1 run's).
+        const QStringList distribuidos = costos();
+        Consulta::Ejecutar(e.con,
+            QStringLiteral("UPDATE Escenarios SET Estado = :f WHERE IdProyecto = :p AND IdEscenario = :e"),
+            {{QStringLiteral("f"), false}, {QStringLiteral("p"), ejemplo::kProyecto},
+                {QStringLiteral("e"), ejemplo::kEscenario}});
+        {
+            InteraccionGuionada nadie;
+            Corrida corrida(e.con, e.datos, nadie);
+            RegistrarPasosModelo(corrida);
+            ASSERT_EQ(corrida.RunOneEscenario(ejemplo::kProyecto, ejemplo::kEscenario), ResultadoCorrida::Calculado)
+                << nadie.errores.join(u'\n').toStdString() << nadie.avisos.join(u'\n').toStdString();
+        }
+        EXPECT_EQ(modo(), 2);
+        const QStringList corridos = costos();
+        QStringList distintas;
+        for (int i = 0; i < std::max(distribuidos.size(), corridos.size()); ++i)
+            if (distribuidos.value(i) != corridos.value(i))
+                distintas << distribuidos.value(i) + QStringLiteral("\n  ≠ ") + corridos.value(i);
+        EXPECT_TRUE(distintas.isEmpty()) << distintas.mid(0, 5).join(u'\n').toStdString();
+
+        // A second "Calcular" asks nothing more: the scenario is already in that mode. (The first run
+        // window is gone, as the event loop would have it between two clicks.)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qsizetype preguntas = e.ui.preguntas.size();
+        w.bCalcular->click();
+        EXPECT_EQ(e.ui.preguntas.size(), preguntas) << e.ui.preguntas.join(u'\n').toStdString();
+        EXPECT_EQ(modo(), 2);
+
+        // The network cost report prints the mode its costs were computed in.
+        const int version = Consulta::Valor(e.con,
+            QStringLiteral("SELECT IdVersion FROM Escenarios WHERE IdProyecto = :p AND IdEscenario = :e"),
+            {{QStringLiteral("p"), ejemplo::kProyecto}, {QStringLiteral("e"), ejemplo::kEscenario}})
+                                .toInt();
+        const CostosRed informe
+            = GenerarCostosRed(e.con, {version, ejemplo::kProyecto, ejemplo::kEscenario}, NivelCostosRed::Componentes);
+        EXPECT_TRUE(PrepararCostosRed(informe).Textos(0).contains(QStringLiteral("TPBCL + IX")));
     }
 }
 

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTime>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 namespace peln {
 
@@ -35,6 +37,54 @@ QString TextoProcesoTerminado()
 QString TextoProcesoFallido()
 {
     return QStringLiteral("El proceso no terminó.");
+}
+
+// The one "Procesar" of both windows: the current scenario's figures built under the wait cursor,
+// the status line saying how it went. "Imprimir" is enabled only for figures just built; a failure
+// drops the earlier ones, so nothing built for other choices can be printed.
+template <class Datos, class Generar>
+bool ProcesarInforme(VentanaMdi& w, QPushButton* imprimir, std::optional<Datos>& datos, const Generar& generar,
+    const std::function<void(const QString&)>& error)
+{
+    try {
+        CursorEspera espera;
+        imprimir->setEnabled(false);
+        datos.reset();
+        TModulo& modulo = w.Kit().modulo();
+        const ClaveEscenarioInforme clave = ClaveEscenarioActual(modulo);
+        modulo.AbrirParametrosReporte();
+        w.PanelEstado()->setText(QStringLiteral("Procesando..."));
+        w.PanelEstado()->repaint();
+        datos = generar(modulo.dbdata().Connection, clave);
+        imprimir->setEnabled(true);
+        w.PanelEstado()->setText(TextoProcesoTerminado());
+        return true;
+    } catch (const ErrorUsuario& e) {
+        datos.reset();
+        w.PanelEstado()->setText(TextoProcesoFallido());
+        error(e.texto());
+    }
+    return false;
+}
+
+// The one "Imprimir": the figures of the last "Procesar" drawn and shown in a preview.
+template <class Datos, class Preparar>
+informe::VistaPrevia* ImprimirInforme(VentanaMdi& w, const std::optional<Datos>& datos, const Preparar& preparar,
+    const std::function<void(const QString&)>& error)
+{
+    if (!datos)
+        return nullptr;
+    try {
+        std::optional<informe::Documento> doc;
+        {
+            CursorEspera espera;
+            doc = preparar(*datos);
+        }
+        return informe::MostrarVista(std::move(*doc), w.windowTitle(), AreaMdiDe(&w), &w);
+    } catch (const ErrorUsuario& e) {
+        error(e.texto());
+    }
+    return nullptr;
 }
 
 // Enter in an entry field moves on to the next control.
@@ -111,41 +161,17 @@ void TRepInsumosForm::showEvent(QShowEvent* e)
 bool TRepInsumosForm::ProcesarBtnClick()
 {
     const FiltrosInsumos filtros = FiltrosInsumos::Leer(EdtCentral->text(), EdtAnillo->text(), EdtRuta->text());
-    try {
-        CursorEspera espera;
-        PrintBtn->setEnabled(false);
-        TModulo& modulo = Kit().modulo();
-        const ClaveEscenarioInforme clave = ClaveEscenarioActual(modulo);
-        modulo.AbrirParametrosReporte();
-        PanelEstado()->setText(QStringLiteral("Procesando..."));
-        PanelEstado()->repaint();
-        m_datos = GenerarInsumos(modulo.dbdata().Connection, clave, filtros);
-        PrintBtn->setEnabled(true);
-        PanelEstado()->setText(TextoProcesoTerminado());
-        return true;
-    } catch (const ErrorUsuario& e) {
-        m_datos.reset();
-        PanelEstado()->setText(TextoProcesoFallido());
-        MostrarError(e.texto());
-    }
-    return false;
+    return ProcesarInforme(
+        *this, PrintBtn, m_datos,
+        [&](Conexion& con, const ClaveEscenarioInforme& clave) { return GenerarInsumos(con, clave, filtros); },
+        [this](const QString& t) { MostrarError(t); });
 }
 
 informe::VistaPrevia* TRepInsumosForm::PrintBtnClick()
 {
-    if (!m_datos)
-        return nullptr;
-    try {
-        std::optional<informe::Documento> doc;
-        {
-            CursorEspera espera;
-            doc = PrepararInsumos(*m_datos);
-        }
-        return informe::MostrarVista(std::move(*doc), windowTitle(), AreaMdiDe(this), this);
-    } catch (const ErrorUsuario& e) {
-        MostrarError(e.texto());
-    }
-    return nullptr;
+    return ImprimirInforme(
+        *this, m_datos, [](const InformeInsumos& d) { return PrepararInsumos(d); },
+        [this](const QString& t) { MostrarError(t); });
 }
 
 // ---- E1
@@ -176,23 +202,13 @@ TRepE1Form::TRepE1Form(UntUtilities& kit, QWidget* parent)
 
     TModulo& modulo = Kit().modulo();
     Conexion& con = modulo.dbdata().Connection;
-    Consulta modos(con);
-    modos.Add(QStringLiteral("SELECT ModoTrafico, Descripcion FROM ModosTrafico ORDER BY ModoTrafico"));
-    modos.Open();
-    while (modos.Next()) {
-        const int modo = static_cast<int>(NuloACero(modos.Value(0)));
-        lucModoTrafico->addItem(QStringLiteral("%1 - %2").arg(modo).arg(valores::ComoTexto(modos.Value(1))), modo);
-    }
+    for (const auto& [modo, texto] : ModosTraficoLista(con))
+        lucModoTrafico->addItem(texto, modo);
 
     // The scenario's own loss probability for direct routes is proposed.
     QVariant probabilidad;
     try {
-        const ClaveEscenarioInforme k = ClaveEscenarioActual(modulo);
-        probabilidad = Consulta::Valor(con,
-            QStringLiteral("SELECT ProbabilidadPerdidaRutaDir FROM Parametros WHERE IdVersion = :v"
-                           " AND IdProyecto = :p AND IdEscenario = :e"),
-            {{QStringLiteral("v"), k.IdVersion}, {QStringLiteral("p"), k.IdProyecto},
-                {QStringLiteral("e"), k.IdEscenario}});
+        probabilidad = ProbabilidadPropuesta(con, ClaveEscenarioActual(modulo));
     } catch (const ErrorUsuario&) {
     }
     EdtProbabilidadPerdida->setText(
@@ -264,41 +280,20 @@ bool TRepE1Form::EjecBtnClick()
 {
     const QVariant codigo = lucServicios->currentData();
     m_servicio = codigo.isValid() ? codigo.toInt() : 1;
-    try {
-        const double P = LeerProbabilidad(EdtProbabilidadPerdida->text());
-        CursorEspera espera;
-        PrintBtn->setEnabled(false);
-        TModulo& modulo = Kit().modulo();
-        const ClaveEscenarioInforme clave = ClaveEscenarioActual(modulo);
-        modulo.AbrirParametrosReporte();
-        PanelEstado()->setText(QStringLiteral("Procesando..."));
-        PanelEstado()->repaint();
-        m_datos = CalcularE1(modulo.dbdata().Connection, clave, m_servicio, m_modo, P);
-        PrintBtn->setEnabled(true);
-        PanelEstado()->setText(TextoProcesoTerminado());
-        return true;
-    } catch (const ErrorUsuario& e) {
-        PanelEstado()->setText(TextoProcesoFallido());
-        MostrarError(e.texto());
-    }
-    return false;
+    const QString probabilidad = EdtProbabilidadPerdida->text();
+    return ProcesarInforme(
+        *this, PrintBtn, m_datos,
+        [&](Conexion& con, const ClaveEscenarioInforme& clave) {
+            return CalcularE1(con, clave, m_servicio, m_modo, LeerProbabilidad(probabilidad));
+        },
+        [this](const QString& t) { MostrarError(t); });
 }
 
 informe::VistaPrevia* TRepE1Form::PrintBtnClick()
 {
-    if (!m_datos)
-        return nullptr;
-    try {
-        std::optional<informe::Documento> doc;
-        {
-            CursorEspera espera;
-            doc = PrepararE1(*m_datos);
-        }
-        return informe::MostrarVista(std::move(*doc), windowTitle(), AreaMdiDe(this), this);
-    } catch (const ErrorUsuario& e) {
-        MostrarError(e.texto());
-    }
-    return nullptr;
+    return ImprimirInforme(
+        *this, m_datos, [](const InformeE1& d) { return PrepararE1(d); },
+        [this](const QString& t) { MostrarError(t); });
 }
 
 } // namespace peln
