@@ -208,6 +208,7 @@ private:
     void nuevoRegistro(int pos);
     void validarRegistro() const;
     QString condicionClave(Consulta& q) const; // WHERE on the original key, values bound
+    QString condicionClave(Consulta& q, const Fila& fila) const; // on the key values of `fila`
     void escribirInsercion();
     void numerar(); // the numbered field of a new record, inside the save's transaction
     // Refuses a save that leaves the written row's key on another row too: neither could be

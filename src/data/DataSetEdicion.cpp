@@ -109,23 +109,16 @@ void DataSet::numerar()
 
 void DataSet::exigirClaveUnica()
 {
-    Consulta q(m_con);
-    QStringList partes, mostrados;
-    for (int k = 0; k < m_clave.size(); ++k) {
-        const int i = IndiceCampo(m_clave[k]);
+    QStringList mostrados;
+    for (const QString& c : m_clave) {
+        const int i = IndiceCampo(c);
         if (i < 0 || i >= m_camposDatos)
-            return; // condicionClave names the missing field on the next write
-        const QVariant& v = m_buffer[static_cast<std::size_t>(i)];
-        mostrados << valores::ComoTexto(v);
-        if (v.isNull()) {
-            partes << QStringLiteral("%1 IS NULL").arg(Identificador(m_clave[k]));
-            continue;
-        }
-        const QString p = QStringLiteral("k%1").arg(k);
-        partes << QStringLiteral("%1 = :%2").arg(Identificador(m_clave[k]), p);
-        q.Bind(p, valores::ParaColumna(v, m_campos[static_cast<std::size_t>(i)].tipo));
+            return; // a data set without its key fields writes no key to repeat
+        mostrados << valores::ComoTexto(m_buffer[static_cast<std::size_t>(i)]);
     }
-    q.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Identificador(m_tabla), partes.join(u" AND ")));
+    Consulta q(m_con);
+    const QString donde = condicionClave(q, m_buffer);
+    q.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Identificador(m_tabla), donde));
     q.Open();
     const int filas = q.Next() ? q.Value(0).toInt() : 0;
     q.Close();
@@ -239,10 +232,14 @@ void DataSet::validarRegistro() const
 
 QString DataSet::condicionClave(Consulta& q) const
 {
+    return condicionClave(q, m_filas[static_cast<std::size_t>(m_actual)]);
+}
+
+QString DataSet::condicionClave(Consulta& q, const Fila& original) const
+{
     if (m_clave.isEmpty())
         throw ErrorUsuario(QStringLiteral("La tabla %1 no tiene clave: no se puede guardar el registro.").arg(m_tabla));
     QStringList partes;
-    const Fila& original = m_filas[static_cast<std::size_t>(m_actual)];
     for (int k = 0; k < m_clave.size(); ++k) {
         const int i = IndiceCampo(m_clave[k]);
         if (i < 0 || i >= m_camposDatos)
