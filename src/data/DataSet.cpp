@@ -378,6 +378,14 @@ void DataSet::Open()
         AfterScroll(*this);
 }
 
+void DataSet::Releer()
+{
+    if (!Active())
+        Open();
+    else if (!Editing())
+        Refresh();
+}
+
 void DataSet::Close()
 {
     if (!Active())

@@ -80,6 +80,14 @@ public:
     const QStringList& Clave() const { return m_clave; }
     bool SoloLectura() const { return m_soloLectura || m_tabla.isEmpty(); }
     void SetSoloLectura(bool v) { m_soloLectura = v; }
+    // A new record's `campo` is numbered when it is saved: one past the highest stored, taken
+    // inside the save's transaction, so two sessions that start a record at once never get one
+    // number. What the field holds until then (empty, or a number to show) is replaced.
+    void SetNumeracion(const QString& campo) { m_numeracion = campo; }
+    const QString& Numeracion() const { return m_numeracion; }
+    // Each save first makes other sessions' saves of the table wait for its end, so that a rule
+    // OnGrabar checks against the table sees every row that is there.
+    void SetBloqueoAlGrabar(bool v) { m_bloqueoAlGrabar = v; }
 
     // ---- persistent field definitions (kept across Close/Open)
     // The definition of a data field, created (pre-filled from the declared table)
@@ -93,6 +101,10 @@ public:
     void Open();
     void Close();
     void Refresh(); // reopens, keeping the current record by key when possible
+    // Reads the rows again for a window that opens on them, under the windows that show them:
+    // opens a closed data set, refreshes an open one on its current key, and leaves one in edit
+    // or insert alone (that edit is its window's).
+    void Releer();
     bool Active() const { return m_estado != EstadoDataSet::Inactivo; }
     void SetActive(bool v) { v ? Open() : Close(); }
     EstadoDataSet State() const { return m_estado; }
@@ -196,7 +208,13 @@ private:
     void nuevoRegistro(int pos);
     void validarRegistro() const;
     QString condicionClave(Consulta& q) const; // WHERE on the original key, values bound
+    QString condicionClave(Consulta& q, const Fila& fila) const; // on the key values of `fila`
     void escribirInsercion();
+    void numerar(); // the numbered field of a new record, inside the save's transaction
+    // Refuses a save that leaves the written row's key on another row too: neither could be
+    // reached again by its key.
+    void exigirClaveUnica();
+    bool cambiaLaClave() const; // a key field set since Edit
     // The stored row by the original key (other columns as read); none when it is gone.
     std::optional<Fila> leerGuardada();
     // Sets the stored row when another session changed a value this save writes.
@@ -219,6 +237,8 @@ private:
     QStringList m_clave;
     bool m_claveExplicita = false;
     bool m_soloLectura = false;
+    QString m_numeracion;
+    bool m_bloqueoAlGrabar = false;
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_antesDeGrabar;
 
     std::vector<DefinicionCampo> m_persistentes; // kept across opens

@@ -5,6 +5,7 @@
 #include "DataSet.h"
 #include "Error.h"
 #include "Transaccion.h"
+#include "schema/Esquema.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,63 @@ void exigirUnaFila(int filas, const DataSet& ds, const QString& hecho)
                            .arg(ds.TablaActualizacion()));
 }
 
+// Whether the database itself does not keep the key unique: the declared table has another
+// primary key, or none (the key is then the data set's own).
+bool claveSinRestriccion(const QString& tabla, const QStringList& clave)
+{
+    if (clave.isEmpty())
+        return false;
+    const Tabla* t = Esquema::Buscar(tabla);
+    if (!t || t->clave.size() != clave.size())
+        return true;
+    for (int k = 0; k < clave.size(); ++k)
+        if (t->clave[k].compare(clave[k], Qt::CaseInsensitive) != 0)
+            return true;
+    return false;
+}
+
 } // namespace
+
+bool DataSet::cambiaLaClave() const
+{
+    for (const QString& c : m_clave) {
+        const int i = IndiceCampo(c);
+        if (i >= 0 && i < m_camposDatos && m_cambiados[static_cast<std::size_t>(i)])
+            return true;
+    }
+    return false;
+}
+
+void DataSet::numerar()
+{
+    const int i = IndiceCampo(m_numeracion);
+    if (i < 0 || i >= m_camposDatos)
+        throw ErrorUsuario(
+            QStringLiteral("La consulta %1 no trae el campo numerado \"%2\".").arg(Nombre(), m_numeracion));
+    const QVariant maximo = Consulta::Valor(
+        m_con, QStringLiteral("SELECT MAX(%1) FROM %2").arg(Identificador(m_numeracion), Identificador(m_tabla)));
+    m_buffer[static_cast<std::size_t>(i)] = maximo.isNull() ? 1 : maximo.toLongLong() + 1;
+}
+
+void DataSet::exigirClaveUnica()
+{
+    QStringList mostrados;
+    for (const QString& c : m_clave) {
+        const int i = IndiceCampo(c);
+        if (i < 0 || i >= m_camposDatos)
+            return; // a data set without its key fields writes no key to repeat
+        mostrados << valores::ComoTexto(m_buffer[static_cast<std::size_t>(i)]);
+    }
+    Consulta q(m_con);
+    const QString donde = condicionClave(q, m_buffer);
+    q.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Identificador(m_tabla), donde));
+    q.Open();
+    const int filas = q.Next() ? q.Value(0).toInt() : 0;
+    q.Close();
+    if (filas > 1)
+        throw ErrorUsuario(QStringLiteral("Ya existe un registro con la clave %1 en la tabla %2. No se grabó.")
+                               .arg(mostrados.join(QStringLiteral(" - ")), m_tabla));
+}
 
 void DataSet::exigirEscribible() const
 {
@@ -157,9 +214,12 @@ void DataSet::SetValor(int campo, const QVariant& v)
 
 void DataSet::validarRegistro() const
 {
+    const bool numerado = m_estado == EstadoDataSet::Insertando && !m_numeracion.isEmpty();
     for (int i = 0; i < m_camposDatos; ++i) {
         const DefinicionCampo& d = m_campos[static_cast<std::size_t>(i)];
         const QVariant& v = m_buffer[static_cast<std::size_t>(i)];
+        if (numerado && d.nombre.compare(m_numeracion, Qt::CaseInsensitive) == 0)
+            continue; // numbered by the save
         if (d.requerido && !d.soloLectura && vacio(v))
             throw ErrorUsuario(QStringLiteral("El campo \"%1\" debe tener un valor.").arg(d.Etiqueta()));
         if (d.tipo == Tipo::Texto && d.tam > 0 && !v.isNull() && v.toString().size() > d.tam)
@@ -172,10 +232,14 @@ void DataSet::validarRegistro() const
 
 QString DataSet::condicionClave(Consulta& q) const
 {
+    return condicionClave(q, m_filas[static_cast<std::size_t>(m_actual)]);
+}
+
+QString DataSet::condicionClave(Consulta& q, const Fila& original) const
+{
     if (m_clave.isEmpty())
         throw ErrorUsuario(QStringLiteral("La tabla %1 no tiene clave: no se puede guardar el registro.").arg(m_tabla));
     QStringList partes;
-    const Fila& original = m_filas[static_cast<std::size_t>(m_actual)];
     for (int k = 0; k < m_clave.size(); ++k) {
         const int i = IndiceCampo(m_clave[k]);
         if (i < 0 || i >= m_camposDatos)
@@ -321,12 +385,22 @@ void DataSet::Post()
     const Fila copia = m_buffer;
     const bool insertando = m_estado == EstadoDataSet::Insertando;
     std::optional<Fila> cambiadaPorOtro;
+    const bool numerar = insertando && !m_numeracion.isEmpty();
+    const bool vigilarClave = claveSinRestriccion(m_tabla, m_clave) && (insertando || cambiaLaClave());
     try {
         Transaccion t(m_con);
+        // The number and the key check see every other session's rows, and none is added meanwhile.
+        if (numerar || vigilarClave || m_bloqueoAlGrabar)
+            if (const QString b = m_con.dialecto().BloqueoEscrituras(m_tabla); !b.isEmpty())
+                Consulta::Ejecutar(m_con, b);
+        if (numerar)
+            this->numerar();
         if (insertando)
             escribirInsercion();
         else
             escribirActualizacion(cambiadaPorOtro);
+        if (vigilarClave)
+            exigirClaveUnica();
         if (OnGrabar)
             OnGrabar(*this);
         t.Commit();

@@ -67,6 +67,13 @@ QString Dialecto::InsertarOIgnorar(
         .arg(Identificador(tabla), cols.join(u','), valoresOSelect);
 }
 
+QString Dialecto::BloqueoEscrituras(const QString& tabla) const
+{
+    if (esPostgres())
+        return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(Identificador(tabla));
+    return QString();
+}
+
 QString Dialecto::Almacenamiento(bool porClave) const
 {
     if (!porClave)

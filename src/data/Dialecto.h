@@ -31,6 +31,9 @@ public:
     static QString BorrarTablaSiExiste(const QString& tabla);
     // INSERT that skips rows whose key already exists.
     QString InsertarOIgnorar(const QString& tabla, const QStringList& columnas, const QString& valoresOSelect) const;
+    // A statement, run first in a transaction, that makes other sessions' writes of the table wait
+    // for its end; empty when a writing transaction already excludes them (SQLite).
+    QString BloqueoEscrituras(const QString& tabla) const;
     // Name of the half-to-even rounding function, registered on both engines: redondear(x, decimales).
     static QString FuncionRedondeo() { return QStringLiteral("redondear"); }
 

@@ -2,6 +2,7 @@
 
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/DataSet.h"
 #include "data/Error.h"
 #include "data/schema/Esquema.h"
 
@@ -48,6 +49,14 @@ QString TablaLog(const QString& tabla)
     const QString t = TablaImportada(tabla);
     return declarada(t.endsWith(QStringLiteral("Tmp")) ? t + QStringLiteral("Log") : t + QStringLiteral("TmpLog"))
         .nombre;
+}
+
+void AbrirLog(DataSet& ds, const QString& tabla, const QVariant& version)
+{
+    ds.Close();
+    ds.SetSQL(QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :IdVersion").arg(Identificador(TablaLog(tabla))));
+    ds.SetParam(QStringLiteral("IdVersion"), version);
+    ds.Open();
 }
 
 QString CargueEnCurso(const QString& tabla)

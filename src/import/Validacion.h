@@ -16,6 +16,7 @@
 namespace peln {
 
 class Conexion;
+class DataSet;
 
 namespace importar {
 
@@ -41,6 +42,9 @@ using Parametros = std::vector<std::pair<QString, QVariant>>;
 QString TablaImportada(const QString& nombre);
 // Its log table ("BuclesPrim" -> "BuclesPrimTmpLog").
 QString TablaLog(const QString& tabla);
+// Opens `ds` on the log rows of `tabla` for a version: the rows an import refused, each with
+// its reason.
+void AbrirLog(DataSet& ds, const QString& tabla, const QVariant& version);
 // The filter of the running load of `tabla` ("+T.IdVersion = :version AND T.Loaded = 1",
 // read in table order); binds :version.
 QString CargueEnCurso(const QString& tabla);

@@ -31,6 +31,8 @@ void RechazarClaveRepetida(DataSet& ds)
     if (!t || t->clave.isEmpty())
         return;
     const bool insertando = ds.State() == EstadoDataSet::Insertando;
+    if (insertando && !ds.Numeracion().isEmpty())
+        return; // the save gives the key, one that no row has
     bool cambiada = insertando;
     QStringList condiciones, valores;
     std::vector<std::pair<QString, QVariant>> parametros;
@@ -241,11 +243,13 @@ DatosMaestros::DatosMaestros(TModulo& modulo)
         {{"IdLocalidad", "Ciudades", "CodCiudad", "La localidad"},
             {"IdLocalidadGestion", "Ciudades", "CodCiudad", "La localidad de gestión"}});
 
-    // A new measure is numbered after the highest one.
+    // A new measure shows the number after the highest one, and takes the number after the
+    // highest one when it is saved: two sessions that start one at once save two.
     qryMedidas.OnNewRecord = [](DataSet& ds) {
         const QVariant maximo = Consulta::Valor(ds.Connection(), QStringLiteral("SELECT MAX(IdMedida) FROM Medidas"));
         ds.FieldByName(QStringLiteral("IdMedida")).SetValue(maximo.isNull() ? 1 : maximo.toInt() + 1);
     };
+    qryMedidas.SetNumeracion(QStringLiteral("IdMedida"));
     // A new price takes the chosen version and item; a new adjoining row, the chosen operator.
     qryListaPrecDet.OnNewRecord = [](DataSet& ds) {
         ds.FieldByName(QStringLiteral("idVersion")).SetValue(ds.Param(QStringLiteral("IdVersion")));

@@ -5,6 +5,7 @@
 
 #include "ModulosEscenario.h"
 
+#include "EstadoCalculo.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
@@ -73,10 +74,7 @@ bool ModulosEscenario::ConfirmarDescargue(const QString& nombre)
 
 void ModulosEscenario::InvalidarCalculoEscenario(int IdProyecto, int IdEscenario)
 {
-    Consulta::Ejecutar(m_con,
-        QStringLiteral(
-            "UPDATE Escenarios SET Estado = :estado, Progreso = 0 WHERE IdProyecto = :p AND IdEscenario = :e"),
-        {{QStringLiteral("estado"), false}, {QStringLiteral("p"), IdProyecto}, {QStringLiteral("e"), IdEscenario}});
+    HabilitarEscenario(m_con, IdProyecto, IdEscenario);
 }
 
 void ModulosEscenario::descargarTablas(const QString& IdModulo, const QStringList& tablas)

@@ -1,4 +1,6 @@
 #include "Datos.h"
+
+#include "ClavesAlgoritmo.h"
 #include "MatrizTrafico.h"
 
 #include "data/Conexion.h"
@@ -68,10 +70,8 @@ void TDatos::CargarAlgoritmos(const ClaveEscenario& c)
     q.Open();
     while (q.Next()) {
         // The id is text; the run compares it with a number.
-        bool ok = false;
-        const int id = q.Value(0).toString().trimmed().toInt(&ok);
-        if (ok)
-            m_algoritmos.insert(id);
+        if (const std::optional<int> id = NumeroAlgoritmo(q.Value(0)))
+            m_algoritmos.insert(*id);
     }
     q.Close();
     m_claveAlgoritmos = c;

@@ -3,10 +3,12 @@
 #include "AsistenteImportacion.h"
 #include "data/Conexion.h"
 #include "data/DBdata.h"
-#include "data/Dialecto.h"
+#include "data/DataSet.h"
 #include "data/Error.h"
+#include "data/ModeloDataSet.h"
 #include "data/Modulo.h"
 #include "import/PosteoFilas.h"
+#include "import/Validacion.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -14,9 +16,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlQueryModel>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -73,7 +72,9 @@ TfrmImportar::TfrmImportar(UntUtilities& kit, QWidget* parent)
     dbGridLog = new QTableView(this);
     dbGridLog->setObjectName(QStringLiteral("dbGridLog"));
     dbGridLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_modeloLog = new QSqlQueryModel(this);
+    m_log = new DataSet(kit.modulo().dbdata().Connection, QString(), this);
+    m_log->setObjectName(QStringLiteral("qryLog"));
+    m_modeloLog = new ModeloDataSet(m_log, this);
     ProgressBar = new QProgressBar(this);
     ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
     ProgressBar->setValue(0);
@@ -111,15 +112,10 @@ void TfrmImportar::mostrarLog(bool si)
 {
     if (!si || m_tablaLog.isEmpty()) {
         dbGridLog->setModel(nullptr);
-        m_modeloLog->clear();
+        m_log->Close();
         return;
     }
-    QSqlQuery q(Kit().modulo().dbdata().Connection.db());
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :v").arg(Identificador(TablaLog(m_tablaLog))));
-    q.bindValue(QStringLiteral(":v"), m_versionLog);
-    if (!q.exec())
-        throw ErrorUsuario(QStringLiteral("No se pudo leer el log de la importación."), q.lastError().text());
-    m_modeloLog->setQuery(std::move(q));
+    AbrirLog(*m_log, m_tablaLog, m_versionLog);
     dbGridLog->setModel(m_modeloLog);
 }
 

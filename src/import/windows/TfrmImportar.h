@@ -12,10 +12,12 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class QSqlQueryModel;
 class QTableView;
 
 namespace peln {
+
+class DataSet;
+class ModeloDataSet;
 
 class TfrmImportar : public VentanaMdi {
     Q_OBJECT
@@ -46,7 +48,8 @@ private:
     bool correrAsistente(const importar::ContextoCargue& contexto);
 
     QLabel* m_panelCargue;
-    QSqlQueryModel* m_modeloLog;
+    DataSet* m_log;
+    ModeloDataSet* m_modeloLog;
     QString m_tablaLog;
     int m_versionLog = 0;
     bool m_espera = false;

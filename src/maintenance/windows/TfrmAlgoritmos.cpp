@@ -2,7 +2,6 @@
 
 #include "MemoCodigo.h"
 #include "TfrmEscenariosApoyo.h"
-#include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Modulo.h"
@@ -10,6 +9,7 @@
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/Navegador.h"
 #include "data/windows/Teclas.h"
+#include "model/ClavesAlgoritmo.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -56,38 +56,6 @@ QString LeerTextoAlgoritmo(const QString& archivo)
     return QString::fromLatin1(bytes);
 }
 
-void RechazarAlgoritmoRepetido(DataSet& ds, bool escenario)
-{
-    const int campo = ds.IndiceCampo(QStringLiteral("IdAlgoritmo"));
-    bool esNumero = false;
-    const int numero = campo < 0 ? 0 : valores::ComoTexto(ds.Valor(campo)).trimmed().toInt(&esNumero);
-    if (!esNumero)
-        return;
-    // The row's own stored key is not a second row.
-    const QString propia = ds.State() == EstadoDataSet::Editando && ds.RecNo() >= 0
-        ? valores::ComoTexto(ds.Valor(ds.RecNo(), campo))
-        : QString();
-    Consulta q(ds.Connection());
-    if (escenario) {
-        q.Add(QStringLiteral("SELECT IdAlgoritmo FROM Algoritmos WHERE IdVersion = :v AND IdProyecto = :p AND "
-                             "IdEscenario = :e ORDER BY IdAlgoritmo"));
-        q.Bind(QStringLiteral("v"), ds.Param(QStringLiteral("IdVersion")))
-            .Bind(QStringLiteral("p"), ds.Param(QStringLiteral("IdProyecto")))
-            .Bind(QStringLiteral("e"), ds.Param(QStringLiteral("IdEscenario")));
-    } else {
-        q.Add(QStringLiteral("SELECT IdAlgoritmo FROM AlgoritmosOrg ORDER BY IdAlgoritmo"));
-    }
-    q.Open();
-    while (q.Next()) {
-        const QString otra = q.Value(0).toString();
-        bool n = false;
-        if (otra != propia && otra.trimmed().toInt(&n) == numero && n)
-            throw ErrorUsuario(QStringLiteral("Ya existe el algoritmo %1 con el número %2. No se grabó.")
-                                   .arg(otra.trimmed())
-                                   .arg(numero));
-    }
-}
-
 TfrmAlgoritmos::TfrmAlgoritmos(UntUtilities& kit, Lista lista, QWidget* parent)
     : VentanaMdi(kit, lista == Lista::Escenario ? QStringLiteral("Algoritmos") : QStringLiteral("Algoritmos (Default)"),
         QStringLiteral("proyecto.chm::/kovi/ambiente.htm"), parent)
@@ -115,7 +83,7 @@ TfrmAlgoritmos::TfrmAlgoritmos(UntUtilities& kit, Lista lista, QWidget* parent)
             QStringLiteral("Select IdAlgoritmo, Descripcion, Algoritmo from AlgoritmosOrg order by IdAlgoritmo"));
     }
     // The run takes an algorithm key as a number: "021" and "21" are one algorithm.
-    qryAlgoritmos.BeforePost = [escenario](DataSet& ds) { RechazarAlgoritmoRepetido(ds, escenario); };
+    AplicarReglaAlgoritmos(qryAlgoritmos, escenario);
     Kit().modulo().RegistrarDS(
         escenario ? QStringLiteral("DSAlgoritmos") : QStringLiteral("DSAlgoritmosOrg"), &qryAlgoritmos);
     crearControles();

@@ -65,8 +65,5 @@ private:
 QString NombreExportacion(const QString& elegido);
 // The text of a file for the script memo; a file that is not text is refused with a message.
 QString LeerTextoAlgoritmo(const QString& archivo);
-// Refuses a row whose algorithm number another row of the same list (the scenario's, or the
-// default list) already has, written with other zeros in front or not.
-void RechazarAlgoritmoRepetido(DataSet& ds, bool escenario);
 
 } // namespace peln

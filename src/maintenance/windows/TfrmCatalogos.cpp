@@ -127,12 +127,8 @@ TfrmCapacidadElementos::TfrmCapacidadElementos(UntUtilities& kit, QWidget* paren
     connect(bbHelp, &QPushButton::clicked, this, &VentanaMdi::MostrarAyuda);
     connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
 
-    for (DataSet* ds : {&d.qryTipoElemento, &d.qryCapacidadElemento}) {
-        if (ds->Editing())
-            continue;
-        ds->Close();
-        ds->Open();
-    }
+    for (DataSet* ds : {&d.qryTipoElemento, &d.qryCapacidadElemento})
+        ds->Releer();
 }
 
 // ---- price lists
@@ -141,8 +137,18 @@ const QString TfrmListaPrecios::Clase = QStringLiteral("TfrmListaPrecios");
 
 TfrmListaPrecios::TfrmListaPrecios(UntUtilities& kit, QWidget* parent)
     : VentanaCatalogo(kit, QStringLiteral("Lista Precios"), QString(), QStringLiteral("prListaPreciosItems"), parent)
+    , qryItemsLista(kit.modulo().dbdata().Connection)
+    , qryVersionesLista(kit.modulo().dbdata().Connection)
 {
     setObjectName(QStringLiteral("frmListaPrecios"));
+    qryItemsLista.setObjectName(QStringLiteral("qryItemsLista"));
+    qryItemsLista.SetSQL(QStringLiteral("Select idItem, Nombre from Items order by idItem"));
+    qryItemsLista.SetClave({QStringLiteral("idItem")});
+    qryVersionesLista.setObjectName(QStringLiteral("qryVersionesLista"));
+    qryVersionesLista.SetSQL(QStringLiteral("Select IdVersion, Nombre from Versiones order by IdVersion"));
+    qryVersionesLista.SetClave({QStringLiteral("IdVersion")});
+    qryItemsLista.DefinirCampo(QStringLiteral("idItem")).etiqueta = QStringLiteral("Item");
+    qryVersionesLista.DefinirCampo(QStringLiteral("IdVersion")).etiqueta = QStringLiteral("Versión");
     DatosMaestros& d = Datos();
     TDBdata& db = Kit().modulo().dbdata();
     TModulo& modulo = Kit().modulo();
@@ -158,10 +164,10 @@ TfrmListaPrecios::TfrmListaPrecios(UntUtilities& kit, QWidget* parent)
         FijarTag(c, 99);
         return c;
     };
-    dbeId = clave("dbeId", &d.qryItems, "idItem", "Nombre");
+    dbeId = clave("dbeId", &qryItemsLista, "idItem", "Nombre");
     dbeId->setMaxLength(20);
     FijarOrden(dbeId, 0);
-    dbluIdVersion = clave("dbluIdVersion", &db.qryVersiones, "IdVersion", "Nombre");
+    dbluIdVersion = clave("dbluIdVersion", &qryVersionesLista, "IdVersion", "Nombre");
     AplicarSoloDigitos(dbluIdVersion);
     dbluIdVersion->setMaxLength(9);
     FijarOrden(dbluIdVersion, 2);
@@ -242,21 +248,25 @@ TfrmListaPrecios::TfrmListaPrecios(UntUtilities& kit, QWidget* parent)
     // "&Ayuda" has no topic of its own: it does nothing.
     connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
 
-    for (DataSet* ds : {&d.qryItems, &db.qryLocalidades, &d.qryMonedas, &db.qryVersiones})
+    for (DataSet* ds : {&db.qryLocalidades, &d.qryMonedas})
         if (!ds->Active())
             ds->Open();
+    qryItemsLista.Open();
+    qryVersionesLista.Open();
 }
 
 bool TfrmListaPrecios::dbeIdKeyPress()
 {
-    DataSet& items = Datos().qryItems;
-    const int fila = filaDe(items, QStringLiteral("idItem"), dbeId->text());
+    // Items added since the window opened are found too.
+    qryItemsLista.Releer();
+    const int fila = filaDe(qryItemsLista, QStringLiteral("idItem"), dbeId->text());
     if (fila < 0) {
+        m_item = QVariant();
         Kit().interaccion().Mensaje(QStringLiteral("El Item no existe"));
         dbeId->setFocus();
         return false;
     }
-    items.SetRecNo(fila);
+    m_item = qryItemsLista.Valor(fila, QStringLiteral("idItem"));
     dbluIdVersion->setFocus();
     return true;
 }
@@ -266,13 +276,13 @@ void TfrmListaPrecios::dbluIdVersionKeyPress()
     if (dbluIdVersion->text().trimmed().isEmpty())
         return;
     DatosMaestros& d = Datos();
-    DataSet& versiones = Kit().modulo().dbdata().qryVersiones;
+    DataSet& versiones = qryVersionesLista;
+    versiones.Releer();
     const int fila = filaDe(versiones, QStringLiteral("IdVersion"), dbluIdVersion->text());
     if (fila < 0) {
         Kit().interaccion().Mensaje(QStringLiteral("La Version no existe"));
         return;
     }
-    versiones.SetRecNo(fila);
     dbluIdVersion->setFocus();
     if (!dbeIdKeyPress())
         return;
@@ -281,7 +291,7 @@ void TfrmListaPrecios::dbluIdVersionKeyPress()
         return;
     }
     const QVariant version = versiones.Valor(fila, QStringLiteral("IdVersion"));
-    const QVariant item = d.qryItems.Valor(d.qryItems.RecNo(), QStringLiteral("idItem"));
+    const QVariant item = m_item;
     d.AbrirListaPrecios(version, item, false);
     if (!d.qryListaPrec.IsEmpty()) {
         d.qryListaPrecDet.Open();
@@ -422,12 +432,8 @@ TfrmLocalidadesAdjuntas::TfrmLocalidadesAdjuntas(UntUtilities& kit, QWidget* par
 
     if (!d.qryLocalidadesAdjuntas.Editing())
         d.FiltrarLocalidadesAdjuntas(QVariant());
-    for (DataSet* ds : {&d.qryOperadoresLocalidadesAdjuntas, &db.qryLocalidades, &d.qryLocalidadesGestion}) {
-        if (ds->Editing())
-            continue;
-        ds->Close();
-        ds->Open();
-    }
+    for (DataSet* ds : {&d.qryOperadoresLocalidadesAdjuntas, &db.qryLocalidades, &d.qryLocalidadesGestion})
+        ds->Releer();
 }
 
 bool TfrmLocalidadesAdjuntas::listaActiva(bool conFilas) const

@@ -3,6 +3,7 @@
 // prices of one item in one version) and adjoining localities (for each locality
 // an operator serves, the locality that manages it).
 
+#include "data/DataSet.h"
 #include "data/windows/VentanaMdi.h"
 
 #include <functional>
@@ -67,8 +68,14 @@ public:
     Navegador *DBNavigator2, *DBNavigator0;
     GrillaDatos* dbgListaPrecios;
     QPushButton *bbReporte, *bbCerrar, *bbHelp;
+    // The window's own lists of items and versions, to look up what the user types: the items
+    // and versions windows' records stay where their windows left them.
+    DataSet qryItemsLista, qryVersionesLista;
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    QVariant m_item; // the item looked up last
 };
 
 class TfrmLocalidadesAdjuntas : public VentanaCatalogo {

@@ -1,7 +1,6 @@
 #include "TfrmEscenarios.h"
 
 #include "TfrmAlgoritmos.h"
-#include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
@@ -9,6 +8,7 @@
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/Navegador.h"
+#include "maintenance/EstadoCalculo.h"
 #include "reports/windows/listas/VentanasListas.h"
 
 #include <QCheckBox>
@@ -206,8 +206,8 @@ void TfrmEscenarios::FormCreate()
 {
     TModulo& modulo = Kit().modulo();
     TDBdata& db = modulo.dbdata();
-    db.qryOperadores.Close();
-    db.qryOperadores.Open();
+    // Operators added meanwhile are offered; the operators window keeps its record.
+    db.qryOperadores.Releer();
     for (DataSet* ds : {&db.qryVersiones, &db.qryTipoOrigen, &db.qryLocalidades})
         if (!ds->Active())
             ds->Open();
@@ -413,11 +413,7 @@ void TfrmEscenarios::bbHabilitarClick()
     if (!ui.Preguntar(kCalculado) || !ui.Preguntar(kRealmente))
         return;
     // The run state is written by key, as the run writes it.
-    Consulta::Ejecutar(Kit().modulo().dbdata().Connection,
-        QStringLiteral("UPDATE Escenarios SET Estado = :estado, Progreso = 0 "
-                       "WHERE IdProyecto = :p AND IdEscenario = :e"),
-        {{QStringLiteral("estado"), false}, {QStringLiteral("p"), actual("IdProyecto").toInt()},
-            {QStringLiteral("e"), actual("IdEscenario").toInt()}});
+    HabilitarEscenario(Kit().modulo().dbdata().Connection, actual("IdProyecto").toInt(), actual("IdEscenario").toInt());
     escenarios().Refresh();
 }
 

@@ -1,7 +1,6 @@
 #include "TfrmProyectos.h"
 
 #include "TfrmEscenarios.h"
-#include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
@@ -11,6 +10,7 @@
 #include "data/windows/Navegador.h"
 #include "data/windows/RegistroVentanas.h"
 #include "data/windows/Teclas.h"
+#include "maintenance/EstadoCalculo.h"
 #include "model/windows/ModeloColumnas.h"
 #include "reports/windows/listas/VentanasListas.h"
 
@@ -206,8 +206,8 @@ void TfrmProyectos::FormCreate()
 {
     TModulo& modulo = Kit().modulo();
     TDBdata& db = modulo.dbdata();
-    db.qryOperadores.Close();
-    db.qryOperadores.Open();
+    // Operators added meanwhile are offered; the operators window keeps its record.
+    db.qryOperadores.Releer();
     for (DataSet* ds : {&db.qryTipoOrigen, &db.qryLocalidades})
         if (!ds->Active())
             ds->Open();
@@ -412,24 +412,14 @@ void TfrmProyectos::bbHabilitarClick()
     }
     const DataSet& p = db.qryProyectos;
     const int proyecto = p.Valor(p.IndiceCampo(QStringLiteral("IdProyecto"))).toInt();
-    const int calculados = dosIntentos([&] {
-        return Consulta::Valor(db.Connection,
-            QStringLiteral("Select Count(*) as TotalCalculados from Escenarios\n"
-                           "where Estado = :estado and idProyecto = :p"),
-            {{QStringLiteral("estado"), true}, {QStringLiteral("p"), proyecto}})
-            .toInt();
-    });
+    const int calculados = dosIntentos([&] { return EscenariosCalculados(db.Connection, proyecto); });
     if (calculados <= 0) {
         ui.Informar(QStringLiteral("No hay Escenarios para Habilitar."));
         return;
     }
     if (!ui.Preguntar(kParcial) || !ui.Preguntar(kRealmente))
         return;
-    dosIntentos([&] {
-        return Consulta::Ejecutar(db.Connection,
-            QStringLiteral("Update Escenarios set Estado = :estado, Progreso = 0\nwhere idProyecto = :p"),
-            {{QStringLiteral("estado"), false}, {QStringLiteral("p"), proyecto}});
-    });
+    dosIntentos([&] { return HabilitarEscenariosProyecto(db.Connection, proyecto); });
     if (db.qryEscenarios.Active())
         db.qryEscenarios.Refresh();
     else

@@ -101,15 +101,7 @@ TfrmVersiones::TfrmVersiones(UntUtilities& kit, QWidget* parent)
     versiones.DefinirCampo(QStringLiteral("IdVersion")).enActualizacion = true;
     // Opened already by another window, the data set is read again so that the number typed is
     // written; the current version stays current.
-    if (!versiones.Editing()) {
-        const QVariant anterior = versiones.Active() && versiones.RecNo() >= 0
-            ? versiones.Valor(versiones.IndiceCampo(QStringLiteral("IdVersion")))
-            : QVariant();
-        versiones.Close();
-        versiones.Open();
-        if (!anterior.isNull())
-            versiones.Locate(QStringLiteral("IdVersion"), anterior);
-    }
+    versiones.Releer();
 
     pcVersiones = new QTabWidget(this);
     pcVersiones->setObjectName(QStringLiteral("pcVersiones"));

@@ -181,6 +181,13 @@ void VentanaMaestra::Protocolizar(const QString& entidad, bool claveAutomatica, 
     ConectarBoton(bbSave, 'S', Qt::ControlModifier);
     ConectarBoton(bbCancel, teclas::Esc, Qt::NoModifier);
     ConectarBoton(bbDelete, teclas::Suprimir, Qt::ControlModifier);
+    // A record numbered when saved: the search field names it once it has its number.
+    if (DataSet* ds = Fuente() ? Fuente()->dataSet() : nullptr; ds && !ds->Numeracion().isEmpty())
+        connect(ds, &DataSet::filaCambiada, this, [this, ds](int fila) {
+            const int i = ds->IndiceCampo(ds->Numeracion());
+            if (i >= 0 && fila == ds->RecNo() && !ds->Editing() && DBNavigator->dataSource())
+                dbeId->setText(valores::ComoTexto(ds->Valor(i)));
+        });
     // A key chosen in the search dialog is looked up as Enter does.
     connect(dbeId, &BusquedaDialogoDatos::elegido, this, [this] { Tecla(dbeId, teclas::Enter, Qt::NoModifier); });
 }
@@ -195,10 +202,8 @@ void VentanaMaestra::bbReporteClick()
 
 void VentanaMaestra::Reabrir(DataSet& ds)
 {
-    if (ds.Editing())
-        return; // a pending edit is the user's, not the window's to drop
-    ds.Close();
-    ds.Open();
+    // Another window may show or edit a record of it: its edit stays, and so does its record.
+    ds.Releer();
 }
 
 void VentanaMaestra::Abrir(DataSet& ds)

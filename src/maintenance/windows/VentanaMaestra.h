@@ -69,7 +69,8 @@ protected:
     void Protocolizar(const QString& entidad, bool claveAutomatica, QWidget* focoNuevo, QWidget* focoEditar,
         const QList<QWidget*>& reenvian);
     void BotonesNavegador(const QList<BotonNavegador>& botones);
-    // Closes and opens a data set that is not being edited; "open" leaves an open one alone.
+    // Reads a data set again, leaving an edit in progress and the current record as they are;
+    // "open" leaves an open one alone.
     static void Reabrir(DataSet& ds);
     static void Abrir(DataSet& ds);
 
