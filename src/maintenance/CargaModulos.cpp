@@ -466,8 +466,7 @@ void ModulosEscenario::cargarElegidas(const QString& IdModulo, const std::vector
             // The row count and the columns the loops are read by, from a small sample, are enough;
             // the other text columns would each cost a sort of the sample through the case-insensitive
             // collation.
-            muestrear(
-                QStringLiteral("Bucles"), QStringLiteral("IdVersion, IdOperador, IdLocalidad, TipoRed, IdCentral"));
+            muestrear(QStringLiteral("Bucles"), {"IdVersion", "IdOperador", "IdLocalidad", "TipoRed", "IdCentral"});
             esperar(true);
             m_datos.GenerarParesMetro(m_esc.clave);
             esperar(false);
