@@ -78,9 +78,14 @@ void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos)
     } catch (const ErrorUsuario& e) {
         if (e.causa() != CausaError::Ocupada)
             throw;
-        throw ErrorUsuario(QStringLiteral("No se puede %1: el Escenario %2 está ocupado: %3")
-                               .arg(b.operacion, Nombre(b), MensajeBaseOcupada()));
+        throw ErrorUsuario(MensajeEscenarioOcupado(b), QString(), CausaError::Ocupada);
     }
+}
+
+QString MensajeEscenarioOcupado(const Bloqueo& b)
+{
+    return QStringLiteral("No se puede %1: el Escenario %2 está ocupado: %3")
+        .arg(b.operacion, Nombre(b), MensajeBaseOcupada());
 }
 
 void BloquearTabla(Conexion& con, const QString& tabla, const QString& clave)

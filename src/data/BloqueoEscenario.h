@@ -30,6 +30,9 @@ void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos = 5);
 // and both insert. SQLite writes one transaction at a time already.
 void BloquearTabla(Conexion& con, const QString& tabla, const QString& clave);
 
+// The scenario's writer could not begin: another session kept writing longer than the wait.
+QString MensajeEscenarioOcupado(const Bloqueo& b);
+
 // Why a statement failed that waited too long for another session's write.
 QString MensajeBaseOcupada();
 

@@ -54,6 +54,30 @@ QString Dialecto::BorrarTablaSiExiste(const QString& tabla)
     return QStringLiteral("DROP TABLE IF EXISTS %1").arg(Identificador(tabla));
 }
 
+QStringList Dialecto::Estadisticas(const QStringList& tablas) const
+{
+    if (!esPostgres() || tablas.isEmpty())
+        return {};
+    QStringList nombres;
+    for (const QString& t : tablas)
+        nombres << Identificador(t);
+    return {QStringLiteral("ANALYZE %1").arg(nombres.join(QStringLiteral(", ")))};
+}
+
+QStringList Dialecto::Estadisticas(const QString& tabla, const QStringList& columnas) const
+{
+    if (!esPostgres())
+        return {};
+    QStringList nombres;
+    for (const QString& c : columnas)
+        nombres << Identificador(c);
+    return {QStringLiteral("DO $a$ DECLARE o text := current_setting('default_statistics_target'); BEGIN "
+                           "PERFORM set_config('default_statistics_target', '10', true); "
+                           "ANALYZE %1 (%2); "
+                           "PERFORM set_config('default_statistics_target', o, true); END $a$")
+                .arg(Identificador(tabla), nombres.join(QStringLiteral(", ")))};
+}
+
 QString Dialecto::InsertarOIgnorar(
     const QString& tabla, const QStringList& columnas, const QString& valoresOSelect) const
 {

@@ -34,6 +34,12 @@ public:
     // A statement, run first in a transaction, that makes other sessions' writes of the table wait
     // for its end; empty when a writing transaction already excludes them (SQLite).
     QString BloqueoEscrituras(const QString& tabla) const;
+    // Statements that give the planner the row counts and spread of tables just filled (names from
+    // fixed lists), before statements that join them. PostgreSQL plans with what it last counted, none
+    // for a table just filled; SQLite needs none. With `columnas`, only those columns of one table,
+    // from a sample a tenth of the server's default (the session's setting is put back).
+    QStringList Estadisticas(const QStringList& tablas) const;
+    QStringList Estadisticas(const QString& tabla, const QStringList& columnas) const;
     // Name of the half-to-even rounding function, registered on both engines: redondear(x, decimales).
     static QString FuncionRedondeo() { return QStringLiteral("redondear"); }
 

@@ -14,6 +14,7 @@
 #include "data/Transaccion.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace peln {
@@ -205,13 +206,21 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
     const bool externa = m_profundidad == 0;
     ++m_profundidad;
     try {
-        Transaccion tx(m_con);
+        const Bloqueo bloqueo{m_esc.clave.IdProyecto, m_esc.clave.IdEscenario, m_esc.Nombre,
+            m_operacion.isEmpty() ? QStringLiteral("Cargar Modulos") : m_operacion, m_usuario};
+        std::optional<Transaccion> tx;
+        try {
+            tx.emplace(m_con);
+        } catch (const ErrorUsuario& e) {
+            // A writer waits its turn as it begins: the scenario is named as when its lock is taken.
+            if (externa && e.causa() == CausaError::Ocupada)
+                throw ErrorUsuario(MensajeEscenarioOcupado(bloqueo), QString(), CausaError::Ocupada);
+            throw;
+        }
         if (externa)
-            BloquearEscenario(m_con,
-                {m_esc.clave.IdProyecto, m_esc.clave.IdEscenario, m_esc.Nombre,
-                    m_operacion.isEmpty() ? QStringLiteral("Cargar Modulos") : m_operacion, m_usuario});
+            BloquearEscenario(m_con, bloqueo);
         trabajo();
-        tx.Commit();
+        tx->Commit();
     } catch (...) {
         --m_profundidad;
         if (externa)
@@ -466,8 +475,7 @@ void ModulosEscenario::cargarElegidas(const QString& IdModulo, const std::vector
             // The row count and the columns the loops are read by, from a small sample, are enough;
             // the other text columns would each cost a sort of the sample through the case-insensitive
             // collation.
-            muestrear(
-                QStringLiteral("Bucles"), QStringLiteral("IdVersion, IdOperador, IdLocalidad, TipoRed, IdCentral"));
+            muestrear(QStringLiteral("Bucles"), {"IdVersion", "IdOperador", "IdLocalidad", "TipoRed", "IdCentral"});
             esperar(true);
             m_datos.GenerarParesMetro(m_esc.clave);
             esperar(false);

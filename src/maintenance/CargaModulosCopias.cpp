@@ -67,23 +67,19 @@ void ModulosEscenario::contarFilas(const QString& tabla)
 {
     static const QStringList kUnidas
         = {QStringLiteral("Centrales"), QStringLiteral("RelacCentrales"), QStringLiteral("Enrutamiento")};
-    if (m_con.dialecto().esPostgres() && kUnidas.contains(tabla, Qt::CaseInsensitive))
-        Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE %1").arg(Identificador(tabla)));
+    if (kUnidas.contains(tabla, Qt::CaseInsensitive))
+        for (const QString& s : m_con.dialecto().Estadisticas(QStringList{tabla}))
+            Consulta::Ejecutar(m_con, s);
 }
 
 // PostgreSQL: statistics of a few columns of a table just written, from a small sample. The planner
 // needs the row count and how the rows spread over the columns a statement filters and joins by; the
 // server's default sample is ten times larger and costs several times a statement that reads the table.
 // The session's target is put back.
-void ModulosEscenario::muestrear(const QString& tabla, const QString& columnas)
+void ModulosEscenario::muestrear(const QString& tabla, const QStringList& columnas)
 {
-    if (m_con.dialecto().esPostgres())
-        Consulta::Ejecutar(m_con,
-            QStringLiteral("DO $a$ DECLARE o text := current_setting('default_statistics_target'); BEGIN "
-                           "PERFORM set_config('default_statistics_target', '10', true); "
-                           "ANALYZE %1 (%2); "
-                           "PERFORM set_config('default_statistics_target', o, true); END $a$")
-                .arg(Identificador(tabla), columnas));
+    for (const QString& s : m_con.dialecto().Estadisticas(tabla, columnas))
+        Consulta::Ejecutar(m_con, s);
 }
 
 void ModulosEscenario::copiar(const QString& subCarga)
@@ -193,7 +189,7 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // each one's resistivity up on its own, which costs about a third of the copy. A small
         // sample of the columns the copy selects and joins by is enough for it to read the table
         // through and keep the few resistivities at hand.
-        muestrear(QString::fromLatin1(red.tabla), QStringLiteral("IdVersion, IdOperador, IdLocalidad, Calibre"));
+        muestrear(QString::fromLatin1(red.tabla), {"IdVersion", "IdOperador", "IdLocalidad", "Calibre"});
         for (const bool rellenar : {true, false}) {
             if (rellenar && !rellenable)
                 continue;
@@ -311,8 +307,8 @@ void ModulosEscenario::copiar(const QString& subCarga)
         // Districts join on the operator's own exchange code of both tables. PostgreSQL plans the join
         // with the row counts it last counted; just after an import they are none, and it matches every
         // exchange against every district of the locality.
-        if (m_con.dialecto().esPostgres())
-            Consulta::Ejecutar(m_con, QStringLiteral("ANALYZE PEH4, PEH5"));
+        for (const QString& s : m_con.dialecto().Estadisticas({QStringLiteral("PEH4"), QStringLiteral("PEH5")}))
+            Consulta::Ejecutar(m_con, s);
         q.Add(destino);
         q.Add(QStringLiteral("SELECT a.IdVersion, %1, a.IdOperador, a.IdLocalidad, a.CodCentral, 'S', b.IdDistrito, "
                              "b.PorCanalizacion, %2 FROM PEH4 a INNER JOIN PEH5 b ON a.IdOperador = b.IdOperador "

@@ -127,11 +127,11 @@ private:
     void sumarEstado(const QString& IdModulo, int incremento);
     void rutasTrafico(); // the route traffic and its write-back into TRH1
     void copiar(const QString& subCarga);
-    // After a copy into `tabla`: on PostgreSQL the small tables the run joins routes and exchanges
-    // through have their rows counted.
+    // After a copy into `tabla`: the small tables the run joins routes and exchanges through have
+    // their rows counted where the engine plans by counts.
     void contarFilas(const QString& tabla);
-    // On PostgreSQL, statistics of `columnas` of `tabla` from a small sample.
-    void muestrear(const QString& tabla, const QString& columnas);
+    // Statistics of `columnas` of `tabla` from a small sample, where the engine plans by them.
+    void muestrear(const QString& tabla, const QStringList& columnas);
     // A loop's distance as the fill makes it from its gauge's resistivity, the loop's row named `fila`;
     // the resistivity looked up by the gauge unless `resistividad` names it (a joined row's column).
     static QString distanciaRellena(const QString& fila, const QString& resistividad = QString());

@@ -500,6 +500,31 @@ TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
     EXPECT_FALSE(otra.Abierta());
 }
 
+namespace {
+
+// An analyst's login role, member of the ordinary role, dropped at the end.
+struct RolAnalista {
+    Conexion& con;
+    QString rol = QStringLiteral("analista_%1_%2")
+                      .arg(QCoreApplication::applicationPid())
+                      .arg(QRandomGenerator::global()->generate() & 0xffffff);
+    explicit RolAnalista(Conexion& c)
+        : con(c)
+    {
+        Consulta::Ejecutar(con, QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE peln_usuario").arg(rol));
+    }
+    ~RolAnalista()
+    {
+        try {
+            Consulta::Ejecutar(con, QStringLiteral("DROP OWNED BY %1").arg(rol));
+            Consulta::Ejecutar(con, QStringLiteral("DROP ROLE IF EXISTS %1").arg(rol));
+        } catch (...) {
+        }
+    }
+};
+
+} // namespace
+
 // On PostgreSQL an analyst logs on with a role of their own, member of the ordinary role: the model's
 // tables are theirs to write; the schema's version, which every start reads, and the security tables are
 // not, nor may a sequence be set back. A database of an earlier build, which let the ordinary role write
@@ -523,21 +548,8 @@ TEST(Esquema, UnRolOrdinarioNoEscribeLaVersionNiLasTablasDeSeguridad)
         EXPECT_EQ(Esquema::VersionEnBase(dueno), Esquema::Version());
     }
 
-    const QString rol = QStringLiteral("analista_%1_%2")
-                            .arg(QCoreApplication::applicationPid())
-                            .arg(QRandomGenerator::global()->generate() & 0xffffff);
-    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE peln_usuario").arg(rol));
-    struct BorrarRol {
-        Conexion& con;
-        QString rol;
-        ~BorrarRol()
-        {
-            try {
-                Consulta::Ejecutar(con, QStringLiteral("DROP ROLE IF EXISTS %1").arg(rol));
-            } catch (...) {
-            }
-        }
-    } borrar{bd.con(), rol};
+    const RolAnalista rolAnalista(bd.con());
+    const QString& rol = rolAnalista.rol;
     QUrl url(bd.cadena());
     url.setUserName(rol);
 
@@ -591,22 +603,8 @@ TEST(Esquema, CadaTablaFrenteAlRolOrdinario)
     if (!prueba::EnPostgres())
         GTEST_SKIP() << "solo PostgreSQL tiene roles";
     BaseDatosPrueba bd;
-    const QString rol = QStringLiteral("analista_%1_%2")
-                            .arg(QCoreApplication::applicationPid())
-                            .arg(QRandomGenerator::global()->generate() & 0xffffff);
-    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE peln_usuario").arg(rol));
-    struct BorrarRol {
-        Conexion& con;
-        QString rol;
-        ~BorrarRol()
-        {
-            try {
-                Consulta::Ejecutar(con, QStringLiteral("DROP OWNED BY %1").arg(rol));
-                Consulta::Ejecutar(con, QStringLiteral("DROP ROLE IF EXISTS %1").arg(rol));
-            } catch (...) {
-            }
-        }
-    } borrar{bd.con(), rol};
+    const RolAnalista rolAnalista(bd.con());
+    const QString& rol = rolAnalista.rol;
     // Another user's preferences, written by the schema's owner.
     Consulta::Ejecutar(bd.con(), QStringLiteral("INSERT INTO Preferencias (IdUsuario, IdVersion) VALUES ('luis', 1)"));
     QUrl url(bd.cadena());
