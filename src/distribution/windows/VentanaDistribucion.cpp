@@ -10,6 +10,7 @@
 #include "data/windows/BloqueoEntrada.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
+#include "data/windows/Numerico.h"
 #include "distribution/FilasDistribucion.h"
 #include "model/windows/CursorEspera.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
@@ -242,6 +243,8 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     filaMarkup->addWidget(new QLabel(QStringLiteral("Mark-up Calculado"), tsResumen));
     edMarkup = new QLineEdit(tsResumen);
     edMarkup->setReadOnly(true);
+    edMarkup->setAlignment(Qt::AlignRight);
+    edMarkup->setMinimumWidth(edMarkup->fontMetrics().horizontalAdvance(QStringLiteral("-0.000.000,000000")) + 16);
     filaMarkup->addWidget(edMarkup);
     filaMarkup->addWidget(new QLabel(QStringLiteral("Costo no asignado"), tsResumen));
     edNoAsignado = new QLineEdit(tsResumen);
@@ -334,9 +337,10 @@ void VentanaDistribucion::mostrarMarkup()
         edNoAsignado->clear();
         return;
     }
-    QString t = QString::number(r.calculo.markup, 'g', 15);
-    t.replace(u'.', Regional::Actual().decimal);
-    edMarkup->setText(t);
+    // Six decimals read whole in the edit; the tip holds every digit.
+    edMarkup->setText(TextoCifra(r.calculo.markup, 6));
+    edMarkup->setCursorPosition(0);
+    edMarkup->setToolTip(TextoParaEditar(r.calculo.markup));
     edNoAsignado->setText(TextoCifra(double(RedondearEntero(r.noAsignado)), 0));
 }
 
