@@ -3,6 +3,7 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -73,6 +74,8 @@ private:
 
 bool EsCampoDeTexto(QObject* o)
 {
+    if (auto* lista = qobject_cast<QComboBox*>(o))
+        return lista->isEditable(); // the keys reach the list, which hands them to its text
     return qobject_cast<QLineEdit*>(o) || qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o)
         || qobject_cast<QAbstractSpinBox*>(o);
 }

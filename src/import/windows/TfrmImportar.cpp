@@ -121,6 +121,8 @@ void TfrmImportar::mostrarLog(bool si)
         throw ErrorUsuario(QStringLiteral("No se pudo leer el log de la importación."), q.lastError().text());
     m_modeloLog->setQuery(std::move(q));
     dbGridLog->setModel(m_modeloLog);
+    // Each column as wide as what it holds: a refusal's reason reads whole (the grid scrolls).
+    dbGridLog->resizeColumnsToContents();
 }
 
 bool TfrmImportar::correrAsistente(const ContextoCargue& contexto)
