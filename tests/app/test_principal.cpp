@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -603,6 +605,26 @@ TEST_F(Principal, CtrlASeleccionaElTextoDelCampoYFueraAbreLocalidadesAdjuntas)
         QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("nuevo"));
         EXPECT_EQ(c.texto(), QStringLiteral("nuevo")) << "the typing replaced the whole text";
     }
+
+    // In the viewer's sheet it selects every cell, as in a spreadsheet.
+    auto* visor
+        = static_cast<TfrmXlsViewer*>(ventana->Registro().NuevoVisor([]() -> QWidget* { return new TfrmXlsViewer; }));
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("hoja.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1;2\n3;4\n");
+    }
+    visor->AbrirArchivoXls(csv);
+    visor->Data->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(visor->Data, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(ventana->Registro().Ventana(adjuntas), nullptr);
+    EXPECT_EQ(visor->Data->selectionModel()->selectedIndexes().size(),
+        visor->Data->model()->rowCount() * visor->Data->model()->columnCount());
+    visor->close();
 
     // On a button, outside any text field, Ctrl+A is the menu's.
     boton->setFocus();
