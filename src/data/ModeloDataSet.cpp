@@ -26,9 +26,15 @@ QString TextoPantalla(const DefinicionCampo& d, const QVariant& v, int decimales
         const double x = v.toDouble(&ok);
         if (!ok)
             return v.toString();
-        const int decimales = decimalesColumna >= 0
-            ? decimalesColumna
-            : (d.tipo == Tipo::Moneda ? Regional::Actual().decimalesMoneda : -1);
+        if (decimalesColumna >= 0)
+            return TextoCifra(x, decimalesColumna);
+        if (d.tipo == Tipo::Real)
+            return TextoCifra(x, -1);
+        // Money keeps four decimals: a price of 0,125 is not shown as 0,13.
+        int decimales = 4;
+        const QString t = QString::number(x, 'f', 4);
+        while (decimales > Regional::Actual().decimalesMoneda && t.at(t.size() - 1 - (4 - decimales)) == u'0')
+            --decimales;
         return TextoCifra(x, decimales);
     }
     default:

@@ -14,8 +14,9 @@ class QItemSelectionModel;
 namespace peln {
 
 // How a grid shows a stored value of the field: numbers with the regional grouping and
-// `decimales` decimals (-1: money with the setting's money decimals, a real with the
-// decimals it has, up to six), dates in the regional format; empty for null.
+// `decimales` decimals (-1: money with the setting's money decimals, or up to the four it
+// stores when it has more; a real with the decimals it has, up to six), dates in the
+// regional format; empty for null.
 QString TextoPantalla(const DefinicionCampo& d, const QVariant& v, int decimales = -1);
 
 class ModeloDataSet : public QAbstractTableModel {

@@ -1,5 +1,7 @@
 #include "Regional.h"
 
+#include "TextoNumero.h"
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -156,7 +158,9 @@ QString TextoCifra(double valor, int decimales)
         if (a >= 1e9)
             d = std::max(0, 15 - static_cast<int>(std::floor(std::log10(a))) - 1);
     }
-    QString t = QString::number(valor, 'f', d);
+    // Past 15 digits only the general form's digits are the value's; the rest is binary noise.
+    QString t
+        = decimales < 0 && std::fabs(valor) >= 1e15 ? NumeroSinExponente(valor, u'.') : QString::number(valor, 'f', d);
     if (decimales < 0 && t.contains(u'.')) {
         while (t.endsWith(u'0'))
             t.chop(1);
@@ -206,8 +210,13 @@ QDate LeerFecha(const QString& texto)
             return {};
     }
     int anio = m.captured(3).toInt();
-    if (m.captured(3).size() == 2)
-        anio += 2000;
+    if (m.captured(3).size() == 2) {
+        // The year of those two digits within fifty of this one: 99 is 1999, not 2099.
+        const int actual = QDate::currentDate().year();
+        anio += (actual - 50) / 100 * 100;
+        if (anio < actual - 50)
+            anio += 100;
+    }
     return QDate(anio, mes, dia); // invalid when the day does not exist
 }
 

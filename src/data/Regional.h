@@ -22,6 +22,9 @@ struct Regional {
     int decimalesMoneda = 2;
     QString formatoFecha = QStringLiteral("d/mmm/yyyy");
     QString formatoHora = QStringLiteral("hh:nn:ss");
+    // The one paper of every printout and report.
+    enum class Papel { Carta, A4 };
+    Papel papel = Papel::A4;
     QStringList mesesCortos;
     QStringList meses;
     QStringList diasCortos; // Sunday first, as the date patterns count them
@@ -64,7 +67,9 @@ QString TextoFechaHora(const QDateTime& momento);
 QString TextoCifra(double valor, int decimales);
 // A date typed by a user: day, month and year separated by "/", "-", "." or blanks; the
 // month as a number or by its name or abbreviation in the setting's language ("15/12/2026",
-// "15/dic/2026", "15-Diciembre-2026"); a two-digit year is in 2000-2099 ("15/12/26").
+// "15/dic/2026", "15-Diciembre-2026"); a two-digit year is the one of those digits within
+// fifty years of the current one ("15/12/26" is 2026, "31/12/99" 1999); the field that
+// reads it then shows the year whole.
 // An invalid date (31/02/2026) or any other text gives an invalid date.
 QDate LeerFecha(const QString& texto);
 

@@ -104,4 +104,40 @@ QString NumeroATexto(double valor, QChar decimal)
     return s;
 }
 
+QString NumeroSinExponente(double valor, QChar decimal)
+{
+    if (!std::isfinite(valor))
+        return QString::number(valor);
+    // The digits of the general form, the point moved by the exponent.
+    QString s = QString::number(valor, 'g', 15);
+    QString signo;
+    if (s.startsWith(u'-')) {
+        signo = QStringLiteral("-");
+        s.remove(0, 1);
+    }
+    const qsizetype e = s.indexOf(u'e');
+    const int exponente = e < 0 ? 0 : s.mid(e + 1).toInt();
+    if (e >= 0)
+        s.truncate(e);
+    const qsizetype punto = s.indexOf(u'.');
+    QString digitos = s;
+    digitos.remove(u'.');
+    const qsizetype enteros = (punto < 0 ? s.size() : punto) + exponente;
+    QString entera, fraccion;
+    if (enteros <= 0) {
+        entera = QStringLiteral("0");
+        fraccion = QString(-enteros, u'0') + digitos;
+    } else if (enteros >= digitos.size()) {
+        entera = digitos + QString(enteros - digitos.size(), u'0');
+    } else {
+        entera = digitos.left(enteros);
+        fraccion = digitos.mid(enteros);
+    }
+    while (fraccion.endsWith(u'0'))
+        fraccion.chop(1);
+    if (fraccion.isEmpty() && entera == u"0")
+        signo.clear(); // no "-0"
+    return signo + entera + (fraccion.isEmpty() ? QString() : QString(decimal) + fraccion);
+}
+
 } // namespace peln

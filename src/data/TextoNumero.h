@@ -14,5 +14,8 @@ double TextoANumero(const QString& texto, QChar decimal, bool* ok);
 // General format: up to 15 significant digits, `decimal` as separator, "1E20" style
 // exponents for very large or very small values.
 QString NumeroATexto(double valor, QChar decimal);
+// The same 15 significant digits never in exponent form and without grouping:
+// "1000000000000000", "0,00001", "12345678901234600000".
+QString NumeroSinExponente(double valor, QChar decimal);
 
 } // namespace peln

@@ -161,6 +161,12 @@ QString CicloCargue::AvisoFormato(const QString& t)
     return s;
 }
 
+QString CicloCargue::MensajeVersionPreferencias()
+{
+    return QStringLiteral("La Importación usa la Versión predeterminada en Ambiente > Preferencias, no la del "
+                          "Escenario activo que muestra la barra de estado.");
+}
+
 bool CicloCargue::ShowVersion(QString& tabla, const PreferenciasCargue& p)
 {
     tabla = tabla.toUpper();
@@ -168,7 +174,9 @@ bool CicloCargue::ShowVersion(QString& tabla, const PreferenciasCargue& p)
     if (!aviso.isEmpty())
         m_interaccion.Informar(aviso);
     if (p.idVersion.isNull() || !p.idVersion.isValid()) {
-        m_interaccion.Informar(QStringLiteral("Debe Predeterminar una Versión, para poder realizar la Importación."));
+        // The status bar shows the current scenario's version, which is not this one: say where it is set.
+        m_interaccion.Informar(QStringLiteral("Debe Predeterminar una Versión, para poder realizar la Importación.")
+            + QStringLiteral("\r\n") + MensajeVersionPreferencias());
         return false;
     }
     Consulta q(m_con);
@@ -177,7 +185,8 @@ bool CicloCargue::ShowVersion(QString& tabla, const PreferenciasCargue& p)
     q.Open();
     if (!q.Next()) {
         m_interaccion.Informar(
-            QStringLiteral("Debe Predeterminar una Versión Existente, para poder realizar la Importación."));
+            QStringLiteral("Debe Predeterminar una Versión Existente, para poder realizar la Importación.")
+            + QStringLiteral("\r\n") + MensajeVersionPreferencias());
         return false;
     }
     const QString texto = QStringLiteral("La versión predeterminado es ") + QString::number(p.idVersion.toInt())

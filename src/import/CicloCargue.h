@@ -63,6 +63,8 @@ public:
     void Ejecutar(const FormatoImportacion& formato, const PreferenciasCargue& preferencias,
         const std::function<bool(const ContextoCargue&)>& asistente);
 
+    // Where the import's version is set: the status bar shows the current scenario's.
+    static QString MensajeVersionPreferencias();
     // Preconditions and confirmations; `tabla` comes back upper-cased.
     bool ShowVersion(QString& tabla, const PreferenciasCargue& preferencias);
     // Removes what an unfinished load of the table left in that version (Loaded 1 or

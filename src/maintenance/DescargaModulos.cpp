@@ -102,14 +102,21 @@ void ModulosEscenario::DescargarModulo(const QString& IdModulo)
         }
         if (!ConfirmarDescargue(QString::fromUtf8(d.nombre)))
             return;
-        if (IdModulo == u"PE") {
-            if (DialogoDescargarBucles)
-                DialogoDescargarBucles();
-            return;
-        }
-        unidad([&] { descargarTablas(IdModulo, d.tablas); });
+        descargarConfirmado(IdModulo);
         return;
     }
+}
+
+void ModulosEscenario::descargarConfirmado(const QString& IdModulo)
+{
+    if (IdModulo == u"PE") {
+        if (DialogoDescargarBucles)
+            DialogoDescargarBucles();
+        return;
+    }
+    for (const Descarga& d : kDescargas)
+        if (IdModulo == QString::fromLatin1(d.modulo))
+            unidad([&] { descargarTablas(IdModulo, d.tablas); });
 }
 
 bool ModulosEscenario::Descargar(const QString& IdModulo)
@@ -122,8 +129,33 @@ bool ModulosEscenario::DescargarTodos()
 {
     m_operacion = QStringLiteral("Descargar Modulos");
     return accion([&] {
+        // One checklist of the modules that have something to unload, headed by those that
+        // have nothing; no transaction is open while it waits.
+        QStringList encabezado, preguntas, elegibles;
         for (const QString& m : CodigosModulos())
-            DescargarModulo(m);
+            for (const Descarga& d : kDescargas) {
+                if (m != QString::fromLatin1(d.modulo))
+                    continue;
+                if (!acepta(d.acepta, EstadoCargue(m))) {
+                    encabezado << QString::fromUtf8(d.nada);
+                    continue;
+                }
+                elegibles << m;
+                preguntas << QStringLiteral("Descargar el Modulo de ") + QString::fromUtf8(d.nombre);
+            }
+        if (preguntas.isEmpty()) {
+            if (!encabezado.isEmpty())
+                m_ui.Informar(encabezado.join(kSalto));
+            return;
+        }
+        encabezado << QStringLiteral("Sí los descarga, se perderan los datos Calculados asociados con el Escenario ")
+                + m_esc.Nombre + QStringLiteral("(") + QString::number(m_esc.clave.IdProyecto) + QStringLiteral(").")
+                   << QStringLiteral("Marque los Descargues que desea Realizar.");
+        const std::vector<bool> respuestas
+            = m_ui.PreguntarVarias(encabezado.join(kSalto), preguntas, QStringLiteral("Descargar Todos"));
+        for (int i = 0; i < elegibles.size(); ++i)
+            if (static_cast<size_t>(i) < respuestas.size() && respuestas[static_cast<size_t>(i)])
+                descargarConfirmado(elegibles[i]);
     });
 }
 

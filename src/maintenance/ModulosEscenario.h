@@ -138,6 +138,8 @@ private:
     // No gauge has a resistivity of 0, so the fill fills every loop whose gauge has a row.
     bool rellenoDistanciasPosible() const;
     void descargarTablas(const QString& IdModulo, const QStringList& tablas);
+    // The unload of a module whose questions were answered Yes (the outside plant through its dialog).
+    void descargarConfirmado(const QString& IdModulo);
     void descargarPE(int IdVersion, int IdProyecto, int IdEscenario);
     bool clonarTabla(const QString& tabla, const QString& columnas, const QString& select);
     // Runs one unit of work in a transaction; shows the held-back texts after the commit.

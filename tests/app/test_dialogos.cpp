@@ -4,7 +4,9 @@
 #include "app/TfrmPreferencias.h"
 #include "app/TfrmPrivilegios.h"
 #include "data/Seguridad.h"
+#include "data/windows/DialogosMensaje.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -12,6 +14,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -191,4 +194,32 @@ TEST(ContrasenaNueva, ElDialogoDiceLaRegla)
     EXPECT_FALSE(ObjecionContrasenaNueva(QStringLiteral("1234567"), QString()).isEmpty());
     EXPECT_TRUE(ObjecionContrasenaNueva(QStringLiteral("12345678"), QString()).isEmpty());
     EXPECT_FALSE(ObjecionContrasenaNueva(QStringLiteral("12345678"), QStringLiteral("12345678")).isEmpty());
+}
+
+// The notice of a first logon comes while the main window is not yet on screen: it shows
+// where the logon box was (the middle of the screen), not at the screen's corner.
+TEST(PrimerIngreso, ElAvisoSaleDondeEstabaLaIdentificacion)
+{
+    QWidget principal; // created, not shown yet
+    principal.resize(1366, 768);
+    DialogoIdentificacion identificacion(&principal);
+    CentrarDialogo(identificacion, &principal);
+    const QPoint centroIdentificacion = identificacion.geometry().center();
+
+    DialogosMensaje dialogos(&principal);
+    QRect caja;
+    bool alFrente = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        caja = w->frameGeometry();
+        alFrente = w->isVisible();
+        w->close();
+    });
+    dialogos.Informar(QStringLiteral("Debe cambiar su contraseña."));
+    EXPECT_TRUE(alFrente);
+    EXPECT_LE((caja.center() - centroIdentificacion).manhattanLength(), 40)
+        << caja.x() << "," << caja.y() << " " << caja.width() << "x" << caja.height();
+    const QRect pantalla = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(pantalla.contains(caja));
 }

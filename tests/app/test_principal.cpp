@@ -12,16 +12,22 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWhatsThis>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace peln;
@@ -554,4 +560,77 @@ TEST_F(Principal, CadaTeclaActuaEnSuVentana)
     qInstallMessageHandler(anterior);
     for (const QString& aviso : g_avisosQt)
         EXPECT_FALSE(aviso.contains(QStringLiteral("Ambiguous"))) << aviso.toStdString();
+}
+
+// Ctrl+A is "Localidades Adjuntas" of the menu, but inside a text field it selects the
+// field's text, as in every editor; the next typing replaces that text and nothing else.
+TEST_F(Principal, CtrlASeleccionaElTextoDelCampoYFueraAbreLocalidadesAdjuntas)
+{
+    e.Usuarios(rango(1, 51));
+    ASSERT_TRUE(iniciar("ana", "clave-de-ana"));
+    ventana->show();
+    ventana->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ventana.get()));
+    const QString adjuntas = QStringLiteral("TfrmLocalidadesAdjuntas");
+
+    auto* hija = new QWidget;
+    auto* capa = new QVBoxLayout(hija);
+    auto* linea = new QLineEdit(QStringLiteral("uno dos"), hija);
+    auto* combo = new QComboBox(hija);
+    combo->setEditable(true);
+    combo->setEditText(QStringLiteral("tres cuatro"));
+    auto* memo = new QPlainTextEdit(QStringLiteral("cinco\nseis"), hija);
+    auto* boton = new QPushButton(QStringLiteral("Botón"), hija);
+    for (QWidget* w : std::initializer_list<QWidget*>{linea, combo, memo, boton})
+        capa->addWidget(w);
+    ventana->Registro().Abrir(QStringLiteral("TfrmHija"), [hija] { return hija; });
+    QApplication::processEvents();
+
+    const struct {
+        const char* nombre;
+        QWidget* campo;
+        std::function<QString()> texto;
+    } campos[] = {
+        {"línea", linea, [&] { return linea->text(); }},
+        {"lista editable", combo, [&] { return combo->currentText(); }},
+        {"memo", memo, [&] { return memo->toPlainText(); }},
+    };
+    for (const auto& c : campos) {
+        SCOPED_TRACE(c.nombre);
+        c.campo->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(ventana->Registro().Ventana(adjuntas), nullptr) << "the window did not open";
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("nuevo"));
+        EXPECT_EQ(c.texto(), QStringLiteral("nuevo")) << "the typing replaced the whole text";
+    }
+
+    // In the viewer's sheet it selects every cell, as in a spreadsheet.
+    auto* visor
+        = static_cast<TfrmXlsViewer*>(ventana->Registro().NuevoVisor([]() -> QWidget* { return new TfrmXlsViewer; }));
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("hoja.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("1;2\n3;4\n");
+    }
+    visor->AbrirArchivoXls(csv);
+    visor->Data->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(visor->Data, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(ventana->Registro().Ventana(adjuntas), nullptr);
+    EXPECT_EQ(visor->Data->selectionModel()->selectedIndexes().size(),
+        visor->Data->model()->rowCount() * visor->Data->model()->columnCount());
+    visor->close();
+
+    // On a button, outside any text field, Ctrl+A is the menu's.
+    boton->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(boton, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_NE(ventana->Registro().Ventana(adjuntas), nullptr);
+    ventana->Registro().CerrarTodas();
 }

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace peln;
 using namespace peln::prueba;
@@ -81,39 +82,72 @@ QStringList Problemas(QWidget* ventana, const QRect& area)
     return p;
 }
 
+// The main window over a scenario, shown on a screen of the given size, and the context
+// that opens the subsystems' windows.
+struct Principal {
+    EntornoApp e;
+    std::unique_ptr<TfrmMain> v;
+    std::unique_ptr<TDatos> datos;
+    std::unique_ptr<UntUtilities> kit;
+    ContextoVentanas contexto;
+
+    explicit Principal(QSize pantalla = QSize(1366, 768))
+    {
+        e.Usuarios(TodosLosPrivilegios());
+        e.Sql("INSERT INTO Operadores (IdOperador, Nombre) VALUES (1, 'Uno')");
+        e.Sql("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('11001', 'Bogotá')");
+        e.Sql("INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES "
+              "(1, 'V1', '2024-01-01', '2024-12-31')");
+        e.Proyecto(7, "ana");
+        e.Escenario(7, 1, "Base", 1, 1, "11001");
+        e.Preferencias("ana", 7, 1);
+        e.credenciales.Dar("ana", "clave-de-ana");
+        v = std::make_unique<TfrmMain>(e.dbdata, e.modulo, e.seguridad, e.dialogos, e.credenciales);
+        datos = std::make_unique<TDatos>(e.bd.con());
+        v->FijarModelo(*datos, [](Corrida&) {});
+        EXPECT_TRUE(v->Iniciar());
+        v->setGeometry(QRect(QPoint(0, 0), pantalla));
+        v->show();
+        v->FormShow();
+        QApplication::processEvents();
+        kit = std::make_unique<UntUtilities>(e.modulo);
+        contexto.kit = kit.get();
+        contexto.registro = &v->Registro();
+        contexto.datos = datos.get();
+        contexto.pasos = [](Corrida&) {};
+    }
+    ~Principal()
+    {
+        // The report windows ask before they run: nothing is run here.
+        v->Registro().CerrarTodas();
+    }
+    QMdiArea* area() const { return v->Area(); }
+    QWidget* Abrir(const char* clase)
+    {
+        if (QString::fromLatin1(clase) == TfrmRun::Clase)
+            return v->Registro().Abrir(TfrmRun::Clase, [this]() -> QWidget* { return new TfrmRun(*kit, *datos, {}); });
+        const VentanaSubsistema s = BuscarVentanaSubsistema(QString::fromLatin1(clase), &contexto);
+        EXPECT_TRUE(static_cast<bool>(s.fabrica)) << clase;
+        QWidget* w = v->Registro().Abrir(QString::fromLatin1(clase), s.fabrica, s.cierre);
+        QApplication::processEvents();
+        return w;
+    }
+};
+
 class VentanasEnPantalla : public ::testing::TestWithParam<QSize> { };
 
 TEST_P(VentanasEnPantalla, CadaVentanaAbreDentroDelAreaConSusControlesEnteros)
 {
     const QSize pantalla = GetParam();
-    EntornoApp e;
-    e.Usuarios(TodosLosPrivilegios());
-    e.Sql("INSERT INTO Operadores (IdOperador, Nombre) VALUES (1, 'Uno')");
-    e.Sql("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('11001', 'Bogotá')");
-    e.Sql("INSERT INTO Versiones (IdVersion, Nombre, VigenciaDesde, VigenciaHasta) VALUES "
-          "(1, 'V1', '2024-01-01', '2024-12-31')");
-    e.Proyecto(7, "ana");
-    e.Escenario(7, 1, "Base", 1, 1, "11001");
-    e.Preferencias("ana", 7, 1);
-    e.credenciales.Dar("ana", "clave-de-ana");
-    TfrmMain v(e.dbdata, e.modulo, e.seguridad, e.dialogos, e.credenciales);
-    TDatos datos(e.bd.con());
-    v.FijarModelo(datos, [](Corrida&) {});
-    ASSERT_TRUE(v.Iniciar());
-    v.setGeometry(QRect(QPoint(0, 0), pantalla));
-    v.show();
-    v.FormShow();
-    QApplication::processEvents();
+    Principal p(pantalla);
+    TfrmMain& v = *p.v;
+    TDatos& datos = *p.datos;
+    UntUtilities& kit = *p.kit;
+    ContextoVentanas& contexto = p.contexto;
     const QRect area = v.Area()->viewport()->rect();
     ASSERT_GT(area.width(), pantalla.width() / 2);
     ASSERT_GT(area.height(), pantalla.height() / 2);
 
-    UntUtilities kit(e.modulo);
-    ContextoVentanas contexto;
-    contexto.kit = &kit;
-    contexto.registro = &v.Registro();
-    contexto.datos = &datos;
-    contexto.pasos = [](Corrida&) {};
     const char* clases[] = {"TfrmProyectos", "TfrmEscenarios", "TfrmEscenarioModulos", "TfrmVersiones",
         "TfrmLocalidades", "TfrmOperadores", "TfrmMedidas", "TfrmLineasInsumos", "TfrmItems", "TfrmListaPrecios",
         "TfrmImpuestos", "TfrmProveedores", "TfrmRelacCamaras", "TfrmLocalidadesAdjuntas", "TfrmCapacidadElementos",
@@ -150,6 +184,62 @@ INSTANTIATE_TEST_SUITE_P(Pantallas, VentanasEnPantalla, ::testing::Values(QSize(
     [](const ::testing::TestParamInfo<QSize>& i) {
         return std::to_string(i.param.width()) + "x" + std::to_string(i.param.height());
     });
+
+enum class EstadoArea { Normal, Maximizada, TrasCerrarMaximizada, TrasCerrarLaUnicaMaximizada };
+
+// Whatever state the area is in, a window opens whole, in front and active, and
+// "Restaurar" leaves it inside the area with its buttons.
+TEST(VentanasEnPantalla, EnCadaEstadoDelAreaLaVentanaAbreEnteraYAlFrente)
+{
+    const struct {
+        const char* nombre;
+        EstadoArea estado;
+    } estados[] = {{"normal", EstadoArea::Normal}, {"maximizada", EstadoArea::Maximizada},
+        {"tras cerrar una maximizada", EstadoArea::TrasCerrarMaximizada},
+        {"tras cerrar la única maximizada", EstadoArea::TrasCerrarLaUnicaMaximizada}};
+    const char* ventanas[] = {"TfrmRun", "TfrmImportar", "TRepCostosRedCompForm"};
+    for (const auto& c : estados) {
+        for (const char* clase : ventanas) {
+            SCOPED_TRACE(std::string(c.nombre) + " / " + clase);
+            Principal p;
+            p.e.dialogos.porDefecto = false; // the report does not run
+            QMdiArea* area = p.area();
+            const QRect visible = area->viewport()->rect();
+            if (c.estado != EstadoArea::Normal) {
+                QWidget* otra
+                    = c.estado == EstadoArea::TrasCerrarLaUnicaMaximizada ? nullptr : p.Abrir("TfrmVersiones");
+                QWidget* maxima = p.Abrir("TfrmMedidas");
+                maxima->parentWidget()->showMaximized();
+                QApplication::processEvents();
+                ASSERT_TRUE(maxima->parentWidget()->isMaximized());
+                if (c.estado != EstadoArea::Maximizada) {
+                    maxima->parentWidget()->close();
+                    QApplication::processEvents();
+                }
+                Q_UNUSED(otra);
+            }
+            QWidget* w = p.Abrir(clase);
+            ASSERT_NE(w, nullptr);
+            QApplication::processEvents();
+            auto* marco = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+            ASSERT_NE(marco, nullptr);
+            EXPECT_EQ(area->activeSubWindow(), marco);
+            EXPECT_TRUE(area->updatesEnabled()) << "the area paints";
+            EXPECT_TRUE(marco->isVisible());
+            EXPECT_TRUE(visible.contains(marco->geometry()))
+                << marco->x() << "," << marco->y() << " " << marco->width() << "x" << marco->height();
+            // Nothing of another window lies on it.
+            for (QMdiSubWindow* otra : area->subWindowList(QMdiArea::StackingOrder))
+                if (otra != marco && otra->isVisible() && !otra->isMinimized())
+                    EXPECT_LT(area->subWindowList(QMdiArea::StackingOrder).indexOf(otra),
+                        area->subWindowList(QMdiArea::StackingOrder).indexOf(marco));
+            marco->showNormal();
+            QApplication::processEvents();
+            const QStringList problemas = Problemas(w, visible);
+            EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+}
 
 TEST(VentanasEnPantalla, UnaVentanaQueNoCabeSeAchicaYSeMueveDentroDelArea)
 {

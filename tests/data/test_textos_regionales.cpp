@@ -43,6 +43,36 @@ TEST(TextosRegionales, CifrasConAgrupacionYLosDecimalesDeLaColumna)
         EXPECT_EQ(TextoCifra(c.valor, c.decimales), QString::fromUtf8(c.texto)) << c.valor << " " << c.decimales;
 }
 
+// What a grid shows of a stored number, by the column's type and decimals: never an
+// exponent, money with its stored decimals (a price of 0,125 is not 0,13).
+TEST(TextosRegionales, LaGrillaMuestraCadaCifraConLosDecimalesDeSuColumna)
+{
+    RegionalPrograma regional;
+    DefinicionCampo real{QStringLiteral("Escala"), Tipo::Real};
+    DefinicionCampo dinero{QStringLiteral("Precio"), Tipo::Moneda};
+    const struct {
+        const DefinicionCampo* campo;
+        QVariant valor;
+        int decimales;
+        const char* texto;
+    } casos[] = {
+        {&dinero, 0.125, -1, "0,125"},
+        {&dinero, 0.1234, -1, "0,1234"},
+        {&dinero, 12.5, -1, "12,50"},
+        {&dinero, 1234567.0, -1, "1.234.567,00"},
+        {&dinero, QStringLiteral("0.1250"), -1, "0,125"}, // as a NUMERIC column reads
+        {&dinero, 0.125, 2, "0,13"}, // a column told to show two
+        {&real, 1e15, -1, "1.000.000.000.000.000"},
+        {&real, 1.23456789012346e19, -1, "12.345.678.901.234.600.000"},
+        {&real, 1e-5, -1, "0,00001"},
+        {&real, -2.5e-3, -1, "-0,0025"},
+        {&real, 0.4, 3, "0,400"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(TextoPantalla(*c.campo, c.valor, c.decimales), QString::fromUtf8(c.texto))
+            << c.valor.toString().toStdString() << " " << c.decimales;
+}
+
 TEST(TextosRegionales, FechasEnUnSoloFormatoYLasQueSeEscriben)
 {
     RegionalPrograma regional;
@@ -62,6 +92,7 @@ TEST(TextosRegionales, FechasEnUnSoloFormatoYLasQueSeEscriben)
         {"15-diciembre-2026", QDate(2026, 12, 15)},
         {" 3/6/2024 ", QDate(2024, 6, 3)},
         {"03.06.24", QDate(2024, 6, 3)},
+        {"31/12/99", QDate(1999, 12, 31)},
         {"1/ene/2026", QDate(2026, 1, 1)},
         {"31/02/2026", QDate()},
         {"15122026", QDate()},

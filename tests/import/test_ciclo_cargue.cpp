@@ -150,8 +150,8 @@ TEST(CicloCargue, ElAvisoDeCentralesSaleSoloEnLosFormatosQueLasNombran)
         e.ui.avisos.clear();
         // Without a default version the load stops after the warning.
         e.ciclo.Ejecutar(f, {}, e.asistente({}));
-        const QString sinVersion
-            = QStringLiteral("Debe Predeterminar una Versión, para poder realizar la Importación.");
+        const QString sinVersion = QStringLiteral("Debe Predeterminar una Versión, para poder realizar la Importación.")
+            + "\r\n" + CicloCargue::MensajeVersionPreferencias();
         if (f.tabla == u"TRH2")
             EXPECT_EQ(e.ui.avisos, QStringList({base + rutas + fin, sinVersion}));
         else if (conAviso.contains(f.tabla))
@@ -173,9 +173,13 @@ TEST(CicloCargue, VersionYLocalidadesAdjuntasDecidenSiLaCargaEmpieza)
         bool empieza;
     } casos[] = {
         {"sin versión", QVariant(), QVariant(), {},
-            "Debe Predeterminar una Versión, para poder realizar la Importación.", {}, false},
+            "Debe Predeterminar una Versión, para poder realizar la Importación.\r\n"
+                + CicloCargue::MensajeVersionPreferencias(),
+            {}, false},
         {"versión inexistente", 99, QVariant(), {},
-            "Debe Predeterminar una Versión Existente, para poder realizar la Importación.", {}, false},
+            "Debe Predeterminar una Versión Existente, para poder realizar la Importación.\r\n"
+                + CicloCargue::MensajeVersionPreferencias(),
+            {}, false},
         {"No a la versión", 7, 1, {false}, {}, {kPreguntaVersion}, false},
         {"No a las localidades adjuntas", 7, 1, {true, false}, {},
             {kPreguntaVersion,

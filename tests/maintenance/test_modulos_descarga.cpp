@@ -125,11 +125,42 @@ TEST(DescargaModulos, DescargarTodosConElDialogoDeBucles)
     e.limpiar();
     ASSERT_TRUE(e.modulos.DescargarTodos());
     EXPECT_EQ(dialogos, 1);
-    EXPECT_EQ(e.ui.preguntas.size(), 18);
+    // One checklist, one line per loaded module, in place of two questions for each.
+    EXPECT_TRUE(e.ui.preguntas.isEmpty());
+    ASSERT_EQ(e.ui.listas.size(), 1u);
+    EXPECT_EQ(e.ui.listas[0].size(), 9);
+    EXPECT_TRUE(e.ui.listas[0].contains("Descargar el Modulo de Parametros Generales"));
+    EXPECT_TRUE(e.ui.textosListas[0].contains("Base(4)"));
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM EscenarioModulos WHERE EstadoCargue <> 0"), 0);
     for (const QString& t : kTablasEscenario)
         EXPECT_EQ(FilasDe(e, t), 0) << t.toStdString();
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM Bucles"), 5);
+    EXPECT_EQ(Calculo(e), "0|0");
+}
+
+TEST(DescargaModulos, DescargarTodosSoloLoMarcadoYLoVacioEnElEncabezado)
+{
+    EntornoModulos e;
+    ASSERT_TRUE(e.modulos.CargarTodos());
+    FijarEstado(e.con(), 4, 1, "IX", 0);
+    e.limpiar();
+    const QStringList codigos = e.modulos.CodigosModulos();
+    e.ui.porDefecto = false;
+    // The checklist holds every loaded module but IX; only Traffic stays ticked.
+    QStringList enLista;
+    for (const QString& m : codigos)
+        if (m != u"IX")
+            enLista << m;
+    for (const QString& m : enLista)
+        e.ui.Responder(m == u"TR");
+    ASSERT_TRUE(e.modulos.DescargarTodos());
+    ASSERT_EQ(e.ui.listas.size(), 1u);
+    EXPECT_EQ(e.ui.listas[0].size(), enLista.size());
+    EXPECT_TRUE(e.ui.textosListas[0].contains("No hay nada para Descargar en el Modulo de Interconexión."));
+    EXPECT_EQ(e.modulos.EstadoCargue("TR"), 0);
+    EXPECT_EQ(FilasDe(e, "Trafico"), 0);
+    EXPECT_NE(e.modulos.EstadoCargue("PG"), 0);
+    EXPECT_GT(FilasDe(e, "Parametros"), 0);
     EXPECT_EQ(Calculo(e), "0|0");
 }
 

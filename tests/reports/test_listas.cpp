@@ -68,7 +68,9 @@ TEST(ReportesListaTest, ArchivoDeExportacionSinLaBarraInicial)
     for (const auto& [declarado, archivo] : casos)
         EXPECT_EQ(ArchivoExportacionLista(QString::fromLatin1(declarado)), QString::fromLatin1(archivo)) << declarado;
     EXPECT_EQ(DefinicionReporteLista(QStringLiteral("prItmes")).archivoExportacion, QStringLiteral("Items.htm"));
-    EXPECT_EQ(DefinicionReporteLista(QStringLiteral("prListaPreciosItems")).papel, informe::Papel::Carta);
+    // Every report on the regional setting's paper.
+    EXPECT_EQ(DefinicionReporteLista(QStringLiteral("prListaPreciosItems")).papel, informe::PapelRegional());
+    EXPECT_EQ(DefinicionReporteLista(QStringLiteral("prItmes")).papel, informe::PapelRegional());
 }
 
 // Each report over the fixture: its heading, the footer's "Pagina 1 de 1" and values of its rows.

@@ -1,8 +1,10 @@
 #include "Atajos.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -73,6 +75,8 @@ private:
 
 bool EsCampoDeTexto(QObject* o)
 {
+    if (auto* lista = qobject_cast<QComboBox*>(o))
+        return lista->isEditable(); // the keys reach the list, which hands them to its text
     return qobject_cast<QLineEdit*>(o) || qobject_cast<QTextEdit*>(o) || qobject_cast<QPlainTextEdit*>(o)
         || qobject_cast<QAbstractSpinBox*>(o);
 }
@@ -82,9 +86,18 @@ public:
     using QObject::QObject;
     bool eventFilter(QObject* objeto, QEvent* evento) override
     {
-        if (evento->type() != QEvent::ShortcutOverride || !EsCampoDeTexto(objeto))
+        if (evento->type() != QEvent::ShortcutOverride)
             return false;
         auto* tecla = static_cast<QKeyEvent*>(evento);
+        // A grid whose cells are chosen together (the viewer's sheet) selects them all, as a spreadsheet does.
+        if (auto* grilla = qobject_cast<QAbstractItemView*>(objeto); grilla && tecla->matches(QKeySequence::SelectAll)
+            && (grilla->selectionMode() == QAbstractItemView::ExtendedSelection
+                || grilla->selectionMode() == QAbstractItemView::MultiSelection)) {
+            tecla->accept();
+            return true;
+        }
+        if (!EsCampoDeTexto(objeto))
+            return false;
         for (QKeySequence::StandardKey k : {QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
                  QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll, QKeySequence::Delete})
             if (tecla->matches(k)) {

@@ -20,6 +20,13 @@ namespace peln {
 
 namespace {
 
+// A number as its field shows it: money with the setting's money decimals (more when it
+// has them), never in exponent form.
+QString textoNumero(const QVariant& v, const DefinicionCampo* d)
+{
+    return TextoParaEditar(v.toDouble(), d && d->tipo == Tipo::Moneda ? Regional::Actual().decimalesMoneda : 0);
+}
+
 // How a stored value reads in an edit or a label.
 QString textoPara(const QVariant& v, const DefinicionCampo* d)
 {
@@ -28,7 +35,7 @@ QString textoPara(const QVariant& v, const DefinicionCampo* d)
     switch (d->tipo) {
     case Tipo::Real:
     case Tipo::Moneda:
-        return NumeroATexto(v.toDouble());
+        return textoNumero(v, d);
     case Tipo::Fecha:
         return TextoFecha(valores::ComoFecha(v));
     case Tipo::FechaHora:
@@ -145,7 +152,7 @@ QVariant EditNumerico::Numero() const
 
 QString EditNumerico::TextoDe(const QVariant& valor) const
 {
-    return valor.isNull() ? QString() : NumeroATexto(valor.toDouble());
+    return valor.isNull() ? QString() : textoNumero(valor, Definicion());
 }
 
 QVariant EditNumerico::ValorDe(const QString& texto) const

@@ -13,11 +13,18 @@ namespace peln {
 
 namespace {
 
+// A box is centred on its owner only while the owner is on screen; before the main window
+// shows (the first logon) it goes to the middle of the screen, where the logon box was.
+QWidget* duenoVisible(QWidget* dueno)
+{
+    return dueno && dueno->window()->isVisible() ? dueno : nullptr;
+}
+
 int mostrar(QWidget* dueno, QMessageBox::Icon icono, const QString& titulo, const QString& texto,
     QMessageBox::StandardButtons botones)
 {
     QMessageBox caja(icono, titulo.isEmpty() ? QApplication::applicationDisplayName() : titulo,
-        DialogosMensaje::TextoMostrado(texto), botones, dueno);
+        DialogosMensaje::TextoMostrado(texto), botones, duenoVisible(dueno));
     if (QAbstractButton* b = caja.button(QMessageBox::Yes))
         b->setText(QStringLiteral("&Sí"));
     if (QAbstractButton* b = caja.button(QMessageBox::No))
@@ -45,7 +52,7 @@ bool DialogosMensaje::Preguntar(const QString& texto, const QString& titulo)
 std::vector<bool> DialogosMensaje::PreguntarVarias(
     const QString& texto, const QStringList& preguntas, const QString& titulo)
 {
-    QDialog d(m_dueno);
+    QDialog d(duenoVisible(m_dueno));
     d.setWindowTitle(titulo.isEmpty() ? QStringLiteral("Confirmación") : titulo);
     auto* capas = new QVBoxLayout(&d);
     auto* etiqueta = new QLabel(TextoMostrado(texto), &d);

@@ -4,6 +4,7 @@
 #include "data/DataSource.h"
 #include "data/Error.h"
 #include "data/ModeloDataSet.h"
+#include "data/Regional.h"
 #include "data/windows/Numerico.h"
 
 #include <QApplication>
@@ -69,8 +70,9 @@ public:
         const QVariant v = index.data(Qt::EditRole);
         QString t;
         if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-            t = d->tipo == Tipo::Real || d->tipo == Tipo::Moneda ? NumeroATexto(v.toDouble())
-                                                                 : QString::number(v.toLongLong());
+            t = d->tipo == Tipo::Real || d->tipo == Tipo::Moneda
+                ? TextoParaEditar(v.toDouble(), d->tipo == Tipo::Moneda ? Regional::Actual().decimalesMoneda : 0)
+                : QString::number(v.toLongLong());
         e->setText(t);
     }
 

@@ -23,6 +23,20 @@ QString NumeroATexto(double valor)
     return NumeroATexto(valor, SeparadorDecimal());
 }
 
+QString TextoParaEditar(double valor, int minimoDecimales)
+{
+    QString t = NumeroSinExponente(valor, SeparadorDecimal());
+    if (minimoDecimales <= 0 || !std::isfinite(valor))
+        return t;
+    const qsizetype coma = t.indexOf(SeparadorDecimal());
+    const qsizetype tiene = coma < 0 ? 0 : t.size() - coma - 1;
+    if (coma < 0)
+        t += SeparadorDecimal();
+    if (tiene < minimoDecimales)
+        t += QString(minimoDecimales - tiene, u'0');
+    return t;
+}
+
 bool EsNumero(const QString& S)
 {
     if (S.isEmpty())

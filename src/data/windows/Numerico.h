@@ -16,6 +16,11 @@ double TextoANumero(const QString& texto, bool* ok);
 // General format: up to 15 significant digits, the separator in force, "1E20" style
 // exponents for very large or very small values.
 QString NumeroATexto(double valor);
+// A number as a field shows it to be edited: the separator in force, never an exponent
+// and no thousands separator (so the text reads back as the same number), up to 15
+// significant digits, at least `minimoDecimales` decimals ("1000000000000000",
+// "0,00001", "12,50" with 2).
+QString TextoParaEditar(double valor, int minimoDecimales = 0);
 
 // False for an empty text; true when the text reads as a number.
 bool EsNumero(const QString& S);

@@ -59,10 +59,24 @@ void RegistroVentanas::mostrar(QWidget* ventana)
     else
         sub->show();
     ventana->show();
-    if (nueva)
-        Encajar(sub, m_area->viewport()->rect());
     m_area->setActiveSubWindow(sub);
+    if (nueva) {
+        const QRect area = m_area->viewport()->rect();
+        if (sub->isMaximized()) {
+            // The area is in maximised mode and opened it maximised: the place it is restored
+            // to is put inside the area too, then it goes back to maximised.
+            sub->showNormal();
+            Encajar(sub, area);
+            sub->showMaximized();
+        } else {
+            Encajar(sub, area);
+        }
+    }
     sub->raise();
+    // The area stops painting while it swaps a maximised window for another; a swap that
+    // ends without one (the maximised window was closed) must not leave it half drawn.
+    if (!m_area->updatesEnabled())
+        m_area->setUpdatesEnabled(true);
 }
 
 void RegistroVentanas::Encajar(QWidget* marco, const QRect& area)

@@ -10,6 +10,7 @@
 #include "data/windows/BloqueoEntrada.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
+#include "data/windows/Numerico.h"
 #include "distribution/FilasDistribucion.h"
 #include "model/windows/CursorEspera.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
@@ -255,6 +256,8 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     filaMarkup->addWidget(new QLabel(QStringLiteral("Mark-up Calculado"), tsResumen));
     edMarkup = new QLineEdit(tsResumen);
     edMarkup->setReadOnly(true);
+    edMarkup->setAlignment(Qt::AlignRight);
+    edMarkup->setMinimumWidth(edMarkup->fontMetrics().horizontalAdvance(QStringLiteral("-0.000.000,000000")) + 16);
     filaMarkup->addWidget(edMarkup);
     filaMarkup->addStretch();
     static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(filaMarkup);
@@ -382,9 +385,10 @@ void VentanaDistribucion::mostrarMarkup()
             ed->clear();
         return;
     }
-    QString t = QString::number(c.markup, 'g', 15);
-    t.replace(u'.', Regional::Actual().decimal);
-    edMarkup->setText(t);
+    // Six decimals read whole in the edit; the tip holds every digit.
+    edMarkup->setText(TextoCifra(c.markup, 6));
+    edMarkup->setCursorPosition(0);
+    edMarkup->setToolTip(TextoParaEditar(c.markup));
     auto cifra = [](double v) { return TextoCifra(double(RedondearEntero(v)), 0); };
     edCostoEscenario->setText(cifra(c.costoEscenario));
     edDistribuido->setText(cifra(c.distribuido));

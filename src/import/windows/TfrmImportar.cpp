@@ -117,6 +117,8 @@ void TfrmImportar::mostrarLog(bool si)
     }
     AbrirLog(*m_log, m_tablaLog, m_versionLog);
     dbGridLog->setModel(m_modeloLog);
+    // Each column as wide as what it holds: a refusal's reason reads whole (the grid scrolls).
+    dbGridLog->resizeColumnsToContents();
 }
 
 bool TfrmImportar::correrAsistente(const ContextoCargue& contexto)

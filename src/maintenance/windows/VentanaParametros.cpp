@@ -342,9 +342,15 @@ void VentanaParametros::showEvent(QShowEvent* e)
     const int filas = wwDataInspector1->verticalHeader()->length() + wwDataInspector1->horizontalHeader()->height();
     const int alto
         = std::max(marco->height(), std::min(AltoMaximo, marco->height() - wwDataInspector1->height() + filas + 4));
-    if (!e->spontaneous() && marco->width() < AnchoVentana + bordes)
-        marco->resize(AnchoVentana + bordes, alto);
-    wwDataInspector1->setColumnWidth(0, m_def.anchoTitulos + Sangria);
+    // The titles' column holds the longest title whole in the font in use.
+    int titulos = m_def.anchoTitulos;
+    const QFontMetrics letra(wwDataInspector1->font());
+    for (const FilaParametro& f : m_def.filas)
+        titulos = std::max(titulos, letra.horizontalAdvance(f.titulo) + 2 * Sangria);
+    const int ancho = std::max(AnchoVentana, AnchoVentana - m_def.anchoTitulos + titulos);
+    if (!e->spontaneous() && marco->width() < ancho + bordes)
+        marco->resize(ancho + bordes, alto);
+    wwDataInspector1->setColumnWidth(0, titulos + Sangria);
 }
 
 bool VentanaParametros::eventFilter(QObject* objeto, QEvent* evento)

@@ -411,7 +411,6 @@ informe::DefinicionReporte DefinicionCostosRed(const CostosRed& datos)
     const NivelCostosRed nivel = datos.nivel;
     informe::DefinicionReporte d;
     d.titulo = CaptionCostosRed(nivel);
-    d.papel = informe::Papel::Carta;
     d.orientacion = informe::Orientacion::Horizontal;
     d.margenes = QMarginsF(6.35, 6.35, 6.35, 6.35);
     d.archivoExportacion = nivel == NivelCostosRed::Componentes ? QStringLiteral("CostoRedComponentes")

@@ -192,7 +192,6 @@ informe::DefinicionReporte Base(const QString& titulo, const QString& archivo)
 {
     informe::DefinicionReporte d;
     d.titulo = titulo;
-    d.papel = informe::Papel::Carta;
     d.orientacion = informe::Orientacion::Vertical;
     d.margenes = QMarginsF(6.35, 6.35, 6.35, 6.35);
     d.archivoExportacion = archivo;

@@ -229,7 +229,6 @@ void AgruparPorProyecto(DefinicionReporte& d)
 // Each item with its price lists: a group per item, inside it a group per version, then the prices.
 void AgruparPrecios(DefinicionReporte& d)
 {
-    d.papel = informe::Papel::Carta;
     informe::Seccion& s = d.Principal();
     constexpr double sangria = 40; // prices stand under the version
     for (Elemento& e : d.encabezadoPagina.elementos)

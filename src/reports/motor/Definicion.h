@@ -21,6 +21,11 @@
 namespace peln::informe {
 
 enum class Papel { Carta, A4 };
+// The paper of the regional setting in force: every report prints on it.
+inline Papel PapelRegional()
+{
+    return Regional::Actual().papel == Regional::Papel::Carta ? Papel::Carta : Papel::A4;
+}
 enum class Orientacion { Vertical, Horizontal };
 enum class Alineacion : std::uint8_t { Izquierda, Centro, Derecha };
 
@@ -196,7 +201,7 @@ struct Seccion {
 
 struct DefinicionReporte {
     QString titulo;
-    Papel papel = Papel::A4;
+    Papel papel = PapelRegional();
     Orientacion orientacion = Orientacion::Vertical;
     QMarginsF margenes{10, 10, 10, 10}; // millimetres
     Banda bandaTitulo; // first page only, above the page header

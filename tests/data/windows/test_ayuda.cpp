@@ -39,6 +39,7 @@ TEST(Ayuda, CadaTemaQueAbrenLasVentanasExisteYTieneTitulo)
         "kovi/camaras.htm",
         "kovi/capac_elem.htm",
         "kovi/cargue_datos.htm",
+        "kovi/cargue_modulos.htm",
         "kovi/distr_cost_ponde.htm",
         "kovi/escenarios.htm",
         "kovi/generico.htm",
@@ -63,6 +64,13 @@ TEST(Ayuda, CadaTemaQueAbrenLasVentanasExisteYTieneTitulo)
         EXPECT_NE(Ayuda::Titulo(t), QString(t)) << t;
     }
     EXPECT_EQ(Ayuda::Temas().size(), static_cast<qsizetype>(std::size(temas)));
+}
+
+// The import window's topic speaks of the import, not of the modules' load.
+TEST(Ayuda, ElTemaDeLaImportacionHablaDeLaImportacion)
+{
+    EXPECT_EQ(Ayuda::Titulo("kovi/cargue_datos.htm"), QStringLiteral("Importar de fuentes externas"));
+    EXPECT_EQ(Ayuda::Titulo("kovi/cargue_modulos.htm"), QStringLiteral("Cargue de módulos del escenario"));
 }
 
 TEST(Ayuda, LosEnlacesDeLasPaginasLlevanATemasExistentes)

@@ -5,6 +5,8 @@
 #include "ModulosPrueba.h"
 #include "data/Consulta.h"
 #include "data/DBdata.h"
+#include "data/DataSet.h"
+#include "data/DataSource.h"
 #include "data/Error.h"
 #include "data/MainData.h"
 #include "data/Modulo.h"
@@ -12,6 +14,7 @@
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/DialogosMensaje.h"
 #include "data/windows/Navegador.h"
+#include "data/windows/Numerico.h"
 #include "data/windows/Teclas.h"
 #include "data/windows/UntUtilities.h"
 
@@ -454,5 +457,46 @@ TEST(DialogosMensajeVarias, CadaCasillaEsUnaRespuesta)
         EXPECT_EQ(vistos, (QStringList{"Uno.?\nBase(4).", "Dos.?", "Tres.?"}));
         EXPECT_EQ(marcadas, (QList<bool>{true, true, true}));
         EXPECT_EQ(encabezado, QStringLiteral("Ya fue Cargado.\nMarque."));
+    }
+}
+
+// A record's number fields show what is stored in the regional format, never an
+// exponent, money with its decimals; and what a field shows reads back as the same value.
+TEST_F(Kit, LosCamposMuestranLasCifrasSinExponente)
+{
+    const struct {
+        double escala, precio;
+        const char *textoEscala, *textoPrecio;
+    } casos[] = {
+        {1e15, 0.125, "1000000000000000", "0,125"},
+        {1.23456789012346e19, 12.5, "12345678901234600000", "12,50"},
+        {1e-5, 1234567.0, "0,00001", "1234567,00"},
+        {-0.4, 0.1234, "-0,4", "0,1234"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.textoEscala);
+        Consulta::Ejecutar(bd.con(), QStringLiteral("DELETE FROM ListaPrecDet"));
+        Consulta::Ejecutar(bd.con(),
+            QStringLiteral("INSERT INTO ListaPrecDet (idVersion, idItem, idMoneda, idLocalidad, Escala, Precio) "
+                           "VALUES (1, 'I1', 1, '11001', :e, :p)"),
+            {{QStringLiteral("e"), c.escala}, {QStringLiteral("p"), c.precio}});
+        DataSet precios(bd.con(), QStringLiteral("ListaPrecDet"));
+        precios.SetSQL(QStringLiteral("SELECT * FROM ListaPrecDet"));
+        DataSource fuente(&precios);
+        QWidget ventana;
+        auto* escala = new EditNumerico(&ventana);
+        escala->SetDataField(QStringLiteral("Escala"));
+        escala->SetDataSource(&fuente);
+        auto* precio = new EditDatos(&ventana);
+        precio->SetDataField(QStringLiteral("Precio"));
+        precio->SetDataSource(&fuente);
+        precios.Open();
+        EXPECT_EQ(escala->text(), QString::fromLatin1(c.textoEscala));
+        EXPECT_EQ(precio->text(), QString::fromLatin1(c.textoPrecio));
+        bool ok = false;
+        EXPECT_DOUBLE_EQ(TextoANumero(escala->text(), &ok), c.escala);
+        EXPECT_TRUE(ok);
+        EXPECT_DOUBLE_EQ(TextoANumero(precio->text(), &ok), c.precio);
+        EXPECT_TRUE(ok);
     }
 }

@@ -61,6 +61,9 @@ TEST_F(SelectorFechaTest, MuestraEscribeYRechazaComoElUsuarioEspera)
         {"15/12/2026", QDate(2026, 12, 15), "15/dic/2026"},
         {"1/ene/2025", QDate(2025, 1, 1), "1/ene/2025"},
         {"28-02-2027", QDate(2027, 2, 28), "28/feb/2027"},
+        // Two digits of year: the century within fifty years of today, and the field says which.
+        {"31/12/99", QDate(1999, 12, 31), "31/dic/1999"},
+        {"28-02-27", QDate(2027, 2, 28), "28/feb/2027"},
     };
     for (const auto& c : casos) {
         teclear(QString::fromUtf8(c.tecleado));

@@ -123,7 +123,10 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
         QStringLiteral("Costos anuales servicio básico + servicio adicional"));
     const double markup = w.UltimoCalculo().calculo.markup;
     EXPECT_GT(markup, 0);
-    EXPECT_EQ(w.edMarkup->text(), QString::number(markup, 'g', 15).replace(u'.', Regional::Actual().decimal));
+    // In the regional format with six decimals, whole in its edit; every digit in its tip.
+    EXPECT_EQ(w.edMarkup->text(), TextoCifra(markup, 6));
+    EXPECT_GT(w.edMarkup->minimumWidth(), w.edMarkup->fontMetrics().horizontalAdvance(w.edMarkup->text()));
+    EXPECT_EQ(w.edMarkup->toolTip(), QString::number(markup, 'g', 15).replace(u'.', Regional::Actual().decimal));
 
     // "Exportar" of the summary: the workbook holds the twelve items as the grid shows them.
     w.bExportarResumen->click();

@@ -113,6 +113,15 @@ TEST(VentanaImportar, UnBotonCargaElArchivoPorElAsistenteYMuestraElLog)
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), 2);
     ASSERT_NE(w.dbGridLog->model(), nullptr);
     EXPECT_EQ(w.dbGridLog->model()->rowCount(), 1);
+    // The refusal's reason is not cut.
+    int columnaError = -1;
+    for (int c = 0; c < w.dbGridLog->model()->columnCount(); ++c)
+        if (w.dbGridLog->model()->headerData(c, Qt::Horizontal).toString().compare("Error", Qt::CaseInsensitive) == 0)
+            columnaError = c;
+    ASSERT_GE(columnaError, 0);
+    const QString razon = w.dbGridLog->model()->index(0, columnaError).data().toString();
+    EXPECT_FALSE(razon.isEmpty());
+    EXPECT_GE(w.dbGridLog->columnWidth(columnaError), w.dbGridLog->fontMetrics().horizontalAdvance(razon));
     ASSERT_EQ(e.exportes.size(), 1u);
     EXPECT_EQ(e.exportes[0].titulo, "Log de Errores de GH1");
     EXPECT_TRUE(e.ui.errores.isEmpty());

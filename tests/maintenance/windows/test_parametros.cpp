@@ -82,9 +82,14 @@ TEST(Parametros, CadaVentanaMuestraSusColumnasConSusTitulos)
         // The rows are the columns of the window's data set, in its order.
         EXPECT_EQ(columnas, TMainData::ColumnasParametros(n));
         ASSERT_EQ(w->wwDataInspector1->rowCount(), filas[n - 1]);
-        for (int i = 0; i < w->wwDataInspector1->rowCount(); ++i)
-            EXPECT_EQ(
-                w->wwDataInspector1->item(i, 0)->text(), w->Definicion().filas[static_cast<std::size_t>(i)].titulo);
+        const QFontMetrics letra(w->wwDataInspector1->font());
+        for (int i = 0; i < w->wwDataInspector1->rowCount(); ++i) {
+            const QString titulo = w->Definicion().filas[static_cast<std::size_t>(i)].titulo;
+            EXPECT_EQ(w->wwDataInspector1->item(i, 0)->text(), titulo);
+            // Whole in its column, and the column whole in the window.
+            EXPECT_GT(w->wwDataInspector1->columnWidth(0), letra.horizontalAdvance(titulo)) << titulo.toStdString();
+        }
+        EXPECT_LT(w->wwDataInspector1->columnWidth(0), w->wwDataInspector1->viewport()->width());
         EXPECT_EQ(w->Datos().RecordCount(), 1);
     }
 }

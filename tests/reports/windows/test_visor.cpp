@@ -1,5 +1,5 @@
 // The spreadsheet viewer: loading by extension, tabs, edits across tab
-// changes, zoom, safe Save As, printing through the preview, and the query
+// changes, zoom, safe Save As, printing and its preview, and the query
 // export that opens a viewer of its own.
 
 #include "../ApoyoLibro.h"
@@ -7,6 +7,7 @@
 #include "RegionalPrograma.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/Regional.h"
 #include "data/windows/RegistroVentanas.h"
 #include "libro/ArchivoLibro.h"
 #include "reports/windows/visor/ExportarExcel.h"
@@ -24,12 +25,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -199,6 +202,33 @@ TEST_F(VisorTest, ElZoomSeMuestraYQuedaEntre10Y400)
     EXPECT_EQ(v.PanelZoom->text(), QStringLiteral("400%"));
 }
 
+// The zoom does not run off to 400 % when the wheel passes over it, moves in steps of
+// ten, and Ctrl+0 brings it back to 100 %.
+TEST_F(VisorTest, ElZoomNoSeEscapaYVuelveAlCien)
+{
+    TfrmXlsViewer v;
+    v.AbrirArchivoXls(LibroDosHojas());
+    v.resize(900, 500);
+    v.show();
+    QApplication::processEvents();
+    v.Data->setFocus();
+    const QPoint centro = v.TrackBarZoom->rect().center();
+    for (int i = 0; i < 20; ++i) {
+        QWheelEvent rueda(centro, v.TrackBarZoom->mapToGlobal(centro), QPoint(), QPoint(0, 120), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v.TrackBarZoom, &rueda);
+    }
+    EXPECT_EQ(v.zoomRejilla(), 100) << "the wheel passing over the slider leaves the zoom";
+    v.TrackBarZoom->setFocus();
+    QTest::keyClick(v.TrackBarZoom, Qt::Key_PageUp);
+    EXPECT_EQ(v.zoomRejilla(), 110);
+    v.TrackBarZoom->setValue(400);
+    v.Data->setFocus();
+    QTest::keyClick(v.Data, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(v.zoomRejilla(), 100);
+    EXPECT_EQ(v.PanelZoom->text(), QStringLiteral("100%"));
+}
+
 TEST_F(VisorTest, LaHojaCompletaMuestra65535Por255)
 {
     TfrmXlsViewer v;
@@ -210,7 +240,7 @@ TEST_F(VisorTest, LaHojaCompletaMuestra65535Por255)
     EXPECT_EQ(v.Data->model()->rowCount(), 3);
 }
 
-TEST_F(VisorTest, ImprimeLoElegidoTrasElPreliminar)
+TEST_F(VisorTest, ImprimeLoElegidoEnUnPaso)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         GTEST_SKIP() << "pdfinfo no está instalado";
@@ -220,15 +250,13 @@ TEST_F(VisorTest, ImprimeLoElegidoTrasElPreliminar)
         QPrinter::PrintRange rango;
         int desde, hasta;
         bool aceptar;
-        int preliminar;
         int paginas; // -1: nothing printed; 0: all pages
     };
     const std::vector<Caso> casos = {
-        {"todo", QPrinter::AllPages, 0, 0, true, QDialog::Accepted, 0},
-        {"paginas 2 a 3", QPrinter::PageRange, 2, 3, true, QDialog::Accepted, 2},
-        {"seleccion", QPrinter::Selection, 0, 0, true, QDialog::Accepted, 1},
-        {"cancelar el dialogo", QPrinter::AllPages, 0, 0, false, QDialog::Accepted, -1},
-        {"cerrar el preliminar", QPrinter::AllPages, 0, 0, true, QDialog::Rejected, -1},
+        {"todo", QPrinter::AllPages, 0, 0, true, 0},
+        {"paginas 2 a 3", QPrinter::PageRange, 2, 3, true, 2},
+        {"seleccion", QPrinter::Selection, 0, 0, true, 1},
+        {"cancelar el dialogo", QPrinter::AllPages, 0, 0, false, -1},
     };
     VisorGuionado v;
     v.AbrirArchivoXls(archivo);
@@ -241,12 +269,9 @@ TEST_F(VisorTest, ImprimeLoElegidoTrasElPreliminar)
         v.desde = c.desde;
         v.hasta = c.hasta;
         v.aceptarDialogo = c.aceptar;
-        v.resultadoPreliminar = c.preliminar;
-        const int antes = v.preliminares;
         v.ActionPrintExecute();
         EXPECT_TRUE(v.errores.isEmpty()) << v.errores.join(u'\n').toStdString();
-        EXPECT_EQ(v.preliminares, antes + (c.aceptar ? 1 : 0)) << "Cancel in the print dialog shows no preview";
-        EXPECT_EQ(v.preliminar(), nullptr) << "the preview is destroyed when it closes";
+        EXPECT_EQ(v.preliminares, 0) << "the dialog's Imprimir prints, without a preview between";
         if (c.paginas < 0) {
             EXPECT_FALSE(QFile::exists(v.pdf));
             continue;
@@ -259,8 +284,77 @@ TEST_F(VisorTest, ImprimeLoElegidoTrasElPreliminar)
         EXPECT_EQ(PaginasPdf(v.pdf), c.paginas == 0 ? todas : c.paginas);
         EXPECT_EQ(v.impresora()->docName(), QStringLiteral("dos.xlsx")) << "the job is named without the folder";
     }
-    EXPECT_EQ(v.vistas.size(), 4u);
     EXPECT_EQ(v.libro().activa().escalaImpresion, 50);
+}
+
+// The preview is a button of its own; its "Imprimir" goes on to the print dialog.
+TEST_F(VisorTest, ElPreliminarEsAparteYSuImprimirPasaPorElDialogo)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "pdfinfo no está instalado";
+    VisorGuionado v;
+    v.AbrirArchivoXls(LibroDosHojas(100));
+    v.pdf = ruta(QStringLiteral("preliminar.pdf"));
+    v.resultadoPreliminar = QDialog::Rejected;
+    v.ActionPreview->trigger();
+    EXPECT_EQ(v.preliminares, 1);
+    EXPECT_EQ(v.preliminar(), nullptr) << "the preview is destroyed when it closes";
+    EXPECT_FALSE(QFile::exists(v.pdf)) << "Cerra prints nothing";
+    v.resultadoPreliminar = QDialog::Accepted;
+    v.ActionPreview->trigger();
+    EXPECT_EQ(v.preliminares, 2) << "a new preview each time";
+    EXPECT_EQ(v.vistas.size(), 2u);
+    EXPECT_TRUE(QFile::exists(v.pdf));
+    EXPECT_EQ(PaginasPdf(v.pdf), 1);
+    EXPECT_TRUE(v.errores.isEmpty()) << v.errores.join(u'\n').toStdString();
+}
+
+// A sheet wider than the page prints at the scale that fits its width, so the page that
+// holds the TOTAL row holds its figures too; the paper is the regional setting's.
+TEST_F(VisorTest, UnaHojaAnchaCabeEnElAnchoDeLaPagina)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils no está instalado";
+    Libro l;
+    Hoja& h = l.agregarHoja(QStringLiteral("Costos"));
+    constexpr int columnas = 30;
+    h.poner(0, 0, Celda::DeTexto(QStringLiteral("Concepto")));
+    for (int c = 1; c < columnas; ++c)
+        h.poner(0, c, Celda::DeTexto(QStringLiteral("Año %1").arg(2000 + c)));
+    for (int f = 1; f <= 5; ++f) {
+        h.poner(f, 0, Celda::DeTexto(QStringLiteral("Línea %1").arg(f)));
+        for (int c = 1; c < columnas; ++c)
+            h.poner(f, c, Celda::DeNumero(f));
+    }
+    h.poner(6, 0, Celda::DeTexto(QStringLiteral("TOTAL")));
+    h.poner(6, columnas - 1, Celda::DeNumero(987654));
+    VisorGuionado v;
+    v.AbrirArchivoXls(GuardarLibro(l, ruta(QStringLiteral("ancha.xlsx"))));
+    v.pdf = ruta(QStringLiteral("ancha.pdf"));
+    v.ActionPrintExecute();
+    ASSERT_TRUE(QFile::exists(v.pdf));
+    EXPECT_EQ(PaginasPdf(v.pdf), 1) << "the columns are not split across pages";
+    QProcess texto;
+    texto.start(QStringLiteral("pdftotext"), {v.pdf, QStringLiteral("-")});
+    texto.waitForFinished();
+    const QStringList paginas = QString::fromUtf8(texto.readAllStandardOutput()).split(u'\f');
+    bool visto = false;
+    for (const QString& pagina : paginas)
+        if (pagina.contains(QStringLiteral("TOTAL"))) {
+            visto = true;
+            EXPECT_TRUE(pagina.contains(QRegularExpression(QStringLiteral("987\\.?654")))) << pagina.toStdString();
+        }
+    EXPECT_TRUE(visto);
+    EXPECT_LT(v.libro().activa().escalaImpresion, 50);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {v.pdf});
+    info.waitForFinished();
+    const QString tamano = QString::fromUtf8(info.readAllStandardOutput());
+    // A4 is 595 x 842 points, Letter 612 x 792.
+    EXPECT_TRUE(tamano.contains(
+        Regional::Actual().papel == Regional::Papel::A4 ? QStringLiteral("595") : QStringLiteral("612")))
+        << tamano.toStdString();
 }
 
 // Copy, cut, paste and clear work on the selected cells, rows by lines and cells by tabs,

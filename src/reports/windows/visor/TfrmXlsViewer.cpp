@@ -3,6 +3,7 @@
 #include "ModeloHoja.h"
 #include "TfrmXlsPreview.h"
 #include "data/Error.h"
+#include "data/Regional.h"
 #include "data/windows/Atajos.h"
 #include "data/windows/RegistroVentanas.h"
 #include "libro/ArchivoLibro.h"
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -25,6 +27,8 @@
 #include <QTabBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace peln {
 
@@ -32,6 +36,8 @@ namespace {
 
 const QString Titulo = QStringLiteral("Visor XLS");
 constexpr double EscalaImpresion = 0.5;
+// Below this a wide sheet is split across pages rather than printed unreadably small.
+constexpr double EscalaMinima = 0.2;
 
 // The hourglass while a long step runs.
 struct CursorEspera {
@@ -175,6 +181,9 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     ActionPrint->setToolTip(QStringLiteral("Imprime la hoja seleccionada"));
     ActionPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     addAction(ActionPrint);
+    ActionPreview = barra->addAction(
+        style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Vista Preliminar"));
+    ActionPreview->setToolTip(QStringLiteral("Muestra las páginas antes de imprimirlas"));
     TomarAtajos(this);
     TrackBarZoom = new QSlider(Qt::Horizontal, barra);
     TrackBarZoom->setRange(10, 400);
@@ -182,10 +191,20 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     TrackBarZoom->setTickInterval(20);
     TrackBarZoom->setTickPosition(QSlider::TicksBelow);
     TrackBarZoom->setMaximumWidth(150);
+    // Steps of 10; the wheel moves it only once it has been clicked, never in passing.
+    TrackBarZoom->setSingleStep(10);
+    TrackBarZoom->setPageStep(10);
+    TrackBarZoom->setFocusPolicy(Qt::StrongFocus);
+    TrackBarZoom->installEventFilter(this);
     barra->addWidget(TrackBarZoom);
     PanelZoom = new QLabel(QStringLiteral("100%"), barra);
     PanelZoom->setMinimumWidth(40);
     barra->addWidget(PanelZoom);
+    ActionZoom100 = barra->addAction(QStringLiteral("100 %"));
+    ActionZoom100->setToolTip(QStringLiteral("Vuelve el zoom al 100 % (Ctrl+0)"));
+    ActionZoom100->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    addAction(ActionZoom100);
+    connect(ActionZoom100, &QAction::triggered, this, [this] { TrackBarZoom->setValue(100); });
     ActionFullWorksheet
         = barra->addAction(style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Hoja Completa"));
     ActionFullWorksheet->setToolTip(QStringLiteral("Muestra una hoja completa de 65535x255"));
@@ -209,6 +228,7 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     connect(ActionOpen, &QAction::triggered, this, &TfrmXlsViewer::ActionOpenExecute);
     connect(ActionSaveAs, &QAction::triggered, this, &TfrmXlsViewer::ActionSaveAsExecute);
     connect(ActionPrint, &QAction::triggered, this, &TfrmXlsViewer::ActionPrintExecute);
+    connect(ActionPreview, &QAction::triggered, this, &TfrmXlsViewer::ActionPreviewExecute);
     connect(ActionFullWorksheet, &QAction::triggered, this, &TfrmXlsViewer::ActionFullWorksheetExecute);
     connect(TrackBarZoom, &QSlider::valueChanged, this, &TfrmXlsViewer::TrackBarZoomChange);
     connect(TabControl, &QTabBar::currentChanged, this, &TfrmXlsViewer::TabControlChange);
@@ -219,6 +239,15 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
 }
 
 TfrmXlsViewer::~TfrmXlsViewer() = default;
+
+bool TfrmXlsViewer::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == TrackBarZoom && evento->type() == QEvent::Wheel && !TrackBarZoom->hasFocus()) {
+        evento->ignore();
+        return true;
+    }
+    return QWidget::eventFilter(objeto, evento);
+}
 
 void TfrmXlsViewer::AbrirArchivoXls(const QString& FileName)
 {
@@ -408,16 +437,40 @@ Rango TfrmXlsViewer::rangoSeleccionado() const
     return r;
 }
 
+double TfrmXlsViewer::EscalaPara(QPrinter& impresora, const Rango& rango) const
+{
+    // The sheet's width fits the page's: a total never lands on a page without its figures.
+    const Hoja& h = m_libro.activa();
+    double ancho = 0; // points at 100 %
+    for (int c = rango.col1; c <= rango.col2; ++c)
+        ancho += PixelesColumna(h, c) * 72.0 / 96.0;
+    const double pagina = impresora.pageRect(QPrinter::Point).width();
+    if (ancho <= 0 || pagina <= 0)
+        return EscalaImpresion;
+    // A hair under the exact fit, so rounding never pushes the last column to a page of its own.
+    return std::clamp(pagina / ancho * 0.995, EscalaMinima, EscalaImpresion);
+}
+
+void TfrmXlsViewer::prepararImpresora()
+{
+    if (m_impresora)
+        return;
+    m_impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    // Every printout of the program on the one paper of the regional setting.
+    m_impresora->setPageSize(
+        QPageSize(Regional::Actual().papel == Regional::Papel::Carta ? QPageSize::Letter : QPageSize::A4));
+}
+
 int TfrmXlsViewer::ContarPaginas(QPrinter& impresora, const Rango& rango)
 {
-    ImpresionHoja imp(m_libro, m_libro.activa(), rango, EscalaImpresion);
+    ImpresionHoja imp(m_libro, m_libro.activa(), rango, EscalaPara(impresora, rango));
     imp.Paginar(impresora.pageRect(QPrinter::DevicePixel).size(), impresora.resolution());
     return imp.paginas();
 }
 
 int TfrmXlsViewer::ImprimirRango(QPrinter& impresora, const Rango& rango, int primera, int ultima)
 {
-    ImpresionHoja imp(m_libro, m_libro.activa(), rango, EscalaImpresion);
+    ImpresionHoja imp(m_libro, m_libro.activa(), rango, EscalaPara(impresora, rango));
     imp.Paginar(impresora.pageRect(QPrinter::DevicePixel).size(), impresora.resolution());
     const int hasta = ultima < 0 ? imp.paginas() : std::min(ultima, imp.paginas());
     const int desde = std::max(1, primera);
@@ -443,10 +496,9 @@ void TfrmXlsViewer::ActionPrintExecute()
         Data->AplicarEdicion();
         int primera = 1, ultima = -1;
         Rango rango = rangoUsado();
-        if (!m_dialogoImpresion) {
-            m_impresora = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        prepararImpresora();
+        if (!m_dialogoImpresion)
             m_dialogoImpresion = new QPrintDialog(m_impresora.get(), this);
-        }
         // Pages are counted at the print scale, so the dialog's numbers match the printout.
         const int paginas = std::max(1, ContarPaginas(*m_impresora, rango));
         m_dialogoImpresion->setMinMax(1, paginas);
@@ -468,7 +520,23 @@ void TfrmXlsViewer::ActionPrintExecute()
             break;
         }
         m_impresora->setDocName(QFileInfo(m_archivo).fileName());
-        m_libro.activa().escalaImpresion = static_cast<int>(EscalaImpresion * 100);
+        m_libro.activa().escalaImpresion = static_cast<int>(std::lround(EscalaPara(*m_impresora, rango) * 100));
+        // The dialog's "Imprimir" prints: the preview is a button of its own.
+        ImprimirRango(*m_impresora, rango, primera, ultima);
+    } catch (const ErrorUsuario& e) {
+        MostrarError(e.texto());
+    }
+}
+
+void TfrmXlsViewer::ActionPreviewExecute()
+{
+    try {
+        if (!m_hayLibro)
+            throw ErrorUsuario(QStringLiteral("No hay ningún libro abierto."));
+        Data->AplicarEdicion();
+        prepararImpresora();
+        m_impresora->setDocName(QFileInfo(m_archivo).fileName());
+        const Rango rango = rangoUsado();
         if (!m_preliminar)
             m_preliminar = new TfrmXlsPreview(
                 m_impresora.get(), [this, rango](QPrinter* p) { ImprimirRango(*p, rango, 1, -1); }, this);
@@ -476,12 +544,13 @@ void TfrmXlsViewer::ActionPrintExecute()
         {
             QPointer<TfrmXlsPreview> preliminar = m_preliminar;
             resultado = EjecutarPreliminar(*preliminar);
-            // Closing the preview destroys it; the next print makes a new one.
+            // Closing the preview destroys it; the next one is new.
             delete preliminar.data();
             m_preliminar = nullptr;
         }
+        // Its "Imprimir" goes on to the print dialog, as the toolbar's does.
         if (resultado == QDialog::Accepted)
-            ImprimirRango(*m_impresora, rango, primera, ultima);
+            ActionPrintExecute();
     } catch (const ErrorUsuario& e) {
         MostrarError(e.texto());
     }

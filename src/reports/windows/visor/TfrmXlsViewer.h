@@ -1,7 +1,7 @@
 #pragma once
 // "Visor XLS": shows a workbook or a delimited text file, one tab per sheet,
-// lets the user edit cells, zoom, save under another name and kind, and print
-// the active sheet through the "Preliminar" preview. Registers nothing global.
+// lets the user edit cells, zoom, save under another name and kind, print the
+// active sheet and look at it first in the "Preliminar" preview. Registers nothing global.
 
 #include "TfrmXlsPreview.h"
 #include "libro/Libro.h"
@@ -71,6 +71,8 @@ public:
     int ImprimirRango(QPrinter& impresora, const Rango& rango, int primera, int ultima);
     // Pages the used range of the active sheet takes at the print scale.
     int ContarPaginas(QPrinter& impresora, const Rango& rango);
+    // The print scale of a range: 50 %, less when that is what fits its width on the page.
+    double EscalaPara(QPrinter& impresora, const Rango& rango) const;
 
     bool hayLibro() const { return m_hayLibro; }
     const Libro& libro() const { return m_libro; }
@@ -83,6 +85,7 @@ public:
     void ActionOpenExecute();
     void ActionSaveAsExecute();
     void ActionPrintExecute();
+    void ActionPreviewExecute();
     void ActionFullWorksheetExecute();
     void TrackBarZoomChange(int posicion);
     void TabControlChange(int indice);
@@ -90,6 +93,8 @@ public:
     QAction* ActionOpen = nullptr;
     QAction* ActionSaveAs = nullptr;
     QAction* ActionPrint = nullptr;
+    QAction* ActionPreview = nullptr;
+    QAction* ActionZoom100 = nullptr;
     QAction* ActionFullWorksheet = nullptr;
     QSlider* TrackBarZoom = nullptr;
     QLabel* PanelZoom = nullptr;
@@ -97,6 +102,7 @@ public:
     RejillaHoja* Data = nullptr;
 
 protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
     // The dialogs, apart so that tests can answer them.
     virtual QString PedirArchivoAbrir();
     virtual QString PedirArchivoGuardar();
@@ -112,6 +118,7 @@ private:
     void tamanoCambiado(Qt::Orientation o, int seccion, int nuevo);
     Rango rangoUsado() const;
     Rango rangoSeleccionado() const;
+    void prepararImpresora();
 
     Libro m_libro;
     bool m_hayLibro = false;
