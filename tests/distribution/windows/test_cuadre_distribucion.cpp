@@ -84,8 +84,9 @@ QStringList Guardado(Conexion& con, TipoDistribucion tipo)
     q.Open();
     if (!q.Next())
         return {QString(), QString(), QString(), QString()};
-    return {QString::number(q.Value(0).toDouble(), 'g', 15).replace(u'.', Regional::Actual().decimal),
-        Cifra(NuloACero(q.Value(1))), Cifra(NuloACero(q.Value(2))), Cifra(NuloACero(q.Value(3)))};
+    // The mark-up is shown with six decimals.
+    return {LocaleRegional().toString(q.Value(0).toDouble(), 'f', 6), Cifra(NuloACero(q.Value(1))),
+        Cifra(NuloACero(q.Value(2))), Cifra(NuloACero(q.Value(3)))};
 }
 
 double CostoEscenario(Conexion& con)
@@ -129,7 +130,8 @@ TEST(CuadreDistribucion, LosMontosMostradosSonLosGuardados)
     auto w = std::make_unique<TfrmIncrementales>(s.kit, s.enlaces());
     EXPECT_EQ(Mostrado(*w), vacio);
 
-    // Distributed in this session.
+    // Distributed in this session; the user agrees to leave the mode-1 scenario computed in mode 2.
+    s.ui.Responder(true);
     Calcular(*w);
     ASSERT_TRUE(s.ui.errores.isEmpty()) << s.ui.errores.join(u'\n').toStdString();
     const QStringList primero = Guardado(bd.con(), TipoDistribucion::Incremental);
@@ -203,6 +205,7 @@ TEST(CuadreDistribucion, ElResumenCuadraYNombraLoDistribuidoDeMas)
         Ejemplo(bd.con());
         Sesion s(bd.con());
         TfrmIncrementales w(s.kit, s.enlaces());
+        s.ui.Responder(true); // the scenario is left computed in mode 2
         Calcular(w);
         ASSERT_TRUE(s.ui.errores.isEmpty()) << s.ui.errores.join(u'\n').toStdString();
         ASSERT_GT(Consulta::Ejecutar(bd.con(), QString::fromUtf8(c.cambio)), 0);
