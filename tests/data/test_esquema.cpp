@@ -323,6 +323,71 @@ TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
     EXPECT_EQ(filas(5), 1);
 }
 
+// SDH equipment stored twice under one key (supplier, capacity, maximum capacity) before the key:
+// the upgrade keeps the first row of each key, in key order, keeps every other row, tells the user once,
+// and the key holds from then on.
+TEST(Esquema, LosEquiposSdhRepetidosQuedanUnaVezAlActualizar)
+{
+    BaseDatosPrueba bd;
+    // A database of version 12: a plain index on supplier and capacity.
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_especsdh_1"));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE INDEX ix_especsdh_1 ON EspecSDH (idProveedor, Capacidad)"));
+    const auto equipo = [](Conexion& con, int proveedor, int capacidad, int maxima, double umbral, int cantidad) {
+        Consulta::Ejecutar(con,
+            QStringLiteral("INSERT INTO EspecSDH (idProveedor, Capacidad, CapacidadMax, Umbral, Cantidad, idEquipo, "
+                           "idItem, FactorInversionesAdic) VALUES (:p, :c, :m, :u, :n, 'STM1', 'IT01', 5)"),
+            {{QStringLiteral("p"), proveedor}, {QStringLiteral("c"), capacidad}, {QStringLiteral("m"), maxima},
+                {QStringLiteral("u"), umbral}, {QStringLiteral("n"), cantidad}});
+    };
+    // Two identical rows, and a distinct one of the same supplier and capacity.
+    equipo(bd.con(), 1, 63, 63, 0.8, 1);
+    equipo(bd.con(), 1, 63, 63, 0.8, 1);
+    equipo(bd.con(), 1, 63, 252, 0.8, 1);
+    // Two rows of one key that differ: the first in key order (the smaller threshold) stays.
+    equipo(bd.con(), 2, 252, 252, 0.9, 4);
+    equipo(bd.con(), 2, 252, 252, 0.7, 2);
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DELETE FROM AvisosDistr"));
+    Conexion otra;
+    AbrirDesdeVersion(bd, 12, otra);
+
+    const auto filas = [&](int proveedor, int maxima) {
+        return Consulta::Valor(otra,
+            QStringLiteral("SELECT COUNT(*) FROM EspecSDH WHERE idProveedor = :p AND CapacidadMax = :m"),
+            {{QStringLiteral("p"), proveedor}, {QStringLiteral("m"), maxima}})
+            .toInt();
+    };
+    EXPECT_EQ(filas(1, 63), 1);
+    EXPECT_EQ(filas(1, 252), 1);
+    EXPECT_EQ(filas(2, 252), 1);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM EspecSDH")).toInt(), 3);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT Cantidad FROM EspecSDH WHERE idProveedor = 2")).toInt(), 2);
+    EXPECT_EQ(
+        Consulta::Valor(otra, QStringLiteral("SELECT idItem FROM EspecSDH WHERE idProveedor = 1 AND CapacidadMax = 63"))
+            .toString(),
+        QStringLiteral("IT01"));
+
+    // One notice, naming the table and both keys.
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM AvisosDistr")).toInt(), 1);
+    const QString aviso = Consulta::Valor(otra, QStringLiteral("SELECT Texto FROM AvisosDistr")).toString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("Especificaciones SDH"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("1 / 63 / 63: 2 filas"))) << aviso.toStdString();
+    EXPECT_TRUE(aviso.contains(QStringLiteral("2 / 252 / 252: 2 filas"))) << aviso.toStdString();
+    EXPECT_FALSE(aviso.contains(QStringLiteral("1 / 63 / 252"))) << aviso.toStdString();
+
+    // Opened again, nothing is merged or told twice.
+    otra.Cerrar();
+    Conexion tercera;
+    tercera.Abrir(bd.cadena());
+    EXPECT_EQ(Consulta::Valor(tercera, QStringLiteral("SELECT COUNT(*) FROM AvisosDistr")).toInt(), 1);
+
+    // The key holds from now on, for any session.
+    EXPECT_THROW(equipo(tercera, 1, 63, 63, 0.8, 1), std::exception);
+    EXPECT_THROW(equipo(bd.con(), 2, 252, 252, 0.5, 9), std::exception);
+    EXPECT_EQ(Consulta::Valor(tercera, QStringLiteral("SELECT COUNT(*) FROM EspecSDH")).toInt(), 3);
+    equipo(tercera, 2, 252, 504, 0.5, 9);
+    EXPECT_EQ(Consulta::Valor(tercera, QStringLiteral("SELECT COUNT(*) FROM EspecSDH")).toInt(), 4);
+}
+
 // Loops kept in key order: a database whose loops were stored in insertion order gets them
 // in key order, every row and its key kept.
 TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)

@@ -198,24 +198,20 @@ void clasesDeCuentas(Conexion& con)
             {{QStringLiteral("c"), QString::fromLatin1(clase)}, {QStringLiteral("k"), QString::fromLatin1(codigo)}});
 }
 
-// The distribution's input and hierarchy rows take their unique keys (line or account).
-// Two distribution windows opened at once could add the same missing rows twice, and every copy was
-// distributed again. One row of each key stays, the first in key order (codes compared as the
-// distribution compares them: case and surrounding blanks aside); what was merged is written down for
-// the next distribution window to show. The former plain indexes make room for the unique ones.
-void filasDistribucionUnicas(Conexion& con)
+// A table that takes a unique index on its key, and how one of its keys is named in a notice.
+struct Unica {
+    const char* tabla;
+    QStringList clave;
+    const char* que;
+};
+
+// The tables take the unique indexes they declare. Rows that share a key are merged once: the first in
+// key order stays (every column ordered, empty ones first on every engine; codes compared case and
+// surrounding blanks aside, an empty key column as empty). What was merged is written down in
+// AvisosDistr with `aviso` (its %1 the list of keys) for the user to see. A former plain index
+// numbered 1 makes room for the unique one.
+void unirFilasRepetidas(Conexion& con, const std::vector<Unica>& unicas, const QString& aviso)
 {
-    struct Unica {
-        const char* tabla;
-        QStringList clave;
-        const char* que;
-    };
-    const Unica unicas[] = {
-        {"InfoCADistr", {"idComponente", "idSubcomponente", "idLineaInsumo"}, "línea"},
-        {"InfoOPEXDistr", {"ClaseCosto", "Codigo"}, "cuenta (clase / código)"},
-        {"JerarquiaCostosInvDistr", {"idComponente", "idSubcomponente", "idLineaInsumo"}, "línea"},
-        {"JerarquiaCostosAOMDistr", {"ClaseCosto", "Codigo"}, "cuenta (clase / código)"},
-    };
     const QSet<QString> existentes = tablasExistentes(con);
     QStringList unidas;
     for (const Unica& u : unicas) {
@@ -228,12 +224,14 @@ void filasDistribucionUnicas(Conexion& con)
         for (const Columna& c : t->columnas)
             if (habia.contains(c.nombre.toLower()) && !cols.contains(c.nombre, Qt::CaseInsensitive))
                 cols << c.nombre;
-        QStringList citadas;
-        for (const QString& c : cols)
+        QStringList citadas, orden;
+        for (const QString& c : cols) {
             citadas << Identificador(c);
+            orden << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1").arg(Identificador(c));
+        }
         Consulta q(con);
-        q.Add(QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
-                  .arg(citadas.join(QStringLiteral(", ")), Identificador(nombre)));
+        q.Add(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                  .arg(citadas.join(QStringLiteral(", ")), Identificador(nombre), orden.join(QStringLiteral(", "))));
         q.Open();
         std::vector<std::vector<QVariant>> quedan;
         std::map<QString, std::pair<QString, int>> veces; // by key: its text, its rows
@@ -275,13 +273,39 @@ void filasDistribucionUnicas(Conexion& con)
         for (const QString& s : Esquema::Ddl(*Esquema::Buscar(avisos), con))
             Consulta::Ejecutar(con, s);
     Consulta::Ejecutar(con, QStringLiteral("INSERT INTO AvisosDistr (Texto) VALUES (:t)"),
-        {{QStringLiteral("t"),
-            QStringLiteral("Al actualizar la base de datos se encontraron filas repetidas en las tablas de la "
-                           "distribución de costos. Cada copia se distribuía otra vez y su costo se sumaba dos "
-                           "veces; ahora cada línea y cada cuenta tiene una sola fila:\n%1\nLos resultados "
-                           "guardados son de antes de este arreglo: revise la jerarquía y calcule de nuevo la "
-                           "distribución.")
-                .arg(unidas.join(QStringLiteral("\n")))}});
+        {{QStringLiteral("t"), aviso.arg(unidas.join(QStringLiteral("\n")))}});
+}
+
+// The distribution's input and hierarchy rows take their unique keys (line or account).
+// Two distribution windows opened at once could add the same missing rows twice, and every copy was
+// distributed again; the merge is shown by the next distribution window.
+void filasDistribucionUnicas(Conexion& con)
+{
+    unirFilasRepetidas(con,
+        {
+            {"InfoCADistr", {"idComponente", "idSubcomponente", "idLineaInsumo"}, "línea"},
+            {"InfoOPEXDistr", {"ClaseCosto", "Codigo"}, "cuenta (clase / código)"},
+            {"JerarquiaCostosInvDistr", {"idComponente", "idSubcomponente", "idLineaInsumo"}, "línea"},
+            {"JerarquiaCostosAOMDistr", {"ClaseCosto", "Codigo"}, "cuenta (clase / código)"},
+        },
+        QStringLiteral("Al actualizar la base de datos se encontraron filas repetidas en las tablas de la "
+                       "distribución de costos. Cada copia se distribuía otra vez y su costo se sumaba dos "
+                       "veces; ahora cada línea y cada cuenta tiene una sola fila:\n%1\nLos resultados "
+                       "guardados son de antes de este arreglo: revise la jerarquía y calcule de nuevo la "
+                       "distribución."));
+}
+
+// The SDH equipment takes its unique key (supplier, capacity, maximum capacity): two rows of one key
+// could not be told apart by the window that edits them, nor by the SDH costing, which takes one.
+void equiposSdhUnicos(Conexion& con)
+{
+    unirFilasRepetidas(con,
+        {{"EspecSDH", {"idProveedor", "Capacidad", "CapacidadMax"},
+            "equipo (proveedor / capacidad / capacidad máxima)"}},
+        QStringLiteral("Al actualizar la base de datos se encontraron filas repetidas en la tabla de "
+                       "Especificaciones SDH (EspecSDH): filas del mismo proveedor, capacidad y capacidad "
+                       "máxima no se podían modificar ni borrar. Quedó la primera de cada una:\n%1\nRevise "
+                       "las Especificaciones SDH y calcule de nuevo los escenarios que las usan."));
 }
 
 const std::vector<Paso>& Pasos()
@@ -315,6 +339,9 @@ const std::vector<Paso>& Pasos()
         // preferences only by the role that wrote them. The rights are given again after every upgrade
         // and the preferences' role column comes with the synchronisation.
         {12, nada},
+        // The SDH equipment takes a unique key (supplier, capacity, maximum capacity); duplicates are
+        // merged and reported.
+        {13, equiposSdhUnicos},
     };
     return pasos;
 }

@@ -100,12 +100,13 @@ std::vector<Tabla> TablasCatalogo()
                 {"idEquipo", Tipo::Texto, 20, true}, {"Capacidad", Tipo::Real}, {"idItem", Tipo::Texto, 20}},
             {"idComponente", "idSubcomponente", "idEquipo"}, {}},
 
-        // Edited as a grid; the same supplier and capacity may appear twice.
+        // Edited as a grid, a row written back by its supplier, capacity and maximum capacity: one row
+        // each. Columns stay optional for rows stored before they were required.
         {"EspecSDH", Clase::Catalogo,
             {{"idProveedor", Tipo::Entero}, {"CapacidadMax", Tipo::Entero}, {"Umbral", Tipo::Real},
                 {"Capacidad", Tipo::Entero}, {"Cantidad", Tipo::Entero}, {"idEquipo", Tipo::Texto, 20},
                 {"idItem", Tipo::Texto, 20}, {"FactorInversionesAdic", Tipo::Real}},
-            {}, {{{"idProveedor", "Capacidad"}}}},
+            {}, {{{"idProveedor", "Capacidad", "CapacidadMax"}, true}}},
 
         {"EspecSELEC", Clase::Catalogo,
             {{"idComponente", Tipo::Texto, 5, true}, {"idSubcomponente", Tipo::Texto, 5, true},

@@ -69,7 +69,7 @@ TfrmEspecificacionesSDH::TfrmEspecificacionesSDH(UntUtilities& kit, QWidget* par
 {
     setObjectName(QStringLiteral("frmEspecificacionesSDH"));
     qryEspecSDH.setObjectName(QStringLiteral("qryEspecSDH"));
-    // The table declares no key: a row is written back by its supplier and capacity class. A row
+    // A row is written back by its supplier and capacity class, the table's unique key. A row
     // stored without one of them (before they were required) is still reached by its empty
     // column, and listed first on every engine, so that it can be completed or deleted.
     qryEspecSDH.SetSQL(QStringLiteral("select * from EspecSDH order by "
