@@ -116,13 +116,31 @@ void DataSet::exigirClaveUnica()
             return; // a data set without its key fields writes no key to repeat
         mostrados << valores::ComoTexto(m_buffer[static_cast<std::size_t>(i)]);
     }
+    // Checked before the write, which a unique index of the table would refuse with the engine's
+    // error. A changed row must be the only one of its stored key, or the write would reach others.
+    const bool cambiada = m_estado != EstadoDataSet::Insertando;
+    bool propia = false; // the changed row keeps its key, up to case: it is among the rows counted
+    if (cambiada) {
+        Consulta o(m_con);
+        const QString original = condicionClave(o);
+        o.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Identificador(m_tabla), original));
+        exigirUnaFila(o.Escalar().toInt(), *this, QStringLiteral("grabó"));
+        propia = true;
+        const Fila& antes = m_filas[static_cast<std::size_t>(m_actual)];
+        for (const QString& c : m_clave) {
+            const auto i = static_cast<std::size_t>(IndiceCampo(c));
+            if (antes[i].isNull() != m_buffer[i].isNull()
+                || antes[i].toString().compare(m_buffer[i].toString(), Qt::CaseInsensitive) != 0)
+                propia = false;
+        }
+    }
     Consulta q(m_con);
     const QString donde = condicionClave(q, m_buffer);
     q.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Identificador(m_tabla), donde));
     q.Open();
     const int filas = q.Next() ? q.Value(0).toInt() : 0;
     q.Close();
-    if (filas > 1)
+    if (filas > (propia ? 1 : 0))
         throw ErrorUsuario(QStringLiteral("Ya existe un registro con la clave %1 en la tabla %2. No se grabó.")
                                .arg(mostrados.join(QStringLiteral(" - ")), m_tabla));
 }
@@ -395,12 +413,12 @@ void DataSet::Post()
                 Consulta::Ejecutar(m_con, b);
         if (numerar)
             this->numerar();
+        if (vigilarClave)
+            exigirClaveUnica();
         if (insertando)
             escribirInsercion();
         else
             escribirActualizacion(cambiadaPorOtro);
-        if (vigilarClave)
-            exigirClaveUnica();
         if (OnGrabar)
             OnGrabar(*this);
         t.Commit();
