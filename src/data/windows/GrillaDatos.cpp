@@ -96,9 +96,6 @@ public:
         try {
             valor = valores::ParaCampo(*d, t);
         } catch (const ErrorUsuario& e) {
-            // The cell shows its value again before the message: the focus the message box
-            // takes commits the editor once more, and that must not report it twice.
-            setEditorData(editor, index);
             m->InformarError(e.texto());
             return;
         }
