@@ -517,3 +517,73 @@ TEST(GrillasEditables, LaGrillaDeLocalidadesAdjuntasNoTomaTeclas)
                        "'11001'"),
         1);
 }
+
+// Enter and Tab in the price grid only end the cell's edit: no message, and Ctrl+S saves the
+// price typed. Choosing another version would drop that price, so it is still refused.
+TEST(ListaPrecios, EnterEnLaGrillaSoloTerminaLaCelda)
+{
+    EntornoMaestros e;
+    TfrmListaPrecios w(e.kit);
+    Mostrar(w);
+    Teclear(w.dbeId, "CAB");
+    Teclear(w.dbluIdVersion, "1");
+    GrillaDatos* g = w.dbgListaPrecios;
+    ASSERT_EQ(g->model()->rowCount(), 1);
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
+    DataSet& det = e.datos().qryListaPrecDet;
+    ASSERT_EQ(det.State(), EstadoDataSet::Editando);
+
+    teclearCelda(g, 0, "Precio", "250,5", true);
+    EXPECT_EQ(QApplication::focusWidget(), g) << "Enter closes the cell's editor";
+    QTest::keyClick(g, Qt::Key_Return);
+    g->setCurrentIndex(g->model()->index(0, 0));
+    QTest::keyClick(g, Qt::Key_Tab);
+    EXPECT_EQ(e.ui.avisos, QStringList());
+    EXPECT_TRUE(det.Editing());
+
+    Teclear(w.dbluIdVersion, "2");
+    EXPECT_EQ(e.ui.avisos, QStringList{kDebeGuardar});
+    EXPECT_TRUE(det.Editing());
+
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(e.ui.errores, QStringList());
+    EXPECT_FALSE(det.Editing());
+    EXPECT_EQ(
+        e.contar("SELECT COUNT(*) FROM ListaPrecDet WHERE idVersion = 1 AND idItem = 'CAB' AND Precio = 250.5"), 1);
+}
+
+// A price the column cannot hold is reported once, also when the message takes the focus from
+// the cell while it waits (a message box does); the stored price stays.
+TEST(ListaPrecios, PrecioFueraDeRangoSeInformaUnaVez)
+{
+    EntornoMaestros e;
+    TfrmListaPrecios w(e.kit);
+    Mostrar(w);
+    Teclear(w.dbeId, "CAB");
+    Teclear(w.dbluIdVersion, "1");
+    GrillaDatos* g = w.dbgListaPrecios;
+    g->AlError = [&](const QString& m) {
+        e.ui.Error(m);
+        if (QWidget* f = QApplication::focusWidget())
+            f->clearFocus();
+    };
+
+    for (bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "con Enter" : "grabado con la celda abierta");
+        e.ui.errores.clear();
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, 0));
+        QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
+        ASSERT_TRUE(e.datos().qryListaPrecDet.Editing());
+        teclearCelda(g, 0, "Precio", "1000000000000000", enter);
+        g->setFocus();
+        QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(e.ui.errores,
+            QStringList{"El valor \"1000000000000000\" está fuera del rango del campo \"Precio\" (de "
+                        "-922337203685477 a 922337203685477)."});
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM ListaPrecDet WHERE idItem = 'CAB' AND Precio = 100"), 1);
+    }
+}
