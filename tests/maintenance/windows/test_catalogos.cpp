@@ -325,6 +325,15 @@ void teclearCelda(GrillaDatos* g, int fila, const QString& titulo, const QString
     }
 }
 
+// The price window shown on the CAB list of version 1, as a user opens it; its price grid.
+GrillaDatos* listaCabVersion1(TfrmListaPrecios& w)
+{
+    Mostrar(w);
+    Teclear(w.dbeId, "CAB");
+    Teclear(w.dbluIdVersion, "1");
+    return w.dbgListaPrecios;
+}
+
 } // namespace
 
 // The grids whose rows the user edits in the grid itself: the element capacities (between the
@@ -475,10 +484,7 @@ TEST(GrillasEditables, UnPrecioNuevoSeTecleaEnLaGrilla)
 {
     EntornoMaestros e;
     TfrmListaPrecios w(e.kit);
-    Mostrar(w);
-    Teclear(w.dbeId, "CAB");
-    Teclear(w.dbluIdVersion, "1");
-    GrillaDatos* g = w.dbgListaPrecios;
+    GrillaDatos* g = listaCabVersion1(w);
     g->setFocus();
     QTest::keyClick(g, Qt::Key_I, Qt::ControlModifier);
     DataSet& det = e.datos().qryListaPrecDet;
@@ -524,10 +530,7 @@ TEST(ListaPrecios, EnterEnLaGrillaSoloTerminaLaCelda)
 {
     EntornoMaestros e;
     TfrmListaPrecios w(e.kit);
-    Mostrar(w);
-    Teclear(w.dbeId, "CAB");
-    Teclear(w.dbluIdVersion, "1");
-    GrillaDatos* g = w.dbgListaPrecios;
+    GrillaDatos* g = listaCabVersion1(w);
     ASSERT_EQ(g->model()->rowCount(), 1);
     g->setFocus();
     g->setCurrentIndex(g->model()->index(0, 0));
@@ -561,10 +564,7 @@ TEST(ListaPrecios, PrecioFueraDeRangoSeInformaUnaVez)
 {
     EntornoMaestros e;
     TfrmListaPrecios w(e.kit);
-    Mostrar(w);
-    Teclear(w.dbeId, "CAB");
-    Teclear(w.dbluIdVersion, "1");
-    GrillaDatos* g = w.dbgListaPrecios;
+    GrillaDatos* g = listaCabVersion1(w);
     g->AlError = [&](const QString& m) {
         e.ui.Error(m);
         if (QWidget* f = QApplication::focusWidget())
