@@ -68,54 +68,74 @@ void ImpresionHoja::Paginar(const QSizeF& area, double ppp)
 {
     m_ppp = ppp;
     m_bandasFilas = Bandas(m_rango.fila1, m_rango.fila2, area.height(), [this](int f) { return altoFila(f); });
-    m_bandasColumnas = Bandas(m_rango.col1, m_rango.col2, area.width(), [this](int c) { return anchoColumna(c); });
+    const auto ancho = [this](int c) { return anchoColumna(c); };
+    m_bandasColumnas = Bandas(m_rango.col1, m_rango.col2, area.width(), ancho);
+    // Pages after the first across repeat the labels, when they leave room for figures.
+    const double rotulos = anchoColumna(m_rango.col1);
+    m_repetirRotulos = m_bandasColumnas.size() > 1 && rotulos <= area.width() / 2;
+    if (m_repetirRotulos) {
+        const int siguiente = m_bandasColumnas.front().hasta + 1;
+        m_bandasColumnas.resize(1);
+        for (const Banda& b : Bandas(siguiente, m_rango.col2, area.width() - rotulos, ancho))
+            m_bandasColumnas.push_back(b);
+    }
+}
+
+void ImpresionHoja::pintarCelda(QPainter& p, int f, int c, const QRectF& r) const
+{
+    p.setPen(QPen(QColor(192, 192, 192), 0));
+    p.drawRect(r);
+    const Celda& celda = m_hoja.celda(f, c);
+    if (celda.vacia())
+        return;
+    const Formato& fmt = m_libro.formatoDe(celda.formato);
+    QFont fuente(QStringLiteral("Arial"));
+    fuente.setPointSizeF(
+        (fmt.tamFuente > 0 ? fmt.tamFuente : FuentePorDefecto) * m_escala * m_ppp / p.device()->logicalDpiY());
+    fuente.setBold(fmt.negrita);
+    fuente.setItalic(fmt.cursiva);
+    p.setFont(fuente);
+    p.setPen(Qt::black);
+    Qt::Alignment al = Qt::AlignVCenter;
+    switch (fmt.alineacion) {
+    case Alineacion::Izquierda:
+        al |= Qt::AlignLeft;
+        break;
+    case Alineacion::Centro:
+        al |= Qt::AlignHCenter;
+        break;
+    case Alineacion::Derecha:
+        al |= Qt::AlignRight;
+        break;
+    case Alineacion::General:
+        al |= celda.tipo == TipoCelda::Texto ? Qt::AlignLeft : Qt::AlignRight;
+        break;
+    }
+    const double margen = 2 * m_escala * m_ppp / 96.0;
+    p.drawText(r.adjusted(margen, 0, -margen, 0), int(al), TextoCelda(celda, fmt));
 }
 
 void ImpresionHoja::PintarPagina(QPainter& p, int n) const
 {
     if (n < 0 || n >= paginas())
         return;
+    const std::size_t across = n / m_bandasFilas.size();
     const Banda& filas = m_bandasFilas[n % m_bandasFilas.size()];
-    const Banda& cols = m_bandasColumnas[n / m_bandasFilas.size()];
+    const Banda& cols = m_bandasColumnas[across];
+    const bool rotulos = m_repetirRotulos && across > 0;
     p.save();
-    const QPen rejilla(QColor(192, 192, 192), 0);
     double y = 0;
     for (int f = filas.desde; f <= filas.hasta; ++f) {
         const double alto = altoFila(f);
         double x = 0;
+        if (rotulos) {
+            const double ancho = anchoColumna(m_rango.col1);
+            pintarCelda(p, f, m_rango.col1, QRectF(x, y, ancho, alto));
+            x += ancho;
+        }
         for (int c = cols.desde; c <= cols.hasta; ++c) {
             const double ancho = anchoColumna(c);
-            const QRectF r(x, y, ancho, alto);
-            p.setPen(rejilla);
-            p.drawRect(r);
-            const Celda& celda = m_hoja.celda(f, c);
-            if (!celda.vacia()) {
-                const Formato& fmt = m_libro.formatoDe(celda.formato);
-                QFont fuente(QStringLiteral("Arial"));
-                fuente.setPointSizeF((fmt.tamFuente > 0 ? fmt.tamFuente : FuentePorDefecto) * m_escala * m_ppp
-                    / p.device()->logicalDpiY());
-                fuente.setBold(fmt.negrita);
-                fuente.setItalic(fmt.cursiva);
-                p.setFont(fuente);
-                p.setPen(Qt::black);
-                Qt::Alignment al = Qt::AlignVCenter;
-                switch (fmt.alineacion) {
-                case Alineacion::Izquierda:
-                    al |= Qt::AlignLeft;
-                    break;
-                case Alineacion::Centro:
-                    al |= Qt::AlignHCenter;
-                    break;
-                case Alineacion::Derecha:
-                    al |= Qt::AlignRight;
-                    break;
-                case Alineacion::General:
-                    al |= celda.tipo == TipoCelda::Texto ? Qt::AlignLeft : Qt::AlignRight;
-                    break;
-                }
-                const double margen = 2 * m_escala * m_ppp / 96.0;
-                p.drawText(r.adjusted(margen, 0, -margen, 0), int(al), TextoCelda(celda, fmt));
-            }
+            pintarCelda(p, f, c, QRectF(x, y, ancho, alto));
             x += ancho;
         }
         y += alto;

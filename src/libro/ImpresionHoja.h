@@ -1,10 +1,13 @@
 #pragma once
 // Lays a range of a sheet out on printer pages and paints them: columns and
 // rows at their widths and heights times the print scale, pages taken down
-// first and then across, as spreadsheets print.
+// first and then across, as spreadsheets print. When the columns take more than
+// one page across, the range's first column (the row labels) is repeated at the
+// left of every page after the first, so each figure keeps its label.
 
 #include "Libro.h"
 
+#include <QRectF>
 #include <QSizeF>
 #include <functional>
 #include <vector>
@@ -29,6 +32,8 @@ private:
         int desde, hasta; // inclusive
     };
     double anchoColumna(int c) const; // device pixels
+    // Paints cell (f, c) in r.
+    void pintarCelda(QPainter& p, int f, int c, const QRectF& r) const;
     double altoFila(int f) const;
     static std::vector<Banda> Bandas(int desde, int hasta, double limite, const std::function<double(int)>& tam);
 
@@ -38,6 +43,7 @@ private:
     double m_escala;
     double m_ppp = 72;
     std::vector<Banda> m_bandasFilas, m_bandasColumnas;
+    bool m_repetirRotulos = false;
 };
 
 // Sizes shared by the grid and the printout: a column of `caracteres` is

@@ -311,50 +311,71 @@ TEST_F(VisorTest, ElPreliminarEsAparteYSuImprimirPasaPorElDialogo)
 
 // A sheet wider than the page prints at the scale that fits its width, so the page that
 // holds the TOTAL row holds its figures too; the paper is the regional setting's.
-TEST_F(VisorTest, UnaHojaAnchaCabeEnElAnchoDeLaPagina)
+// A sheet is fitted to the page's width down to 20 %; one wider still goes across pages and
+// every page repeats the row labels, so the TOTAL row has its label beside its figures.
+TEST_F(VisorTest, UnaHojaAnchaCabeEnElAnchoDeLaPaginaOLlevaSusRotulos)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()
         || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
         GTEST_SKIP() << "poppler-utils no está instalado";
-    Libro l;
-    Hoja& h = l.agregarHoja(QStringLiteral("Costos"));
-    constexpr int columnas = 30;
-    h.poner(0, 0, Celda::DeTexto(QStringLiteral("Concepto")));
-    for (int c = 1; c < columnas; ++c)
-        h.poner(0, c, Celda::DeTexto(QStringLiteral("Año %1").arg(2000 + c)));
-    for (int f = 1; f <= 5; ++f) {
-        h.poner(f, 0, Celda::DeTexto(QStringLiteral("Línea %1").arg(f)));
-        for (int c = 1; c < columnas; ++c)
-            h.poner(f, c, Celda::DeNumero(f));
-    }
-    h.poner(6, 0, Celda::DeTexto(QStringLiteral("TOTAL")));
-    h.poner(6, columnas - 1, Celda::DeNumero(987654));
-    VisorGuionado v;
-    v.AbrirArchivoXls(GuardarLibro(l, ruta(QStringLiteral("ancha.xlsx"))));
-    v.pdf = ruta(QStringLiteral("ancha.pdf"));
-    v.ActionPrintExecute();
-    ASSERT_TRUE(QFile::exists(v.pdf));
-    EXPECT_EQ(PaginasPdf(v.pdf), 1) << "the columns are not split across pages";
-    QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {v.pdf, QStringLiteral("-")});
-    texto.waitForFinished();
-    const QStringList paginas = QString::fromUtf8(texto.readAllStandardOutput()).split(u'\f');
-    bool visto = false;
-    for (const QString& pagina : paginas)
-        if (pagina.contains(QStringLiteral("TOTAL"))) {
-            visto = true;
-            EXPECT_TRUE(pagina.contains(QRegularExpression(QStringLiteral("987\\.?654")))) << pagina.toStdString();
+    struct Caso {
+        int columnas;
+        bool unaPagina;
+    };
+    for (const Caso caso : {Caso{30, true}, Caso{200, false}}) {
+        SCOPED_TRACE(caso.columnas);
+        Libro l;
+        Hoja& h = l.agregarHoja(QStringLiteral("Costos"));
+        h.poner(0, 0, Celda::DeTexto(QStringLiteral("Concepto")));
+        for (int c = 1; c < caso.columnas; ++c)
+            h.poner(0, c, Celda::DeTexto(QStringLiteral("Año %1").arg(2000 + c)));
+        for (int f = 1; f <= 5; ++f) {
+            h.poner(f, 0, Celda::DeTexto(QStringLiteral("Línea %1").arg(f)));
+            for (int c = 1; c < caso.columnas; ++c)
+                h.poner(f, c, Celda::DeNumero(f));
         }
-    EXPECT_TRUE(visto);
-    EXPECT_LT(v.libro().activa().escalaImpresion, 50);
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {v.pdf});
-    info.waitForFinished();
-    const QString tamano = QString::fromUtf8(info.readAllStandardOutput());
-    // A4 is 595 x 842 points, Letter 612 x 792.
-    EXPECT_TRUE(tamano.contains(
-        Regional::Actual().papel == Regional::Papel::A4 ? QStringLiteral("595") : QStringLiteral("612")))
-        << tamano.toStdString();
+        h.poner(6, 0, Celda::DeTexto(QStringLiteral("TOTAL")));
+        for (int c = 1; c < caso.columnas; ++c)
+            if (!caso.unaPagina || c == caso.columnas - 1)
+                h.poner(6, c, Celda::DeNumero(987654));
+        VisorGuionado v;
+        v.AbrirArchivoXls(GuardarLibro(l, ruta(QStringLiteral("ancha%1.xlsx").arg(caso.columnas))));
+        v.pdf = ruta(QStringLiteral("ancha%1.pdf").arg(caso.columnas));
+        v.ActionPrintExecute();
+        ASSERT_TRUE(QFile::exists(v.pdf));
+        const int paginasPdf = PaginasPdf(v.pdf);
+        if (caso.unaPagina)
+            EXPECT_EQ(paginasPdf, 1) << "the columns are not split across pages";
+        else
+            EXPECT_GT(paginasPdf, 1);
+        QProcess texto;
+        texto.start(QStringLiteral("pdftotext"), {v.pdf, QStringLiteral("-")});
+        texto.waitForFinished();
+        QStringList paginas = QString::fromUtf8(texto.readAllStandardOutput()).split(u'\f');
+        paginas.removeAll(QString());
+        EXPECT_EQ(paginas.size(), paginasPdf);
+        const QRegularExpression total(QStringLiteral("987\\.?654"));
+        bool visto = false;
+        for (const QString& pagina : paginas) {
+            // Every figure of the TOTAL row is on a page that names the row.
+            EXPECT_EQ(pagina.contains(total), pagina.contains(QStringLiteral("TOTAL"))) << pagina.toStdString();
+            EXPECT_TRUE(pagina.contains(QStringLiteral("Línea 3"))) << pagina.toStdString();
+            visto = visto || pagina.contains(QStringLiteral("TOTAL"));
+        }
+        EXPECT_TRUE(visto);
+        if (caso.unaPagina)
+            EXPECT_LT(v.libro().activa().escalaImpresion, 50);
+        else
+            EXPECT_EQ(v.libro().activa().escalaImpresion, 20);
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {v.pdf});
+        info.waitForFinished();
+        const QString tamano = QString::fromUtf8(info.readAllStandardOutput());
+        // A4 is 595 x 842 points, Letter 612 x 792.
+        EXPECT_TRUE(tamano.contains(
+            Regional::Actual().papel == Regional::Papel::A4 ? QStringLiteral("595") : QStringLiteral("612")))
+            << tamano.toStdString();
+    }
 }
 
 // Copy, cut, paste and clear work on the selected cells, rows by lines and cells by tabs,
