@@ -104,34 +104,6 @@ void nombrarLaActual(const DataSet* ds, const QString& KeyField, BusquedaDialogo
 
 } // namespace
 
-void Protocolo::PoliticaDeEntidad()
-{
-    SiempreLigada = SiempreLigada || Entity == u"Proyecto" || Entity == u"Escenario";
-    ClaveMostrada = ClaveMostrada && Entity != u"ListaPrecDet" && Entity != u"LocalidadesAdjuntas";
-    DeOtroUsuario = DeOtroUsuario || Entity == u"Proyecto";
-    if (FuenteAlCancelar.isEmpty() && Entity == u"Escenario")
-        FuenteAlCancelar = QStringLiteral("DSEscenarios");
-}
-
-void UntUtilities::ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, DataSource*& DataSource,
-    QWidget* Panel, const QString& KeyField, BusquedaDialogoDatos* KeyControl, const QString& Entity,
-    QLabel* StatusPanel, bool ClaveAutomatica, Navegador* Navigator, int TabOrderNuevo, int TabOrderEditar)
-{
-    Protocolo p;
-    p.DataSource = DataSource;
-    p.Panel = Panel;
-    p.KeyField = KeyField;
-    p.KeyControl = KeyControl;
-    p.Entity = Entity;
-    p.ClaveAutomatica = ClaveAutomatica;
-    p.Navigator = Navigator;
-    p.TabOrderNuevo = TabOrderNuevo;
-    p.TabOrderEditar = TabOrderEditar;
-    p.PoliticaDeEntidad();
-    ManejarTeclas(Sender, Key, Shift, p, StatusPanel);
-    DataSource = p.DataSource;
-}
-
 void UntUtilities::ManejarTeclas(
     QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, Protocolo& p, QLabel* StatusPanel)
 {

@@ -76,9 +76,6 @@ struct Protocolo {
     bool DeOtroUsuario = false;
     // The data source Esc returns to (the scenarios'), when not this one.
     QString FuenteAlCancelar;
-
-    // The policy of the entities that have one; flags already set are kept.
-    void PoliticaDeEntidad();
 };
 
 class UntUtilities {
@@ -86,13 +83,9 @@ public:
     explicit UntUtilities(TModulo& modulo);
 
     // The record keyboard protocol. Key is a key code (teclas::Codigo) and may come
-    // back cleared (0) or turned into Esc (27); DataSource may come back replaced (the
-    // scenarios' source on Esc for the entity "Escenario"). Database errors reach the
+    // back cleared (0) or turned into Esc (27); p.DataSource may come back replaced (by
+    // p.FuenteAlCancelar on Esc). Database errors reach the
     // caller as ErrorUsuario.
-    void ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, DataSource*& DataSource, QWidget* Panel,
-        const QString& KeyField, BusquedaDialogoDatos* KeyControl, const QString& Entity, QLabel* StatusPanel,
-        bool ClaveAutomatica, Navegador* Navigator, int TabOrderNuevo, int TabOrderEditar);
-    // The same over a window's protocol (its DataSource may come back replaced).
     void ManejarTeclas(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift, Protocolo& p, QLabel* StatusPanel);
 
     // "LoadProyecto"/"LoadEscenario": that preference; "new"/"del" + entity: 1 when the

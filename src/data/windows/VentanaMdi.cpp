@@ -100,7 +100,6 @@ void VentanaMdi::MostrarError(const QString& texto)
 void VentanaMdi::ConfigurarProtocolo(const Protocolo& p)
 {
     m_protocolo = p;
-    m_protocolo.PoliticaDeEntidad();
     for (const auto& c : m_conexionesProtocolo)
         disconnect(c);
     m_conexionesProtocolo.clear();

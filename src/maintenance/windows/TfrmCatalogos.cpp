@@ -243,6 +243,8 @@ TfrmListaPrecios::TfrmListaPrecios(UntUtilities& kit, QWidget* parent)
     p.KeyControl = dbeId;
     p.Entity = QStringLiteral("ListaPrecDet");
     p.ClaveAutomatica = true;
+    // The key control is the master's: it never names a price row.
+    p.ClaveMostrada = false;
     p.Navigator = DBNavigator0;
     p.TabOrderNuevo = 1;
     p.TabOrderEditar = 13;
@@ -416,6 +418,8 @@ TfrmLocalidadesAdjuntas::TfrmLocalidadesAdjuntas(UntUtilities& kit, QWidget* par
     p.KeyControl = dbeId;
     p.Entity = QStringLiteral("LocalidadesAdjuntas");
     p.ClaveAutomatica = true;
+    // The key control shows the locality, not the attached row.
+    p.ClaveMostrada = false;
     p.Navigator = DBNavigator;
     p.TabOrderNuevo = 1;
     p.TabOrderEditar = 13;

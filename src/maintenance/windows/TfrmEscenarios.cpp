@@ -199,6 +199,9 @@ void TfrmEscenarios::crearControles()
     p.Navigator = DBNavigator;
     p.TabOrderNuevo = Orden(dbeNombre);
     p.TabOrderEditar = Orden(dbeNombre);
+    // The current scenario: the rest of the program works on it; Esc goes back to its list.
+    p.SiempreLigada = true;
+    p.FuenteAlCancelar = QStringLiteral("DSEscenarios");
     ConectarProtocolo(*this, p, bbEdit, bbSave, bbCancel, bbDelete);
 }
 

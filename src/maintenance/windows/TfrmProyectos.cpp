@@ -197,6 +197,9 @@ void TfrmProyectos::crearControles()
     p.Navigator = DBNavigator;
     p.TabOrderNuevo = Orden(dbeNombre);
     p.TabOrderEditar = Orden(dbpdFecha);
+    // The current project: the rest of the program works on it, and another user's is refused.
+    p.SiempreLigada = true;
+    p.DeOtroUsuario = true;
     ConectarProtocolo(*this, p, bbEdit, bbSave, bbCancel, bbDelete);
     // The key control shows the current record's key: the window opens showing that record.
     AbrirEnLaClaveMostrada();

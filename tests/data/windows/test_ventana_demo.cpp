@@ -38,12 +38,15 @@ struct Mantenida {
     const char* clave;
     const char* nombre; // the field the name edit shows
     bool claveAutomatica;
+    bool siempreLigada = false; // the current project and scenario
+    bool deOtroUsuario = false;
+    const char* fuenteAlCancelar = "";
 };
 
 const Mantenida kTablas[] = {
     {"Version", "DSVersiones", "IdVersion", "Nombre", false},
-    {"Proyecto", "DSProyectos", "IdProyecto", "Nombre", false},
-    {"Escenario", "DSEscenarios", "IdEscenario", "Nombre", false},
+    {"Proyecto", "DSProyectos", "IdProyecto", "Nombre", false, true, true},
+    {"Escenario", "DSEscenarios", "IdEscenario", "Nombre", false, true, false, "DSEscenarios"},
     {"Localidad", "DSLocalidades", "CodCiudad", "NombreCiudad", false},
     {"Operador", "DSOperadores", "IdOperador", "Nombre", true},
 };
@@ -125,6 +128,9 @@ public:
         p.Navigator = dbNavegador;
         p.TabOrderNuevo = 1;
         p.TabOrderEditar = 1;
+        p.SiempreLigada = t.siempreLigada;
+        p.DeOtroUsuario = t.deOtroUsuario;
+        p.FuenteAlCancelar = QString::fromLatin1(t.fuenteAlCancelar);
         ConfigurarProtocolo(p);
         for (QWidget* w : pnlDatos->findChildren<QWidget*>())
             if (ControlDatos::De(w))

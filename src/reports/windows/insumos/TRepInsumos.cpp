@@ -1,7 +1,6 @@
 #include "reports/windows/insumos/TRepInsumos.h"
 
 #include "data/Campo.h"
-#include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Modulo.h"
