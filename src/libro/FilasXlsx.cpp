@@ -268,6 +268,8 @@ struct LectorFilasXlsx::Datos {
     QByteArray textos; // the shared strings kept, as UTF-8, one after another
     std::vector<qsizetype> inicios{0}; // where each starts in `textos`, and where the last ends
     std::vector<bool> usados; // by the cells of the sheets read, when they were looked for
+    qsizetype ultimoCompartido = -1; // the shared string given last, as a string
+    QString textoCompartido;
     bool marcando = false, filtrar = false;
 
     // The sheet's scan: bytes after the last complete row, rows read and not yet given.
@@ -722,9 +724,14 @@ struct LectorFilasXlsx::Datos {
                            .arg(numeroEscaneado)
                            .arg(valorCelda.trimmed()),
                     filaEnLectura());
-            const qsizetype de = inicios[std::size_t(i)];
+            // A text named again by the next cell is the same string, not a copy.
+            if (i != ultimoCompartido) {
+                const qsizetype de = inicios[std::size_t(i)];
+                textoCompartido = QString::fromUtf8(textos.constData() + de, inicios[std::size_t(i) + 1] - de);
+                ultimoCompartido = i;
+            }
             c.tipo = TipoCelda::Texto;
-            c.texto = QString::fromUtf8(textos.constData() + de, inicios[std::size_t(i) + 1] - de);
+            c.texto = textoCompartido;
             break;
         }
         case TipoXml::Logico:
