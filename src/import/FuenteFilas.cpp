@@ -158,25 +158,12 @@ std::unique_ptr<FuenteFilas> abrir(const QString& archivo, const OpcionesLectura
 
 QString TextoFecha(double serial)
 {
-    if (!std::isfinite(serial))
-        return QString();
-    const QDateTime d = FechaDesdeSerial(serial);
-    if (!d.isValid())
-        return TextoNumero(serial, Regional::Actual().decimal);
-    // A time alone (a serial below one day) shows as the time.
-    if (serial >= 0 && serial < 1)
-        return d.time().toString(FormatoHora());
-    return d.time() == QTime(0, 0) ? peln::TextoFecha(d.date()) : TextoFechaHora(d);
+    return TextoFechaSerial(serial);
 }
 
 QString TextoNumero(double valor, QChar separadorDecimal)
 {
-    if (!std::isfinite(valor))
-        return QString();
-    QString t = QString::number(valor, 'g', 15);
-    if (separadorDecimal != u'.')
-        t.replace(u'.', separadorDecimal);
-    return t;
+    return TextoNumeroGeneral(valor, separadorDecimal);
 }
 
 } // namespace peln::importar

@@ -120,11 +120,12 @@ std::unique_ptr<FuenteFilas> AbrirDbf(const QString& archivo, const OpcionesLect
 std::unique_ptr<FuenteFilas> AbrirXml(const QString& archivo, const OpcionesLectura& opciones);
 
 // A number stored as a number, as text with the given decimal separator (up to 15
-// significant digits, no exponent for ordinary sizes).
+// significant digits, no exponent for ordinary sizes): as the viewer shows it in General.
 QString TextoNumero(double valor, QChar separadorDecimal);
 
 // A spreadsheet date (serial days of the 1900 system) as the date it shows, in the
-// regional setting's date pattern, with the time when it has one.
+// regional setting's date pattern, with the time when it has one: as the viewer shows
+// a date of a built-in format.
 QString TextoFecha(double serial);
 
 // Limits every reader keeps, whatever the file declares.

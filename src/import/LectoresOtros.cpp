@@ -14,6 +14,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 
 namespace peln::importar {
 
@@ -53,12 +54,15 @@ public:
     bool Siguiente(QStringList& valores) override
     {
         int fila = 0;
-        if (!m_filas->siguiente(fila, m_celdas, int(m_columnas.size())))
+        // Cells past the header too: one that holds a value refuses the row.
+        if (!m_filas->siguiente(fila, m_celdas, std::numeric_limits<int>::max()))
             return false;
         m_fila = fila + 1; // the sheet's row number
+        m_rechazo.clear();
         valores.clear();
-        for (qsizetype c = 0; c < m_columnas.size(); ++c)
-            valores << (std::size_t(c) < m_celdas.size() ? texto(m_celdas[std::size_t(c)]) : QString());
+        for (const Celda& c : m_celdas)
+            valores << texto(c);
+        AjustarAncho(valores);
         return true;
     }
 

@@ -6,6 +6,7 @@
 #include "Libro.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -16,24 +17,34 @@ namespace peln {
 // The reading process: beside the program's executable, else where the build put it.
 QString ProgramaLectorXls();
 
+// Where the stream comes from: the reading process, or bytes at hand.
+class OrigenXls {
+public:
+    virtual ~OrigenXls() = default;
+    enum Lectura { Datos, Fin, Callado };
+    // Waits up to `ms` for output and appends it to `buf`: Datos; Callado when
+    // nothing came in time; Fin when the stream ended.
+    virtual Lectura leer(QByteArray& buf, int ms) = 0;
+    // After Fin: the writer was killed by a signal, or ended with a code other than 0.
+    virtual bool caido() const { return false; }
+    virtual bool conCodigo() const { return false; }
+};
+
 // The reading process of one file and the pipe it writes to. Whatever happens,
 // an error thrown half-way included, the process (and whatever it started) is
 // killed and reaped and the pipe closed when this goes.
-class ProcesoXls {
+class ProcesoXls : public OrigenXls {
 public:
     // Starts `programa` on `archivo` with `argumentos`; throws ErrorUsuario naming the file.
     ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos);
-    ~ProcesoXls();
+    ~ProcesoXls() override;
     ProcesoXls(const ProcesoXls&) = delete;
     ProcesoXls& operator=(const ProcesoXls&) = delete;
 
-    enum Lectura { Datos, Fin, Callado };
-    // Waits up to `ms` for output and appends it to `buf`: Datos; Callado when
-    // nothing came in time; Fin when the stream ended (the process then reaped).
-    Lectura leer(QByteArray& buf, int ms);
-    // After Fin: the process was killed by a signal, or ended with a code other than 0.
-    bool caido() const { return m_caido; }
-    bool conCodigo() const { return m_conCodigo; }
+    // On Fin the process is reaped.
+    Lectura leer(QByteArray& buf, int ms) override;
+    bool caido() const override { return m_caido; }
+    bool conCodigo() const override { return m_conCodigo; }
 
 private:
     void terminar();
@@ -43,60 +54,44 @@ private:
 };
 
 // Reads `archivo` through `programa` (a process that writes the stream of
-// FormatoFlujoXls.h), killing it after `segundos`, within `limites`. Throws
-// ErrorUsuario naming the file.
+// FormatoFlujoXls.h), killing it after `segundos`, within `limites`: every sheet's
+// rows as FilasXls gives them. Throws ErrorUsuario naming the file.
 Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos);
 Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos, const LimitesLectura& limites);
+// The same from a stream of any origin.
+Libro LeerXlsDe(const QString& archivo, std::unique_ptr<OrigenXls> origen, int segundos, const LimitesLectura& limites);
 
-// Builds a workbook from the stream as it arrives. Throws ErrorUsuario naming
-// the file when the stream is malformed, reports an error or passes the caps.
-class LectorFlujoXls {
-public:
-    explicit LectorFlujoXls(QString archivo, const LimitesLectura& limites = LimitesLectura());
-    void agregar(const QByteArray& datos);
-    // True once the end record arrived.
-    bool completo() const { return m_completo; }
-    // The workbook; an error unless the stream is complete.
-    Libro libro() &&;
-
-private:
-    [[noreturn]] void fallar(const QString& motivo) const;
-    // Takes one record off the front of the buffer; false when it is not all there yet.
-    bool registro();
-
-    QString m_archivo;
-    QByteArray m_pendiente;
-    qsizetype m_pos = 0;
-    Libro m_libro;
-    std::uint32_t m_idFecha = 0, m_idFechaHora = 0, m_idHora = 0;
-    LimitesLectura m_limites;
-    std::size_t m_elementos = 0;
-    std::uint64_t m_texto = 0; // characters of text held
-    std::size_t m_memoria = 0; // bytes the cells take
-    bool m_completo = false;
-};
-
-// One sheet of an .xls workbook read row by row from the reading process, which
-// writes as it is read: memory holds one row, never the workbook. The text of the
-// whole sheet is capped (MaxTextoHojaXls characters). Errors, a process that stops
-// or a stream that goes silent for `segundos` throw ErrorUsuario naming the file.
+// An .xls workbook read row by row from the reading process, which writes as it
+// reads: memory holds one row, never the workbook. One sheet, or every sheet one
+// after the other. The text of what is read is capped (MaxTextoHojaXls characters).
+// Errors, a process that stops or a stream that goes silent for `segundos` (or
+// runs past its whole time) throw ErrorUsuario naming the file.
 class FilasXls {
 public:
-    // `hoja` from 0.
+    // `hoja` from 0; TodasLasHojas for every sheet, in order.
+    static constexpr int TodasLasHojas = -2;
     FilasXls(const QString& archivo, int hoja, const QString& programa, int segundos);
     explicit FilasXls(const QString& archivo, int hoja = 0);
+    // From a stream of any origin; `plazo` seconds for the whole read (0: no such limit).
+    FilasXls(const QString& archivo, int hoja, std::unique_ptr<OrigenXls> origen, int segundos, int plazo);
     ~FilasXls();
     FilasXls(const FilasXls&) = delete;
     FilasXls& operator=(const FilasXls&) = delete;
 
     const QString& nombreHoja() const { return m_nombre; }
-    // With `hoja` -1: the names of every sheet, the whole stream read.
+    // With `hoja` -1 or TodasLasHojas: the names of every sheet, the whole stream read.
     QStringList nombres();
+    // The names of the sheets the stream has named so far.
+    const QStringList& nombresLeidos() const { return m_nombres; }
     // Rows the sheet declares (0 when unknown).
     std::uint32_t filasDeclaradas() const { return m_filas; }
     // The next row that has cells: its number (from 0) and its cells by column, up to
     // `maxColumnas` (empty cells Vacia; the row ends at its last cell). False at the end.
     bool siguiente(int& fila, std::vector<Celda>& celdas, int maxColumnas);
+    // The sheet (from 0, in the stream's order) of the row given last.
+    int hojaDeFila() const { return m_hojaFila; }
+    // After the last row: the stream must end there, nothing more in it.
+    void terminar();
 
 private:
     [[noreturn]] void fallar(const QString& motivo) const;
@@ -104,8 +99,11 @@ private:
     bool registro(); // one record off the buffer into m_celda; false when incomplete
 
     QString m_archivo;
+    int m_hoja;
     int m_segundos;
-    std::unique_ptr<ProcesoXls> m_proceso;
+    std::unique_ptr<OrigenXls> m_proceso;
+    QElapsedTimer m_reloj;
+    qint64 m_plazo = 0; // ms for the whole read; 0: none
     QByteArray m_buf;
     qsizetype m_pos = 0;
     bool m_finFlujo = false, m_completo = false;
@@ -115,8 +113,9 @@ private:
     qint64 m_texto = 0;
     // The record read last that belongs to the next row.
     bool m_hayCelda = false;
-    qint64 m_celdas = 0; // cells read so far
+    qint64 m_celdas = 0; // cells read so far in the sheet
     std::uint32_t m_celdaFila = 0, m_celdaCol = 0;
+    int m_celdaHoja = 0, m_hojaFila = 0;
     Celda m_celda;
 };
 

@@ -44,11 +44,6 @@ struct RegistroXls {
     Celda celda;
 };
 
-// The formats the date cells get.
-struct FormatosFechaXls {
-    std::uint32_t fecha = 0, fechaHora = 0, hora = 0;
-};
-
 // Takes the record at `pos` off `buf` into `r` and moves `pos` past it; false, `pos`
 // unchanged, when it is not all there yet. An error record, a text too long, an unknown
 // tag (a dimension too, unless `conDimension`) or a cell outside a sheet (none yet when
@@ -56,7 +51,7 @@ struct FormatosFechaXls {
 // place before its value is read.
 template <class Lugar>
 bool LeerRegistroXls(const QByteArray& buf, qsizetype& pos, const QString& archivo, bool conDimension, bool hayHoja,
-    const FormatosFechaXls& formatos, Lugar&& lugar, RegistroXls& r)
+    Lugar&& lugar, RegistroXls& r)
 {
     qsizetype p = pos;
     auto hay = [&](qsizetype n) { return buf.size() - p >= n; };
@@ -128,12 +123,11 @@ bool LeerRegistroXls(const QByteArray& buf, qsizetype& pos, const QString& archi
         if (r.etiqueta == flujoxls::Texto)
             r.celda = Celda::DeTexto(t);
         else if (r.etiqueta == flujoxls::Fecha)
-            r.celda = Celda::DeFecha(QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0)), formatos.fecha);
+            r.celda = Celda::DeFecha(QDateTime(QDate::fromString(t, Qt::ISODate), QTime(0, 0)));
         else if (r.etiqueta == flujoxls::FechaHora)
-            r.celda
-                = Celda::DeFecha(QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")), formatos.fechaHora);
+            r.celda = Celda::DeFecha(QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss")));
         else
-            r.celda = {TipoCelda::Fecha, formatos.hora,
+            r.celda = {TipoCelda::Fecha, 0,
                 QTime(0, 0).msecsTo(QTime::fromString(t, QStringLiteral("HH:mm:ss"))) / 86400000.0, {}};
         break;
     }
@@ -155,81 +149,6 @@ QString ProgramaLectorXls()
             return junto;
     }
     return QStringLiteral(PELN_LECTOR_XLS);
-}
-
-LectorFlujoXls::LectorFlujoXls(QString archivo, const LimitesLectura& limites)
-    : m_archivo(std::move(archivo))
-    , m_limites(limites)
-{
-    Formato ff, ffh, fh;
-    ff.formatoNumero = CodigoLibroDia();
-    ffh.formatoNumero = CodigoLibroDia() + u' ' + CodigoLibroHora();
-    fh.formatoNumero = CodigoLibroHora();
-    m_idFecha = m_libro.formato(ff);
-    m_idFechaHora = m_libro.formato(ffh);
-    m_idHora = m_libro.formato(fh);
-}
-
-void LectorFlujoXls::fallar(const QString& motivo) const
-{
-    FallarXls(m_archivo, motivo);
-}
-
-void LectorFlujoXls::agregar(const QByteArray& datos)
-{
-    m_pendiente.append(datos);
-    while (!m_completo && registro()) { }
-    m_pendiente.remove(0, m_pos);
-    m_pos = 0;
-    if (m_completo && !m_pendiente.isEmpty())
-        fallar(QStringLiteral("el lector de libros .xls envió datos de más"));
-}
-
-bool LectorFlujoXls::registro()
-{
-    RegistroXls r;
-    if (!LeerRegistroXls(
-            m_pendiente, m_pos, m_archivo, false, !m_libro.hojas.empty(), {m_idFecha, m_idFechaHora, m_idHora},
-            [](std::uint32_t, std::uint32_t) {}, r))
-        return false;
-    switch (r.etiqueta) {
-    case flujoxls::Fin:
-        m_completo = true;
-        break;
-    case flujoxls::Hoja:
-        if (++m_elementos > m_limites.elementos)
-            fallar(QStringLiteral("tiene demasiadas hojas"));
-        m_libro.agregarHoja(r.texto.isEmpty() ? QStringLiteral("Hoja%1").arg(m_libro.hojas.size() + 1) : r.texto);
-        break;
-    default: {
-        if (r.celda.tipo == TipoCelda::Texto) {
-            m_texto += std::uint64_t(r.celda.texto.size());
-            if (m_texto > m_limites.texto)
-                fallar(MotivoTextoExcedido(m_limites.texto));
-        }
-        Hoja& h = m_libro.hojas.back();
-        const std::size_t antes = h.celdasGuardadas(), bytesAntes = h.bytesGuardados();
-        h.poner(static_cast<int>(r.fila), static_cast<int>(r.col), std::move(r.celda));
-        m_elementos += h.celdasGuardadas() - antes;
-        m_memoria += h.bytesGuardados() - bytesAntes;
-        if (m_memoria > m_limites.memoria)
-            fallar(MotivoMemoriaExcedida(m_limites.memoria));
-        if (m_elementos > m_limites.elementos)
-            fallar(QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
-                       .arg(qulonglong(m_limites.elementos)));
-        break;
-    }
-    }
-    return true;
-}
-
-Libro LectorFlujoXls::libro() &&
-{
-    if (!m_completo)
-        fallar(QStringLiteral("el lector de libros .xls terminó antes de leerlo entero"));
-    if (m_libro.hojas.empty())
-        fallar(QStringLiteral("no contiene hojas"));
-    return std::move(m_libro);
 }
 
 // ---- The reading process
@@ -338,30 +257,66 @@ Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos)
 
 Libro LeerXlsCon(const QString& archivo, const QString& programa, int segundos, const LimitesLectura& limites)
 {
-    ProcesoXls p(archivo, programa, {});
-    LectorFlujoXls lector(archivo, limites);
-    QElapsedTimer reloj;
-    reloj.start();
-    const qint64 limite = qint64(segundos) * 1000;
-    QByteArray datos;
-    for (;;) {
-        const qint64 resta = limite - reloj.elapsed();
-        if (resta <= 0)
-            FallarXls(archivo,
-                QStringLiteral("su lectura tardó más de %1 segundos; el archivo está dañado o es demasiado grande")
-                    .arg(segundos));
-        datos.clear();
-        const ProcesoXls::Lectura l = p.leer(datos, static_cast<int>(std::min<qint64>(resta, 1000)));
-        if (l == ProcesoXls::Fin)
-            break;
-        if (l == ProcesoXls::Datos)
-            lector.agregar(datos);
+    return LeerXlsDe(archivo, std::make_unique<ProcesoXls>(archivo, programa, QStringList()), segundos, limites);
+}
+
+Libro LeerXlsDe(const QString& archivo, std::unique_ptr<OrigenXls> origen, int segundos, const LimitesLectura& limites)
+{
+    FilasXls filas(archivo, FilasXls::TodasLasHojas, std::move(origen), segundos, segundos);
+    Libro libro;
+    // Dates by what they hold, as the import writes them: a time alone, a day, a day and its time.
+    Formato dia, hora, fechaHora;
+    dia.formatoNumero = CodigoFechaSerial(1);
+    hora.formatoNumero = CodigoFechaSerial(0.5);
+    fechaHora.formatoNumero = CodigoFechaSerial(1.5);
+    const std::uint32_t idDia = libro.formato(dia), idHora = libro.formato(hora),
+                        idFechaHora = libro.formato(fechaHora);
+    std::size_t elementos = 0, memoria = 0;
+    std::uint64_t texto = 0;
+    const auto agregarHojas = [&](qsizetype hasta) {
+        const QStringList nombres = filas.nombresLeidos();
+        for (qsizetype i = qsizetype(libro.hojas.size()); i < hasta; ++i) {
+            if (++elementos > limites.elementos)
+                FallarXls(archivo, QStringLiteral("tiene demasiadas hojas"));
+            libro.agregarHoja(nombres.value(i));
+        }
+    };
+    int fila = 0;
+    std::vector<Celda> celdas;
+    while (filas.siguiente(fila, celdas, int(MaxColumnas))) {
+        agregarHojas(filas.hojaDeFila() + 1);
+        Hoja& h = libro.hojas.back();
+        for (std::size_t c = 0; c < celdas.size(); ++c) {
+            Celda& celda = celdas[c];
+            if (celda.vacia())
+                continue;
+            if (celda.tipo == TipoCelda::Texto) {
+                texto += std::uint64_t(celda.texto.size());
+                if (texto > limites.texto)
+                    FallarXls(archivo, MotivoTextoExcedido(limites.texto));
+            } else if (celda.tipo == TipoCelda::Fecha) {
+                const QString codigo = CodigoFechaSerial(celda.numero);
+                celda.formato = codigo == dia.formatoNumero ? idDia
+                    : codigo == hora.formatoNumero          ? idHora
+                                                            : idFechaHora;
+            }
+            const std::size_t antes = h.celdasGuardadas(), bytesAntes = h.bytesGuardados();
+            h.poner(fila, static_cast<int>(c), std::move(celda));
+            elementos += h.celdasGuardadas() - antes;
+            memoria += h.bytesGuardados() - bytesAntes;
+            if (memoria > limites.memoria)
+                FallarXls(archivo, MotivoMemoriaExcedida(limites.memoria));
+            if (elementos > limites.elementos)
+                FallarXls(archivo,
+                    QStringLiteral("tiene más de %L1 celdas; es demasiado grande para abrirlo")
+                        .arg(qulonglong(limites.elementos)));
+        }
     }
-    if (p.caido() || (!lector.completo() && p.conCodigo()))
-        FallarXls(archivo,
-            QStringLiteral("el lector de libros .xls se detuvo; el archivo está dañado o pasa los límites de memoria "
-                           "o de tiempo"));
-    return std::move(lector).libro();
+    filas.terminar();
+    agregarHojas(filas.nombresLeidos().size());
+    if (libro.hojas.empty())
+        FallarXls(archivo, QStringLiteral("no contiene hojas"));
+    return libro;
 }
 
 Libro LeerXls(const QString& archivo)
@@ -369,7 +324,20 @@ Libro LeerXls(const QString& archivo)
     return LeerXlsCon(archivo, ProgramaLectorXls(), SegundosLectura, LimitesLectura());
 }
 
-// ---- One sheet, row by row
+// ---- Rows, of one sheet or of every sheet
+
+namespace {
+
+QStringList ArgumentosXls(int hoja)
+{
+    if (hoja == FilasXls::TodasLasHojas)
+        return {};
+    if (hoja < 0)
+        return {QStringLiteral("--nombres")};
+    return {QStringLiteral("--hoja"), QString::number(hoja)};
+}
+
+} // namespace
 
 FilasXls::FilasXls(const QString& archivo, int hoja)
     : FilasXls(archivo, hoja, ProgramaLectorXls(), SegundosLectura)
@@ -377,12 +345,19 @@ FilasXls::FilasXls(const QString& archivo, int hoja)
 }
 
 FilasXls::FilasXls(const QString& archivo, int hoja, const QString& programa, int segundos)
-    : m_archivo(archivo)
-    , m_segundos(segundos)
+    : FilasXls(archivo, hoja, std::make_unique<ProcesoXls>(archivo, programa, ArgumentosXls(hoja)), segundos,
+        hoja == TodasLasHojas ? segundos : 0)
 {
-    m_proceso = std::make_unique<ProcesoXls>(archivo, programa,
-        hoja < 0 ? QStringList{QStringLiteral("--nombres")}
-                 : QStringList{QStringLiteral("--hoja"), QString::number(hoja)});
+}
+
+FilasXls::FilasXls(const QString& archivo, int hoja, std::unique_ptr<OrigenXls> origen, int segundos, int plazo)
+    : m_archivo(archivo)
+    , m_hoja(hoja)
+    , m_segundos(segundos)
+    , m_proceso(std::move(origen))
+    , m_plazo(qint64(plazo) * 1000)
+{
+    m_reloj.start();
     if (hoja < 0)
         return;
     // The sheet's name and dimension come first.
@@ -411,21 +386,35 @@ bool FilasXls::leerMas()
     // Keep only what is not read yet.
     m_buf.remove(0, m_pos);
     m_pos = 0;
-    switch (m_proceso->leer(m_buf, m_segundos * 1000)) {
-    case ProcesoXls::Datos:
+    int espera = m_segundos * 1000;
+    const auto pasado = [&] { return m_plazo > 0 && m_reloj.elapsed() >= m_plazo; };
+    const auto tarde = [&] {
+        fallar(QStringLiteral("su lectura tardó más de %1 segundos; el archivo está dañado o es demasiado grande")
+                   .arg(m_plazo / 1000));
+    };
+    if (pasado())
+        tarde();
+    if (m_plazo > 0)
+        espera = int(std::min<qint64>(espera, m_plazo - m_reloj.elapsed()));
+    switch (m_proceso->leer(m_buf, espera)) {
+    case OrigenXls::Datos:
         return true;
-    case ProcesoXls::Callado:
+    case OrigenXls::Callado:
+        if (pasado())
+            tarde();
         fallar(QStringLiteral("el lector de libros .xls no respondió en %1 segundos; el archivo está dañado o es "
                               "demasiado grande")
                    .arg(m_segundos));
-    case ProcesoXls::Fin:
+    case OrigenXls::Fin:
         break;
     }
     m_finFlujo = true;
-    if (!m_completo)
+    if (m_proceso->caido() || (!m_completo && m_proceso->conCodigo()))
         fallar(
             QStringLiteral("el lector de libros .xls se detuvo; el archivo está dañado o pasa los límites de memoria "
                            "o de tiempo"));
+    if (!m_completo)
+        fallar(QStringLiteral("el lector de libros .xls terminó antes de leerlo entero"));
     return false;
 }
 
@@ -436,19 +425,24 @@ bool FilasXls::registro()
         if (m_celdas > 0 && (fila < m_celdaFila || (fila == m_celdaFila && col <= m_celdaCol)))
             fallar(QStringLiteral("el lector de libros .xls envió las celdas fuera de orden"));
     };
-    if (!LeerRegistroXls(m_buf, m_pos, m_archivo, true, !m_nombre.isNull(), {}, enOrden, r))
+    if (!LeerRegistroXls(m_buf, m_pos, m_archivo, m_hoja != TodasLasHojas, !m_nombre.isNull(), enOrden, r))
         return false;
     switch (r.etiqueta) {
     case flujoxls::Fin:
         m_completo = true;
+        if (m_pos < m_buf.size())
+            fallar(QStringLiteral("el lector de libros .xls envió datos de más"));
         break;
     case flujoxls::Hoja:
-        if (!m_nombre.isNull() && m_filas != 0)
+        if (m_hoja >= 0 && !m_nombre.isNull() && m_filas != 0)
             fallar(QStringLiteral("el lector de libros .xls envió más de una hoja"));
         m_nombre = r.texto.isEmpty() ? QStringLiteral("Hoja%1").arg(m_nombres.size() + 1) : r.texto;
         if (m_nombres.size() >= qsizetype(MaxHojas))
             fallar(QStringLiteral("tiene demasiadas hojas"));
         m_nombres << m_nombre;
+        // Each sheet's cells come in order of their own.
+        if (m_hoja == TodasLasHojas)
+            m_celdas = 0;
         break;
     case flujoxls::Dimension:
         m_filas = r.fila;
@@ -465,6 +459,7 @@ bool FilasXls::registro()
         ++m_celdas;
         m_celdaFila = r.fila;
         m_celdaCol = r.col;
+        m_celdaHoja = int(m_nombres.size()) - 1;
         m_celda = std::move(r.celda);
         break;
     }
@@ -482,13 +477,14 @@ bool FilasXls::siguiente(int& fila, std::vector<Celda>& celdas, int maxColumnas)
     if (!m_hayCelda)
         return false;
     fila = static_cast<int>(m_celdaFila);
+    m_hojaFila = m_celdaHoja;
     for (;;) {
         if (static_cast<int>(m_celdaCol) < maxColumnas) {
             celdas.resize(std::max<std::size_t>(celdas.size(), m_celdaCol + 1));
             celdas[m_celdaCol] = std::move(m_celda);
         }
         m_hayCelda = false;
-        // The next record: a cell of this row, of a later one, or the end.
+        // The next record: a cell of this row, of a later one or sheet, or the end.
         for (;;) {
             if (m_completo)
                 return true;
@@ -500,9 +496,20 @@ bool FilasXls::siguiente(int& fila, std::vector<Celda>& celdas, int maxColumnas)
             if (!leerMas())
                 return true;
         }
-        if (static_cast<int>(m_celdaFila) != fila)
+        if (static_cast<int>(m_celdaFila) != fila || m_celdaHoja != m_hojaFila)
             return true;
     }
+}
+
+void FilasXls::terminar()
+{
+    while (!m_completo)
+        if (!registro())
+            leerMas();
+    // Whatever arrives after the end record.
+    while (leerMas())
+        if (m_buf.size() > m_pos)
+            fallar(QStringLiteral("el lector de libros .xls envió datos de más"));
 }
 
 QStringList FilasXls::nombres()

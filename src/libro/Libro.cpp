@@ -41,9 +41,12 @@ template <typename F> void RecorrerCodigo(const QString& codigo, F&& alCaracter)
     }
 }
 
-QString CodigoFechaQt(const QString& codigo)
+QString CodigoFechaQt(const QString& codigo, const QDateTime& d)
 {
-    // Spreadsheet date tokens to Qt's; "m" is minutes next to hours or seconds.
+    // Spreadsheet date tokens to Qt's; "m" is minutes next to hours or seconds. Names of
+    // months and days are the regional setting's, written as literals, never Qt's own.
+    const Regional& r = Regional::Actual();
+    const auto literal = [](const QString& t) { return u'\'' + t + u'\''; };
     QString salida;
     QString lit;
     const QString c = codigo.toLower();
@@ -79,8 +82,8 @@ QString CodigoFechaQt(const QString& codigo)
         } else if (ch == u'd') {
             salida += n == 1 ? QStringLiteral("d")
                 : n == 2     ? QStringLiteral("dd")
-                : n == 3     ? QStringLiteral("ddd")
-                             : QStringLiteral("dddd");
+                : n == 3     ? literal(r.diasCortos.value(d.date().dayOfWeek() % 7))
+                             : literal(r.dias.value(d.date().dayOfWeek() % 7));
         } else if (ch == u'h') {
             salida += n == 1 ? QStringLiteral("H") : QStringLiteral("HH");
             horaAntes = true;
@@ -96,8 +99,8 @@ QString CodigoFechaQt(const QString& codigo)
             else
                 salida += n == 1 ? QStringLiteral("M")
                     : n == 2     ? QStringLiteral("MM")
-                    : n == 3     ? QStringLiteral("MMM")
-                                 : QStringLiteral("MMMM");
+                    : n == 3     ? literal(r.mesesCortos.value(d.date().month() - 1))
+                                 : literal(r.meses.value(d.date().month() - 1));
             horaAntes = false;
         } else if (c.mid(i, 5) == QStringLiteral("am/pm")) {
             salida += QStringLiteral("AP");
@@ -115,11 +118,9 @@ QString CodigoFechaQt(const QString& codigo)
     return salida;
 }
 
-QLocale LocaleSinGrupos()
+QString TextoConCodigo(const QDateTime& d, const QString& codigo)
 {
-    QLocale l;
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l;
+    return QLocale().toString(d, CodigoFechaQt(codigo, d));
 }
 
 QString TextoNumero(double v, const QString& codigo)
@@ -127,7 +128,7 @@ QString TextoNumero(double v, const QString& codigo)
     const QString seccion
         = codigo.section(u';', v < 0 && codigo.contains(u';') ? 1 : 0, v < 0 && codigo.contains(u';') ? 1 : 0);
     if (seccion.isEmpty() || seccion.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
-        return LocaleSinGrupos().toString(v, 'g', 15);
+        return TextoNumeroGeneral(v, Regional::Actual().decimal);
     int decimales = 0;
     bool punto = false, grupos = false, porciento = false;
     RecorrerCodigo(seccion, [&](int, QChar ch) {
@@ -174,6 +175,34 @@ QString CodigoLibroHora()
 QString CodigoLibroFecha()
 {
     return CodigoLibroDia() + QStringLiteral(" hh:mm");
+}
+
+QString CodigoFechaSerial(double serial)
+{
+    if (serial >= 0 && serial < 1)
+        return CodigoLibroHora();
+    return FechaDesdeSerial(serial).time() == QTime(0, 0) ? CodigoLibroDia()
+                                                          : CodigoLibroDia() + u' ' + CodigoLibroHora();
+}
+
+QString TextoFechaSerial(double serial)
+{
+    if (!std::isfinite(serial))
+        return QString();
+    const QDateTime d = FechaDesdeSerial(serial);
+    if (!d.isValid())
+        return TextoNumeroGeneral(serial, Regional::Actual().decimal);
+    return TextoConCodigo(d, CodigoFechaSerial(serial));
+}
+
+QString TextoNumeroGeneral(double v, QChar decimal)
+{
+    if (!std::isfinite(v))
+        return QString();
+    QString t = QString::number(v, 'g', 15);
+    if (decimal != u'.')
+        t.replace(u'.', decimal);
+    return t;
 }
 
 QString CodigoLibroNumero(double v)
@@ -347,13 +376,13 @@ QString TextoCelda(const Celda& c, const Formato& f)
         return c.texto;
     case TipoCelda::Logico:
         return c.numero != 0 ? QStringLiteral("VERDADERO") : QStringLiteral("FALSO");
-    case TipoCelda::Fecha: {
-        const QString codigo = f.esFecha() ? f.formatoNumero : CodigoLibroFecha();
-        return QLocale().toString(c.fecha(), CodigoFechaQt(codigo));
-    }
+    case TipoCelda::Fecha:
+        if (!f.esFecha())
+            return TextoFechaSerial(c.numero);
+        return TextoConCodigo(c.fecha(), f.formatoNumero);
     case TipoCelda::Numero:
         if (f.esFecha())
-            return QLocale().toString(FechaDesdeSerial(c.numero), CodigoFechaQt(f.formatoNumero));
+            return TextoConCodigo(FechaDesdeSerial(c.numero), f.formatoNumero);
         return TextoNumero(c.numero, f.formatoNumero);
     }
     return {};

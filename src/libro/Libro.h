@@ -49,6 +49,15 @@ bool FormatoIncorporadoDeFecha(int id);
 QString CodigoLibroDia();
 QString CodigoLibroHora();
 QString CodigoLibroFecha();
+// The code a date shows with where nothing else says: the time alone below one day, the day
+// when it has no time, else the day and its time. The viewer and the import show dates so.
+QString CodigoFechaSerial(double serial);
+// A serial date (1900 system) shown with that code; empty when not finite, the number when
+// it is no date.
+QString TextoFechaSerial(double serial);
+// A number as the General format shows it: up to 15 significant digits, `decimal` between
+// the units and the decimals.
+QString TextoNumeroGeneral(double v, QChar decimal);
 // The display code of an exported number that carries no picture of its own: grouped units, and
 // the decimals it has (none for a whole number).
 QString CodigoLibroNumero(double v);

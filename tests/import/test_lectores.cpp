@@ -11,6 +11,8 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -473,5 +475,68 @@ TEST(LectoresImportacion, UnaFechaDeFormatoIncorporadoSeLeeIgualEnElVisorYEnLaIm
         ASSERT_EQ(celda.tipo, TipoCelda::Fecha);
         EXPECT_EQ(celda.fecha().date(), QDate(2023, 3, 15));
         EXPECT_EQ(filas[0][c], TextoFecha(QDate(2023, 3, 15)));
+    }
+}
+
+// A row of another width than the header, in an .xlsx and in the .xls LibreOffice
+// makes of it: an empty cell past the header is dropped and missing trailing cells
+// are empty; a value past the header refuses the row, naming it and why.
+TEST(LectoresImportacion, UnaFilaMasAnchaQueElEncabezadoSeAjustaOSeRechaza)
+{
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("anchos.xlsx"));
+    auto partes = LibroDeUnaHoja(prueba::Hoja(
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>UNO</t></is></c><c r="B1" t="inlineStr"><is><t>DOS</t></is></c></row>)"
+        R"(<row r="2"><c r="A2" t="inlineStr"><is><t>a</t></is></c><c r="B2" t="inlineStr"><is><t>b</t></is></c><c r="C2" t="str"><f>""</f><v></v></c></row>)"
+        R"(<row r="3"><c r="A3" t="inlineStr"><is><t>c</t></is></c></row>)"
+        R"(<row r="4"><c r="A4" t="inlineStr"><is><t>d</t></is></c><c r="B4" t="inlineStr"><is><t>e</t></is></c><c r="C4" t="inlineStr"><is><t>f</t></is></c></row>)"
+        R"(<row r="5"><c r="A5" t="inlineStr"><is><t>g</t></is></c><c r="B5"><v>5</v></c></row>)"));
+    // The parts LibreOffice needs to open it too.
+    partes["[Content_Types].xml"]
+        = R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>)"
+          R"(<Override PartName="/xl/workbook.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml"/><Override PartName="/xl/worksheets/sheet1.xml" ContentType="application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"/></Types>)";
+    partes["_rels/.rels"]
+        = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="xl/workbook.xml"/></Relationships>)";
+    partes["xl/_rels/workbook.xml.rels"]
+        = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)";
+    EscribirZip(xlsx, partes);
+    std::vector<std::pair<QString, TipoFuente>> archivos = {{xlsx, TipoFuente::Xlsx}};
+    if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
+        QTemporaryDir perfil;
+        QProcess p;
+        p.start(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + perfil.path(), QStringLiteral("--headless"),
+                QStringLiteral("--convert-to"), QStringLiteral("xls"), QStringLiteral("--outdir"), dir.path(), xlsx});
+        ASSERT_TRUE(p.waitForFinished(180000) && p.exitCode() == 0);
+        archivos.push_back({dir.filePath(QStringLiteral("anchos.xls")), TipoFuente::Xls});
+    }
+    struct Fila {
+        qint64 numero;
+        QStringList valores;
+        QString rechazo;
+        bool operator==(const Fila&) const = default;
+    };
+    const std::vector<Fila> esperadas = {
+        {2, {"a", "b"}, {}},
+        {3, {"c", ""}, {}},
+        {4, {"d", "e"}, QStringLiteral("la fila tiene 3 campos y el encabezado 2")},
+        {5, {"g", "5"}, {}},
+    };
+    for (const auto& [ruta, tipo] : archivos) {
+        SCOPED_TRACE(ruta.toStdString());
+        OpcionesLectura o;
+        o.tipo = tipo;
+        auto f = AbrirFuente(ruta, o);
+        EXPECT_EQ(f->columnas(), QStringList({"UNO", "DOS"}));
+        std::vector<Fila> filas;
+        QStringList v;
+        while (f->Siguiente(v))
+            filas.push_back({f->fila(), v, f->rechazo()});
+        ASSERT_EQ(filas.size(), esperadas.size());
+        for (std::size_t i = 0; i < filas.size(); ++i) {
+            EXPECT_EQ(filas[i].numero, esperadas[i].numero) << i;
+            EXPECT_EQ(filas[i].valores, esperadas[i].valores) << i;
+            EXPECT_EQ(filas[i].rechazo, esperadas[i].rechazo) << i;
+        }
     }
 }

@@ -3,6 +3,7 @@
 
 #include "ApoyoLibro.h"
 #include "data/Error.h"
+#include "data/Regional.h"
 #include "libro/ArchivoLibro.h"
 
 #include "libro/FlujoXls.h"
@@ -685,6 +686,65 @@ TEST_F(LibroTest, UnaHojaXlsLlegaFilaPorFilaDesdeElLector)
             EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
             EXPECT_TRUE(e.texto().contains(xls)) << e.texto().toStdString();
         }
+    }
+}
+
+// The viewer's .xls workbook is the rows of every sheet, one sheet after another, as
+// the stream gives them: a sheet without cells stays, a row of the same number on the
+// next sheet is that sheet's, and dates show as the import takes them.
+TEST_F(LibroTest, ElLibroXlsSonLasFilasDeCadaHoja)
+{
+    const QString xls = ruta(QStringLiteral("hojas.xls"));
+    Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    QByteArray flujo;
+    const auto entero = [&](std::uint32_t v) { flujo.append(reinterpret_cast<const char*>(&v), sizeof v); };
+    const auto texto = [&](const QByteArray& t) {
+        entero(std::uint32_t(t.size()));
+        flujo += t;
+    };
+    const auto celda = [&](char etiqueta, std::uint32_t fila, std::uint32_t col, const QByteArray& t) {
+        flujo += etiqueta;
+        entero(fila);
+        entero(col);
+        texto(t);
+    };
+    flujo += 'S';
+    texto("A");
+    celda('d', 0, 0, "2023-03-15");
+    celda('h', 0, 1, "2023-03-15 12:00:00");
+    celda('m', 0, 2, "12:00:00");
+    flujo += 'n';
+    entero(1);
+    entero(0);
+    const double uno = 1.5;
+    flujo.append(reinterpret_cast<const char*>(&uno), sizeof uno);
+    flujo += 'S';
+    texto("B");
+    flujo += 'S';
+    texto("C");
+    celda('t', 0, 0, "x");
+    flujo += 'Z';
+    const QString datos = ruta(QStringLiteral("flujo.bin"));
+    Escribir(datos, flujo);
+    const Libro l = LeerXlsCon(xls, programa("hojas.sh", "cat '" + QFile::encodeName(datos) + "'"), 5);
+
+    ASSERT_EQ(l.hojas.size(), 3u);
+    EXPECT_EQ(l.hojas[0].nombre, QStringLiteral("A"));
+    EXPECT_EQ(l.hojas[1].nombre, QStringLiteral("B"));
+    EXPECT_EQ(l.hojas[2].nombre, QStringLiteral("C"));
+    EXPECT_EQ(l.hojas[0].celdasGuardadas(), 4u);
+    EXPECT_EQ(l.hojas[1].celdasGuardadas(), 0u);
+    EXPECT_EQ(l.hojas[2].celdasGuardadas(), 1u);
+    EXPECT_EQ(l.hojas[2].celda(0, 0).texto, QStringLiteral("x"));
+    EXPECT_EQ(l.hojas[0].celda(1, 0).numero, 1.5);
+    const QString dia = QStringLiteral("15/%1/2023").arg(Regional::Actual().mesesCortos.at(2));
+    const QStringList esperado = {dia, dia + QStringLiteral(" 12:00:00"), QStringLiteral("12:00:00")};
+    for (int c = 0; c < 3; ++c) {
+        SCOPED_TRACE(c);
+        const Celda& x = l.hojas[0].celda(0, c);
+        ASSERT_EQ(x.tipo, TipoCelda::Fecha);
+        EXPECT_EQ(TextoCelda(x, l.formatoDe(x.formato)), esperado[c]);
+        EXPECT_EQ(TextoFechaSerial(x.numero), esperado[c]); // what the import takes
     }
 }
 

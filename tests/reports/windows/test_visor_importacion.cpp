@@ -1,0 +1,76 @@
+// One workbook file on disk, opened in the viewer and read by the import: every
+// cell shows in the viewer as the import takes it, dates of every kind included.
+
+#include "../../import/LibroPrueba.h"
+#include "RegionalPrograma.h"
+#include "data/Regional.h"
+#include "import/FuenteFilas.h"
+#include "reports/windows/visor/TfrmXlsViewer.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace peln {
+namespace {
+
+using namespace importar;
+
+// Serial 45000 is 15 March 2023; 45000.5 the same day at noon.
+TEST(VisorEImportacion, CadaCeldaSeVeComoLaImportacionLaToma)
+{
+    prueba::RegionalPrograma regional;
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("casos.xlsx"));
+    // Column by column: built-in date formats 14, 15, 16, 17, 22 and 30, the program's own
+    // d/mmm/yyyy, a number, a shared and an inline string, an empty cell, a last text.
+    QByteArray cabecera = R"(<row r="1">)";
+    const char* nombres[]
+        = {"F14", "F15", "F16", "F17", "F22", "F30", "PROPIA", "NUMERO", "COMPARTIDO", "ENLINEA", "VACIA", "ULTIMA"};
+    for (const char* n : nombres)
+        cabecera += QByteArray(R"(<c t="inlineStr"><is><t>)") + n + "</t></is></c>";
+    cabecera += "</row>";
+    const QByteArray datos = R"(<row r="2"><c r="A2" s="1"><v>45000</v></c><c r="B2" s="2"><v>45000</v></c>)"
+                             R"(<c r="C2" s="3"><v>45000</v></c><c r="D2" s="4"><v>45000</v></c>)"
+                             R"(<c r="E2" s="5"><v>45000.5</v></c><c r="F2" s="6"><v>45000</v></c>)"
+                             R"(<c r="G2" s="7"><v>45000</v></c><c r="H2"><v>1234.5</v></c>)"
+                             R"(<c r="I2" t="s"><v>1</v></c><c r="J2" t="inlineStr"><is><t>Cusco</t></is></c>)"
+                             R"(<c r="L2" t="s"><v>0</v></c></row>)";
+    auto partes = prueba::LibroDeUnaHoja(prueba::Hoja(cabecera + datos));
+    partes["xl/_rels/workbook.xml.rels"]
+        = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>)"
+          R"(<Relationship Id="rId2" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles" Target="styles.xml"/>)"
+          R"(<Relationship Id="rId3" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>)";
+    partes["xl/styles.xml"]
+        = R"(<styleSheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><numFmts count="1"><numFmt numFmtId="164" formatCode="d/mmm/yyyy"/></numFmts><cellXfs count="8">)"
+          R"(<xf numFmtId="0"/><xf numFmtId="14"/><xf numFmtId="15"/><xf numFmtId="16"/><xf numFmtId="17"/><xf numFmtId="22"/><xf numFmtId="30"/><xf numFmtId="164"/></cellXfs></styleSheet>)";
+    partes["xl/sharedStrings.xml"] = "<sst><si><t>fin</t></si><si><t>Lima</t></si></sst>";
+    prueba::EscribirZip(ruta, partes);
+
+    // The regional setting's date, with its own month abbreviation.
+    const QString marzo = Regional::Actual().mesesCortos.at(2);
+    ASSERT_TRUE(marzo.startsWith(QStringLiteral("mar"))) << marzo.toStdString();
+    const QString dia = QStringLiteral("15/%1/2023").arg(marzo);
+    const QStringList esperado = {dia, dia, dia, dia, dia + QStringLiteral(" 12:00:00"), dia, dia,
+        QStringLiteral("1234,5"), QStringLiteral("Lima"), QStringLiteral("Cusco"), QString(), QStringLiteral("fin")};
+
+    TfrmXlsViewer visor;
+    visor.AbrirArchivoXls(ruta);
+    QStringList enVisor;
+    for (int c = 0; c < esperado.size(); ++c)
+        enVisor << visor.Data->model()->index(1, c).data().toString();
+
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xlsx;
+    o.separadorDecimal = Regional::Actual().decimal;
+    auto importacion = AbrirFuente(ruta, o);
+    EXPECT_EQ(importacion->columnas().size(), esperado.size());
+    QStringList importada;
+    ASSERT_TRUE(importacion->Siguiente(importada));
+    EXPECT_TRUE(importacion->rechazo().isEmpty()) << importacion->rechazo().toStdString();
+
+    EXPECT_EQ(enVisor, esperado);
+    EXPECT_EQ(importada, esperado);
+}
+
+} // namespace
+} // namespace peln
