@@ -6,7 +6,7 @@
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
-#include "data/MotorDirecto.h"
+#include "data/EscrituraMasiva.h"
 #include "data/Numeros.h"
 #include "data/TextoNumero.h"
 #include "data/Transaccion.h"
@@ -20,7 +20,6 @@
 #include <exception>
 #include <limits>
 #include <mutex>
-#include <sqlite3.h>
 #include <string>
 #include <thread>
 
@@ -28,7 +27,6 @@ namespace peln::importar {
 
 namespace {
 
-constexpr std::size_t FilasPorLote = 256;
 constexpr qint64 FilasPorAviso = 512;
 // Characters a batch of rows may hold before it is passed on, however few its rows:
 // memory is bounded by the text read, not by a count of rows that may each be large.
@@ -40,36 +38,8 @@ bool EsNumerica(Tipo t)
 }
 
 // A value converted for its column: what Convertir() gives, without a QVariant, so
-// that the SQLite posting binds it straight from here. A text stays in the row's
-// string, which outlives the binding.
-struct Valor {
-    enum Clase : unsigned char { Nulo, Entero, Real, Texto };
-    Clase clase = Nulo;
-    bool ascii = false; // a text of ASCII characters only
-    int entero = 0;
-    double real = 0.0;
-    const QString* texto = nullptr;
-
-    void PonerTexto(const QString& t, bool soloAscii)
-    {
-        clase = Texto;
-        texto = &t;
-        ascii = soloAscii;
-    }
-    QVariant variante() const
-    {
-        switch (clase) {
-        case Entero:
-            return QVariant(entero);
-        case Real:
-            return QVariant(real);
-        case Texto:
-            return *texto;
-        default:
-            return QVariant();
-        }
-    }
-};
+// that the writer takes it straight from here. A text stays in the row's string.
+using Valor = ValorFila;
 
 // Whether the text holds a null character; `ascii` tells whether all of it is ASCII.
 bool TieneNulo(const QString& texto, bool& ascii)
@@ -183,182 +153,6 @@ QVariant ParaLog(const QString& texto, const Columna& c, QChar separador)
 constexpr int kCoordXLarga = -10199;
 constexpr int kCoordYLarga = -10198;
 
-// The engine's own words for a failed insert: the first line of its detail.
-QString TextoError(const ErrorUsuario& e)
-{
-    const QString d = e.detalle().section(u'\n', 0, 0).trimmed();
-    return d.isEmpty() ? e.mensaje() : d;
-}
-
-// On SQLite the rows go through the engine's own prepared statements, several rows
-// to one statement: a statement the engine refuses is undone whole, and its rows go
-// again one by one, so that a refused row is undone alone with the engine's words.
-// Binding through Qt would cost more than the insert itself.
-class InsercionSqlite {
-public:
-    // Rows that go in one statement at most.
-    static constexpr int MaxFilasPorInsercion = 32;
-
-    InsercionSqlite(sqlite3* db, const QString& tabla, const QStringList& columnas)
-        : m_db(db)
-        , m_columnas(int(columnas.size()))
-    {
-        QStringList nombres, marcas;
-        for (const QString& c : columnas) {
-            nombres << Identificador(c);
-            marcas << QStringLiteral("?");
-        }
-        const QString inicio
-            = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(Identificador(tabla), nombres.join(u','));
-        const QString fila = QStringLiteral("(%1)").arg(marcas.join(u','));
-        m_st = preparar(inicio + fila);
-        // As many rows as the engine's limit of bound values allows; without a
-        // statement of several rows, each row goes alone.
-        const int limite = sqlite3_limit(db, SQLITE_LIMIT_VARIABLE_NUMBER, -1);
-        m_porInsercion = std::clamp(limite / std::max(m_columnas, 1), 1, MaxFilasPorInsercion);
-        if (m_porInsercion > 1) {
-            QStringList filas;
-            for (int i = 0; i < m_porInsercion; ++i)
-                filas << fila;
-            try {
-                m_stVarias = preparar(inicio + filas.join(u','));
-            } catch (const ErrorUsuario&) {
-                m_porInsercion = 1;
-            }
-        }
-    }
-    ~InsercionSqlite()
-    {
-        sqlite3_finalize(m_st);
-        sqlite3_finalize(m_stVarias);
-    }
-    InsercionSqlite(const InsercionSqlite&) = delete;
-    InsercionSqlite& operator=(const InsercionSqlite&) = delete;
-
-    // Keeps the row's values (texts copied) until Insertar().
-    void Poner(const std::vector<Valor>& fila)
-    {
-        // Texts go in as UTF-8 from one buffer of the rows: handed UTF-16, the engine
-        // would convert each value into a block of its own.
-        for (const Valor& v : fila) {
-            Pendiente p{v.clase, v.entero, v.real, 0, 0};
-            if (v.clase == Valor::Texto) {
-                const QString& t = *v.texto;
-                const std::size_t desde = m_utf8.size();
-                if (v.ascii) {
-                    const qsizetype n = t.size();
-                    m_utf8.resize(desde + std::size_t(n));
-                    const char16_t* s = reinterpret_cast<const char16_t*>(t.constData());
-                    char* d = m_utf8.data() + desde;
-                    for (qsizetype k = 0; k < n; ++k)
-                        d[k] = char(s[k]);
-                } else {
-                    const QByteArray u = t.toUtf8();
-                    m_utf8.append(u.constData(), std::size_t(u.size()));
-                }
-                p.desde = desde;
-                p.largo = int(m_utf8.size() - desde);
-            }
-            m_valores.push_back(p);
-        }
-        ++m_filas;
-    }
-    int pendientes() const { return m_filas; }
-    // Whether the rows kept fill a statement.
-    bool lleno() const { return m_filas >= m_porInsercion; }
-
-    // Inserts the rows kept, in their order. A full set goes in one statement; when
-    // the engine refuses it (or the rows are fewer), each row goes alone, and `refusada`
-    // is told the place among them and the engine's text of every row refused.
-    // Returns the rows stored.
-    template <typename Refusada> int Insertar(Refusada&& refusada)
-    {
-        int guardadas = 0;
-        if (m_stVarias && m_filas == m_porInsercion) {
-            ligar(m_stVarias, 0, m_filas);
-            if (ejecutar(m_stVarias))
-                guardadas = m_filas;
-        }
-        if (guardadas == 0)
-            for (int f = 0; f < m_filas; ++f) {
-                ligar(m_st, f, 1);
-                if (ejecutar(m_st))
-                    ++guardadas;
-                else
-                    refusada(f, QString::fromUtf8(sqlite3_errmsg(m_db)));
-            }
-        m_filas = 0;
-        m_valores.clear();
-        // A buffer grown by long texts is let go rather than kept for the next rows.
-        if (m_utf8.capacity() > (std::size_t(1) << 20))
-            std::string().swap(m_utf8);
-        else
-            m_utf8.clear();
-        return guardadas;
-    }
-
-private:
-    struct Pendiente {
-        Valor::Clase clase;
-        int entero;
-        double real;
-        std::size_t desde; // a text's place in m_utf8
-        int largo;
-    };
-
-    sqlite3_stmt* preparar(const QString& sql)
-    {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare16_v2(m_db, sql.utf16(), -1, &st, nullptr) != SQLITE_OK) {
-            const QString detalle = QString::fromUtf8(sqlite3_errmsg(m_db));
-            sqlite3_finalize(st);
-            throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), detalle);
-        }
-        return st;
-    }
-
-    // Binds `n` kept rows from row `desde` on.
-    void ligar(sqlite3_stmt* st, int desde, int n)
-    {
-        const std::size_t base = std::size_t(desde) * std::size_t(m_columnas);
-        const std::size_t total = std::size_t(n) * std::size_t(m_columnas);
-        for (std::size_t i = 0; i < total; ++i) {
-            const Pendiente& v = m_valores[base + i];
-            const int p = static_cast<int>(i) + 1;
-            switch (v.clase) {
-            case Valor::Nulo:
-                sqlite3_bind_null(st, p);
-                break;
-            case Valor::Entero:
-                sqlite3_bind_int(st, p, v.entero);
-                break;
-            case Valor::Real:
-                sqlite3_bind_double(st, p, v.real);
-                break;
-            case Valor::Texto:
-                sqlite3_bind_text(st, p, m_utf8.data() + v.desde, v.largo, SQLITE_STATIC);
-                break;
-            }
-        }
-    }
-
-    static bool ejecutar(sqlite3_stmt* st)
-    {
-        const int r = sqlite3_step(st);
-        sqlite3_reset(st);
-        return r == SQLITE_DONE;
-    }
-
-    sqlite3* m_db;
-    int m_columnas;
-    sqlite3_stmt* m_st = nullptr; // one row
-    sqlite3_stmt* m_stVarias = nullptr; // m_porInsercion rows
-    int m_porInsercion = 1;
-    int m_filas = 0; // rows kept
-    std::vector<Pendiente> m_valores; // their values, row after row
-    std::string m_utf8; // their texts
-};
-
 class Posteo {
 public:
     Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, const ControlPosteo& control)
@@ -399,8 +193,11 @@ public:
                 m_codCentral = int(i);
         }
         m_columnasLog = QStringList{QStringLiteral("Error")} + m_columnas;
-        if (sqlite3* db = directo::Sqlite(con))
-            m_sqlite = std::make_unique<InsercionSqlite>(db, m_tabla, m_columnas);
+        // A row the engine refuses goes to the log alone, with the engine's words.
+        m_escritura
+            = std::make_unique<EscrituraMasiva>(con, m_tabla, m_columnas, [this](std::size_t f, const QString& motivo) {
+                  registrarError(*m_pendientes[f].first, m_pendientes[f].second, motivo);
+              });
     }
 
     // Where each destination column is in a row of one shape (see ubicar()).
@@ -447,83 +244,33 @@ public:
     {
         if (!error.isEmpty()) {
             // The log keeps the order of the file: the rows kept before this one go first.
-            VaciarSqlite();
+            Vaciar();
             registrarError(fila, filaArchivo, error);
             return;
         }
-        if (m_sqlite) {
-            m_sqlite->Poner(valores);
-            m_pendientes.push_back({&fila, filaArchivo});
-            if (m_sqlite->lleno())
-                VaciarSqlite();
-            return;
-        }
-        std::vector<QVariant> fijos;
-        fijos.reserve(valores.size());
-        for (const Valor& v : valores)
-            fijos.push_back(v.variante());
-        m_lote.push_back(std::move(fijos));
-        for (const ColumnaFila& c : fila)
-            m_caracteresLote += c.valor.size();
-        m_filasLote.push_back(fila);
-        m_numerosLote.push_back(filaArchivo);
-        if (m_lote.size() >= FilasPorLote || m_caracteresLote > MaxCaracteresLote)
-            Vaciar();
+        m_pendientes.push_back({&fila, filaArchivo});
+        m_escritura->Agregar(valores);
     }
 
-    // Stores the pending batch (PostgreSQL); when the server refuses it, row by
-    // row, each refused row going to the log with the server's text.
+    // Stores the rows kept (they point into rows of the batch being posted, so this
+    // runs before the batch goes back to the reader); a refused row goes to the log
+    // with the engine's words.
     void Vaciar()
     {
-        VaciarSqlite();
-        if (m_lote.empty())
-            return;
-        try {
-            Transaccion sp(m_con);
-            Consulta::InsertarFilas(m_con, m_tabla, m_columnas, m_lote);
-            sp.Commit();
-            m_posteadas += static_cast<qint64>(m_lote.size());
-        } catch (const ErrorUsuario&) {
-            for (std::size_t i = 0; i < m_lote.size(); ++i) {
-                try {
-                    Transaccion sp(m_con);
-                    Consulta::InsertarFilas(m_con, m_tabla, m_columnas, {m_lote[i]});
-                    sp.Commit();
-                    ++m_posteadas;
-                } catch (const ErrorUsuario& e) {
-                    registrarError(m_filasLote[i], m_numerosLote[i], TextoError(e));
-                }
-            }
-        }
-        m_lote.clear();
-        m_filasLote.clear();
-        m_numerosLote.clear();
-        m_caracteresLote = 0;
+        m_escritura->Terminar();
+        m_pendientes.clear();
     }
 
     // A row the reader or the normaliser refused, with its reason: to the log.
     void Rechazar(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
-        VaciarSqlite();
+        Vaciar();
         registrarError(fila, filaArchivo, motivo);
     }
 
-    qint64 posteadas() const { return m_posteadas; }
+    qint64 posteadas() const { return m_escritura->guardadas(); }
     const QString& tabla() const { return m_tabla; }
     qint64 errores() const { return m_errores; }
-
-    // Stores the rows kept for the SQLite insert (they point into rows of the batch
-    // being posted, so this runs before the batch goes back to the reader); a refused
-    // row goes to the log with the engine's text.
-    void VaciarSqlite()
-    {
-        if (!m_sqlite || m_sqlite->pendientes() == 0)
-            return;
-        m_posteadas += m_sqlite->Insertar([&](int f, const QString& error) {
-            registrarError(*m_pendientes[std::size_t(f)].first, m_pendientes[std::size_t(f)].second, error);
-        });
-        m_pendientes.clear();
-    }
 
 private:
     // Where each destination column is in a row shaped as `fila`. The rows of a load
@@ -595,17 +342,13 @@ private:
     QString m_tabla, m_log;
     std::vector<Columna> m_destinos;
     QStringList m_columnas, m_columnasLog;
-    std::vector<std::vector<QVariant>> m_lote;
-    std::vector<FilaImportada> m_filasLote;
-    std::vector<qint64> m_numerosLote; // their rows in the file
     std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
-    qint64 m_caracteresLote = 0;
-    std::unique_ptr<InsercionSqlite> m_sqlite;
+    std::unique_ptr<EscrituraMasiva> m_escritura;
     std::vector<std::pair<const FilaImportada*, qint64>>
-        m_pendientes; // rows kept by m_sqlite, with their rows in the file
+        m_pendientes; // rows given to m_escritura since it last wrote, with their rows in the file
     int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
     Ubicacion m_ubicacion; // of the rows this thread places (the log's)
-    qint64 m_posteadas = 0, m_errores = 0;
+    qint64 m_errores = 0;
 };
 
 // A batch of rows read and normalised, with their rows in the file.
@@ -861,7 +604,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
                 ++r.rechazadas;
             }
         }
-        posteo.VaciarSqlite(); // before the batch's rows go back to the reader
+        posteo.Vaciar(); // before the batch's rows go back to the reader
         r.leidas = lote.leidas;
         fin = lote.ultimo;
         if (!muestra && r.leidas >= FilasMuestra && !fin) {

@@ -43,11 +43,12 @@ QStringList Filas(Conexion& con, const QString& tabla)
 
 const QVariant kNulo;
 
-// One column (a fixed name) of every row of MasivaA, in key order.
-QStringList ValoresDe(Conexion& con, const char* columna)
+// One column (a fixed name) of every row of a table (MasivaA unless told), in key order.
+QStringList ValoresDe(Conexion& con, const char* columna, const char* tabla = "MasivaA")
 {
     Consulta q(con);
-    q.Add(QStringLiteral("SELECT %1 FROM MasivaA ORDER BY Id").arg(QString::fromLatin1(columna)));
+    q.Add(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY Id").arg(QString::fromLatin1(columna), QString::fromLatin1(tabla)));
     q.Open();
     QStringList r;
     while (q.Next())
@@ -304,4 +305,155 @@ TEST(EscrituraMasiva, LaCondicionValeParaCadaFila)
         EXPECT_EQ(Reales(con), QStringList({"1.5", "3", "4.5", "6", "7.5"}));
         tx.Rollback();
     }
+}
+
+namespace {
+
+// MasivaR: a unique code, a code that must be given, a quantity that must not be negative; one row
+// of code "repetido" stored already.
+void TablaConReglas(Conexion& con)
+{
+    const Dialecto& d = con.dialecto();
+    Consulta::Ejecutar(con,
+        QStringLiteral("CREATE TABLE MasivaR (Id INTEGER PRIMARY KEY, Codigo %1 NOT NULL UNIQUE, Cantidad %2, "
+                       "CONSTRAINT cantidad_positiva CHECK (Cantidad >= 0))")
+            .arg(d.TipoColumna(Tipo::Texto, 20), d.TipoColumna(Tipo::Entero, 0)));
+    EscrituraMasiva::Insertar(
+        con, QStringLiteral("MasivaR"), {"Id", "Codigo", "Cantidad"}, {{1000, QStringLiteral("repetido"), 1}});
+}
+
+// The Ids stored in MasivaR besides the row there before, in order.
+QList<int> IdsGuardados(Conexion& con)
+{
+    QList<int> r;
+    for (const QString& id : ValoresDe(con, "Id", "MasivaR"))
+        if (id.toInt() != 1000)
+            r << id.toInt();
+    return r;
+}
+
+} // namespace
+
+// With a refusal callback, a row the engine refuses is told once, with the engine's words, and
+// every other row of the batch is stored, wherever the bad row falls: in a statement of many rows
+// or among the rows that go alone, first or last. Rows given as variants and as typed values alike.
+TEST(EscrituraMasiva, UnaFilaRechazadaSeAvisaSolaYLasDemasSeGuardan)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    TablaConReglas(con);
+    constexpr int kFilas = 40; // more than one statement of many rows holds
+    enum Falla { Repetida, SinCodigo, Negativa };
+    struct Malo {
+        int fila;
+        Falla falla;
+    };
+    struct Caso {
+        const char* nombre;
+        std::vector<Malo> malas;
+    };
+    const Caso casos[] = {
+        {"clave repetida, primera", {{0, Repetida}}},
+        {"clave repetida, en medio", {{17, Repetida}}},
+        {"clave repetida, última", {{kFilas - 1, Repetida}}},
+        {"sin código, primera", {{0, SinCodigo}}},
+        {"sin código, en medio", {{20, SinCodigo}}},
+        {"sin código, última", {{kFilas - 1, SinCodigo}}},
+        {"negativa, primera", {{0, Negativa}}},
+        {"negativa, en medio", {{31, Negativa}}},
+        {"negativa, última", {{kFilas - 1, Negativa}}},
+        {"dos en el orden dado", {{5, Negativa}, {36, Repetida}}},
+    };
+    // What each engine says of each rule, in its own words.
+    const auto dice = [](Falla f) {
+        if (EnPostgres())
+            return f == Repetida ? QStringLiteral("duplicate key value violates unique constraint")
+                : f == SinCodigo ? QStringLiteral("violates not-null constraint")
+                                 : QStringLiteral("violates check constraint \"cantidad_positiva\"");
+        return f == Repetida ? QStringLiteral("UNIQUE constraint failed: MasivaR.Codigo")
+            : f == SinCodigo ? QStringLiteral("NOT NULL constraint failed: MasivaR.Codigo")
+                             : QStringLiteral("CHECK constraint failed: cantidad_positiva");
+    };
+    const QStringList columnas = {"Id", "Codigo", "Cantidad"};
+    for (const bool tipados : {false, true}) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.nombre) + (tipados ? " (valores tipados)" : " (variantes)"));
+            std::vector<std::pair<std::size_t, QString>> avisos;
+            Transaccion tx(con);
+            EscrituraMasiva w(con, QStringLiteral("MasivaR"), columnas,
+                [&](std::size_t fila, const QString& motivo) { avisos.emplace_back(fila, motivo); });
+            QList<int> esperadas;
+            std::vector<QString> codigos(kFilas);
+            for (int i = 0; i < kFilas; ++i) {
+                codigos[std::size_t(i)] = QStringLiteral("c%1").arg(i);
+                QVariant codigo = codigos[std::size_t(i)];
+                int cantidad = i;
+                const auto mala
+                    = std::find_if(c.malas.begin(), c.malas.end(), [&](const Malo& m) { return m.fila == i; });
+                if (mala == c.malas.end())
+                    esperadas << i;
+                else if (mala->falla == Repetida)
+                    codigo = codigos[std::size_t(i)] = QStringLiteral("repetido");
+                else if (mala->falla == SinCodigo)
+                    codigo = QVariant();
+                else
+                    cantidad = -i - 1;
+                if (!tipados) {
+                    w.Agregar({i, codigo, cantidad});
+                    continue;
+                }
+                ValorFila v[3];
+                v[0].clase = v[2].clase = ValorFila::Entero;
+                v[0].entero = i;
+                v[2].entero = cantidad;
+                if (!codigo.isNull())
+                    v[1].PonerTexto(codigos[std::size_t(i)], true);
+                w.Agregar(v);
+            }
+            w.Terminar();
+            tx.Commit();
+            EXPECT_EQ(IdsGuardados(con), esperadas);
+            EXPECT_EQ(w.guardadas(), esperadas.size());
+            ASSERT_EQ(avisos.size(), c.malas.size());
+            for (std::size_t k = 0; k < c.malas.size(); ++k) {
+                EXPECT_EQ(avisos[k].first, std::size_t(c.malas[k].fila));
+                EXPECT_TRUE(avisos[k].second.contains(dice(c.malas[k].falla))) << avisos[k].second.toStdString();
+                EXPECT_FALSE(avisos[k].second.contains(u'\n')) << avisos[k].second.toStdString();
+                EXPECT_FALSE(avisos[k].second.contains(QStringLiteral("INSERT"), Qt::CaseInsensitive));
+            }
+            Consulta::Ejecutar(con, QStringLiteral("DELETE FROM MasivaR WHERE Id < 1000"));
+        }
+    }
+}
+
+// Without a callback the refused row throws, wherever it falls, and the caller's rollback leaves
+// nothing of the batch; the writer's next rows go on a clean transaction.
+TEST(EscrituraMasiva, SinAvisoUnaFilaRechazadaLanzaYNadaQueda)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    TablaConReglas(con);
+    const QStringList columnas = {"Id", "Codigo", "Cantidad"};
+    for (const int mala : {0, 17, 39}) {
+        SCOPED_TRACE(mala);
+        {
+            Transaccion tx(con);
+            EXPECT_THROW(
+                {
+                    EscrituraMasiva w(con, QStringLiteral("MasivaR"), columnas);
+                    for (int i = 0; i < 40; ++i)
+                        w.Agregar({i, QStringLiteral("c%1").arg(i), i == mala ? -1 : i});
+                    w.Terminar();
+                },
+                ErrorUsuario);
+        }
+        EXPECT_TRUE(IdsGuardados(con).isEmpty());
+    }
+    Transaccion tx(con);
+    EscrituraMasiva w(con, QStringLiteral("MasivaR"), columnas);
+    for (int i = 0; i < 40; ++i)
+        w.Agregar({i, QStringLiteral("c%1").arg(i), i});
+    w.Terminar();
+    tx.Commit();
+    EXPECT_EQ(IdsGuardados(con).size(), 40);
 }
