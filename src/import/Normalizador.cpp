@@ -325,11 +325,6 @@ const DisposicionFila& Normalizador::Disponer(const QStringList& columnas)
     return d->disposicion;
 }
 
-const DisposicionFila& Normalizador::disposicion() const
-{
-    return d->disposicion;
-}
-
 bool Normalizador::Normalizar(FilaImportada& fila)
 {
     // The temporary codes never take the values of the coordinate error codes.

@@ -725,10 +725,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
     CacheCargue cache(con);
     Transaccion t(con);
     // The rows' columns, fixed once for the load: the mapped ones, then what the normaliser fills.
-    QStringList mapeadas;
-    for (const ParMapeo& p : mapeo.pares)
-        mapeadas << p.columna;
-    const DisposicionFila& disposicion = normalizador.Disponer(mapeadas);
+    const DisposicionFila& disposicion = normalizador.Disponer(ColumnasMapeadas(mapeo));
     Posteo posteo(con, contexto, mapeo, disposicion, control);
     IndicesDiferidos indices(con, posteo.tabla());
 

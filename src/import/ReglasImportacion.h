@@ -82,7 +82,6 @@ public:
     // they lack (the temporary and error codes, the primary network's type, the
     // destination of an "I" route).
     const DisposicionFila& Disponer(const QStringList& columnas);
-    const DisposicionFila& disposicion() const;
 
     // Normalises a row of that layout in place (the mapped values as the file gives
     // them; the others start empty); false when the row is refused (empty row:

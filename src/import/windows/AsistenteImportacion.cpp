@@ -251,10 +251,7 @@ bool AsistenteImportacion::LeerVistaPrevia()
         // as they will be stored.
         Normalizador normalizador(m_con, m_contexto);
         normalizador.FijarSeparadorDecimal(opciones.separadorDecimal);
-        QStringList mapeadas;
-        for (const ParMapeo& p : mapeo.pares)
-            mapeadas << p.columna;
-        normalizador.Disponer(mapeadas);
+        normalizador.Disponer(ColumnasMapeadas(mapeo));
         const QString nulo = edNulo->text().trimmed();
         tbVista->clear();
         tbVista->setColumnCount(static_cast<int>(m_columnasArchivo.size()));
