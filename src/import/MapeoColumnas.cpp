@@ -76,6 +76,14 @@ void OrdenarMapeo(Mapeo& mapeo)
         [&](const ParMapeo& a, const ParMapeo& b) { return orden.indexOf(a.columna) < orden.indexOf(b.columna); });
 }
 
+QStringList ColumnasMapeadas(const Mapeo& mapeo)
+{
+    QStringList r;
+    for (const ParMapeo& p : mapeo.pares)
+        r << p.columna;
+    return r;
+}
+
 void GuardarMapeo(const Mapeo& mapeo, const QString& archivo)
 {
     QJsonArray pares;

@@ -42,6 +42,8 @@ Mapeo MapeoAutomatico(
     const QString& tabla, const QStringList& columnasArchivo, const std::vector<QStringList>& repetidas = {});
 // Keeps the pairs in the table's column order.
 void OrdenarMapeo(Mapeo& mapeo);
+// The table's columns the mapping fills, in its order.
+QStringList ColumnasMapeadas(const Mapeo& mapeo);
 
 // Writes the mapping to a file (JSON). Throws ErrorUsuario.
 void GuardarMapeo(const Mapeo& mapeo, const QString& archivo);

@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -227,44 +229,12 @@ struct Normalizador::Datos {
     QChar decimal;
     QString aviso; // of the last row
     QString textoVersion; // IdVersion as the rows carry it
-    // The roles of the names met so far; a row's names are the mapping's, the same every row.
-    std::vector<std::pair<QString, std::uint32_t>> roles;
-    // The names of the last row (kept, so that their addresses stay theirs) and their roles.
-    std::vector<QString> nombresFila;
-    std::vector<std::uint32_t> rolesFila;
-
-    // The roles of the row's columns into `r`; found by name only when the row does
-    // not carry the very strings of the last one.
-    void rolesDe(const FilaImportada& fila, std::vector<std::uint32_t>& r)
-    {
-        if (!MismosNombres(fila, nombresFila)) {
-            nombresFila.clear();
-            rolesFila.clear();
-            for (const ColumnaFila& c : fila) {
-                nombresFila.push_back(c.nombre);
-                rolesFila.push_back(rol(c.nombre));
-            }
-        }
-        r.assign(rolesFila.begin(), rolesFila.end());
-    }
-
-    std::uint32_t rol(const QString& nombre)
-    {
-        for (const auto& [n, r] : roles)
-            if (n.constData() == nombre.constData() && n.size() == nombre.size())
-                return r;
-        for (const auto& [n, r] : roles)
-            if (n.compare(nombre, Qt::CaseInsensitive) == 0) {
-                const std::uint32_t copia = r;
-                // Kept (and so kept alive: its address is the key) while the list is short.
-                if (roles.size() < 64)
-                    roles.emplace_back(nombre, copia);
-                return copia;
-            }
-        const std::uint32_t r = RolDeNombre(nombre);
-        roles.emplace_back(nombre, r);
-        return r;
-    }
+    // The load's columns and, by place, the role the rules apply to each (none to a
+    // column a rule writes only when it needs it).
+    DisposicionFila disposicion;
+    std::vector<std::uint32_t> roles;
+    // The first place of each role (by its bit), or -1.
+    std::array<int, 32> primero{};
 };
 
 Normalizador::Normalizador(Conexion& con, ContextoCargue contexto)
@@ -275,6 +245,7 @@ Normalizador::Normalizador(Conexion& con, ContextoCargue contexto)
     d->decimal = Regional::Actual().decimal;
     d->textoVersion = QString::number(d->contexto.idVersion);
     d->tablaPrimaria = d->contexto.tabla.compare(QStringLiteral("BUCLESPRIM"), Qt::CaseInsensitive) == 0;
+    d->primero.fill(-1);
     if (const Tabla* t = Esquema::Buscar(d->contexto.tabla))
         for (const QString& c : columnasSelladas())
             if (t->tieneColumna(c)) {
@@ -300,6 +271,60 @@ void Normalizador::FijarSeparadorDecimal(QChar decimal)
     d->decimal = decimal;
 }
 
+DisposicionFila::DisposicionFila(std::vector<QString> mapeadas, const std::vector<QString>& llenadas)
+    : m_nombres(std::move(mapeadas))
+    , m_mapeadas(m_nombres.size())
+{
+    m_nombres.insert(m_nombres.end(), llenadas.begin(), llenadas.end());
+}
+
+qsizetype DisposicionFila::Indice(const QString& nombre) const
+{
+    for (std::size_t i = 0; i < m_nombres.size(); ++i)
+        if (m_nombres[i].compare(nombre, Qt::CaseInsensitive) == 0)
+            return qsizetype(i);
+    return -1;
+}
+
+const DisposicionFila& Normalizador::Disponer(const QStringList& columnas)
+{
+    std::vector<QString> mapeadas(columnas.begin(), columnas.end());
+    std::vector<QString> llenadas;
+    d->roles.clear();
+    std::uint32_t presentes = 0;
+    for (const QString& n : mapeadas) {
+        d->roles.push_back(RolDeNombre(n));
+        presentes |= d->roles.back();
+    }
+    // Whatever the rules write goes after the mapped columns: `rol` is what the rules
+    // find the column by, `reglas` the role they apply to it row by row.
+    std::vector<std::uint32_t> buscados = d->roles;
+    const auto agregar = [&](const QString& nombre, std::uint32_t rol, std::uint32_t reglas) {
+        llenadas.push_back(nombre);
+        buscados.push_back(rol);
+        d->roles.push_back(reglas);
+        presentes |= rol;
+    };
+    for (qsizetype k = 0; k < d->sellar.size(); ++k)
+        if (!(presentes & d->rolesSellar[std::size_t(k)]))
+            agregar(d->sellar[k], d->rolesSellar[std::size_t(k)], d->rolesSellar[std::size_t(k)]);
+    if (d->tablaPrimaria && !(presentes & RolTipoRed))
+        agregar(QStringLiteral("TipoRed"), RolTipoRed, RolTipoRed);
+    // Written only by the rule that needs them: a bad coordinate's code, an "I" route's
+    // destination; empty in every other row.
+    if ((presentes & (RolCoordX | RolCoordY)) && !(presentes & RolCodCentral))
+        agregar(QStringLiteral("CodCentral"), RolCodCentral, 0);
+    if ((presentes & RolTipoRuta) && !(presentes & RolIdCentralDestino))
+        agregar(QStringLiteral("IdCentralDestino"), RolIdCentralDestino, 0);
+
+    d->primero.fill(-1);
+    for (std::size_t i = buscados.size(); i-- > 0;)
+        for (std::uint32_t r = buscados[i]; r != 0; r &= r - 1)
+            d->primero[std::size_t(std::countr_zero(r))] = int(i);
+    d->disposicion = DisposicionFila(std::move(mapeadas), llenadas);
+    return d->disposicion;
+}
+
 bool Normalizador::Normalizar(FilaImportada& fila)
 {
     // The temporary codes never take the values of the coordinate error codes.
@@ -310,42 +335,28 @@ bool Normalizador::Normalizar(FilaImportada& fila)
 
     if (!d->aviso.isEmpty())
         d->aviso.clear();
+    const DisposicionFila& disposicion = d->disposicion;
+    const std::size_t mapeadas = disposicion.mapeadas();
+    // The columns the rules fill start empty, whatever a row before left in them.
+    fila.resize(disposicion.size());
+    for (std::size_t i = mapeadas; i < fila.size(); ++i)
+        if (!fila[i].isEmpty())
+            fila[i].clear();
     int negativos = 0;
     bool vacia = true;
-    for (const ColumnaFila& c : fila)
-        if (!c.valor.isEmpty())
+    for (std::size_t i = 0; i < mapeadas; ++i)
+        if (!fila[i].isEmpty())
             vacia = false;
     if (vacia)
         return false;
 
-    // The role of each column of the row, kept in step with the columns added below.
-    std::vector<std::uint32_t>& roles = m_roles;
-    d->rolesDe(fila, roles);
-    std::uint32_t presentes = 0;
-    for (const std::uint32_t r : roles)
-        presentes |= r;
-    const auto agregar = [&](const QString& nombre, std::uint32_t rol, const QString& valor) {
-        fila.push_back({nombre, valor});
-        roles.push_back(rol);
-        presentes |= rol;
-    };
     // The first column with the role, or null.
-    const auto buscar = [&](std::uint32_t rol) -> ColumnaFila* {
-        if (!(presentes & rol))
-            return nullptr;
-        for (std::size_t i = 0; i < fila.size(); ++i)
-            if (roles[i] & rol)
-                return &fila[i];
-        return nullptr;
+    const auto buscar = [&](std::uint32_t rol) -> QString* {
+        const int k = d->primero[std::size_t(std::countr_zero(rol))];
+        return k < 0 ? nullptr : &fila[std::size_t(k)];
     };
 
-    for (qsizetype k = 0; k < d->sellar.size(); ++k)
-        if (!buscar(d->rolesSellar[std::size_t(k)]))
-            agregar(d->sellar[k], d->rolesSellar[std::size_t(k)], QString());
     const bool tablaPrimaria = d->tablaPrimaria;
-    if (tablaPrimaria && !buscar(RolTipoRed))
-        agregar(QStringLiteral("TipoRed"), RolTipoRed, QString());
-
     QString temporal, temporalSuperior;
     const auto textoTemporal = [&]() -> const QString& {
         if (temporal.isNull())
@@ -358,22 +369,17 @@ bool Normalizador::Normalizar(FilaImportada& fila)
         return temporalSuperior;
     };
     const auto ponerCodigo = [&](int codigo) {
-        ColumnaFila* cc = buscar(RolCodCentral);
-        if (!cc) {
-            agregar(QStringLiteral("CodCentral"), RolCodCentral, QString());
-            cc = &fila.back();
-        }
-        cc->valor = QString::number(codigo);
+        if (QString* cc = buscar(RolCodCentral))
+            *cc = QString::number(codigo);
     };
 
     for (std::size_t i = 0; i < fila.size(); ++i) {
-        const std::uint32_t rol = roles[i];
+        const std::uint32_t rol = d->roles[i];
         // The column's text is rewritten only when a rule changes it: until then `v`
-        // reads the row's own string (looked up again, as a column added below may
-        // move the row's columns).
+        // reads the row's own string.
         QString nuevo;
         bool cambiado = false;
-        const auto v = [&]() -> const QString& { return cambiado ? nuevo : fila[i].valor; };
+        const auto v = [&]() -> const QString& { return cambiado ? nuevo : fila[i]; };
         const auto poner = [&](QString t) {
             nuevo = std::move(t);
             cambiado = true;
@@ -393,7 +399,7 @@ bool Normalizador::Normalizar(FilaImportada& fila)
                 poner(NumeroATexto(std::fabs(x), d->decimal));
                 if (x < 0 && negativos++ == 0)
                     d->aviso = QStringLiteral("el valor negativo \"%1\" de la columna %2 se guarda como %3")
-                                   .arg(fila[i].valor.trimmed(), fila[i].nombre, v());
+                                   .arg(fila[i].trimmed(), disposicion.nombre(i), v());
             } else if (v().isEmpty() || (rol & RolFrecuencia))
                 poner((rol & RolFrecuencia) ? QStringLiteral("-1") : QStringLiteral("0"));
             // A value that is not a number stays as it came: the posting refuses the row,
@@ -408,8 +414,8 @@ bool Normalizador::Normalizar(FilaImportada& fila)
             if (v().size() > 15)
                 ponerCodigo(larga);
             else if (!patronCoordenada().match(v()).hasMatch()) {
-                const ColumnaFila* cc = buscar(RolCodCentral);
-                if (!cc || cc->valor != QString::number(larga))
+                const QString* cc = buscar(RolCodCentral);
+                if (!cc || *cc != QString::number(larga))
                     ponerCodigo(x ? kCoordXInvalida : kCoordYInvalida);
             }
         }
@@ -425,41 +431,39 @@ bool Normalizador::Normalizar(FilaImportada& fila)
             poner(textoTemporalSuperior());
         if (rol & RolCodCentral) {
             // A coordinate checked earlier in the row may have written its code already.
-            const QString& actual = fila[i].valor;
+            const QString& actual = fila[i];
             if (!esCodigoError(actual) && !esCodigoError(v()))
                 poner(textoTemporal());
         }
         if (rol & RolCodSuperior)
             poner(textoTemporalSuperior());
         if ((rol & RolTipoRuta) && v() == QLatin1String("I")) {
-            ColumnaFila* dest = buscar(RolIdCentralDestino);
-            if (!dest)
-                agregar(QStringLiteral("IdCentralDestino"), RolIdCentralDestino, QStringLiteral("X"));
-            else if (dest->valor.isEmpty())
-                dest->valor = QStringLiteral("X");
+            QString* dest = buscar(RolIdCentralDestino);
+            if (dest && dest->isEmpty())
+                *dest = QStringLiteral("X");
         }
         if ((rol & RolCantArmarios) && v() == QLatin1String("0"))
             poner(QStringLiteral("1"));
         if ((rol & RolTipoRed) && tablaPrimaria)
             poner(QStringLiteral("P"));
         if (cambiado)
-            fila[i].valor = std::move(nuevo);
+            fila[i] = std::move(nuevo);
     }
 
     if (d->sustituir && !d->gestion.isEmpty()) {
         // Adjoining localities are stored under the locality that manages them.
-        const ColumnaFila* op = buscar(RolIdOperador);
-        ColumnaFila* loc = buscar(RolIdLocalidad);
+        const QString* op = buscar(RolIdOperador);
+        QString* loc = buscar(RolIdLocalidad);
         if (op && loc) {
             bool ok = false;
-            const double o = TextoANumero(op->valor, d->decimal, &ok);
-            const auto it = d->gestion.constFind({ok ? int(o) : 0, loc->valor.toUpper()});
+            const double o = TextoANumero(*op, d->decimal, &ok);
+            const auto it = d->gestion.constFind({ok ? int(o) : 0, loc->toUpper()});
             if (ok && it != d->gestion.constEnd()) {
                 const QString g = it.value();
-                loc->valor = g;
+                *loc = g;
                 for (const std::uint32_t otra : {std::uint32_t(RolLocalidadDestino), std::uint32_t(RolLocalidadOrigen)})
-                    if (ColumnaFila* c = buscar(otra))
-                        c->valor = g;
+                    if (QString* c = buscar(otra))
+                        *c = g;
             }
         }
     }

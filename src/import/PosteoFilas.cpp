@@ -155,9 +155,12 @@ constexpr int kCoordYLarga = -10198;
 
 class Posteo {
 public:
-    Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, const ControlPosteo& control)
+    // `disposicion`: the columns of the load's rows, as the normaliser fixed them.
+    Posteo(Conexion& con, const ContextoCargue& ctx, const Mapeo& mapeo, const DisposicionFila& disposicion,
+        const ControlPosteo& control)
         : m_con(con)
         , m_ctx(ctx)
+        , m_disposicion(disposicion)
         , m_sep(control.separadorDecimal)
         , m_avisar(control.error)
     {
@@ -185,6 +188,7 @@ public:
             }
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
             const QString& n = m_destinos[i].nombre;
+            m_lugares.push_back(disposicion.Indice(n));
             if (n.compare(QLatin1String("CoordX"), Qt::CaseInsensitive) == 0)
                 m_coordX = int(i);
             else if (n.compare(QLatin1String("CoordY"), Qt::CaseInsensitive) == 0)
@@ -200,18 +204,10 @@ public:
               });
     }
 
-    // Where each destination column is in a row of one shape (see ubicar()).
-    struct Ubicacion {
-        std::vector<QString> nombres; // the names of the row last placed
-        std::vector<qsizetype> posiciones; // where each destination column is in it (-1: not there)
-    };
-
     // The row after the normaliser: values by the mapping's columns, converted, and
     // the first value's reason when one does not convert. Reads nothing that changes
-    // while the rows are posted, so the reading thread converts its rows itself, each
-    // thread with its own Ubicacion.
-    void Convertir(const FilaImportada& fila, std::vector<Valor>& valores, QString& error, QString& errorColumna,
-        Ubicacion& u) const
+    // while the rows are posted, so the reading thread converts its rows itself.
+    void Convertir(const FilaImportada& fila, std::vector<Valor>& valores, QString& error, QString& errorColumna) const
     {
         valores.resize(m_destinos.size() + 2);
         valores[0].clase = Valor::Entero;
@@ -219,12 +215,11 @@ public:
         valores[1].clase = Valor::Entero;
         valores[1].entero = 1;
         error.clear();
-        ubicar(fila, u);
         // A coordinate too long goes in as it is, once: the row carries the normaliser's
         // length code, so the format's rule refuses it with its own message.
-        const auto largo = [&] { return m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral), u).toInt() : 0; };
+        const auto largo = [&] { return m_codCentral >= 0 ? valorDe(fila, std::size_t(m_codCentral)).toInt() : 0; };
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
-            const QString& texto = valorDe(fila, i, u);
+            const QString& texto = valorDe(fila, i);
             const Columna& c = m_destinos[i];
             Valor& v = valores[i + 2];
             const int codigoLargo = int(i) == m_coordX ? kCoordXLarga : int(i) == m_coordY ? kCoordYLarga : 0;
@@ -273,38 +268,12 @@ public:
     qint64 errores() const { return m_errores; }
 
 private:
-    // Where each destination column is in a row shaped as `fila`. The rows of a load
-    // carry the same names (the same strings) row after row, so the places found for
-    // one row hold for the next while its names are those very strings; the names are
-    // kept, so their texts cannot be freed and others take their addresses.
-    void ubicar(const FilaImportada& fila, Ubicacion& u) const
+    // The value of destination column i in the row; empty when the load has no such column.
+    const QString& valorDe(const FilaImportada& fila, std::size_t i) const
     {
-        if (MismosNombres(fila, u.nombres))
-            return;
-        u.nombres.clear();
-        for (const ColumnaFila& c : fila)
-            u.nombres.push_back(c.nombre);
-        u.posiciones.assign(m_destinos.size(), -1);
-        for (std::size_t i = 0; i < m_destinos.size(); ++i) {
-            // The normaliser keeps the row's shape; look the column up by name when it did not.
-            if (i < fila.size() && fila[i].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
-                u.posiciones[i] = qsizetype(i);
-                continue;
-            }
-            for (std::size_t k = 0; k < fila.size(); ++k)
-                if (fila[k].nombre.compare(m_destinos[i].nombre, Qt::CaseInsensitive) == 0) {
-                    u.posiciones[i] = qsizetype(k);
-                    break;
-                }
-        }
-    }
-
-    // The value of destination column i in the row last placed in `u` by ubicar().
-    const QString& valorDe(const FilaImportada& fila, std::size_t i, const Ubicacion& u) const
-    {
-        const qsizetype k = u.posiciones[i];
-        if (k >= 0)
-            return fila[std::size_t(k)].valor;
+        const qsizetype k = m_lugares[i];
+        if (k >= 0 && std::size_t(k) < fila.size())
+            return fila[std::size_t(k)];
         static const QString vacio;
         return vacio;
     }
@@ -315,10 +284,9 @@ private:
     void registrarError(const FilaImportada& fila, qint64 filaArchivo, const QString& motivo)
     {
         const QString error = QStringLiteral("Fila %1: %2").arg(filaArchivo).arg(motivo);
-        ubicar(fila, m_ubicacion);
         std::vector<QVariant> valores{error, m_ctx.idVersion, 1};
         for (std::size_t i = 0; i < m_destinos.size(); ++i)
-            valores.push_back(ParaLog(valorDe(fila, i, m_ubicacion), m_destinos[i], m_sep));
+            valores.push_back(ParaLog(valorDe(fila, i), m_destinos[i], m_sep));
         try {
             Transaccion sp(m_con);
             Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
@@ -333,21 +301,22 @@ private:
         }
         ++m_errores;
         if (m_avisar)
-            m_avisar(filaArchivo, motivo, fila);
+            m_avisar(filaArchivo, motivo, m_disposicion, fila);
     }
 
     Conexion& m_con;
     const ContextoCargue& m_ctx;
+    const DisposicionFila& m_disposicion;
     QChar m_sep;
     QString m_tabla, m_log;
     std::vector<Columna> m_destinos;
+    std::vector<qsizetype> m_lugares; // each destination's place in the rows (-1: none)
     QStringList m_columnas, m_columnasLog;
-    std::function<void(qint64, const QString&, const FilaImportada&)> m_avisar;
+    std::function<void(qint64, const QString&, const DisposicionFila&, const FilaImportada&)> m_avisar;
     std::unique_ptr<EscrituraMasiva> m_escritura;
     std::vector<std::pair<const FilaImportada*, qint64>>
         m_pendientes; // rows given to m_escritura since it last wrote, with their rows in the file
     int m_coordX = -1, m_coordY = -1, m_codCentral = -1; // places among m_destinos
-    Ubicacion m_ubicacion; // of the rows this thread places (the log's)
     qint64 m_errores = 0;
 };
 
@@ -498,19 +467,19 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
     normalizador.FijarSeparadorDecimal(control.separadorDecimal);
     CacheCargue cache(con);
     Transaccion t(con);
-    Posteo posteo(con, contexto, mapeo, control);
+    // The rows' columns, fixed once for the load: the mapped ones, then what the normaliser fills.
+    const DisposicionFila& disposicion = normalizador.Disponer(ColumnasMapeadas(mapeo));
+    Posteo posteo(con, contexto, mapeo, disposicion, control);
     IndicesDiferidos indices(con, posteo.tabla());
 
     // Where each mapped column is in the file.
     std::vector<qsizetype> origen;
-    std::vector<QString> nombres;
     for (const ParMapeo& p : mapeo.pares) {
         const qsizetype i = fuente.columnas().indexOf(p.archivo);
         if (i < 0)
             throw ErrorUsuario(
                 QStringLiteral("La columna \"%1\" no está en el archivo \"%2\".").arg(p.archivo, fuente.archivo()));
         origen.push_back(i);
-        nombres.push_back(p.columna);
     }
 
     // The file is read and normalised on a thread of its own while this one posts:
@@ -528,7 +497,6 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
     const QString nulo = control.textoNulo.trimmed();
     Lector lector(cola, [&] {
         QStringList valores;
-        Posteo::Ubicacion ubicacion;
         QString errorColumna;
         Lote lote = cola.Libre();
         qint64 leidas = 0;
@@ -545,27 +513,28 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
             }
             // The batch's strings are reused: only the characters are copied.
             FilaImportada& fila = lote.filas[lote.n];
-            fila.resize(origen.size());
+            fila.resize(disposicion.size());
             for (std::size_t c = 0; c < origen.size(); ++c) {
-                // The same string as the batch's last use of the row costs no reference count.
-                if (!MismaCadena(fila[c].nombre, nombres[c]))
-                    fila[c].nombre = nombres[c];
                 QString* v = origen[c] < valores.size() ? &valores[origen[c]] : nullptr;
                 if (v && !(v->size() == nulo.size() && !nulo.isEmpty() && v->compare(nulo, Qt::CaseInsensitive) == 0)) {
                     if (unico[c])
-                        fila[c].valor.swap(*v);
+                        fila[c].swap(*v);
                     else
-                        CopiarTexto(fila[c].valor, v->constData(), v->size());
+                        CopiarTexto(fila[c], v->constData(), v->size());
                 } else {
-                    fila[c].valor.clear();
+                    fila[c].clear();
                 }
-                lote.caracteres += fila[c].valor.size();
+                lote.caracteres += fila[c].size();
             }
+            // The columns the normaliser fills start empty (and stay so in a row the reader refuses).
+            for (std::size_t c = origen.size(); c < fila.size(); ++c)
+                if (!fila[c].isEmpty())
+                    fila[c].clear();
             // A row the reader refused goes to the log as it came.
             lote.motivos[lote.n] = fuente.rechazo();
             lote.aceptadas[lote.n] = !lote.motivos[lote.n].isEmpty() || normalizador.Normalizar(fila);
             if (lote.motivos[lote.n].isEmpty() && lote.aceptadas[lote.n]) {
-                posteo.Convertir(fila, lote.valores[lote.n], lote.errores[lote.n], errorColumna, ubicacion);
+                posteo.Convertir(fila, lote.valores[lote.n], lote.errores[lote.n], errorColumna);
                 if (!lote.avisos[lote.n].isEmpty() || !normalizador.AvisoFila().isEmpty())
                     lote.avisos[lote.n] = normalizador.AvisoFila();
             } else if (!lote.avisos[lote.n].isEmpty()) {

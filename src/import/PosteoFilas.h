@@ -33,8 +33,10 @@ struct ControlPosteo {
     QString textoNulo = QStringLiteral("Null");
     // Told of every row that goes to the log: its row in the file as the user sees
     // it, the reason (in the log's Error after "Fila n: ") and
-    // the row as the normaliser left it (the wizard's error log).
-    std::function<void(qint64 filaArchivo, const QString& motivo, const FilaImportada& fila)> error;
+    // the row as the normaliser left it, with the load's columns (the wizard's error log).
+    std::function<void(
+        qint64 filaArchivo, const QString& motivo, const DisposicionFila& columnas, const FilaImportada& fila)>
+        error;
     // Told of every row kept with a warning (a negative number stored as its absolute
     // value): its row in the file and the warning.
     std::function<void(qint64 filaArchivo, const QString& aviso)> advertencia;

@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -18,32 +17,29 @@ class Interaccion;
 
 namespace importar {
 
-// One column of a wizard row: the imported table's column name as mapped and
-// its text (empty when the file gives nothing). The normaliser rewrites texts
-// in place.
-struct ColumnaFila {
-    QString nombre;
-    QString valor;
+// The columns of one load's rows, fixed before its first row: the table's columns as
+// mapped, in the mapping's order, then those the normaliser fills that the mapping
+// lacks. Names are looked up here, once per load; a row holds only its values.
+class DisposicionFila {
+public:
+    DisposicionFila() = default;
+    DisposicionFila(std::vector<QString> mapeadas, const std::vector<QString>& llenadas);
+
+    // The column's place (names compared without case; the first of equal names), or -1.
+    qsizetype Indice(const QString& nombre) const;
+    const QString& nombre(std::size_t i) const { return m_nombres[i]; }
+    std::size_t size() const { return m_nombres.size(); }
+    // The mapped columns come first, the file's values; the normaliser fills the rest.
+    std::size_t mapeadas() const { return m_mapeadas; }
+
+private:
+    std::vector<QString> m_nombres;
+    std::size_t m_mapeadas = 0;
 };
-using FilaImportada = std::vector<ColumnaFila>;
 
-// Whether the two are the very same string (the same characters in memory, not only
-// equal texts): the rows of a load carry the mapping's names, row after row.
-inline bool MismaCadena(const QString& a, const QString& b)
-{
-    return a.constData() == b.constData() && a.size() == b.size();
-}
-
-// Whether the row's names are the very strings of `nombres`, in their order.
-inline bool MismosNombres(const FilaImportada& fila, const std::vector<QString>& nombres)
-{
-    if (fila.size() != nombres.size())
-        return false;
-    for (std::size_t k = 0; k < fila.size(); ++k)
-        if (!MismaCadena(fila[k].nombre, nombres[k]))
-            return false;
-    return true;
-}
+// A wizard row: its texts by the places of the load's DisposicionFila (empty when the
+// file gives nothing). The normaliser rewrites them in place.
+using FilaImportada = std::vector<QString>;
 
 // What the running load knows: the table of the format (as the button names
 // it, e.g. "BuclesPrim"), the user's default version and the preference
@@ -81,7 +77,14 @@ public:
     Normalizador(const Normalizador&) = delete;
     Normalizador& operator=(const Normalizador&) = delete;
 
-    // Normalises the row in place; false when the row is refused (empty row:
+    // Fixes the columns of the load's rows before the first one: `columnas`, the
+    // table's columns as mapped, and after them those the normaliser fills that
+    // they lack (the temporary and error codes, the primary network's type, the
+    // destination of an "I" route).
+    const DisposicionFila& Disponer(const QStringList& columnas);
+
+    // Normalises a row of that layout in place (the mapped values as the file gives
+    // them; the others start empty); false when the row is refused (empty row:
     // neither posted nor logged). A non-empty numeric value that is not a number
     // under the decimal separator is left as it came, for the posting to refuse.
     bool Normalizar(FilaImportada& fila);
@@ -104,7 +107,6 @@ public:
 private:
     struct Datos;
     Datos* d;
-    std::vector<std::uint32_t> m_roles; // of the row being normalised
 };
 
 // The format's validations on the rows of the running load (Loaded = 1 of the

@@ -405,7 +405,8 @@ TEST_F(Archivos, UnaFilaQueElMotorRechazaVaAlLogSolaYLasDemasSeGuardanEnOrden)
     ControlPosteo control;
     control.separadorDecimal = u'.';
     std::vector<qint64> avisadas;
-    control.error = [&](qint64 fila, const QString&, const FilaImportada&) { avisadas.push_back(fila); };
+    control.error
+        = [&](qint64 fila, const QString&, const DisposicionFila&, const FilaImportada&) { avisadas.push_back(fila); };
     const ResultadoPosteo r = PostearFilas(e.con(), c, *fuente, MapeoAutomatico("GH1", fuente->columnas()), n, control);
     EXPECT_EQ(r.posteadas, 98);
     EXPECT_EQ(r.errores, 2);
@@ -423,6 +424,65 @@ TEST_F(Archivos, UnaFilaQueElMotorRechazaVaAlLogSolaYLasDemasSeGuardanEnOrden)
         << errores[0].toStdString();
     EXPECT_TRUE(errores[1].startsWith("Fila 78: ") && errores[1].contains("trece no") && errores[1].endsWith("|77"))
         << errores[1].toStdString();
+}
+
+// The load's columns are fixed once, from the mapping: one made of copies of the
+// column names (other strings, another case) posts the same, and a column the
+// normaliser writes into some rows only (an "I" route's destination) is there in the
+// first and the last row and empty in those between, batch after batch.
+TEST_F(Archivos, LasColumnasDelCargueSeFijanUnaVezDesdeElMapeo)
+{
+    const int n = 3000;
+    QByteArray datos = "IdLocalidadOrigen,IdOperadorOrigen,IdCentralOrigen,TipoRuta\n";
+    for (int i = 1; i <= n; ++i) {
+        const bool rutaI = i == 1 || i == n || i % 1000 == 0;
+        // Row 1500 has no number of operator: to the log, with the codes of its row.
+        datos += "05001," + QByteArray(i == 1500 ? "uno" : "1") + ",C" + QByteArray::number(i) + ","
+            + (rutaI ? "i" : "T") + "\n";
+    }
+    const QString ruta = escribir("trh2.csv", datos);
+    auto fuente = AbrirFuente(ruta, OpcionesLectura());
+    Mapeo mapeo = MapeoAutomatico("TRH2", fuente->columnas());
+    ASSERT_EQ(mapeo.pares.size(), 4u);
+    for (ParMapeo& p : mapeo.pares) {
+        p.columna = QString::fromUtf8(p.columna.toLower().toUtf8());
+        p.archivo = QString::fromUtf8(p.archivo.toUtf8());
+    }
+    const ContextoCargue c = e.contexto("TRH2");
+    Normalizador normalizador(e.con(), c);
+    ControlPosteo control;
+    QStringList avisadas;
+    control.error = [&](qint64 fila, const QString&, const DisposicionFila& columnas, const FilaImportada& valores) {
+        QStringList campos;
+        for (std::size_t k = 0; k < valores.size(); ++k)
+            if (!valores[k].isEmpty())
+                campos << columnas.nombre(k).toUpper() + u'=' + valores[k];
+        avisadas << QString::number(fila) + u':' + campos.join(u',');
+    };
+    const ResultadoPosteo r = PostearFilas(e.con(), c, *fuente, mapeo, normalizador, control);
+    EXPECT_EQ(r.leidas, n);
+    EXPECT_EQ(r.posteadas, n - 1);
+    EXPECT_EQ(r.errores, 1);
+
+    // Row i of the file (row i + 1 as the user sees it) takes the temporary codes -i.
+    QStringList esperadas;
+    for (int i = 1; i <= n; ++i)
+        if (i != 1500)
+            esperadas << QStringLiteral("05001|1|C%1|%2|%3|-%1|-%1")
+                             .arg(i)
+                             .arg(i == 1 || i == n || i % 1000 == 0 ? "I|X" : "T|-") // "-": null
+                             .arg(c.idVersion);
+    EXPECT_EQ(e.filas("SELECT IdLocalidadOrigen, IdOperadorOrigen, IdCentralOrigen, TipoRuta, IdCentralDestino, "
+                      "IdVersion, CodCentralOrigen, CodCentralDestino FROM TRH2 WHERE Loaded = 1 "
+                      "ORDER BY CodCentralOrigen DESC"),
+        esperadas);
+    EXPECT_EQ(e.filas("SELECT IdCentralOrigen, TipoRuta, IdCentralDestino, CodCentralOrigen, CodCentralDestino FROM "
+                      "TRH2TmpLog"),
+        QStringList{"C1500|T|-|-1500|-1500"});
+    EXPECT_EQ(avisadas,
+        QStringList{QStringLiteral("1501:IDLOCALIDADORIGEN=05001,IDOPERADORORIGEN=UNO,IDCENTRALORIGEN=C1500,"
+                                   "TIPORUTA=T,IDVERSION=%1,LOADED=1,CODCENTRALORIGEN=-1500,CODCENTRALDESTINO=-1500")
+                        .arg(c.idVersion)});
 }
 
 TEST_F(Archivos, LosCodigosLleganSinBlancosAlrededor)

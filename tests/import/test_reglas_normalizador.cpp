@@ -11,35 +11,48 @@
 
 using namespace peln;
 using namespace peln::prueba;
+using importar::DisposicionFila;
 using importar::FilaImportada;
 using importar::Normalizador;
 
 namespace {
 
 using Valores = std::map<QString, QString>;
+// A file row as mapped: the table's columns and their texts.
+using Entrada = std::vector<std::pair<QString, QString>>;
 
-FilaImportada Fila(std::initializer_list<std::pair<const char*, const char*>> columnas)
+Entrada Fila(std::initializer_list<std::pair<const char*, const char*>> columnas)
 {
-    FilaImportada f;
+    Entrada f;
     for (const auto& [n, v] : columnas)
         f.push_back({QString::fromUtf8(n), QString::fromUtf8(v)});
     return f;
 }
 
-// The posted row by upper-cased column name.
-Valores Salida(const FilaImportada& f)
+// The row through the normaliser, in a load that maps the row's columns; false when it
+// is refused. `salida`: the posted row by upper-cased column name.
+bool Normalizar(Normalizador& n, const Entrada& entrada, Valores& salida)
 {
-    Valores r;
-    for (const auto& c : f)
-        r[c.nombre.toUpper()] = c.valor;
-    return r;
+    QStringList columnas;
+    FilaImportada f;
+    for (const auto& [c, v] : entrada) {
+        columnas << c;
+        f.push_back(v);
+    }
+    const DisposicionFila& d = n.Disponer(columnas);
+    salida.clear();
+    if (!n.Normalizar(f))
+        return false;
+    for (std::size_t i = 0; i < d.size(); ++i)
+        salida[d.nombre(i).toUpper()] = f[i];
+    return true;
 }
 
 struct Caso {
     const char* nombre;
     const char* tabla;
     int adjuntas; // LocalidadesAdjuntas of the preferences
-    FilaImportada entrada;
+    Entrada entrada;
     bool aceptada;
     Valores esperado; // the columns checked, by upper-cased name
 };
@@ -125,11 +138,10 @@ TEST_F(Normaliza, CadaReglaDeLaFila)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         Normalizador n(e.con(), contexto(c.tabla, c.adjuntas));
-        FilaImportada f = c.entrada;
-        ASSERT_EQ(n.Normalizar(f), c.aceptada);
+        Valores s;
+        ASSERT_EQ(Normalizar(n, c.entrada, s), c.aceptada);
         if (!c.aceptada)
             continue;
-        const Valores s = Salida(f);
         for (const auto& [col, v] : c.esperado) {
             ASSERT_TRUE(s.count(col)) << col.toStdString();
             EXPECT_EQ(s.at(col), v) << col.toStdString();
@@ -143,51 +155,47 @@ TEST_F(Normaliza, UnaPreferenciaNulaSustituyeLaLocalidad)
     importar::ContextoCargue c = contexto("GH1", 0);
     c.localidadesAdjuntas = QVariant();
     Normalizador n(e.con(), c);
-    FilaImportada f = Fila({{"IdOperador", "1"}, {"IdLocalidad", "05002"}});
-    ASSERT_TRUE(n.Normalizar(f));
-    EXPECT_EQ(Salida(f).at("IDLOCALIDAD"), "05001");
+    Valores s;
+    ASSERT_TRUE(Normalizar(n, Fila({{"IdOperador", "1"}, {"IdLocalidad", "05002"}}), s));
+    EXPECT_EQ(s.at("IDLOCALIDAD"), "05001");
 }
 
 TEST_F(Normaliza, LosCodigosTemporalesSiguenLasFilasYSaltanLosDeError)
 {
     Normalizador n(e.con(), contexto("CXH1", 0));
     QStringList primeros;
+    Valores s;
     for (int i = 0; i < 3; ++i) {
-        FilaImportada f = Fila({{"IdCentral", "c"}, {"CodCentral", ""}});
-        ASSERT_TRUE(n.Normalizar(f));
-        primeros << Salida(f).at("CODCENTRAL");
+        ASSERT_TRUE(Normalizar(n, Fila({{"IdCentral", "c"}, {"CodCentral", ""}}), s));
+        primeros << s.at("CODCENTRAL");
     }
     EXPECT_EQ(primeros, QStringList({"-1", "-2", "-3"}));
     // An empty row also takes its number.
-    FilaImportada vacia = Fila({{"IdCentral", ""}});
-    EXPECT_FALSE(n.Normalizar(vacia));
+    EXPECT_FALSE(Normalizar(n, Fila({{"IdCentral", ""}}), s));
     EXPECT_EQ(n.CodigoTemporal(), -4);
-    for (int i = 5; i <= 10097; ++i) {
-        FilaImportada f = Fila({{"IdCentral", "c"}});
-        n.Normalizar(f);
-    }
+    for (int i = 5; i <= 10097; ++i)
+        Normalizar(n, Fila({{"IdCentral", "c"}}), s);
     EXPECT_EQ(n.CodigoTemporal(), -10097);
     // -10098 and -10099 are the coordinate error codes of a valid exchange.
-    FilaImportada f = Fila({{"IdCentral", "c"}, {"CoordX", "6:15:00"}, {"CoordY", "75:30:00"}});
-    ASSERT_TRUE(n.Normalizar(f));
-    EXPECT_EQ(Salida(f).at("CODCENTRAL"), "-10100");
+    ASSERT_TRUE(Normalizar(n, Fila({{"IdCentral", "c"}, {"CoordX", "6:15:00"}, {"CoordY", "75:30:00"}}), s));
+    EXPECT_EQ(s.at("CODCENTRAL"), "-10100");
     EXPECT_EQ(n.CodigoTemporalSuperior(), -10100);
 }
 
 // The number test follows the program's regional setting, not the machine's.
 TEST_F(Normaliza, LosNumerosSiguenElAjusteRegional)
 {
-    FilaImportada f = Fila({{"Calibre", "0.4"}, {"Capacidad", "0,5"}});
+    Valores s;
     {
         prueba::RegionalPrograma programa;
         Regional punto = Regional::Actual();
         punto.decimal = u'.';
         Regional::Establecer(punto);
         Normalizador n(e.con(), contexto("BuclesPrim", 0));
-        n.Normalizar(f);
+        Normalizar(n, Fila({{"Calibre", "0.4"}, {"Capacidad", "0,5"}}), s);
     }
-    EXPECT_EQ(Salida(f).at("CALIBRE"), "0.4");
-    EXPECT_EQ(Salida(f).at("CAPACIDAD"), "0,5"); // no number with "." (the posting refuses it)
+    EXPECT_EQ(s.at("CALIBRE"), "0.4");
+    EXPECT_EQ(s.at("CAPACIDAD"), "0,5"); // no number with "." (the posting refuses it)
     bool ok = false;
     EXPECT_DOUBLE_EQ(importar::LeerNumero(QStringLiteral("0,4"), &ok), 0.4);
     EXPECT_TRUE(ok);

@@ -251,6 +251,7 @@ bool AsistenteImportacion::LeerVistaPrevia()
         // as they will be stored.
         Normalizador normalizador(m_con, m_contexto);
         normalizador.FijarSeparadorDecimal(opciones.separadorDecimal);
+        normalizador.Disponer(ColumnasMapeadas(mapeo));
         const QString nulo = edNulo->text().trimmed();
         tbVista->clear();
         tbVista->setColumnCount(static_cast<int>(m_columnasArchivo.size()));
@@ -268,11 +269,10 @@ bool AsistenteImportacion::LeerVistaPrevia()
             tbVista->setVerticalHeaderItem(f, cabecera);
             for (int c = 0; c < valores.size(); ++c)
                 tbVista->setItem(f, c, new QTableWidgetItem(valores[c]));
-            FilaImportada fila;
+            FilaImportada fila(origen.size());
             for (std::size_t k = 0; k < origen.size(); ++k) {
                 const QString v = origen[k] >= 0 && origen[k] < valores.size() ? valores[origen[k]] : QString();
-                fila.push_back({mapeo.pares[k].columna,
-                    !nulo.isEmpty() && v.compare(nulo, Qt::CaseInsensitive) == 0 ? QString() : v});
+                fila[k] = !nulo.isEmpty() && v.compare(nulo, Qt::CaseInsensitive) == 0 ? QString() : v;
             }
             if (!fuente->rechazo().isEmpty() || !normalizador.Normalizar(fila))
                 continue;
@@ -280,7 +280,7 @@ bool AsistenteImportacion::LeerVistaPrevia()
                 QTableWidgetItem* item = origen[k] >= 0 ? tbVista->item(f, int(origen[k])) : nullptr;
                 if (!item)
                     continue;
-                const QString& v = fila[k].valor;
+                const QString& v = fila[k];
                 // What the posting will refuse is marked with its reason, as the file has it.
                 const QString rechazo
                     = RechazoValor(m_contexto.tabla, mapeo.pares[k].columna, v, opciones.separadorDecimal);
@@ -465,10 +465,13 @@ bool AsistenteImportacion::Importar()
         control.separadorDecimal = Opciones().separadorDecimal;
         control.textoNulo = edNulo->text();
         if (m_escribeRegistro)
-            control.error = [&](qint64 fila, const QString& motivo, const FilaImportada& valores) {
+            control.error = [&](qint64 fila, const QString& motivo, const DisposicionFila& columnas,
+                                const FilaImportada& valores) {
+                // The mapped columns, and those the normaliser wrote.
                 QStringList campos;
-                for (const ColumnaFila& c : valores)
-                    campos << c.nombre + u'=' + c.valor;
+                for (std::size_t k = 0; k < valores.size(); ++k)
+                    if (k < columnas.mapeadas() || !valores[k].isEmpty())
+                        campos << columnas.nombre(k) + u'=' + valores[k];
                 anotar(QStringLiteral("Fila %1: %2\t%3").arg(fila).arg(motivo, campos.join(QStringLiteral("; "))));
             };
         // A warning goes to the log; a format without one shows the first ones at the end.
