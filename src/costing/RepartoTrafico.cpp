@@ -45,7 +45,7 @@ struct Fila {
          operadorNulo = true;
     Clase clase = Clase::Otra; // by the service read without regard to case
     bool recibe = false; // a basic row as the update filter sees it
-    qlonglong fila = 0; // SQLite's rowid
+    qlonglong fila = 0; // the row's address, where the engine has one
 };
 
 struct PorCentral {
@@ -110,12 +110,12 @@ struct Matriz {
     std::vector<QString> textos;
 };
 
-// Reads the rows of `q`: a locality, then the columns ColumnasReparto gives, then the rowid where
+// Reads the rows of `q`: a locality, then the columns ColumnasReparto gives, then the row's address where
 // asked. They are put in one order, the same on both engines, since the shares sum the traffic of
 // an exchange in it: operator, locality, the two ends, service, as SQLite orders them (empty values
 // first, codes without regard to ASCII case), then the traffic and the spellings themselves. Rows
 // left tied are alike in every value read.
-Matriz LeerEnOrden(Consulta& q, bool conRowid)
+Matriz LeerEnOrden(Consulta& q, bool conDireccion)
 {
     Matriz m;
     QHash<QString, quint32> indice;
@@ -145,7 +145,7 @@ Matriz LeerEnOrden(Consulta& q, bool conRowid)
     while (q.Next()) {
         m.textosFila.emplace_back(guardar(0), guardar(1));
         m.filas.push_back(LeerFila(q, 1));
-        if (conRowid)
+        if (conDireccion)
             m.filas.back().fila = q.Value(1 + kColumnasReparto).toLongLong();
     }
     q.Close();
@@ -251,9 +251,10 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
 {
     const ParametrosSql esc = DelEscenario(clave);
     Transaccion tx(con);
-    // On SQLite each row is written back by its rowid, which the zeroing update leaves alone: a
-    // look-up by the row's columns costs several times more.
-    const bool porRowid = !con.dialecto().esPostgres();
+    // Where the engine has a row address that the zeroing update leaves alone, each row is written
+    // back by it: a look-up by the row's columns costs several times more.
+    const QString direccion = con.dialecto().ColumnaDireccionFila();
+    const bool porDireccion = !direccion.isEmpty();
     std::vector<Fila> filas;
     {
         Consulta q(con);
@@ -262,10 +263,10 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
                            QStringLiteral("IdCentralDestino"), QStringLiteral("CantTrafico"),
                            QStringLiteral("IdOperador"), QStringLiteral("idOperadorOrigen"),
                            QStringLiteral("idOperadorDestino")),
-                      porRowid ? QStringLiteral(", rowid") : QString(), kDelEscenario));
+                      porDireccion ? QStringLiteral(", ") + direccion : QString(), kDelEscenario));
         q.Bind(esc);
         q.Open();
-        filas = LeerEnOrden(q, porRowid).filas;
+        filas = LeerEnOrden(q, porDireccion).filas;
     }
 
     // Rows copied in just now start at 0 already: only the others are written.
@@ -279,11 +280,11 @@ void RepartirTraficoIXISP(Conexion& con, const ClaveEscenario& clave)
     const Reparto r = Repartir(filas);
     const QStringList columnas = {QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")};
     FilasValores cambios;
-    if (porRowid) {
+    if (porDireccion) {
         for (std::size_t i = 0; i < filas.size(); ++i)
             if (r.toca[i])
                 cambios.push_back({r.ix[i], r.isp[i], filas[i].fila});
-        EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"), columnas, {QStringLiteral("rowid")}, cambios);
+        EscrituraMasiva::Actualizar(con, QStringLiteral("Trafico"), columnas, {direccion}, cambios);
         tx.Commit();
         return;
     }

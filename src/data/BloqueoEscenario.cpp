@@ -2,6 +2,7 @@
 
 #include "Conexion.h"
 #include "Consulta.h"
+#include "Dialecto.h"
 #include "Error.h"
 
 #include <QDeadlineTimer>
@@ -96,6 +97,32 @@ void BloquearTabla(Conexion& con, const QString& tabla, const QString& clave)
     Consulta::Valor(con,
         QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(current_schema() || ':' || :t || ':' || :c, 0))"),
         {{QStringLiteral("t"), tabla}, {QStringLiteral("c"), clave}});
+}
+
+BloqueoSesion::BloqueoSesion(Conexion& con, const QString& nombre)
+    : m_con(con)
+{
+    if (!con.dialecto().esPostgres())
+        return;
+    // Scoped by schema: two model databases kept as schemas of one database do not block each other.
+    m_clave = Consulta::Valor(
+        con, QStringLiteral("SELECT hashtextextended(current_schema() || :n, 0)"), {{QStringLiteral(":n"), nombre}})
+                  .toLongLong();
+    m_tomado
+        = Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_lock(:k)"), {{QStringLiteral(":k"), m_clave}})
+              .toBool();
+    m_ocupado = !m_tomado;
+}
+
+BloqueoSesion::~BloqueoSesion()
+{
+    if (!m_tomado)
+        return;
+    try {
+        Consulta::Valor(m_con, QStringLiteral("SELECT pg_advisory_unlock(:k)"), {{QStringLiteral(":k"), m_clave}});
+    } catch (const ErrorUsuario&) {
+        // The server frees it with the session.
+    }
 }
 
 QString MensajeBaseOcupada()

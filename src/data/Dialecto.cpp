@@ -105,6 +105,25 @@ QString Dialecto::Almacenamiento(bool porClave) const
     return esPostgres() ? QStringLiteral(" WITH (%1)").arg(ParametrosPorClave()) : QStringLiteral(" WITHOUT ROWID");
 }
 
+QString Dialecto::ColumnaDireccionFila() const
+{
+    return esPostgres() ? QString() : QStringLiteral("rowid");
+}
+
+QString Dialecto::BarreraOptimizador() const
+{
+    // SQLite takes an OFFSET only after a LIMIT; -1 is none.
+    return esPostgres() ? QStringLiteral(" OFFSET 0") : QStringLiteral(" LIMIT -1 OFFSET 0");
+}
+
+QString Dialecto::ExpresionDoblesExactos() const
+{
+    if (!esPostgres())
+        return QString();
+    return QStringLiteral("current_setting('server_version_num')::int >= 120000 AND "
+                          "current_setting('extra_float_digits')::int >= 1");
+}
+
 QString Dialecto::ParametrosPorClave()
 {
     return QStringLiteral("fillfactor = 100");

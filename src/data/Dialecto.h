@@ -55,6 +55,25 @@ public:
     QString Almacenamiento(bool porClave) const;
     // The PostgreSQL storage parameters of such a table, for its CREATE and for the upgrade that sets them.
     static QString ParametrosPorClave();
+    // A column that addresses a row of a plain table and that an UPDATE of its other columns leaves
+    // alone (SQLite's rowid); empty where the engine has none (PostgreSQL's row address moves with
+    // every update).
+    QString ColumnaDireccionFila() const;
+    // Whether a table stored by its key (Almacenamiento(true)) keeps its rows in key order: rows
+    // inserted in that order grow it at its end, and rows scattered over the key split its pages.
+    bool GuardaEnOrdenDeClave() const { return m_motor == Motor::SQLite; }
+    // What ends a sub-select so that the planner works it out as written, once per row, instead of
+    // writing its expressions out again into the statement around it.
+    QString BarreraOptimizador() const;
+    // Whether dropping a table's indexes for a bulk change and building them again at the end can
+    // pay off. Not on a server: dropping one takes the whole table from every other session until
+    // the change commits, and two changes that each hold rows of the table and then ask for it
+    // deadlock.
+    bool ReconstruirIndicesCompensa() const { return m_motor == Motor::SQLite; }
+    // A boolean expression, true when the values of double columns reach the program exactly as
+    // stored; empty where they always do (SQLite). PostgreSQL sends them exactly from version 12
+    // on, unless the session asks for fewer digits.
+    QString ExpresionDoblesExactos() const;
     // Statements that prepare a new PostgreSQL database (the case-blind collation, the rounding function).
     QStringList Preparacion() const;
     // PostgreSQL's case-blind collation of codes and names, created by Preparacion.

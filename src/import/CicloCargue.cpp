@@ -3,6 +3,7 @@
 #include "IndicesCargue.h"
 #include "PosteoFilas.h"
 #include "Validacion.h"
+#include "data/BloqueoEscenario.h"
 #include "data/Campo.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -43,52 +44,32 @@ private:
     std::function<void(bool)> m_espera;
 };
 
-// On a shared PostgreSQL database, one load of a format into a version at a time:
-// Limpiar, accept and discard of one user must not meet another user's load.
-// The lock belongs to the session and lasts the whole load, questions included.
+// One load of a format into a version at a time: Limpiar, accept and discard of one user must not
+// meet another user's load. The lock lasts the whole load, questions included.
 class BloqueoCargue {
 public:
     BloqueoCargue(Conexion& con, const QString& tabla, int idVersion)
-        : m_con(con)
+        : m_bloqueo(con, QStringLiteral(":PELN:%1:%2").arg(lugarFormato(tabla)).arg(idVersion))
     {
-        if (!con.dialecto().esPostgres())
-            return;
-        // "PELN" in the high half, the table's place among the formats and the version below.
-        qint64 formato = 99;
-        const auto& f = FormatosImportacion();
-        for (std::size_t i = 0; i < f.size(); ++i)
-            if (f[i].tabla.compare(tabla, Qt::CaseInsensitive) == 0)
-                formato = qint64(i);
-        // Scoped by schema: two model databases kept as schemas of one database do not block each other.
-        m_clave = Consulta::Valor(con,
-            QStringLiteral("SELECT hashtextextended(current_schema() || ':PELN:' || :f || ':' || :v, 0)"),
-            {{QStringLiteral(":f"), QString::number(formato)}, {QStringLiteral(":v"), QString::number(idVersion)}})
-                      .toLongLong();
-        if (!Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_lock(:k)"), {{QStringLiteral(":k"), m_clave}})
-                 .toBool())
+        if (m_bloqueo.ocupado())
             throw ErrorUsuario(QStringLiteral("Otro usuario está importando %1 en la versión %2. Intente de nuevo "
                                               "cuando termine.")
                                    .arg(tabla.toUpper())
                                    .arg(idVersion));
-        m_tomado = true;
     }
-    ~BloqueoCargue()
-    {
-        if (!m_tomado)
-            return;
-        try {
-            Consulta::Valor(m_con, QStringLiteral("SELECT pg_advisory_unlock(:k)"), {{QStringLiteral(":k"), m_clave}});
-        } catch (const ErrorUsuario&) {
-            // The server frees it with the session.
-        }
-    }
-    BloqueoCargue(const BloqueoCargue&) = delete;
-    BloqueoCargue& operator=(const BloqueoCargue&) = delete;
 
 private:
-    Conexion& m_con;
-    qint64 m_clave = 0;
-    bool m_tomado = false;
+    // The table's place among the formats, 99 for none.
+    static qint64 lugarFormato(const QString& tabla)
+    {
+        const auto& f = FormatosImportacion();
+        for (std::size_t i = 0; i < f.size(); ++i)
+            if (f[i].tabla.compare(tabla, Qt::CaseInsensitive) == 0)
+                return qint64(i);
+        return 99;
+    }
+
+    BloqueoSesion m_bloqueo;
 };
 
 } // namespace

@@ -3,12 +3,13 @@
 // discard deletes them again. Keeping the table's indexes row by row costs several
 // times the change itself, so when the change outweighs the rest of the table the
 // indexes are dropped and built again at the end, inside the caller's transaction
-// (a failure rolls the drop back with the rows). On SQLite the page cache is also
-// enlarged while the change runs.
+// (a failure rolls the drop back with the rows). The session's page cache is also
+// enlarged while the change runs (MemoriaCargaMasiva).
+
+#include "data/CargaMasiva.h"
 
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 namespace peln {
 
@@ -16,24 +17,14 @@ class Conexion;
 
 namespace importar {
 
-// A page cache large enough for the table's indexes while a bulk change runs
-// (SQLite; nothing elsewhere). The previous setting comes back at the end.
-class CacheCargue {
-public:
-    explicit CacheCargue(Conexion& con);
-    ~CacheCargue();
-    CacheCargue(const CacheCargue&) = delete;
-    CacheCargue& operator=(const CacheCargue&) = delete;
-
-private:
-    Conexion& m_con;
-    QVariant m_anterior, m_hilos;
-};
+// A page cache large enough for the table's indexes while a bulk change runs.
+using CacheCargue = MemoriaCargaMasiva;
 
 // The table's own indexes ("ix_" ones, as the schema names them), dropped on
 // Diferir and created again on Reconstruir (or not at all when never deferred).
-// SQLite only: on PostgreSQL a staging table is shared by every user's loads and
-// keeps its indexes (Diferir does nothing).
+// Only where rebuilding indexes pays off (Dialecto::ReconstruirIndicesCompensa);
+// elsewhere a staging table shared by every user's loads keeps its indexes (Diferir
+// does nothing).
 class IndicesDiferidos {
 public:
     IndicesDiferidos(Conexion& con, const QString& tabla);
@@ -53,7 +44,7 @@ public:
 private:
     Conexion& m_con;
     QString m_tabla;
-    QStringList m_nombres, m_definiciones;
+    QStringList m_definiciones;
     bool m_diferidos = false;
 };
 

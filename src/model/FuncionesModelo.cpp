@@ -275,14 +275,13 @@ bool TDatos::precioEnLista(const QString& idItem, int moneda, const QString* idL
     if (!m_listaPrecios) {
         auto lista = std::make_shared<ListaPrecios>();
         lista->transaccion = m_con.NumeroTransaccion();
-        const bool pg = m_con.dialecto().esPostgres();
+        // Where the engine may send doubles inexactly, it says whether this session gets them exactly.
+        const QString exactos = m_con.dialecto().ExpresionDoblesExactos();
         const FilasMemoria f = CargarFilas(
             QStringLiteral("SELECT idItem, idLocalidad, CASE WHEN idMoneda = 1 THEN 1 WHEN idMoneda = 2 THEN 2 ELSE 0 "
                            "END, Escala, Precio, DENSE_RANK() OVER (ORDER BY idItem), "
                            "DENSE_RANK() OVER (ORDER BY idLocalidad)%1 FROM ListaPrecDet WHERE idVersion = 1")
-                .arg(pg ? QStringLiteral(", current_setting('server_version_num')::int >= 120000 AND "
-                                         "current_setting('extra_float_digits')::int >= 1")
-                        : QString()));
+                .arg(exactos.isEmpty() ? QString() : QStringLiteral(", ") + exactos));
         lista->filas.reserve(static_cast<std::size_t>(f.Cantidad()));
         for (const auto& r : f) {
             ListaPrecios::Fila fila{};
@@ -301,7 +300,7 @@ bool TDatos::precioEnLista(const QString& idItem, int moneda, const QString* idL
             default:
                 lista->exacta = false;
             }
-            if (pg && !r[7].toBool())
+            if (!exactos.isEmpty() && !r[7].toBool())
                 lista->exacta = false;
             fila.precio = r[4];
             lista->items.insert(r[0].toString(), fila.item);
