@@ -116,6 +116,20 @@ QString Dialecto::BarreraOptimizador() const
     return esPostgres() ? QStringLiteral(" OFFSET 0") : QStringLiteral(" LIMIT -1 OFFSET 0");
 }
 
+QString Dialecto::EsquemaTemporal() const
+{
+    return esPostgres() ? QStringLiteral("pg_temp.") : QStringLiteral("temp.");
+}
+
+QString Dialecto::IgualesONulos(const QString& a, const QString& b, const QString& vacio) const
+{
+    if (!esPostgres())
+        return QStringLiteral("%1 IS %2").arg(a, b);
+    return QStringLiteral("COALESCE(%1, %3) = COALESCE(%2, %3) AND (CASE WHEN %1 IS NULL THEN 1 ELSE 0 END)"
+                          " = (CASE WHEN %2 IS NULL THEN 1 ELSE 0 END)")
+        .arg(a, b, vacio);
+}
+
 QString Dialecto::ExpresionDoblesExactos() const
 {
     if (!esPostgres())

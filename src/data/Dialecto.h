@@ -74,6 +74,14 @@ public:
     // stored; empty where they always do (SQLite). PostgreSQL sends them exactly from version 12
     // on, unless the session asks for fewer digits.
     QString ExpresionDoblesExactos() const;
+    // The schema of the session's temporary tables, with its dot: naming it keeps a permanent
+    // table of the same name out of reach.
+    QString EsquemaTemporal() const;
+    // `a` and `b` (column expressions from fixed text) hold the same value, an empty one matching an
+    // empty one, written so that a join on it still uses the key: SQLite indexes an IS term as it
+    // does an equality; PostgreSQL hashes COALESCE terms, with `vacio` (a literal of the column's
+    // type) standing in for an empty value and a second term keeping that apart from a real one.
+    QString IgualesONulos(const QString& a, const QString& b, const QString& vacio) const;
     // Statements that prepare a new PostgreSQL database (the case-blind collation, the rounding function).
     QStringList Preparacion() const;
     // PostgreSQL's case-blind collation of codes and names, created by Preparacion.

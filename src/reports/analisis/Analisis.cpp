@@ -17,12 +17,9 @@ QString NombreArchivoAnalisis(int idProyecto)
 
 namespace {
 
-// Temporary tables live in their own schema on both engines; naming it keeps a
-// permanent table of the same name out of reach of the drop.
 QString Temporal(const Conexion& con, const char* tabla)
 {
-    return (con.motor() == Motor::PostgreSQL ? QStringLiteral("pg_temp.") : QStringLiteral("temp."))
-        + QString::fromLatin1(tabla);
+    return con.dialecto().EsquemaTemporal() + QString::fromLatin1(tabla);
 }
 
 void Ejecutar(Conexion& con, const QString& sql, const std::vector<std::pair<QString, QVariant>>& v = {})
@@ -44,35 +41,23 @@ void Crear(
     Ejecutar(con, QStringLiteral("INSERT INTO %1 %2").arg(nombre, select), valores);
 }
 
-// `a` and `b` (fixed column names) hold the same value, an empty one matching an empty one: the
-// billing and management lines have no central. Written so each engine still joins by the key:
-// SQLite indexes an IS term as it does an equality; PostgreSQL hashes the COALESCE terms, the
-// second term keeping an empty key apart from the stand-in value `vacio`.
-QString IgualONulos(Motor motor, const QString& a, const QString& b, const char* vacio)
-{
-    if (motor != Motor::PostgreSQL)
-        return QStringLiteral("%1 IS %2").arg(a, b);
-    return QStringLiteral("COALESCE(%1, %3) = COALESCE(%2, %3) AND (CASE WHEN %1 IS NULL THEN 1 ELSE 0 END)"
-                          " = (CASE WHEN %2 IS NULL THEN 1 ELSE 0 END)")
-        .arg(a, b, QString::fromLatin1(vacio));
-}
-
 // The columns (fixed names, each with its stand-in for an empty key) of alias `i` matching those
 // of alias `t`.
-QString MismasColumnas(
-    Motor motor, const char* t, const char* i, std::initializer_list<std::pair<const char*, const char*>> columnas)
+QString MismasColumnas(const Dialecto& dialecto, const char* t, const char* i,
+    std::initializer_list<std::pair<const char*, const char*>> columnas)
 {
     QStringList terminos;
     for (const auto& [columna, vacio] : columnas) {
         const QString c = u'.' + QString::fromLatin1(columna);
-        terminos << IgualONulos(motor, QString::fromLatin1(i) + c, QString::fromLatin1(t) + c, vacio);
+        terminos << dialecto.IgualesONulos(
+            QString::fromLatin1(i) + c, QString::fromLatin1(t) + c, QString::fromLatin1(vacio));
     }
     return terminos.join(QStringLiteral(" AND "));
 }
 
-QString MismaLinea(Motor motor, const char* t, const char* i)
+QString MismaLinea(const Dialecto& dialecto, const char* t, const char* i)
 {
-    return MismasColumnas(motor, t, i,
+    return MismasColumnas(dialecto, t, i,
         {{"idCentral", "0"}, {"idComponente", "''"}, {"idSubcomponente", "''"}, {"idOrigen", "''"}, {"idItem", "''"}});
 }
 
@@ -108,7 +93,7 @@ void PrepararTablasAnalisis(Conexion& con, int idProyecto)
             "FROM t03 t LEFT JOIN InfoINSUMOS i ON i.idProyecto = t.idProyecto AND i.idEscenario = t.idEscenario"
             " AND %1\n"
             "WHERE t.idProyecto = :IdProyecto")
-            .arg(MismaLinea(con.motor(), "t", "i")),
+            .arg(MismaLinea(con.dialecto(), "t", "i")),
         p);
 }
 
@@ -165,7 +150,7 @@ std::vector<FilaAnalisis> LeerFilas(Conexion& con, int idProyecto, int idEscenar
         "ORDER BY i.idComponente, i.idSubcomponente, CASE WHEN i.NombreLinea IS NULL THEN 0 ELSE 1 END,"
         " i.NombreLinea, i.idItem, i.idVersion")
               .arg(MismasColumnas(
-                  con.motor(), "l", "i", {{"idComponente", "''"}, {"idSubcomponente", "''"}, {"idItem", "''"}})));
+                  con.dialecto(), "l", "i", {{"idComponente", "''"}, {"idSubcomponente", "''"}, {"idItem", "''"}})));
     q.Bind(QStringLiteral("IdProyecto"), idProyecto);
     q.Bind(QStringLiteral("IdEscenario"), idEscenario);
     q.Open();
