@@ -769,11 +769,14 @@ struct LectorFilasXlsx::Datos {
             }
             if (ok || !largo.isEmpty())
                 c.numero = Real(v, &ok);
-            if (!ok || !std::isfinite(c.numero))
-                Fallar(QStringLiteral("la celda %1%2 no tiene un número válido")
-                           .arg(NombreColumnaXlsx(col))
-                           .arg(numeroEscaneado),
-                    filaEnLectura());
+            if (!ok || !std::isfinite(c.numero)) {
+                // A number cell holding something else is kept as the text it holds: the viewer
+                // shows it, and the import refuses it wherever a number is due, with its row.
+                c.numero = 0;
+                c.tipo = TipoCelda::Texto;
+                c.texto = valorCelda;
+                break;
+            }
             c.tipo = fechaCelda ? TipoCelda::Fecha : TipoCelda::Numero;
             if (fechaCelda)
                 c.numero += desfase;
