@@ -2,6 +2,7 @@
 
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/ConteoClaves.h"
 #include "data/Transaccion.h"
 
 #include <QSet>
@@ -131,25 +132,17 @@ QString ClaveRepetida(Conexion& con)
     };
     for (const Tabla& t : tablas) {
         // The names come from the fixed list above.
-        std::map<QString, std::pair<QString, int>> veces;
+        ConteoClaves veces;
         for (const Fila& f : Leer(con,
                  QStringLiteral("SELECT %1 FROM %2 ORDER BY %1")
-                     .arg(QLatin1String(t.columnas), QLatin1String(t.nombre)))) {
-            QStringList partes, texto;
-            for (const QVariant& v : f) {
-                partes << Clave(v);
-                texto << v.toString().trimmed();
-            }
-            auto& x = veces[Unir(partes)];
-            if (++x.second == 1)
-                x.first = texto.join(QStringLiteral(" / "));
-        }
-        for (const auto& [clave, x] : veces)
-            if (x.second > 1)
-                return QStringLiteral("%1 está %2 veces en la tabla %3: su costo se distribuiría más de una vez. "
-                                      "Deje una sola fila de esa clave.")
-                    .arg(QString::fromUtf8(t.que).arg(x.first), QString::number(x.second),
-                        QString::fromLatin1(t.nombre));
+                     .arg(QLatin1String(t.columnas), QLatin1String(t.nombre))))
+            veces.Contar(f);
+        const auto repetidas = veces.Repetidas();
+        if (!repetidas.empty())
+            return QStringLiteral("%1 está %2 veces en la tabla %3: su costo se distribuiría más de una vez. "
+                                  "Deje una sola fila de esa clave.")
+                .arg(QString::fromUtf8(t.que).arg(repetidas.front().first), QString::number(repetidas.front().second),
+                    QString::fromLatin1(t.nombre));
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "../Conexion.h"
 #include "../Consulta.h"
+#include "../ConteoClaves.h"
 #include "../Error.h"
 #include "../Transaccion.h"
 
@@ -234,17 +235,13 @@ void unirFilasRepetidas(Conexion& con, const std::vector<Unica>& unicas, const Q
                   .arg(citadas.join(QStringLiteral(", ")), Identificador(nombre), orden.join(QStringLiteral(", "))));
         q.Open();
         std::vector<std::vector<QVariant>> quedan;
-        std::map<QString, std::pair<QString, int>> veces; // by key: its text, its rows
+        ConteoClaves veces;
         while (q.Next()) {
-            QStringList partes, texto;
-            for (int i = 0; i < u.clave.size(); ++i) {
-                partes << q.Value(i).toString().trimmed().toCaseFolded();
-                texto << q.Value(i).toString().trimmed();
-            }
-            auto& v = veces[partes.join(QChar(0x1f))];
-            if (++v.second > 1)
+            std::vector<QVariant> clave;
+            for (int i = 0; i < u.clave.size(); ++i)
+                clave.push_back(q.Value(i));
+            if (veces.Contar(clave) > 1)
                 continue;
-            v.first = texto.join(QStringLiteral(" / "));
             std::vector<QVariant> fila;
             for (int i = 0; i < cols.size(); ++i)
                 fila.push_back(q.Value(i));
@@ -252,11 +249,10 @@ void unirFilasRepetidas(Conexion& con, const std::vector<Unica>& unicas, const Q
         }
         q.Close();
         QStringList repetidas;
-        for (const auto& [clave, v] : veces)
-            if (v.second > 1)
-                repetidas << QStringLiteral("- %1, %2 %3: %4 filas, queda una")
-                                 .arg(nombre, QString::fromUtf8(u.que), v.first)
-                                 .arg(v.second);
+        for (const auto& [texto, filas] : veces.Repetidas())
+            repetidas << QStringLiteral("- %1, %2 %3: %4 filas, queda una")
+                             .arg(nombre, QString::fromUtf8(u.que), texto)
+                             .arg(filas);
         if (!repetidas.isEmpty()) {
             Consulta::Ejecutar(con, QStringLiteral("DELETE FROM %1").arg(Identificador(nombre)));
             Consulta::InsertarFilas(con, nombre, cols, quedan);
