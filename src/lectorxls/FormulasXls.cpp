@@ -273,6 +273,9 @@ template <class Cada> void Recorrer(const Bytes& libro, Cada&& cada)
     }
 }
 
+// Below, with the other record readers.
+std::string TextoCorto(const unsigned char* d, std::size_t largo);
+
 } // namespace
 
 bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::string& error)
@@ -326,12 +329,8 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
             if (pendiente && largo >= 2) {
                 const std::size_t n = U16(d);
                 std::string t;
-                if (biff8 && largo >= 3) {
-                    const bool ancho = d[2] & 1;
-                    const unsigned char* s = d + 3;
-                    const std::size_t caben = (largo - 3) / (ancho ? 2 : 1);
-                    for (std::size_t i = 0; i < std::min(n, caben); ++i)
-                        Utf8(t, ancho ? U16(s + 2 * i) : s[i]);
+                if (biff8) {
+                    t = TextoCorto(d, largo);
                 } else {
                     for (std::size_t i = 0; i < std::min(n, largo - 2); ++i)
                         Utf8(t, d[2 + i]);

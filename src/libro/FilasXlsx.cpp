@@ -235,14 +235,6 @@ struct CerrarZip {
 
 } // namespace
 
-QString NombreColumnaXlsx(int c)
-{
-    QString r;
-    for (++c; c > 0; c = (c - 1) / 26)
-        r.prepend(QChar(u'A' + (c - 1) % 26));
-    return r;
-}
-
 struct LectorFilasXlsx::Datos {
     TopesXlsx topes;
     std::unique_ptr<zip_t, CerrarZip> zip;
@@ -263,7 +255,7 @@ struct LectorFilasXlsx::Datos {
     double desfase = 0; // 1462 days in the 1904 date system
 
     std::vector<Formato> formatos;
-    std::vector<std::uint8_t> fecha; // by xf: 0 no date, 1 a date by its code, 2 a built-in date
+    std::vector<bool> fecha; // by xf: a date format, built-in or by its code
 
     QByteArray textos; // the shared strings kept, as UTF-8, one after another
     std::vector<qsizetype> inicios{0}; // where each starts in `textos`, and where the last ends
@@ -474,7 +466,7 @@ struct LectorFilasXlsx::Datos {
                         f.tamFuente = fu.tam;
                 }
                 formatos.push_back(f);
-                fecha.push_back(!propio && FormatoIncorporadoDeFecha(idNum) ? 2 : f.esFecha() ? 1 : 0);
+                fecha.push_back((!propio && FormatoIncorporadoDeFecha(idNum)) || f.esFecha());
             } else if (enXfs && n == u"alignment" && !formatos.empty()) {
                 Formato& f = formatos.back();
                 const QStringView h = a.value(QLatin1String("horizontal"));
@@ -682,7 +674,7 @@ struct LectorFilasXlsx::Datos {
         resultadoTexto = t == "str";
         const int xf = Entero(x.atributo("s"), 0);
         xfCelda = xf >= 0 && xf < int(formatos.size()) ? std::uint32_t(xf) : 0;
-        fechaCelda = xf >= 0 && xf < int(fecha.size()) && fecha[std::size_t(xf)] != 0;
+        fechaCelda = xf >= 0 && xf < int(fecha.size()) && fecha[std::size_t(xf)];
         valorCelda.clear();
         formulaCelda = conValor = false;
         fonetica = 0;
@@ -708,7 +700,7 @@ struct LectorFilasXlsx::Datos {
         const bool sinResultado = !conValor || (valorCelda.isEmpty() && !resultadoTexto);
         if (formulaCelda && sinResultado && enCurso.rechazo.isEmpty())
             enCurso.rechazo = QStringLiteral("la celda %1%2 tiene una fórmula sin resultado guardado")
-                                  .arg(NombreColumnaXlsx(col))
+                                  .arg(LetrasColumna(col))
                                   .arg(numeroEscaneado);
         Celda c;
         c.formato = xfCelda;
@@ -720,7 +712,7 @@ struct LectorFilasXlsx::Datos {
             const qsizetype i = valorCelda.trimmed().toLongLong(&ok);
             if (!ok || i < 0 || i + 1 >= qsizetype(inicios.size()))
                 Fallar(QStringLiteral("la celda %1%2 nombra un texto que no existe (texto compartido %3)")
-                           .arg(NombreColumnaXlsx(col))
+                           .arg(LetrasColumna(col))
                            .arg(numeroEscaneado)
                            .arg(valorCelda.trimmed()),
                     filaEnLectura());
@@ -737,9 +729,18 @@ struct LectorFilasXlsx::Datos {
         case TipoXml::Logico:
             if (!conValor || valorCelda.isEmpty())
                 break;
-            c.tipo = TipoCelda::Logico;
-            c.numero = valorCelda.trimmed() == u"1" || valorCelda.trimmed() == u"true" ? 1 : 0;
-            break;
+            {
+                const QString v = valorCelda.trimmed();
+                if (v == u"1" || v == u"true" || v == u"0" || v == u"false") {
+                    c.tipo = TipoCelda::Logico;
+                    c.numero = v == u"1" || v == u"true" ? 1 : 0;
+                } else {
+                    // Not a truth value: kept as its text, as a number cell that holds no number.
+                    c.tipo = TipoCelda::Texto;
+                    c.texto = valorCelda;
+                }
+                break;
+            }
         case TipoXml::Texto:
             if (!conValor)
                 break;

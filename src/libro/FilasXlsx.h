@@ -94,7 +94,4 @@ private:
     std::unique_ptr<Datos> d;
 };
 
-// 0 -> "A", 27 -> "AB".
-QString NombreColumnaXlsx(int c);
-
 } // namespace peln

@@ -388,4 +388,12 @@ QString TextoCelda(const Celda& c, const Formato& f)
     return {};
 }
 
+QString LetrasColumna(int col)
+{
+    QString n;
+    for (++col; col > 0; col = (col - 1) / 26)
+        n.prepend(QChar(u'A' + (col - 1) % 26));
+    return n;
+}
+
 } // namespace peln

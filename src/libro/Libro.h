@@ -55,6 +55,9 @@ QString CodigoFechaSerial(double serial);
 // A serial date (1900 system) shown with that code; empty when not finite, the number when
 // it is no date.
 QString TextoFechaSerial(double serial);
+
+// A column's letters: 0 -> "A", 27 -> "AB".
+QString LetrasColumna(int col);
 // A number as the General format shows it: up to 15 significant digits, `decimal` between
 // the units and the decimals.
 QString TextoNumeroGeneral(double v, QChar decimal);

@@ -23,19 +23,20 @@ TEST(VisorEImportacion, CadaCeldaSeVeComoLaImportacionLaToma)
     const QString ruta = dir.filePath(QStringLiteral("casos.xlsx"));
     // Column by column: built-in date formats 14, 15, 16, 17, 22 and 30, the program's own
     // d/mmm/yyyy, a number, a shared and an inline string, an empty cell, a text, and a number
-    // cell that holds no number (kept as its text in both).
+    // cell and a truth cell that hold neither (kept as their text in both).
     QByteArray cabecera = R"(<row r="1">)";
     const char* nombres[] = {"F14", "F15", "F16", "F17", "F22", "F30", "PROPIA", "NUMERO", "COMPARTIDO", "ENLINEA",
-        "VACIA", "ULTIMA", "MALO"};
+        "VACIA", "ULTIMA", "MALO", "LOGICO"};
     for (const char* n : nombres)
         cabecera += QByteArray(R"(<c t="inlineStr"><is><t>)") + n + "</t></is></c>";
     cabecera += "</row>";
-    const QByteArray datos = R"(<row r="2"><c r="A2" s="1"><v>45000</v></c><c r="B2" s="2"><v>45000</v></c>)"
-                             R"(<c r="C2" s="3"><v>45000</v></c><c r="D2" s="4"><v>45000</v></c>)"
-                             R"(<c r="E2" s="5"><v>45000.5</v></c><c r="F2" s="6"><v>45000</v></c>)"
-                             R"(<c r="G2" s="7"><v>45000</v></c><c r="H2"><v>1234.5</v></c>)"
-                             R"(<c r="I2" t="s"><v>1</v></c><c r="J2" t="inlineStr"><is><t>Cusco</t></is></c>)"
-                             R"(<c r="L2" t="s"><v>0</v></c><c r="M2"><v>1,5e400</v></c></row>)";
+    const QByteArray datos
+        = R"(<row r="2"><c r="A2" s="1"><v>45000</v></c><c r="B2" s="2"><v>45000</v></c>)"
+          R"(<c r="C2" s="3"><v>45000</v></c><c r="D2" s="4"><v>45000</v></c>)"
+          R"(<c r="E2" s="5"><v>45000.5</v></c><c r="F2" s="6"><v>45000</v></c>)"
+          R"(<c r="G2" s="7"><v>45000</v></c><c r="H2"><v>1234.5</v></c>)"
+          R"(<c r="I2" t="s"><v>1</v></c><c r="J2" t="inlineStr"><is><t>Cusco</t></is></c>)"
+          R"(<c r="L2" t="s"><v>0</v></c><c r="M2"><v>1,5e400</v></c><c r="N2" t="b"><v>si</v></c></row>)";
     auto partes = prueba::LibroDeUnaHoja(prueba::Hoja(cabecera + datos));
     partes["xl/_rels/workbook.xml.rels"]
         = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>)"
@@ -53,7 +54,7 @@ TEST(VisorEImportacion, CadaCeldaSeVeComoLaImportacionLaToma)
     const QString dia = QStringLiteral("15/%1/2023").arg(marzo);
     const QStringList esperado = {dia, dia, dia, dia, dia + QStringLiteral(" 12:00:00"), dia, dia,
         QStringLiteral("1234,5"), QStringLiteral("Lima"), QStringLiteral("Cusco"), QString(), QStringLiteral("fin"),
-        QStringLiteral("1,5e400")};
+        QStringLiteral("1,5e400"), QStringLiteral("si")};
 
     TfrmXlsViewer visor;
     visor.AbrirArchivoXls(ruta);

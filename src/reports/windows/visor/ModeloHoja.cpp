@@ -6,14 +6,6 @@
 
 namespace peln {
 
-QString LetrasColumna(int col)
-{
-    QString n;
-    for (++col; col > 0; col = (col - 1) / 26)
-        n.prepend(QChar(u'A' + (col - 1) % 26));
-    return n;
-}
-
 void ModeloHoja::Mostrar(Libro* libro, int hoja)
 {
     beginResetModel();

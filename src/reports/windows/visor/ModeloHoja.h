@@ -43,7 +43,4 @@ private:
     bool m_completa = false;
 };
 
-// "A", "B", ..., "Z", "AA": the column's letters.
-QString LetrasColumna(int col);
-
 } // namespace peln
