@@ -137,9 +137,7 @@ void DataSet::exigirClaveUnica()
     Consulta q(m_con);
     const QString donde = condicionClave(q, m_buffer);
     q.Add(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(Identificador(m_tabla), donde));
-    q.Open();
-    const int filas = q.Next() ? q.Value(0).toInt() : 0;
-    q.Close();
+    const int filas = q.Escalar().toInt();
     if (filas > (propia ? 1 : 0))
         throw ErrorUsuario(QStringLiteral("Ya existe un registro con la clave %1 en la tabla %2. No se grabó.")
                                .arg(mostrados.join(QStringLiteral(" - ")), m_tabla));

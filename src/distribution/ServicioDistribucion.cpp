@@ -347,9 +347,8 @@ void ServicioDistribucion::SolicitarDetencion()
 
 QString ServicioDistribucion::TextoFinal(const ResultadoDistribucion& r)
 {
-    const double distribuido = r.calculo.resumen.size() >= 12 ? r.calculo.resumen[11].Anualidad : 0.0;
     return QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; sin asignar: %3.\n")
-               .arg(Monto(r.costoEscenario), Monto(distribuido), Monto(r.noAsignado))
+               .arg(Monto(r.costoEscenario), Monto(r.distribuido), Monto(r.noAsignado))
         + TextoModoFinal(r)
         + QStringLiteral("Distribución de costos terminada con %1 advertencia(s).").arg(r.avisos.size());
 }

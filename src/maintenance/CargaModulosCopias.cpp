@@ -302,8 +302,8 @@ std::vector<QVariant> CopiasCarga::centralesEnOrden(const FuenteBucles& f)
         = QStringLiteral("FROM %1 s WHERE s.IdVersion = :v AND s.IdOperador = :o AND s.IdLocalidad = :l").arg(f.tabla);
     q.Add(QStringLiteral("WITH RECURSIVE c(id) AS (SELECT MIN(s.IdCentral) %1 UNION ALL SELECT (SELECT "
                          "MIN(s.IdCentral) %1 AND s.IdCentral > c.id) FROM c WHERE c.id IS NOT NULL) "
-                         "SELECT id FROM c WHERE id IS NOT NULL ORDER BY (SELECT s.CodCentral %1 AND "
-                         "s.IdCentral = c.id AND s.CodCentral IS NOT NULL LIMIT 1), id")
+                         "SELECT id FROM c WHERE id IS NOT NULL ORDER BY (SELECT MIN(s.CodCentral) %1 AND "
+                         "s.IdCentral = c.id), id")
               .arg(deLaVersion));
     vincularFiltro();
     q.Open();

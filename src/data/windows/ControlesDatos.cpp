@@ -20,13 +20,6 @@ namespace peln {
 
 namespace {
 
-// A number as its field shows it: money with the setting's money decimals (more when it
-// has them), never in exponent form.
-QString textoNumero(const QVariant& v, const DefinicionCampo* d)
-{
-    return TextoParaEditar(v.toDouble(), d && d->tipo == Tipo::Moneda ? Regional::Actual().decimalesMoneda : 0);
-}
-
 // How a stored value reads in an edit or a label.
 QString textoPara(const QVariant& v, const DefinicionCampo* d)
 {
@@ -35,7 +28,7 @@ QString textoPara(const QVariant& v, const DefinicionCampo* d)
     switch (d->tipo) {
     case Tipo::Real:
     case Tipo::Moneda:
-        return textoNumero(v, d);
+        return TextoParaEditar(v, d);
     case Tipo::Fecha:
         return TextoFecha(valores::ComoFecha(v));
     case Tipo::FechaHora:
@@ -152,7 +145,7 @@ QVariant EditNumerico::Numero() const
 
 QString EditNumerico::TextoDe(const QVariant& valor) const
 {
-    return valor.isNull() ? QString() : textoNumero(valor, Definicion());
+    return valor.isNull() ? QString() : TextoParaEditar(valor, Definicion());
 }
 
 QVariant EditNumerico::ValorDe(const QString& texto) const

@@ -70,9 +70,8 @@ public:
         const QVariant v = index.data(Qt::EditRole);
         QString t;
         if (!v.isNull() && !(v.typeId() == QMetaType::QString && v.toString().isEmpty()))
-            t = d->tipo == Tipo::Real || d->tipo == Tipo::Moneda
-                ? TextoParaEditar(v.toDouble(), d->tipo == Tipo::Moneda ? Regional::Actual().decimalesMoneda : 0)
-                : QString::number(v.toLongLong());
+            t = d->tipo == Tipo::Real || d->tipo == Tipo::Moneda ? TextoParaEditar(v, d)
+                                                                 : QString::number(v.toLongLong());
         e->setText(t);
     }
 

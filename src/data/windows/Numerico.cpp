@@ -1,5 +1,6 @@
 #include "Numerico.h"
 
+#include "data/Campo.h"
 #include "data/Error.h"
 #include "data/Regional.h"
 #include "data/TextoNumero.h"
@@ -35,6 +36,12 @@ QString TextoParaEditar(double valor, int minimoDecimales)
     if (tiene < minimoDecimales)
         t += QString(minimoDecimales - tiene, u'0');
     return t;
+}
+
+QString TextoParaEditar(const QVariant& valor, const DefinicionCampo* campo)
+{
+    return TextoParaEditar(
+        valor.toDouble(), campo && campo->tipo == Tipo::Moneda ? Regional::Actual().decimalesMoneda : 0);
 }
 
 bool EsNumero(const QString& S)

@@ -4,8 +4,11 @@
 // written back reads again the same on any machine.
 
 #include <QString>
+#include <QVariant>
 
 namespace peln {
+
+struct DefinicionCampo;
 
 // The decimal separator of the regional setting in force.
 QChar SeparadorDecimal();
@@ -21,6 +24,8 @@ QString NumeroATexto(double valor);
 // significant digits, at least `minimoDecimales` decimals ("1000000000000000",
 // "0,00001", "12,50" with 2).
 QString TextoParaEditar(double valor, int minimoDecimales = 0);
+// The same for a field's value: money with the setting's money decimals (more when it has them).
+QString TextoParaEditar(const QVariant& valor, const DefinicionCampo* campo);
 
 // False for an empty text; true when the text reads as a number.
 bool EsNumero(const QString& S);

@@ -337,10 +337,8 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
         if (PageControl1->currentWidget() != tsResumen || m_calculando)
             return;
         try {
-            for (DataSet* ds : {qryResumenDistr, qryResumenDistrRedAb}) {
-                ds->Close();
-                ds->Open();
-            }
+            for (DataSet* ds : {qryResumenDistr, qryResumenDistrRedAb})
+                ds->Releer();
             mostrarMarkup();
         } catch (const ErrorUsuario& e) {
             MostrarError(e.mensaje());

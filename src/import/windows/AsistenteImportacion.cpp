@@ -230,12 +230,13 @@ OpcionesLectura AsistenteImportacion::Opciones() const
 bool AsistenteImportacion::LeerVistaPrevia()
 {
     int filas = 0;
+    importar::Mapeo mapeo;
     try {
         const OpcionesLectura opciones = Opciones();
         auto fuente = AbrirFuente(edArchivo->text(), opciones);
         m_columnasArchivo = fuente->columnas();
         m_repetidas = ColumnasRepetidas(m_contexto.tabla, fuente->repetidas());
-        const importar::Mapeo mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo, fuente->repetidas());
+        mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo, fuente->repetidas());
         // Each mapped file column, and whether the table's column is a number.
         const Tabla* tabla = Esquema::Buscar(m_contexto.tabla);
         std::vector<qsizetype> origen;
@@ -309,19 +310,10 @@ bool AsistenteImportacion::LeerVistaPrevia()
                          .arg(QDir::toNativeSeparators(edArchivo->text())));
         return false;
     }
-    importar::Mapeo mapeo = MapeoAutomatico(m_contexto.tabla, m_columnasArchivo, RepetidasArchivo());
     FijarMapeo(mapeo);
     lbRepetidas->setText(AvisoRepetidas());
     lbRepetidas->setVisible(!m_repetidas.empty());
     return true;
-}
-
-std::vector<QStringList> AsistenteImportacion::RepetidasArchivo() const
-{
-    std::vector<QStringList> r;
-    for (const ColumnaRepetida& c : m_repetidas)
-        r.push_back(c.archivo);
-    return r;
 }
 
 QString AsistenteImportacion::AvisoRepetidas() const

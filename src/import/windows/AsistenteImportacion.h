@@ -89,7 +89,6 @@ private:
     void leerHojas();
     // The new log file, open, and its path (empty with none).
     std::unique_ptr<QFile> CrearRegistro(QString& ruta) const;
-    std::vector<QStringList> RepetidasArchivo() const;
     QString AvisoRepetidas() const;
 
     Conexion& m_con;

@@ -181,13 +181,6 @@ void VentanaMaestra::Protocolizar(const QString& entidad, bool claveAutomatica, 
     ConectarBoton(bbSave, 'S', Qt::ControlModifier);
     ConectarBoton(bbCancel, teclas::Esc, Qt::NoModifier);
     ConectarBoton(bbDelete, teclas::Suprimir, Qt::ControlModifier);
-    // A record numbered when saved: the search field names it once it has its number.
-    if (DataSet* ds = Fuente() ? Fuente()->dataSet() : nullptr; ds && !ds->Numeracion().isEmpty())
-        connect(ds, &DataSet::filaCambiada, this, [this, ds](int fila) {
-            const int i = ds->IndiceCampo(ds->Numeracion());
-            if (i >= 0 && fila == ds->RecNo() && !ds->Editing() && DBNavigator->dataSource())
-                dbeId->setText(valores::ComoTexto(ds->Valor(i)));
-        });
     // A key chosen in the search dialog is looked up as Enter does.
     connect(dbeId, &BusquedaDialogoDatos::elegido, this, [this] { Tecla(dbeId, teclas::Enter, Qt::NoModifier); });
 }
