@@ -5,6 +5,7 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
+#include "libro/ArchivoLibro.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -32,11 +33,8 @@ public:
     {
         if (!m_file.open(QIODevice::ReadOnly))
             FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
-        // A spreadsheet's "Unicode text" is UTF-16 and says so with its mark, whatever
-        // encoding was chosen.
-        const QByteArray marca = m_file.peek(2);
-        if (marca == QByteArray("\xFF\xFE", 2) || marca == QByteArray("\xFE\xFF", 2)) {
-            m_decoder = QStringDecoder(marca[0] == '\xFF' ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        if (const auto marca = CodificacionPorMarca(m_file)) {
+            m_decoder = QStringDecoder(*marca);
             m_utf8 = true;
             m_utf16 = true;
         }

@@ -7,10 +7,13 @@
 #include "Libro.h"
 #include "data/Regional.h" // SeparadorLista, of the program's regional setting
 
+#include <QIODevice>
 #include <QString>
+#include <QStringConverter>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace peln {
 
@@ -53,6 +56,10 @@ Libro LeerXlsx(const QString& archivo);
 Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites);
 Libro LeerXls(const QString& archivo);
 Libro LeerTexto(const QString& archivo, QChar separador, const LimitesLectura& limites = LimitesLectura());
+
+// A spreadsheet's "Unicode text" is UTF-16 and says so with its mark: the encoding the mark at
+// the device's position names, whatever encoding was chosen; none without one. Reads nothing.
+std::optional<QStringConverter::Encoding> CodificacionPorMarca(QIODevice& d);
 void GuardarXlsx(const Libro& libro, const QString& archivo);
 void GuardarTexto(const Hoja& hoja, const Libro& libro, const QString& archivo, QChar separador);
 

@@ -69,6 +69,16 @@ bool NecesitaComillas(const QString& t, QChar sep)
 
 } // namespace
 
+std::optional<QStringConverter::Encoding> CodificacionPorMarca(QIODevice& d)
+{
+    const QByteArray marca = d.peek(2);
+    if (marca == QByteArray("\xFF\xFE", 2))
+        return QStringConverter::Utf16LE;
+    if (marca == QByteArray("\xFE\xFF", 2))
+        return QStringConverter::Utf16BE;
+    return std::nullopt;
+}
+
 Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites)
 {
     QFile f(archivo);
@@ -77,10 +87,11 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
     auto fallar = [&](const QString& motivo) {
         throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(archivo, motivo));
     };
-    const bool utf8 = EsUtf8(f);
+    const auto marca = CodificacionPorMarca(f);
+    const bool utf8 = marca || EsUtf8(f);
     if (f.error() != QFileDevice::NoError || !f.seek(0))
         throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo), f.errorString());
-    QStringDecoder decodificador(utf8 ? QStringDecoder::Utf8 : QStringDecoder::Latin1);
+    QStringDecoder decodificador(marca ? *marca : utf8 ? QStringDecoder::Utf8 : QStringDecoder::Latin1);
 
     Libro libro;
     // As the viewer's text import: a new workbook of three sheets, the text on the first.

@@ -5,8 +5,11 @@
 #include "RegionalPrograma.h"
 #include "data/Regional.h"
 #include "import/FuenteFilas.h"
+#include "libro/ArchivoLibro.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
+#include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -73,6 +76,35 @@ TEST(VisorEImportacion, CadaCeldaSeVeComoLaImportacionLaToma)
 
     EXPECT_EQ(enVisor, esperado);
     EXPECT_EQ(importada, esperado);
+}
+
+// A spreadsheet's "Unicode text" (UTF-16 with its mark, either byte order) reads the same in the
+// viewer and in the import, accents included.
+TEST(VisorEImportacion, ElTextoUnicodeSeLeeIgualEnAmbos)
+{
+    QTemporaryDir dir;
+    for (const auto codificacion : {QStringEncoder::Utf16LE, QStringEncoder::Utf16BE}) {
+        SCOPED_TRACE(int(codificacion));
+        const QString ruta = dir.filePath(QStringLiteral("unicode%1.txt").arg(int(codificacion)));
+        QStringEncoder a(codificacion, QStringEncoder::Flag::WriteBom);
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(a.encode(QStringLiteral("Nombre\tAño\r\nPeñalolén\tÑuñoa\r\n")));
+        f.close();
+
+        const Libro libro = LeerTexto(ruta, u'\t');
+        EXPECT_EQ(libro.hojas[0].celda(0, 1).texto, QStringLiteral("Año"));
+        EXPECT_EQ(libro.hojas[0].celda(1, 0).texto, QStringLiteral("Peñalolén"));
+
+        OpcionesLectura o;
+        o.tipo = TipoFuente::Texto;
+        o.separador = u'\t';
+        auto importacion = AbrirFuente(ruta, o);
+        EXPECT_EQ(importacion->columnas(), (QStringList{QStringLiteral("Nombre"), QStringLiteral("Año")}));
+        QStringList fila;
+        ASSERT_TRUE(importacion->Siguiente(fila));
+        EXPECT_EQ(fila, (QStringList{QStringLiteral("Peñalolén"), QStringLiteral("Ñuñoa")}));
+    }
 }
 
 } // namespace
