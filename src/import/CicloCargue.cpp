@@ -304,7 +304,7 @@ void CicloCargue::FinalizarCargue(const QString& nombre, const ContextoCargue& c
     const bool guardar = bool(Exportar);
     Consulta::Ejecutar(m_con, Dialecto::BorrarTablaSiExiste(aceptado));
     {
-        CacheCargue cache(m_con);
+        MemoriaCargaMasiva cache(m_con);
         Transaccion t(m_con);
         AsignarIdentificadores(m_con, contexto, avance);
         if (guardar) {
@@ -346,7 +346,7 @@ void CicloCargue::FinalizarCargue(const QString& nombre, const ContextoCargue& c
 
 void CicloCargue::DescartarCargue(const QString& tabla, int idVersion)
 {
-    CacheCargue cache(m_con);
+    MemoriaCargaMasiva cache(m_con);
     Transaccion t(m_con);
     const QString cargue = CargueEnCurso(tabla);
     // Deleting a large load row by row from the indexes costs more than building them again.

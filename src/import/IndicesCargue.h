@@ -17,9 +17,6 @@ class Conexion;
 
 namespace importar {
 
-// A page cache large enough for the table's indexes while a bulk change runs.
-using CacheCargue = MemoriaCargaMasiva;
-
 // The table's own indexes ("ix_" ones, as the schema names them), dropped on
 // Diferir and created again on Reconstruir (or not at all when never deferred).
 // Only where rebuilding indexes pays off (Dialecto::ReconstruirIndicesCompensa);

@@ -37,10 +37,6 @@ bool EsNumerica(Tipo t)
     return t == Tipo::Entero || t == Tipo::EnteroCorto || t == Tipo::Real || t == Tipo::Moneda;
 }
 
-// A value converted for its column: what Convertir() gives, without a QVariant, so
-// that the writer takes it straight from here. A text stays in the row's string.
-using Valor = ValorFila;
-
 // Whether the text holds a null character; `ascii` tells whether all of it is ASCII.
 bool TieneNulo(const QString& texto, bool& ascii)
 {
@@ -62,11 +58,11 @@ bool TieneNulo(const QString& texto, bool& ascii)
 // QString in `error` means the value converts. A number is read with the file's
 // decimal separator only: "1234.56" in a file of decimal commas, "1.234,56" or "mil"
 // is no number, and the row is refused rather than stored as 0.
-void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QString& error, Valor& v)
+void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QString& error, ValorFila& v)
 {
     if (!error.isEmpty())
         error.clear();
-    v.clase = Valor::Nulo;
+    v.clase = ValorFila::Nulo;
     if (texto.isEmpty())
         return;
     if (!EsNumerica(c.tipo)) {
@@ -109,7 +105,7 @@ void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QSt
             error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
             return;
         }
-        v.clase = Valor::Entero;
+        v.clase = ValorFila::Entero;
         v.entero = static_cast<int>(x);
         return;
     }
@@ -118,11 +114,11 @@ void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QSt
             error = QStringLiteral("Valor fuera de rango \"%1\" en la columna %2.").arg(texto.left(40), c.nombre);
             return;
         }
-        v.clase = Valor::Real;
+        v.clase = ValorFila::Real;
         v.real = Currency::FromDouble(x).toDouble();
         return;
     default:
-        v.clase = Valor::Real;
+        v.clase = ValorFila::Real;
         v.real = x;
         return;
     }
@@ -130,7 +126,7 @@ void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QSt
 
 QVariant Convertir(const QString& texto, const Columna& c, QChar separador, QString& error)
 {
-    Valor v;
+    ValorFila v;
     ConvertirValor(texto, c, separador, error, v);
     return v.variante();
 }
@@ -207,12 +203,13 @@ public:
     // The row after the normaliser: values by the mapping's columns, converted, and
     // the first value's reason when one does not convert. Reads nothing that changes
     // while the rows are posted, so the reading thread converts its rows itself.
-    void Convertir(const FilaImportada& fila, std::vector<Valor>& valores, QString& error, QString& errorColumna) const
+    void Convertir(
+        const FilaImportada& fila, std::vector<ValorFila>& valores, QString& error, QString& errorColumna) const
     {
         valores.resize(m_destinos.size() + 2);
-        valores[0].clase = Valor::Entero;
+        valores[0].clase = ValorFila::Entero;
         valores[0].entero = m_ctx.idVersion;
-        valores[1].clase = Valor::Entero;
+        valores[1].clase = ValorFila::Entero;
         valores[1].entero = 1;
         error.clear();
         // A coordinate too long goes in as it is, once: the row carries the normaliser's
@@ -221,7 +218,7 @@ public:
         for (std::size_t i = 0; i < m_destinos.size(); ++i) {
             const QString& texto = valorDe(fila, i);
             const Columna& c = m_destinos[i];
-            Valor& v = valores[i + 2];
+            ValorFila& v = valores[i + 2];
             const int codigoLargo = int(i) == m_coordX ? kCoordXLarga : int(i) == m_coordY ? kCoordYLarga : 0;
             bool ascii = false;
             if (codigoLargo != 0 && c.tam > 0 && texto.size() > c.tam && largo() == codigoLargo
@@ -235,7 +232,8 @@ public:
     }
 
     // The row with its values as Convertir() left them (they point into the row).
-    void Agregar(const FilaImportada& fila, qint64 filaArchivo, const std::vector<Valor>& valores, const QString& error)
+    void Agregar(
+        const FilaImportada& fila, qint64 filaArchivo, const std::vector<ValorFila>& valores, const QString& error)
     {
         if (!error.isEmpty()) {
             // The log keeps the order of the file: the rows kept before this one go first.
@@ -327,7 +325,7 @@ struct Lote {
     std::vector<bool> aceptadas; // false: refused by the normaliser (an empty row)
     std::vector<QString> motivos; // why the reader refused the row; empty when it did not
     std::vector<QString> avisos; // the normaliser's warning on the row; empty without one
-    std::vector<std::vector<Valor>> valores; // an accepted row's values, converted (they point into the row)
+    std::vector<std::vector<ValorFila>> valores; // an accepted row's values, converted (they point into the row)
     std::vector<QString> errores; // why one of them does not convert; empty when all do
     std::size_t n = 0;
     qint64 caracteres = 0; // of the rows in use
@@ -451,7 +449,7 @@ void DiferirIndices(Conexion& con, qint64 leidas, double avance, IndicesDiferido
     indices.DiferirSiConviene(static_cast<qint64>(double(leidas) / avance), leidas);
     // Without its indexes the table only grows at its end: a cache of the size the
     // rebuild uses serves, its pages used again instead of a new block of memory for
-    // every page of the load (CacheCargue restores the setting at the end).
+    // every page of the load (MemoriaCargaMasiva restores the setting at the end).
     if (indices.diferidos())
         Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -16384"));
 }
@@ -465,7 +463,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
 {
     ResultadoPosteo r;
     normalizador.FijarSeparadorDecimal(control.separadorDecimal);
-    CacheCargue cache(con);
+    MemoriaCargaMasiva cache(con);
     Transaccion t(con);
     // The rows' columns, fixed once for the load: the mapped ones, then what the normaliser fills.
     const DisposicionFila& disposicion = normalizador.Disponer(ColumnasMapeadas(mapeo));
