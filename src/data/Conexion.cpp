@@ -540,6 +540,9 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
             ejecutarDirecto(QStringLiteral("SET search_path TO %1, public").arg(Identificador(c.esquema)));
         }
         Esquema::Preparar(*this);
+        // No statement waits for another session's lock without end: after as long as SQLite waits for
+        // another writer, it fails with the same message (the upgrade above may wait for every session).
+        ejecutarDirecto(QStringLiteral("SET lock_timeout = '5s'"));
     } catch (...) {
         Cerrar();
         throw;
@@ -575,16 +578,11 @@ QString Conexion::ContrasenaInstalacion()
     return QString::fromUtf8(f.readLine()).trimmed();
 }
 
-void Conexion::iniciarTransaccion()
+void Conexion::iniciarTransaccion(ModoTransaccion modo)
 {
     if (m_profundidad == 0) {
-        // Every transaction here writes. On SQLite it takes the write lock as it begins, so it waits
-        // its turn behind another session's write; one begun as a reader would fail at once when it
-        // first writes, since it cannot take the lock while it holds an older view of the file.
-        if (m_sqlite != nullptr)
-            ejecutarDirecto(QStringLiteral("BEGIN IMMEDIATE"));
-        else if (!db().transaction())
-            LanzarFallo(FalloQt(*this, db().lastError()));
+        ejecutarDirecto(m_dialecto.Comienzo(modo));
+        m_modo = modo;
         ++m_transacciones;
     } else {
         ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));

@@ -78,7 +78,9 @@ public:
     // A number for each outermost transaction begun: what was read within one is known to be the
     // same transaction's while this number stands and a transaction is open.
     quint64 NumeroTransaccion() const { return m_transacciones; }
-    void iniciarTransaccion();
+    // The kind of the outermost transaction open; a nested one is a savepoint of it, whatever it asked.
+    ModoTransaccion modoTransaccion() const { return m_modo; }
+    void iniciarTransaccion(ModoTransaccion modo = ModoTransaccion::Escritura);
     void confirmarTransaccion();
     void deshacerTransaccion();
 
@@ -126,6 +128,7 @@ private:
     QString m_cadena;
     Dialecto m_dialecto;
     int m_profundidad = 0;
+    ModoTransaccion m_modo = ModoTransaccion::Escritura;
     QMultiHash<QString, SentenciaPreparada> m_preparadas;
     QMultiHash<QString, sqlite3_stmt*> m_sqlitePreparadas;
     sqlite3* m_sqlite = nullptr;

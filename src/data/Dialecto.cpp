@@ -61,7 +61,10 @@ QStringList Dialecto::Estadisticas(const QStringList& tablas) const
     QStringList nombres;
     for (const QString& t : tablas)
         nombres << Identificador(t);
-    return {QStringLiteral("ANALYZE %1").arg(nombres.join(QStringLiteral(", ")))};
+    // Counting takes a lock that another session counting the same table holds to its commit: after the
+    // session's lock wait the count is left to that session rather than failing the work.
+    return {QStringLiteral("DO $a$ BEGIN ANALYZE %1; EXCEPTION WHEN lock_not_available THEN NULL; END $a$")
+                .arg(nombres.join(QStringLiteral(", ")))};
 }
 
 QStringList Dialecto::Estadisticas(const QString& tabla, const QStringList& columnas) const
@@ -74,7 +77,8 @@ QStringList Dialecto::Estadisticas(const QString& tabla, const QStringList& colu
     return {QStringLiteral("DO $a$ DECLARE o text := current_setting('default_statistics_target'); BEGIN "
                            "PERFORM set_config('default_statistics_target', '10', true); "
                            "ANALYZE %1 (%2); "
-                           "PERFORM set_config('default_statistics_target', o, true); END $a$")
+                           "PERFORM set_config('default_statistics_target', o, true); "
+                           "EXCEPTION WHEN lock_not_available THEN NULL; END $a$")
                 .arg(Identificador(tabla), nombres.join(QStringLiteral(", ")))};
 }
 
@@ -89,6 +93,21 @@ QString Dialecto::InsertarOIgnorar(
             .arg(Identificador(tabla), cols.join(u','), valoresOSelect);
     return QStringLiteral("INSERT OR IGNORE INTO %1 (%2) %3")
         .arg(Identificador(tabla), cols.join(u','), valoresOSelect);
+}
+
+QString Dialecto::Comienzo(ModoTransaccion modo) const
+{
+    if (!esPostgres())
+        // A writer takes the write lock as it begins, so it waits its turn behind another session's write
+        // (one begun as a reader would fail at once when it first writes, holding an older view of the
+        // file); from then on no other session writes, so it sees one state. A reader's view is the
+        // file as its first read finds it, kept to its end.
+        return modo == ModoTransaccion::Lectura ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+    // PostgreSQL's default shows each statement what was committed before it began. A repeatable
+    // read keeps the view of the first statement to the end; a row another session changed since
+    // can then not be written (the stale-data error).
+    return modo == ModoTransaccion::Escritura ? QStringLiteral("BEGIN")
+                                              : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ");
 }
 
 QString Dialecto::BloqueoEscrituras(const QString& tabla) const

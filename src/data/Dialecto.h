@@ -13,6 +13,13 @@ namespace peln {
 enum class Motor { SQLite, PostgreSQL };
 enum class Tipo;
 
+// What a transaction is for, as it begins (see Transaccion).
+enum class ModoTransaccion {
+    Escritura, // writes what it reads in the moment it reads it
+    Instantanea, // writes, and sees one state of the database from its first read to its commit
+    Lectura, // only reads (temporary tables aside), one state from its first read to its end
+};
+
 class Dialecto {
 public:
     explicit Dialecto(Motor m = Motor::SQLite)
@@ -31,6 +38,8 @@ public:
     static QString BorrarTablaSiExiste(const QString& tabla);
     // INSERT that skips rows whose key already exists.
     QString InsertarOIgnorar(const QString& tabla, const QStringList& columnas, const QString& valoresOSelect) const;
+    // The statement that begins an outermost transaction of that kind.
+    QString Comienzo(ModoTransaccion modo) const;
     // A statement, run first in a transaction, that makes other sessions' writes of the table wait
     // for its end; empty when a writing transaction already excludes them (SQLite).
     QString BloqueoEscrituras(const QString& tabla) const;

@@ -1,13 +1,14 @@
 #include "Transaccion.h"
 
 #include "Conexion.h"
+#include "Error.h"
 
 namespace peln {
 
-Transaccion::Transaccion(Conexion& con)
+Transaccion::Transaccion(Conexion& con, ModoTransaccion modo)
     : m_con(con)
 {
-    m_con.iniciarTransaccion();
+    m_con.iniciarTransaccion(modo);
 }
 
 Transaccion::~Transaccion()
@@ -30,6 +31,17 @@ void Transaccion::Rollback()
         return;
     m_activa = false;
     m_con.deshacerTransaccion();
+}
+
+void IniciarTransaccion(std::optional<Transaccion>& tx, Conexion& con, ModoTransaccion modo, const QString& ocupado)
+{
+    try {
+        tx.emplace(con, modo);
+    } catch (const ErrorUsuario& e) {
+        if (e.causa() != CausaError::Ocupada)
+            throw;
+        throw ErrorUsuario(ocupado, QString(), CausaError::Ocupada);
+    }
 }
 
 } // namespace peln

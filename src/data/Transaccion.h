@@ -2,6 +2,20 @@
 // Transaction guard: begins on construction, commits on Commit(), rolls back in
 // its destructor otherwise. Guards nest (inner ones become savepoints), so a unit
 // of work can call another that has its own guard.
+//
+// Its kind says what the unit of work needs of other sessions' commits:
+//   Transaccion tx(con);                                  // a save: writes what it reads now
+//   Transaccion tx(con, ModoTransaccion::Instantanea);    // a run, a distribution: one state from
+//                                                         // the first read to the commit; a row another
+//                                                         // session changed since cannot be written
+//                                                         // (the stale-data error), nothing is
+//   Transaccion tx(con, ModoTransaccion::Lectura);        // a report, an export: one state, no wait
+// The outermost guard decides: a nested one is a savepoint of it.
+
+#include "Dialecto.h"
+
+#include <QString>
+#include <optional>
 
 namespace peln {
 
@@ -9,7 +23,7 @@ class Conexion;
 
 class Transaccion {
 public:
-    explicit Transaccion(Conexion& con);
+    explicit Transaccion(Conexion& con, ModoTransaccion modo = ModoTransaccion::Escritura);
     ~Transaccion();
     Transaccion(const Transaccion&) = delete;
     Transaccion& operator=(const Transaccion&) = delete;
@@ -21,5 +35,10 @@ private:
     Conexion& m_con;
     bool m_activa = true;
 };
+
+// Begins `tx` of kind `modo` for a unit of work that holds something of the database: when another
+// session's write keeps it from beginning longer than the wait (SQLite), the error reads `ocupado`,
+// as the unit's own lock would tell it.
+void IniciarTransaccion(std::optional<Transaccion>& tx, Conexion& con, ModoTransaccion modo, const QString& ocupado);
 
 } // namespace peln
