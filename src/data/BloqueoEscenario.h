@@ -2,9 +2,9 @@
 // The lock one scenario's writers take inside their transaction, from the check
 // of its state to the commit, so two sessions cannot load, unload, clone or run
 // the same scenario at once. On PostgreSQL an advisory lock, with the holder's
-// operation shown to the others; on SQLite the database's write lock. A second
-// session waits a few seconds, then gets a message naming the scenario and,
-// where the engine tells, who holds it.
+// operation and program user shown to the others; on SQLite the database's write
+// lock. A second session waits a few seconds, then gets a message naming the
+// scenario and, where the engine tells, who holds it.
 
 #include <QString>
 #include <QtGlobal>
@@ -24,6 +24,12 @@ struct Bloqueo {
 // Takes the lock in the open transaction (it ends with it). Throws ErrorUsuario
 // after `segundos` when another session holds it.
 void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos = 5);
+
+// The distribution's tables (its inputs, results and summaries) serve every scenario: one
+// distribution at a time. Takes their lock in the open transaction (it ends with it), as
+// BloquearEscenario takes a scenario's: `b` names the operation and the user; its scenario is not
+// used.
+void BloquearDistribucion(Conexion& con, const Bloqueo& b, int segundos = 5);
 
 // Takes, in the open transaction, the lock of the rows of `tabla` that belong to
 // `clave`, waiting for the session that holds it. For steps that replace rows
@@ -53,6 +59,9 @@ private:
 
 // The scenario's writer could not begin: another session kept writing longer than the wait.
 QString MensajeEscenarioOcupado(const Bloqueo& b);
+
+// The distribution's writer could not begin: another session kept writing longer than the wait.
+QString MensajeDistribucionOcupada(const Bloqueo& b);
 
 // Why a statement failed that waited too long for another session's write.
 QString MensajeBaseOcupada();

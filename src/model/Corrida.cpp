@@ -8,6 +8,7 @@
 #include "data/Transaccion.h"
 
 #include <QDate>
+#include <optional>
 #include <vector>
 
 namespace peln {
@@ -400,7 +401,7 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
         return ResultadoCorrida::EnCurso;
     }
     Consulta q(m_con);
-    q.Add(QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, Estado FROM Escenarios"));
+    q.Add(QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, Estado, Nombre FROM Escenarios"));
     q.Add(QStringLiteral("WHERE IdProyecto = :p AND IdEscenario = :e"));
     q.Bind(QStringLiteral("p"), idProyecto).Bind(QStringLiteral("e"), idEscenario);
     q.Open();
@@ -411,6 +412,7 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     }
     const ClaveEscenario clave{q.Value(0).toInt(), idProyecto, idEscenario, q.Value(1).toInt(), q.Value(2).toString()};
     const bool calculado = q.Value(3).toBool();
+    const Bloqueo bloqueo{idProyecto, idEscenario, q.Value(4).toString(), QStringLiteral("Calcular"), m_usuario};
     q.Close();
 
     if (!CheckModulosCargados(idProyecto, idEscenario)) {
@@ -444,15 +446,17 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     m_datos.ReiniciarAdvertencias();
 
     const ParametrosSql clavePar = {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}};
-    Transaccion tx(m_con);
+    // Every step reads the state of the database this transaction first reads.
+    std::optional<Transaccion> tx;
     try {
+        IniciarTransaccion(tx, m_con, ModoTransaccion::Instantanea, MensajeEscenarioOcupado(bloqueo));
         // To the commit no other session loads, unloads, clones or runs this scenario; one
         // that ran it while this one checked leaves it computed.
-        BloquearEscenario(m_con, {idProyecto, idEscenario, QString(), QStringLiteral("Calcular"), QString()});
+        BloquearEscenario(m_con, bloqueo);
         if (Consulta::Valor(m_con,
                 QStringLiteral("SELECT Estado FROM Escenarios WHERE IdProyecto = :p AND IdEscenario = :e"), clavePar)
                 .toBool()) {
-            tx.Rollback();
+            tx->Rollback();
             m_interaccion.Informar(
                 QStringLiteral("El Escenario :") + QString::number(idEscenario) + QStringLiteral(" ya Fue Calculado."));
             return ResultadoCorrida::YaCalculado;
@@ -491,13 +495,13 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
                            "WHERE IdProyecto = :p AND IdEscenario = :e"),
             {clavePar[0], clavePar[1], {QStringLiteral("estado"), true},
                 {QStringLiteral("hoy"), QDate::currentDate()}});
-        tx.Commit();
+        tx->Commit();
         if (m_obs)
             m_obs->Progreso(100);
         eventos();
         return ResultadoCorrida::Calculado;
     } catch (const DetencionSolicitada&) {
-        tx.Rollback();
+        tx.reset();
         m_datos.CerrarConsultas();
         m_ultimoError = QStringLiteral("El cálculo del Escenario %1 fue detenido por el usuario. No se guardó ningún "
                                        "resultado de este cálculo; se conservan los del cálculo anterior.")
@@ -511,7 +515,7 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     } catch (...) {
         m_ultimoError = QStringLiteral("Error desconocido.");
     }
-    tx.Rollback();
+    tx.reset();
     m_datos.CerrarConsultas();
     m_ultimoError = QStringLiteral("El cálculo del Escenario %1 se detuvo en el paso %2: %3")
                         .arg(idEscenario)

@@ -4,7 +4,9 @@
 // the steps PE, TR, TX, CX, IX, CA, OP with their log lines and progress, and
 // the end state. The whole run is one transaction: a failure at any step rolls
 // back, so the results of the previous run stay and the scenario is not marked
-// computed. The step methods are registered by name; a method not registered
+// computed. It reads one state of the database from its first read to its commit
+// (a colleague's save meanwhile reaches none of its steps, or the run is refused
+// with the stale-data message). The step methods are registered by name; a method not registered
 // yet is skipped, its log lines and progress still written.
 //
 //   Corrida corrida(con, datos, interaccion, &observador);
@@ -86,6 +88,9 @@ public:
     // caller owns the transaction; RunOneEscenario calls it once per code.
     void RunEscenario(const ClaveEscenario& clave, const QString& codigo);
 
+    // The logged-on user, whom the scenario's lock names to another session that waits for it.
+    void FijarUsuario(const QString& usuario) { m_usuario = usuario; }
+
     // Asked from the window (closing during a run): the run stops before its next step and rolls back.
     void SolicitarDetencion() { m_detener = true; }
     bool EnCurso() const { return m_enCurso; }
@@ -118,6 +123,7 @@ private:
     bool m_detener = false;
     QString m_pasoActual;
     QString m_ultimoError;
+    QString m_usuario;
 };
 
 } // namespace peln

@@ -190,6 +190,7 @@ ResultadoCorrida TfrmRun::correr(const std::function<ResultadoCorrida()>& corrid
     if (m_corrida.EnCurso())
         return corrida();
     ResultadoCorrida r = ResultadoCorrida::Fallido;
+    m_corrida.FijarUsuario(Kit().modulo().UsuarioActual);
     {
         CursorEspera espera;
         BloqueoEntrada bloqueo(this);
