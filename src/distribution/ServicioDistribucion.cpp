@@ -2,6 +2,8 @@
 
 #include "FilasDistribucion.h"
 
+#include "data/BloqueoEscenario.h"
+#include "data/Campo.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/Numeros.h"
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace peln::distribucion {
 
@@ -81,6 +84,23 @@ std::vector<std::vector<QVariant>> Leer(Conexion& con, const QString& sql, const
     return filas;
 }
 
+QVariant ValorModo(Conexion& con, int idProyecto, int idEscenario)
+{
+    return Consulta::Valor(con,
+        QStringLiteral("SELECT pa.ModoTrafico FROM Parametros pa JOIN Escenarios es ON es.IdProyecto = pa.IdProyecto "
+                       "AND es.IdEscenario = pa.IdEscenario AND es.IdVersion = pa.IdVersion "
+                       "WHERE es.IdProyecto = :p AND es.IdEscenario = :e"),
+        {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}});
+}
+
+QString NombreModo(Conexion& con, int modo)
+{
+    const QVariant d = Consulta::Valor(con,
+        QStringLiteral("SELECT Descripcion FROM ModosTrafico WHERE ModoTrafico = :m"), {{QStringLiteral("m"), modo}});
+    const QString texto = d.isNull() ? QString() : d.toString().trimmed();
+    return texto.isEmpty() ? QString::number(modo) : QStringLiteral("%1 - %2").arg(modo).arg(texto);
+}
+
 } // namespace
 
 // ---- CorredorModelo
@@ -144,8 +164,10 @@ ServicioDistribucion::Cuadre ServicioDistribucion::LeerCuadre(Conexion& con, Tip
 {
     Cuadre c;
     const auto f = Leer(con,
-        QStringLiteral("SELECT CostoEscenario, Distribuido, NoAsignado, Markup FROM CuadreDistr "
-                       "WHERE TipoDistribucion = :t"),
+        QStringLiteral(
+            "SELECT c.CostoEscenario, c.Distribuido, c.NoAsignado, c.Markup, c.IdProyecto, c.IdEscenario, "
+            "c.ModoTrafico, c.Usuario, c.Fecha, e.Nombre FROM CuadreDistr c LEFT JOIN Escenarios e "
+            "ON e.IdProyecto = c.IdProyecto AND e.IdEscenario = c.IdEscenario WHERE c.TipoDistribucion = :t"),
         {{QStringLiteral("t"), int(tipo)}});
     if (f.empty())
         return c;
@@ -154,7 +176,35 @@ ServicioDistribucion::Cuadre ServicioDistribucion::LeerCuadre(Conexion& con, Tip
     c.distribuido = NuloACero(f[0][1]);
     c.noAsignado = NuloACero(f[0][2]);
     c.markup = NuloACero(f[0][3]);
+    c.IdProyecto = f[0][4].toInt();
+    c.IdEscenario = f[0][5].toInt();
+    if (!f[0][6].isNull())
+        c.modo = NombreModo(con, f[0][6].toInt());
+    c.usuario = f[0][7].toString().trimmed();
+    c.fecha = valores::ComoFechaHora(f[0][8]);
+    c.escenario = f[0][9].toString().trimmed();
     return c;
+}
+
+QString ServicioDistribucion::TextoAutoria(const Cuadre& c)
+{
+    if (!c.hay)
+        return QStringLiteral("No hay una distribución guardada de este tipo.");
+    if (!c.conocido())
+        return QStringLiteral("Distribución de un escenario que no se guardó: fue calculada por una versión anterior "
+                              "del programa. Calcule de nuevo para saber de qué escenario es.");
+    QString t = QStringLiteral("Distribución del escenario %1").arg(c.IdEscenario);
+    if (!c.escenario.isEmpty())
+        t += QStringLiteral(" \"%1\"").arg(c.escenario);
+    t += QStringLiteral(" del proyecto %1").arg(c.IdProyecto);
+    if (!c.modo.isEmpty())
+        t += QStringLiteral(" (modo %1)").arg(c.modo);
+    t += QStringLiteral(", calculada");
+    if (!c.usuario.isEmpty())
+        t += QStringLiteral(" por %1").arg(c.usuario);
+    if (c.fecha.isValid())
+        t += QStringLiteral(" el %1").arg(TextoFechaHora(c.fecha));
+    return t + u'.';
 }
 
 ResultadoDistribucion ServicioDistribucion::Calcular(
@@ -167,7 +217,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     ResultadoDistribucion r;
     m_detener = false;
     const auto esc = Leer(m_con,
-        QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad FROM Escenarios WHERE IdProyecto = :p AND "
+        QStringLiteral("SELECT IdVersion, IdOperador, IdLocalidad, Nombre FROM Escenarios WHERE IdProyecto = :p AND "
                        "IdEscenario = :e"),
         {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}});
     if (esc.empty()) {
@@ -224,12 +274,26 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         CorredorEscenario*& c;
         ~Fin() { c = nullptr; }
     } fin{m_corredor};
-    Transaccion tx(m_con);
+    // Both runs and everything between them read the state of the database this transaction first
+    // reads. Before it writes, it takes the distribution's tables, which every scenario shares, and
+    // the scenario; another session holding either refuses it after a wait.
+    const Bloqueo bloqueo{
+        idProyecto, idEscenario, esc[0][3].toString(), QStringLiteral("Calcular la distribución"), m_usuario};
+    std::optional<Transaccion> tx;
+    try {
+        IniciarTransaccion(tx, m_con, ModoTransaccion::Instantanea, MensajeDistribucionOcupada(bloqueo));
+        BloquearDistribucion(m_con, bloqueo);
+        BloquearEscenario(m_con, bloqueo);
+    } catch (const ErrorUsuario& e) {
+        tx.reset();
+        r.mensaje = e.mensaje();
+        return r;
+    }
     // Between two steps the user may have asked to stop: everything done so far is rolled back.
     auto detenido = [&] {
         if (!m_detener)
             return false;
-        tx.Rollback();
+        tx->Rollback();
         r.detenido = true;
         r.mensaje = kDetenida;
         return true;
@@ -240,7 +304,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         const ResultadoCorrida resultado = corredor.Correr(idProyecto, idEscenario, titulo);
         if (resultado == ResultadoCorrida::Calculado)
             return !detenido();
-        tx.Rollback();
+        tx->Rollback();
         if (resultado == ResultadoCorrida::Detenido || m_detener) {
             r.detenido = true;
             r.mensaje = kDetenida;
@@ -284,7 +348,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         // The maximum of this demand may be below the one the weights were checked against.
         const QString invalido = ValidarPonderadores(ponderadores, demanda);
         if (!invalido.isEmpty()) {
-            tx.Rollback();
+            tx->Rollback();
             r.mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
             return r;
         }
@@ -325,10 +389,10 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     }
     guardarResultados(r.calculo);
     guardarResumen(r.calculo);
-    guardarCuadre(r);
+    guardarCuadre(r, clave);
     if (detenido())
         return r;
-    tx.Commit();
+    tx->Commit();
     avance(100);
 
     r.hecho = true;
@@ -354,27 +418,6 @@ QString ServicioDistribucion::TextoFinal(const ResultadoDistribucion& r)
 }
 
 // ---- The traffic mode the distribution leaves
-
-namespace {
-
-QVariant ValorModo(Conexion& con, int idProyecto, int idEscenario)
-{
-    return Consulta::Valor(con,
-        QStringLiteral("SELECT pa.ModoTrafico FROM Parametros pa JOIN Escenarios es ON es.IdProyecto = pa.IdProyecto "
-                       "AND es.IdEscenario = pa.IdEscenario AND es.IdVersion = pa.IdVersion "
-                       "WHERE es.IdProyecto = :p AND es.IdEscenario = :e"),
-        {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}});
-}
-
-QString NombreModo(Conexion& con, int modo)
-{
-    const QVariant d = Consulta::Valor(con,
-        QStringLiteral("SELECT Descripcion FROM ModosTrafico WHERE ModoTrafico = :m"), {{QStringLiteral("m"), modo}});
-    const QString texto = d.isNull() ? QString() : d.toString().trimmed();
-    return texto.isEmpty() ? QString::number(modo) : QStringLiteral("%1 - %2").arg(modo).arg(texto);
-}
-
-} // namespace
 
 QString ServicioDistribucion::TextoModoFinal(const ResultadoDistribucion& r)
 {
@@ -774,17 +817,23 @@ void ServicioDistribucion::guardarResultados(const Distribucion& d)
     escribir(QStringLiteral("ResultadosDistrTotales"), {d.general}, true);
 }
 
-void ServicioDistribucion::guardarCuadre(const ResultadoDistribucion& r)
+void ServicioDistribucion::guardarCuadre(const ResultadoDistribucion& r, const ClaveEscenario& clave)
 {
     const int tipo = int(m_tipo);
     Consulta::Ejecutar(
         m_con, QStringLiteral("DELETE FROM CuadreDistr WHERE TipoDistribucion = :t"), {{QStringLiteral("t"), tipo}});
+    // The traffic mode as the second run found it, in this transaction's state.
+    const QVariant modo = ValorModo(m_con, clave.IdProyecto, clave.IdEscenario);
     Consulta::Ejecutar(m_con,
-        QStringLiteral("INSERT INTO CuadreDistr (TipoDistribucion, CostoEscenario, Distribuido, NoAsignado, Markup) "
-                       "VALUES (:t, :c, :d, :n, :m)"),
+        QStringLiteral("INSERT INTO CuadreDistr (TipoDistribucion, CostoEscenario, Distribuido, NoAsignado, Markup, "
+                       "IdProyecto, IdEscenario, ModoTrafico, Usuario, Fecha) "
+                       "VALUES (:t, :c, :d, :n, :m, :p, :e, :modo, :u, :f)"),
         {{QStringLiteral("t"), tipo}, {QStringLiteral("c"), Moneda(r.costoEscenario)},
             {QStringLiteral("d"), Moneda(r.distribuido)}, {QStringLiteral("n"), Moneda(r.noAsignado)},
-            {QStringLiteral("m"), r.calculo.markup}});
+            {QStringLiteral("m"), r.calculo.markup}, {QStringLiteral("p"), clave.IdProyecto},
+            {QStringLiteral("e"), clave.IdEscenario}, {QStringLiteral("modo"), modo},
+            {QStringLiteral("u"), m_usuario.isEmpty() ? QVariant() : QVariant(m_usuario)},
+            {QStringLiteral("f"), QDateTime::currentDateTime()}});
 }
 
 void ServicioDistribucion::guardarResumen(const Distribucion& d)

@@ -2,10 +2,12 @@
 // "Calcular" of the two distribution windows, without a window: the module check,
 // the two runs of the scenario (basic traffic only, then basic plus interconnection
 // traffic), the costs and the demand collected into the distribution's input tables,
-// the split, the totals and the summaries written under the window's type. From the
-// first write on everything is one transaction, the runs nested in it: a refused or
-// failed run, a refused weight or any error rolls all of it back, so the scenario's
-// amounts and the earlier results stay as they were.
+// the split, the totals and the summaries written under the window's type, with whose
+// they are. From the first write on everything is one transaction, the runs nested in
+// it, that reads one state of the database to its commit and holds the distribution's
+// tables and the scenario: a refused or failed run, a refused weight, another session
+// holding them or any error rolls all of it back, so the scenario's amounts and the
+// earlier results stay as they were.
 //
 //   CorredorModelo corredor(con, datos, interaccion, RegistrarPasosModelo);
 //   ServicioDistribucion s(con, TipoDistribucion::Incremental);
@@ -15,6 +17,7 @@
 #include "data/Interaccion.h"
 #include "model/Corrida.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -89,6 +92,8 @@ struct ResultadoDistribucion {
 class ServicioDistribucion {
 public:
     ServicioDistribucion(Conexion& con, TipoDistribucion tipo);
+    // The logged-on user: stored with the results, and named to another session that waits for them.
+    void FijarUsuario(const QString& usuario) { m_usuario = usuario; }
 
     // The whole "Calcular" for the scenario. `progreso` receives 0 to 100.
     ResultadoDistribucion Calcular(
@@ -119,15 +124,29 @@ public:
     // a cost and no hierarchy row go to `faltantes`, their amount to `montoFaltante`.
     std::vector<FilaReparto> CargarFilas(QStringList* faltantes = nullptr, double* montoFaltante = nullptr) const;
 
-    // How the scenario's cost came out of the stored distribution of a type; `hay` false when that
-    // type was never distributed on this database.
+    // How the scenario's cost came out of the stored distribution of a type, and whose it is; `hay`
+    // false when that type was never distributed on this database.
     struct Cuadre {
         bool hay = false;
         double costoEscenario = 0, distribuido = 0, noAsignado = 0, markup = 0;
         // Distributed and left out beyond the scenario's cost (negative: short of it).
         double exceso() const { return distribuido + noAsignado - costoEscenario; }
+        // Whose: 0 for results stored before the program kept it.
+        int IdProyecto = 0, IdEscenario = 0;
+        QString escenario; // the scenario's name now; empty once it is deleted
+        QString modo; // the traffic mode of the second run, "n - description"
+        QString usuario;
+        QDateTime fecha;
+        bool conocido() const { return IdEscenario != 0; }
+        bool esDe(int idProyecto, int idEscenario) const
+        {
+            return conocido() && IdProyecto == idProyecto && IdEscenario == idEscenario;
+        }
     };
     static Cuadre LeerCuadre(Conexion& con, TipoDistribucion tipo);
+    // "Distribución del escenario ... (modo ...), calculada por ... el ...", dates and numbers as the
+    // regional setting writes them.
+    static QString TextoAutoria(const Cuadre& c);
 
 private:
     void ponerEnCeroEntradas(const ClaveEscenario& clave);
@@ -140,10 +159,11 @@ private:
     void escribirDemanda(const Demanda& d);
     void guardarResultados(const Distribucion& d);
     void guardarResumen(const Distribucion& d);
-    void guardarCuadre(const ResultadoDistribucion& r);
+    void guardarCuadre(const ResultadoDistribucion& r, const ClaveEscenario& clave);
 
     Conexion& m_con;
     TipoDistribucion m_tipo;
+    QString m_usuario;
     bool m_detener = false;
     CorredorEscenario* m_corredor = nullptr; // while Calcular runs
 };

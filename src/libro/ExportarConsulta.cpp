@@ -5,6 +5,7 @@
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
 #include <QHash>
@@ -187,12 +188,15 @@ qint64 ContarFilasConsulta(Conexion& con, const QString& sql, const ParametrosCo
 }
 
 QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosConsulta& params, const QString& nombre,
-    const QString& archivo, const QDateTime& fecha)
+    const QString& archivo, const QDateTime& fecha, const TituloExportacion& titulo)
 {
+    // The count, the title and the rows of one state; the read ends with the export.
+    const Transaccion lectura(con, ModoTransaccion::Lectura);
     if (ContarFilasConsulta(con, sql, params) >= MaxFilasExportacion)
         throw ErrorUsuario(MensajeDemasiadasFilas());
     // The catalogue is read before the rows: a server connection streams one result at a time.
     const QHash<QString, QString> declarados = NombresDeclarados(sql, &con);
+    const QString primeraLinea = titulo ? titulo(con) : nombre;
     Consulta q(con);
     q.Add(sql);
     Vincular(q, params);
@@ -226,7 +230,7 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
         w.AgregarHoja(NombreHoja(nombre));
         for (int c = 0; c < rec.count(); ++c)
             w.AnchoColumna(c, std::clamp(static_cast<double>(encabezados[c].size()) + 2, 12.0, 40.0));
-        w.Escribir(0, 0, TextoEnCelda(nombre), idTitulo);
+        w.Escribir(0, 0, TextoEnCelda(primeraLinea), idTitulo);
         w.Escribir(1, 0, Celda::DeFecha(fecha), idFecha);
         // Row 3 stays empty: the statement is the program's, not the reader's.
         Formato entero, decimal;

@@ -1,12 +1,13 @@
 #pragma once
 // A statement's result to a spreadsheet with the generic layout: the data set's
-// name as title, the date, an empty row, the column names, then the rows, every
+// name (or a title of the caller's) as title, the date, an empty row, the column names, then the rows, every
 // number with a display format.
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -36,11 +37,17 @@ QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql,
 // Rows the statement returns. `sql` is a statement built by the program.
 qint64 ContarFilasConsulta(Conexion& con, const QString& sql, const ParametrosConsulta& params = {});
 
+// What the first line of an export says, read with its rows; empty: the data set's name.
+using TituloExportacion = std::function<QString(Conexion&)>;
+
 // Writes the result of `sql` to `archivo` (".xls" is written as ".xlsx"),
 // streaming the rows so memory does not grow with them, and returns the path
-// written. A result of MaxFilasExportacion rows or more throws ErrorUsuario with
-// MensajeDemasiadasFilas(); on any error nothing is written and an existing file stays.
+// written. Everything it reads (the rows, and the title when `titulo` gives one) is
+// one state of the database. A result of MaxFilasExportacion rows or more throws
+// ErrorUsuario with MensajeDemasiadasFilas(); on any error nothing is written and an
+// existing file stays.
 QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosConsulta& params, const QString& nombre,
-    const QString& archivo, const QDateTime& fecha = QDateTime::currentDateTime());
+    const QString& archivo, const QDateTime& fecha = QDateTime::currentDateTime(),
+    const TituloExportacion& titulo = {});
 
 } // namespace peln

@@ -338,6 +338,9 @@ const std::vector<Paso>& Pasos()
         // The SDH equipment takes a unique key (supplier, capacity, maximum capacity); duplicates are
         // merged and reported.
         {13, equiposSdhUnicos},
+        // Each type's distribution says whose it is: scenario, traffic mode, user and moment, in columns
+        // of CuadreDistr that the synchronisation adds. What was stored before names nobody.
+        {14, nada},
     };
     return pasos;
 }

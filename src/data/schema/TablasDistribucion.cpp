@@ -124,10 +124,14 @@ std::vector<Tabla> TablasDistribucion()
         Resumen("ResumenDistrRedAb", 50),
 
         // How the scenario's annual cost came out of each type's last run: distributed between the
-        // services or left out (the warnings name it), written with that run's results.
+        // services or left out (the warnings name it), written with that run's results. With them,
+        // whose they are: the scenario, the traffic mode of its second run, the program user and
+        // the moment (empty for results stored before the program kept them).
         {"CuadreDistr", Clase::Distribucion,
             {{"TipoDistribucion", Tipo::Entero, 0, true}, {"CostoEscenario", Tipo::Moneda},
-                {"Distribuido", Tipo::Moneda}, {"NoAsignado", Tipo::Moneda}, {"Markup", Tipo::Real}},
+                {"Distribuido", Tipo::Moneda}, {"NoAsignado", Tipo::Moneda}, {"Markup", Tipo::Real},
+                {"IdProyecto", Tipo::Entero}, {"IdEscenario", Tipo::Entero}, {"ModoTrafico", Tipo::Entero},
+                {"Usuario", Tipo::Texto, 10}, {"Fecha", Tipo::FechaHora}},
             {"TipoDistribucion"}, {}},
 
         // What an upgrade of the database did to the distribution's rows, shown once by the first

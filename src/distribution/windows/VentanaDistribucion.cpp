@@ -7,6 +7,7 @@
 #include "data/Modulo.h"
 #include "data/Numeros.h"
 #include "data/Regional.h"
+#include "data/Transaccion.h"
 #include "data/windows/BloqueoEntrada.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
@@ -252,6 +253,10 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     bExportarResultados = boton(tsResultados, QStringLiteral("Exportar"), QStringLiteral("ResultadosDistr"));
 
     tsResumen = pagina(QStringLiteral("Resumen"));
+    lbAutoria = new QLabel(tsResumen);
+    lbAutoria->setObjectName(QStringLiteral("lbAutoria"));
+    lbAutoria->setWordWrap(true);
+    tsResumen->layout()->addWidget(lbAutoria);
     auto* filaMarkup = new QHBoxLayout;
     filaMarkup->addWidget(new QLabel(QStringLiteral("Mark-up Calculado"), tsResumen));
     edMarkup = new QLineEdit(tsResumen);
@@ -325,8 +330,7 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
             + e.mensaje());
     }
     try {
-        abrir(true);
-        mostrarMarkup();
+        releer();
         for (const QString& aviso : TomarAvisos(con))
             Kit().interaccion().Advertir(aviso);
     } catch (const ErrorUsuario& e) {
@@ -337,13 +341,15 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
         if (PageControl1->currentWidget() != tsResumen || m_calculando)
             return;
         try {
-            for (DataSet* ds : {qryResumenDistr, qryResumenDistrRedAb})
-                ds->Releer();
-            mostrarMarkup();
+            releer({qryResumenDistr, qryResumenDistrRedAb});
         } catch (const ErrorUsuario& e) {
             MostrarError(e.mensaje());
         }
     });
+    // Another scenario chosen meanwhile: the results are said to be another scenario's.
+    DataSet* escenarios = &Kit().modulo().dbdata().qryEscenarios;
+    connect(escenarios, &DataSet::registroCambiado, this, [this](int) { mostrarAutoria(); });
+    connect(escenarios, &DataSet::reiniciado, this, [this] { mostrarAutoria(); });
 }
 
 VentanaDistribucion::~VentanaDistribucion() = default;
@@ -375,9 +381,38 @@ void VentanaDistribucion::abrir(bool abiertos)
     }
 }
 
+void VentanaDistribucion::releer(const std::vector<DataSet*>& conjuntos)
+{
+    const Transaccion lectura(Kit().modulo().dbdata().Connection, ModoTransaccion::Lectura);
+    if (conjuntos.empty())
+        abrir(true);
+    for (DataSet* ds : conjuntos)
+        ds->Releer();
+    mostrarMarkup();
+}
+
+void VentanaDistribucion::mostrarAutoria()
+{
+    const DataSet& esc = Kit().modulo().dbdata().qryEscenarios;
+    const bool hayActual = esc.Active() && esc.RecNo() >= 0;
+    const int proyecto = hayActual ? esc.Valor(esc.IndiceCampo(QStringLiteral("IdProyecto"))).toInt() : 0;
+    const int escenario = hayActual ? esc.Valor(esc.IndiceCampo(QStringLiteral("IdEscenario"))).toInt() : 0;
+    const bool otro = hayActual && m_cuadre.hay && !m_cuadre.esDe(proyecto, escenario);
+    QString texto = ServicioDistribucion::TextoAutoria(m_cuadre);
+    if (otro)
+        texto = QStringLiteral("Estos resultados no son del escenario actual (escenario %1 del proyecto %2). ")
+                    .arg(escenario)
+                    .arg(proyecto)
+            + texto;
+    lbAutoria->setText(texto);
+    lbAutoria->setStyleSheet(otro ? QStringLiteral("color: #b00000; font-weight: bold") : QString());
+}
+
 void VentanaDistribucion::mostrarMarkup()
 {
     const ServicioDistribucion::Cuadre c = ServicioDistribucion::LeerCuadre(Kit().modulo().dbdata().Connection, m_tipo);
+    m_cuadre = c;
+    mostrarAutoria();
     if (!c.hay) {
         for (QLineEdit* ed : {edMarkup, edCostoEscenario, edDistribuido, edNoAsignado, edDiferencia})
             ed->clear();
@@ -432,9 +467,14 @@ void VentanaDistribucion::ExportarYMostrar(const QString& Tabla, const QString& 
         if (SQL.contains(QLatin1String(":c0")))
             for (int i = 0; i < ItemsCuadre().size(); ++i)
                 params.push_back({QStringLiteral("c%1").arg(i), ItemsCuadre()[i]});
-        // The export puts its one viewer into the registry's area; a cancelled export opens none.
+        // The export puts its one viewer into the registry's area; a cancelled export opens none. Its first
+        // line says whose the rows are, read with them.
+        const TipoDistribucion tipo = m_tipo;
         ExportarExcel(Kit().modulo().dbdata().Connection, Tabla, SQL, Titulo, params,
-            m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), this, m_enlaces.registro);
+            m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), this, m_enlaces.registro,
+            [tipo](Conexion& con) {
+                return ServicioDistribucion::TextoAutoria(ServicioDistribucion::LeerCuadre(con, tipo));
+            });
     } catch (const ErrorUsuario& e) {
         MostrarError(e.mensaje());
     }
@@ -516,7 +556,7 @@ void VentanaDistribucion::calcular()
             {
                 ventana->Cerrar(); // through its sub-window when it sits in the MDI area
                 try {
-                    w->abrir(true);
+                    w->releer();
                 } catch (const ErrorUsuario& e) {
                     w->MostrarError(e.mensaje());
                 }
@@ -525,7 +565,9 @@ void VentanaDistribucion::calcular()
         // Only "Detener" takes input while the distribution runs.
         BloqueoEntrada bloqueo(bDetener);
         CorredorVentana corredor(Kit().modulo().dbdata().Connection, acceso, Kit().interaccion(), ventana);
+        corredor.corrida().FijarUsuario(Kit().modulo().UsuarioActual);
         ServicioDistribucion servicio(Kit().modulo().dbdata().Connection, m_tipo);
+        servicio.FijarUsuario(Kit().modulo().UsuarioActual);
         m_servicio = &servicio;
         // "Detener" reaches the distribution only while it exists.
         struct Suelta {
@@ -544,7 +586,6 @@ void VentanaDistribucion::calcular()
     if (esc.Active() && !esc.Editing())
         esc.Refresh();
     m_ultimo = r;
-    mostrarMarkup();
     if (r.detenido)
         Kit().interaccion().Informar(r.mensaje);
     else if (!r.hecho && !r.mensaje.isEmpty())

@@ -56,6 +56,9 @@ public:
     GrillaDatos *grdInversion, *grdOperacion, *grdDemanda, *grdPonderadores, *grdJerarquiaINV, *grdJerarquiaAOM,
         *grdResultados, *grdResumen, *grdResumenRedAb;
     Navegador *navPonderadores, *navJerarquiaINV, *navJerarquiaAOM;
+    // Whose the stored results of the window's type are, and whether they are another scenario's than
+    // the current one.
+    QLabel* lbAutoria;
     QLineEdit* edMarkup;
     // The stored distribution of the window's type: the scenario's cost, the part distributed between
     // the services, the part left out, and what the two give beyond the cost.
@@ -78,8 +81,13 @@ private:
     GrillaDatos* grilla(QWidget* pagina, DataSet* ds);
     // Closes the data sets, and opens them again when asked.
     void abrir(bool abiertos);
+    // Opens again the data sets given (all of them, when none) and shows the stored distribution's
+    // amounts and whose it is, all read from one state of the database.
+    void releer(const std::vector<DataSet*>& conjuntos = {});
     // The mark-up and the amounts of the stored distribution.
     void mostrarMarkup();
+    // Whose the stored distribution is, against the current scenario.
+    void mostrarAutoria();
     void calcular();
 
     EnlacesDistribucion m_enlaces;
@@ -88,6 +96,7 @@ private:
     bool m_calculando = false;
     distribucion::ServicioDistribucion* m_servicio = nullptr; // while "Calcular" runs
     distribucion::ResultadoDistribucion m_ultimo;
+    distribucion::ServicioDistribucion::Cuadre m_cuadre; // as last read
 };
 
 class TfrmIncrementales : public VentanaDistribucion {

@@ -27,7 +27,8 @@ DialogosExportacion DialogosEstandar(QWidget* padre)
 }
 
 TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString& SQL, const QString& Titulo,
-    const ParametrosConsulta& params, const DialogosExportacion& dialogos, QWidget* padre, RegistroVentanas* registro)
+    const ParametrosConsulta& params, const DialogosExportacion& dialogos, QWidget* padre, RegistroVentanas* registro,
+    const TituloExportacion& primeraLinea)
 {
     const DialogosExportacion d = dialogos.guardarComo ? dialogos : DialogosEstandar(padre);
     // The limit applies to the rows the statement returns; a failing statement fails here, before any dialog.
@@ -42,7 +43,7 @@ TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString&
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
-            escrito = ExportarConsulta(con, SQL, params, Tabla, archivo);
+            escrito = ExportarConsulta(con, SQL, params, Tabla, archivo, QDateTime::currentDateTime(), primeraLinea);
         } catch (const ErrorUsuario& e) {
             QApplication::restoreOverrideCursor();
             // Rows added since the count: the same message, as information.

@@ -28,9 +28,10 @@ DialogosExportacion DialogosEstandar(QWidget* padre);
 // is a statement built by the program, `Titulo` the save dialog's title. Returns
 // the new viewer, a child window in the area of `registro` (the main window's
 // by default), or null when nothing was exported. Database and file errors
-// throw ErrorUsuario; nothing is then written.
+// throw ErrorUsuario; nothing is then written. `primeraLinea`, when given, is
+// what the sheet's first line says, read with the rows.
 TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString& SQL, const QString& Titulo,
     const ParametrosConsulta& params = {}, const DialogosExportacion& dialogos = {}, QWidget* padre = nullptr,
-    RegistroVentanas* registro = nullptr);
+    RegistroVentanas* registro = nullptr, const TituloExportacion& primeraLinea = {});
 
 } // namespace peln
