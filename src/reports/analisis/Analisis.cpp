@@ -4,6 +4,7 @@
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Numeros.h"
+#include "data/Transaccion.h"
 
 #include <algorithm>
 #include <map>
@@ -258,9 +259,14 @@ Libro GenerarLibroAnalisis(Conexion& con, int idProyecto, int idEscenario)
     Libro libro;
     libro.hojas.clear();
     Hoja& hoja = libro.agregarHoja(QStringLiteral("NumberFormats"));
-    PrepararTablasAnalisis(con, idProyecto);
-    PrepararListas(con, idProyecto, idEscenario);
-    const std::vector<FilaAnalisis> filas = LeerFilas(con, idProyecto, idEscenario);
+    const std::vector<FilaAnalisis> filas = [&] {
+        // One state of the database: a run that commits meanwhile shows in all of the work tables or in
+        // none. The work tables, this session's own, go with the read.
+        const Transaccion lectura(con, ModoTransaccion::Lectura);
+        PrepararTablasAnalisis(con, idProyecto);
+        PrepararListas(con, idProyecto, idEscenario);
+        return LeerFilas(con, idProyecto, idEscenario);
+    }();
     if (filas.empty())
         return libro;
 

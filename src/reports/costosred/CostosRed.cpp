@@ -2,6 +2,7 @@
 
 #include "data/Campo.h"
 #include "data/Consulta.h"
+#include "data/Transaccion.h"
 #include "model/ServicioTrafico.h"
 #include "reports/motor/Maquetador.h"
 
@@ -284,6 +285,9 @@ QString LineaServicios(Conexion& con, const QVariant& modoTrafico)
 
 CostosRed GenerarCostosRed(Conexion& con, const CostosRed::Clave& clave, NivelCostosRed nivel)
 {
+    // One state of the database: a run or a distribution that commits meanwhile shows in all of what
+    // is read here or in none. The read ends with the function.
+    const Transaccion lectura(con, ModoTransaccion::Lectura);
     CostosRed r;
     r.nivel = nivel;
     r.clave = clave;

@@ -4,6 +4,7 @@
 #include "data/Consulta.h"
 #include "data/Coordenadas.h"
 #include "data/Error.h"
+#include "data/Transaccion.h"
 #include "model/Datos.h"
 #include "model/ServicioTrafico.h"
 #include "reports/costosred/CostosRed.h"
@@ -119,6 +120,9 @@ double InformeInsumos::Total() const
 
 InformeInsumos GenerarInsumos(Conexion& con, const ClaveEscenarioInforme& clave, const FiltrosInsumos& filtros)
 {
+    // One state of the database: a run or a distribution that commits meanwhile shows in all of what
+    // is read here or in none. The read ends with the function.
+    const Transaccion lectura(con, ModoTransaccion::Lectura);
     InformeInsumos r;
     r.clave = clave;
     r.filtros = filtros;
@@ -426,6 +430,9 @@ InformeE1 CalcularE1(
     Conexion& con, const ClaveEscenarioInforme& clave, int servicio, int modoTrafico, double probabilidad)
 {
     ValidarProbabilidad(probabilidad);
+    // One state of the database: a run or a distribution that commits meanwhile shows in all of what
+    // is read here or in none. The read ends with the function.
+    const Transaccion lectura(con, ModoTransaccion::Lectura);
     InformeE1 r;
     r.clave = clave;
     r.servicio = servicio;

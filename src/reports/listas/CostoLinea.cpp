@@ -7,6 +7,7 @@
 #include "data/Interaccion.h"
 #include "data/Modulo.h"
 #include "data/Regional.h"
+#include "data/Transaccion.h"
 #include "reports/listas/ReportesLista.h"
 #include "reports/motor/Formatear.h"
 #include "reports/motor/Maquetador.h"
@@ -184,6 +185,9 @@ bool EscenarioCalculado(Conexion& con, int IdProyecto, int IdEscenario)
 
 CostoLinea LeerCostoLinea(Conexion& con, const CostoLinea::Clave& clave)
 {
+    // One state of the database: a run or a distribution that commits meanwhile shows in all of what
+    // is read here or in none. The read ends with the function.
+    const Transaccion lectura(con, ModoTransaccion::Lectura);
     CostoLinea c;
     c.clave = clave;
     c.capex = Leer(con, SqlInfoCA, clave);

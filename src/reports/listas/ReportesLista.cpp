@@ -6,6 +6,7 @@
 #include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
+#include "data/Transaccion.h"
 #include "reports/listas/FilasDataSet.h"
 #include "reports/motor/Formatear.h"
 #include "reports/motor/Maquetador.h"
@@ -418,6 +419,8 @@ informe::Documento PrepararReporteLista(
     const ReporteLista& r = Exigir(nombre);
     if (r.sentencia.isEmpty())
         throw ErrorUsuario(QStringLiteral("El reporte %1 lee un conjunto de datos abierto.").arg(nombre));
+    // The rows are read as the pages are laid out, all from one state of the database.
+    const Transaccion lectura(con, ModoTransaccion::Lectura);
     Consulta q(con);
     q.Add(r.sentencia);
     for (const auto& [n, v] : parametros)
