@@ -582,7 +582,6 @@ void Conexion::iniciarTransaccion(ModoTransaccion modo)
 {
     if (m_profundidad == 0) {
         ejecutarDirecto(m_dialecto.Comienzo(modo));
-        m_modo = modo;
         ++m_transacciones;
     } else {
         ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));

@@ -78,8 +78,7 @@ public:
     // A number for each outermost transaction begun: what was read within one is known to be the
     // same transaction's while this number stands and a transaction is open.
     quint64 NumeroTransaccion() const { return m_transacciones; }
-    // The kind of the outermost transaction open; a nested one is a savepoint of it, whatever it asked.
-    ModoTransaccion modoTransaccion() const { return m_modo; }
+    // A nested transaction is a savepoint of the outermost one, whatever kind it asks for.
     void iniciarTransaccion(ModoTransaccion modo = ModoTransaccion::Escritura);
     void confirmarTransaccion();
     void deshacerTransaccion();
@@ -128,7 +127,6 @@ private:
     QString m_cadena;
     Dialecto m_dialecto;
     int m_profundidad = 0;
-    ModoTransaccion m_modo = ModoTransaccion::Escritura;
     QMultiHash<QString, SentenciaPreparada> m_preparadas;
     QMultiHash<QString, sqlite3_stmt*> m_sqlitePreparadas;
     sqlite3* m_sqlite = nullptr;

@@ -46,7 +46,8 @@ public:
     // Statements that give the planner the row counts and spread of tables just filled (names from
     // fixed lists), before statements that join them. PostgreSQL plans with what it last counted, none
     // for a table just filled; SQLite needs none. With `columnas`, only those columns of one table,
-    // from a sample a tenth of the server's default (the session's setting is put back).
+    // from a sample a tenth of the server's default (the session's setting is put back). A table
+    // another session is counting in its open transaction is left to it after the lock wait.
     QStringList Estadisticas(const QStringList& tablas) const;
     QStringList Estadisticas(const QString& tabla, const QStringList& columnas) const;
     // Name of the half-to-even rounding function, registered on both engines: redondear(x, decimales).

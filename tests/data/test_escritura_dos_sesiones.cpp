@@ -9,6 +9,7 @@
 #include "data/Error.h"
 #include "data/Transaccion.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <future>
 #include <gtest/gtest.h>
@@ -48,6 +49,9 @@ TEST(EscrituraDosSesiones, LaSegundaSesionEsperaSuTurno)
         {"la misma fila y columna", 1, "Descripcion", true, Fin::Refusa, Fin::Refusa,
             "Otro usuario modificó este registro de la tabla Monedas"},
         {"otra fila, A no termina", 2, "Descripcion", false, Fin::Refusa, Fin::Graba,
+            "escribe en la base de datos desde hace más de 5 segundos"},
+        // PostgreSQL waits for the row's lock no longer than SQLite for the file's.
+        {"la misma fila, A no termina", 1, "Simbolo", false, Fin::Refusa, Fin::Refusa,
             "escribe en la base de datos desde hace más de 5 segundos"},
     };
     for (const Caso& c : casos) {
@@ -140,4 +144,31 @@ TEST(EscrituraDosSesiones, UnaLecturaViejaTieneSuPropioMensaje)
         SinSentencia(e.texto());
     }
     Consulta::Ejecutar(otra, QStringLiteral("ROLLBACK"));
+}
+
+// PostgreSQL: the planner's counts of a table another session is counting in its open transaction are
+// left to that session after the lock wait; the work goes on.
+TEST(EscrituraDosSesiones, ElConteoDeOtraSesionSeLeDejaTrasLaEspera)
+{
+    if (!EnPostgres())
+        GTEST_SKIP() << "SQLite no cuenta filas para el planificador";
+    BaseDatosPrueba bd;
+    Conexion otra;
+    otra.Abrir(bd.cadena());
+    const QStringList conteos = bd.con().dialecto().Estadisticas({QStringLiteral("Monedas")})
+        + bd.con().dialecto().Estadisticas(QStringLiteral("Monedas"), {QStringLiteral("idMoneda")});
+    Transaccion a(bd.con());
+    for (const QString& s : conteos)
+        Consulta::Ejecutar(bd.con(), s);
+    Transaccion b(otra);
+    for (const QString& s : conteos) {
+        QElapsedTimer reloj;
+        reloj.start();
+        EXPECT_NO_THROW(Consulta::Ejecutar(otra, s));
+        EXPECT_GE(reloj.elapsed(), 4000) << "waited first";
+    }
+    Consulta::Ejecutar(otra, QStringLiteral("INSERT INTO Monedas (idMoneda, Descripcion) VALUES (3, 'Tres')"));
+    b.Commit();
+    a.Commit();
+    EXPECT_EQ(Consulta::Valor(bd.con(), QStringLiteral("SELECT COUNT(*) FROM Monedas")).toInt(), 1);
 }
