@@ -230,6 +230,11 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         // recent list.
         if (llevaContrasena(t))
             throw ErrorUsuario(MensajeNiArchivoNiDireccion);
+        // "usuario@servidor:clave", "usuario/clave@servicio": the shapes of a server's address, whose
+        // parts may be a password. A file of that name that is there already is the user's; a new one
+        // is not made.
+        if (c.archivo.contains(u'@') && !QFileInfo::exists(c.archivo))
+            throw ErrorUsuario(MensajeNiArchivoNiDireccion);
         return c;
     }
     // Key-value strings are not file names: a file named after them would keep their password in its name.

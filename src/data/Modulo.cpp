@@ -108,7 +108,6 @@ TModulo::TModulo(TDBdata& dbdata, TMainData& mainData, Interaccion& interaccion,
     query03.setObjectName(QStringLiteral("query03"));
     Ds.setObjectName(QStringLiteral("Ds"));
     QryPreferencias.setObjectName(QStringLiteral("QryPreferencias"));
-    QryPreferencias.SetSQL(QStringLiteral("select * from preferencias where idusuario=:idUsuario"));
     qryPerfil.setObjectName(QStringLiteral("qryPerfil"));
     qryPerfil.SetSQL(QStringLiteral("select * from Perfiles"));
     dbdata.SetModulo(this);
@@ -123,17 +122,35 @@ TModulo::~TModulo()
 
 // ---- preferences
 
+// A user's row is the one written under this session's database role: on a server another
+// analyst's role may add a row of the same user name, but that row stays its own and never
+// stands in the way of this user's.
 void TModulo::AbrirPreferencias()
 {
+    Conexion& con = m_dbdata.Connection;
+    const QString rol = con.dialecto().RolDeSesion();
     QryPreferencias.Close();
+    QryPreferencias.SetSQL(
+        QStringLiteral("select * from preferencias where idusuario=:idUsuario and rolbase=%1").arg(rol));
     QryPreferencias.SetParam(QStringLiteral("idUsuario"), UsuarioActual);
     QryPreferencias.Open();
     if (!QryPreferencias.IsEmpty())
         return;
-    Consulta::Ejecutar(m_dbdata.Connection,
-        QStringLiteral("INSERT INTO Preferencias (IdUsuario, LoadProyecto, LoadEscenario) "
-                       "VALUES (:u, -1, -1)"),
-        {{QStringLiteral("u"), UsuarioActual}});
+    const std::vector<std::pair<QString, QVariant>> u = {{QStringLiteral("u"), UsuarioActual}};
+    Transaccion tx(con);
+    // A row of an earlier build belongs to no role yet: the first of the user's roles takes it.
+    const int tomadas = Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE Preferencias SET RolBase = %1 WHERE IdUsuario = :u AND RolBase = '' "
+                       "AND NOT EXISTS (SELECT 1 FROM Preferencias p WHERE p.IdUsuario = :u2 AND p.RolBase = %1)")
+            .arg(rol),
+        {u[0], {QStringLiteral("u2"), UsuarioActual}});
+    if (tomadas == 0)
+        Consulta::Ejecutar(con,
+            QStringLiteral("INSERT INTO Preferencias (IdUsuario, RolBase, LoadProyecto, LoadEscenario) "
+                           "VALUES (:u, %1, -1, -1)")
+                .arg(rol),
+            u);
+    tx.Commit();
     QryPreferencias.Refresh();
 }
 

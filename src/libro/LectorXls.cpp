@@ -180,7 +180,10 @@ ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QS
     posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&atributos, 0);
     pid_t pid = -1;
-    const int r = posix_spawn(&pid, prog.constData(), &acciones, &atributos, argv.data(), environ);
+    // An environment of its own, empty: the program's (the database and supervisor passwords among
+    // them) is not the reader's business, and the reader needs none.
+    char* sinEntorno[] = {nullptr};
+    const int r = posix_spawn(&pid, prog.constData(), &acciones, &atributos, argv.data(), sinEntorno);
     posix_spawnattr_destroy(&atributos);
     posix_spawn_file_actions_destroy(&acciones);
     ::close(tubo[1]);

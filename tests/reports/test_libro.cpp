@@ -631,6 +631,25 @@ TEST_F(LibroTest, UnLectorXlsQueFallaDaUnErrorYElProgramaSigue)
     EXPECT_EQ(l.hojas[0].celda(1, 2).numero, 1.5);
 }
 
+// The reading process gets none of the program's environment: the database and supervisor passwords
+// stay with the program.
+TEST_F(LibroTest, ElLectorXlsNoHeredaElEntornoDelPrograma)
+{
+    const QString xls = ruta(QStringLiteral("entorno.xls"));
+    Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    qputenv("PELN_DB_PASSWORD", "secreto-base");
+    qputenv("PELN_SA_PASSWORD", "secreto-sa");
+    // An error of its own when it sees either; one sheet "A" of one cell otherwise.
+    const QString lector = programa("entorno.sh",
+        "if [ -n \"${PELN_DB_PASSWORD}${PELN_SA_PASSWORD}\" ]; then printf 'E\\005\\000\\000\\000visto'; "
+        "exit 0; fi; "
+        "printf 'S\\001\\000\\000\\000An\\001\\000\\000\\000\\002\\000\\000\\000'; "
+        "printf '\\000\\000\\000\\000\\000\\000\\370\\077Z'");
+    EXPECT_NO_THROW(LeerXlsCon(xls, lector, 5));
+    qunsetenv("PELN_DB_PASSWORD");
+    qunsetenv("PELN_SA_PASSWORD");
+}
+
 // The import reads one sheet row by row from the process, as it writes: each row
 // comes whole, in order; a broken, silent or disordered stream is an error naming the file.
 TEST_F(LibroTest, UnaHojaXlsLlegaFilaPorFilaDesdeElLector)
