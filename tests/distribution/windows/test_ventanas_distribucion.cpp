@@ -223,7 +223,15 @@ TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
 
     // What the split leaves out is named, the message ends with the count, the summary tab shows the amount.
     const ResultadoDistribucion& r = w.UltimoCalculo();
-    EXPECT_EQ(w.edNoAsignado->text(), LocaleRegional().toString(double(qRound64(r.noAsignado)), 'f', 0));
+    // Whole units that add up as shown: the part left out takes the rounding of the lines' shares.
+    const auto entero = [](const QLineEdit* ed) {
+        bool ok = false;
+        const qint64 v = QString(ed->text()).remove(Regional::Actual().miles).toLongLong(&ok);
+        EXPECT_TRUE(ok) << ed->text().toStdString();
+        return v;
+    };
+    EXPECT_EQ(entero(w.edCostoEscenario), entero(w.edDistribuido) + entero(w.edNoAsignado));
+    EXPECT_NEAR(double(entero(w.edNoAsignado)), r.noAsignado, 2.0 * w.grdResultados->model()->rowCount() + 2);
     if (r.avisos.isEmpty()) {
         EXPECT_TRUE(e.ui.advertencias.isEmpty());
     } else {
