@@ -305,6 +305,29 @@ TEST_F(ExportarTest, NumerosConFormatoYNingunaSentenciaEnLaHoja)
     }
 }
 
+// Every column is as wide as its header and the widest value it shows (a character a digit), so no
+// figure reads "###" in a spreadsheet program; a long text is capped, it runs on over the next cells.
+TEST_F(ExportarTest, CadaColumnaTanAnchaComoLoQueMuestra)
+{
+    CrearTabla(3);
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("UPDATE expprueba SET valor = :v, nombre = :n, fecha = :f WHERE id = 2"),
+        {{QStringLiteral("v"), 36980815403.87}, {QStringLiteral("n"), QString(100, u'x')},
+            {QStringLiteral("f"), QDateTime(QDate(2024, 12, 31), QTime(23, 59))}});
+    const QString escrito
+        = ExportarConsulta(bd.con(), QStringLiteral("SELECT id, valor, nombre, fecha FROM expprueba ORDER BY id"), {},
+            QStringLiteral("expprueba"), ruta(QStringLiteral("anchos.xlsx")), Fecha);
+    const Libro l = AbrirLibro(escrito);
+    const Hoja& h = l.hojas[0];
+    const auto ancho = [&h](int c) { return h.anchos.count(c) ? h.anchos.at(c) : 0.0; };
+    EXPECT_GE(ancho(1), QStringLiteral("36.980.815.403,87").size());
+    EXPECT_GE(ancho(3), QStringLiteral("31/dic/2024 23:59").size());
+    // The date under the title too.
+    EXPECT_GE(ancho(0), QStringLiteral("6/may/2024 07:08").size());
+    EXPECT_GE(ancho(2), 40);
+    EXPECT_LE(ancho(2), 60);
+}
+
 TEST_F(ExportarTest, UnaEscrituraFallidaNombraElArchivoDelUsuario)
 {
     const QString destino = ruta(QStringLiteral("mío.xlsx"));
