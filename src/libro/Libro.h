@@ -56,6 +56,12 @@ QString CodigoFechaSerial(double serial);
 // it is no date.
 QString TextoFechaSerial(double serial);
 
+// Width in characters a column needs to show `texto` whole (its longest line, a margin each
+// side; bold letters are wider). Exports widen their columns by it, between these bounds.
+double AnchoTexto(const QString& texto, bool negrita = false);
+constexpr double AnchoColumnaMinimo = 8;
+constexpr double AnchoColumnaMaximo = 60;
+
 // A column's letters: 0 -> "A", 27 -> "AB".
 QString LetrasColumna(int col);
 // A number as the General format shows it: up to 15 significant digits, `decimal` between
