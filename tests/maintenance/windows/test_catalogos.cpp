@@ -215,7 +215,7 @@ TEST(LocalidadesAdjuntas, UnaFilaNuevaTomaElOperadorElegidoYSeEditaConLosBotones
     e.interruptores("LocalidadesAdjuntas", 1);
     e.ui.Responder(true);
     w.bbDelete->click();
-    EXPECT_EQ(e.ui.preguntas, QStringList{kPreguntaEliminar});
+    EXPECT_EQ(e.ui.preguntas, QStringList{PreguntaEliminar(QStringLiteral("LocalidadesAdjuntas 2 - 76001"))});
     EXPECT_EQ(filasAdjuntas(e, 2), 0);
 }
 

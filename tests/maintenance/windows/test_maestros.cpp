@@ -258,7 +258,11 @@ TEST(Maestros, BorradoRechazadoONoConSusFilasDependientes)
         const int dependientes = c.dependientes ? e.contar(QString::fromLatin1(c.dependientes)) : 0;
         e.ui.Responder(true);
         w->bbDelete->click();
-        EXPECT_EQ(e.ui.preguntas, QStringList{kPreguntaEliminar});
+        // The question names the record: its entity and key (and its name, where it has one).
+        ASSERT_EQ(e.ui.preguntas.size(), 1);
+        EXPECT_TRUE(e.ui.preguntas.front().startsWith(
+            PreguntaEliminar(QString::fromLatin1(c.entidad) + u' ' + QString::fromLatin1(c.clave))))
+            << e.ui.preguntas.front().toStdString();
         EXPECT_EQ(e.ui.errores,
             c.tabla ? QStringList{QString::fromUtf8(imposible) + QString::fromLatin1(c.tabla) + "."} : QStringList());
         EXPECT_EQ(w->PanelEstado()->text(), "Consulta");

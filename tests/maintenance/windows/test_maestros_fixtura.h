@@ -18,7 +18,11 @@
 namespace peln::prueba {
 
 inline const char* const kPreguntaInsertar = "Desea insertar un registro?";
-inline const char* const kPreguntaEliminar = "Desea eliminar un registro?";
+// The delete question, naming the record asked about.
+inline QString PreguntaEliminar(const QString& registro)
+{
+    return QStringLiteral("Desea eliminar un registro?\n") + registro;
+}
 inline const char* const kDebeGuardar = "Debe guardar primero, antes de realizar esta operación";
 
 // Opens one master-data window over the kit.
