@@ -1,7 +1,6 @@
 // The record keyboard protocol of the maintenance windows.
 
 #include "BusquedaDatos.h"
-#include "ControlesDatos.h"
 #include "Navegador.h"
 #include "Teclas.h"
 #include "UntUtilities.h"

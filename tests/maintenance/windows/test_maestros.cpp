@@ -250,11 +250,7 @@ TEST(Maestros, BorradoRechazadoONoConSusFilasDependientes)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         EntornoMaestros e;
-        e.interruptores(QString::fromLatin1(c.entidad), 1);
-        std::unique_ptr<VentanaMaestra> w(c.crear(e.kit));
-        Mostrar(*w);
-        Teclear(w->dbeId, QString::fromLatin1(c.clave));
-        ASSERT_EQ(w->PanelEstado()->text(), "Consulta");
+        std::unique_ptr<VentanaMaestra> w = MostrarEn(e, c.crear, c.entidad, 1, c.clave);
         const int dependientes = c.dependientes ? e.contar(QString::fromLatin1(c.dependientes)) : 0;
         e.ui.Responder(true);
         w->bbDelete->click();

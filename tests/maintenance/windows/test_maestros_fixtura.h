@@ -13,9 +13,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace peln::prueba {
 
@@ -114,6 +116,19 @@ inline void Teclear(QWidget* clave, const QString& texto)
         e->clear();
     QTest::keyClicks(clave, texto);
     QTest::keyClick(clave, Qt::Key_Return);
+}
+
+// A master window shown on the record of a key looked up with Enter, with the entity's
+// "New" and "Del" switches set.
+inline std::unique_ptr<VentanaMaestra> MostrarEn(
+    EntornoMaestros& e, const Fabrica& crear, const char* entidad, int interruptor, const char* clave)
+{
+    e.interruptores(QString::fromLatin1(entidad), interruptor);
+    std::unique_ptr<VentanaMaestra> w(crear(e.kit));
+    Mostrar(*w);
+    Teclear(w->dbeId, QString::fromLatin1(clave));
+    EXPECT_EQ(w->PanelEstado()->text(), "Consulta");
+    return w;
 }
 
 // A click as the user gives it: the widget takes the focus from the mouse.

@@ -374,11 +374,7 @@ TEST(MaestrosGuardado, UnBorradoRespetaElCambioDeOtraSesion)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
         EntornoMaestros e;
-        e.interruptores(QString::fromLatin1(c.entidad), 1);
-        std::unique_ptr<VentanaMaestra> w(c.crear(e.kit));
-        Mostrar(*w);
-        Teclear(w->dbeId, QString::fromLatin1(c.clave));
-        ASSERT_EQ(w->PanelEstado()->text(), "Consulta");
+        std::unique_ptr<VentanaMaestra> w = MostrarEn(e, c.crear, c.entidad, 1, c.clave);
         {
             Conexion otra;
             otra.Abrir(e.bd.cadena());
