@@ -47,7 +47,7 @@ struct EntornoSalidas : EntornoMaestros {
 struct Abierta {
     std::unique_ptr<VentanaMdi> w;
     DataSet* ds = nullptr;
-    QWidget* teclas = nullptr; // where the user's keys go: the field, or the grid
+    QWidget* teclas = nullptr; // the field, or the grid whose cell is typed
     std::function<void(const char*)> teclear; // over the value shown
     std::function<void()> guardar; // "Guardar" as this window offers it
     std::function<QString()> mostrado; // what the field shows; empty for a grid's cell
@@ -186,18 +186,21 @@ QString Mensaje(const Objetivo& o, const char* texto, Texto c)
 // Leaves the edit the way `s` says and checks what is stored.
 void probarSalida(EntornoSalidas& e, const Objetivo& o, Abierta& a, const char* texto, Texto clase, Salida s)
 {
+    // The keys go where the focus is: the field, or the grid's cell still open.
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_TRUE(foco && (foco == a.teclas || a.teclas->isAncestorOf(foco)));
     switch (s) {
     case Salida::Guardar:
         a.guardar();
         break;
     case Salida::AltDerecha:
-        QTest::keyClick(a.teclas, Qt::Key_Right, Qt::AltModifier);
+        QTest::keyClick(foco, Qt::Key_Right, Qt::AltModifier);
         break;
     case Salida::AltIzquierda:
-        QTest::keyClick(a.teclas, Qt::Key_Left, Qt::AltModifier);
+        QTest::keyClick(foco, Qt::Key_Left, Qt::AltModifier);
         break;
     case Salida::CtrlR:
-        QTest::keyClick(a.teclas, Qt::Key_R, Qt::ControlModifier);
+        QTest::keyClick(foco, Qt::Key_R, Qt::ControlModifier);
         break;
     case Salida::Cerrar:
         a.w->close();
