@@ -161,7 +161,7 @@ QVariant TModulo::VersionPorDefecto() const
     return QryPreferencias.Valor(QryPreferencias.RecNo(), QStringLiteral("IdVersion"));
 }
 
-int TModulo::ConfirmarAccion(const QString& nombre)
+int TModulo::ConfirmarAccion(const QString& nombre, const QString& registro)
 {
     if (!QryPreferencias.Active() || QryPreferencias.IsEmpty())
         AbrirPreferencias();
@@ -175,7 +175,8 @@ int TModulo::ConfirmarAccion(const QString& nombre)
     const QString accion = n.startsWith(u"DEL") ? QStringLiteral("eliminar")
         : n.startsWith(u"NEW")                  ? QStringLiteral("insertar")
                                                 : QString();
-    return m_interaccion.Preguntar(QStringLiteral("Desea ") + accion + QStringLiteral(" un registro?")) ? 1 : 0;
+    const QString pregunta = QStringLiteral("Desea ") + accion + QStringLiteral(" un registro?");
+    return m_interaccion.Preguntar(registro.isEmpty() ? pregunta : pregunta + u'\n' + registro) ? 1 : 0;
 }
 
 // ---- counts and work tables

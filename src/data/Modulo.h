@@ -42,8 +42,9 @@ public:
 
     // "LoadProyecto"/"LoadEscenario": that column of the preferences (-1 when null).
     // Any other name (e.g. "NewProyecto", "delOperador"): 1 when the switch is not 1;
-    // otherwise asks "Desea insertar/eliminar un registro?" and gives 1 for Yes, 0 for No.
-    int ConfirmarAccion(const QString& nombre);
+    // otherwise asks "Desea insertar/eliminar un registro?" and gives 1 for Yes, 0 for No. The
+    // question names the record when `registro` is given, on a line of its own.
+    int ConfirmarAccion(const QString& nombre, const QString& registro = QString());
 
     // Rows of a table; 0 when the table does not exist. Other errors reach the caller.
     int ContarRegistros(const QString& tabla);
