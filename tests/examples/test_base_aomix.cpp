@@ -5,10 +5,10 @@
 // on a new copy of the sample.
 
 #include "BaseDatosPrueba.h"
+#include "InteraccionGuionada.h"
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
 #include "data/Consulta.h"
-#include "data/Interaccion.h"
 #include "data/Numeros.h"
 #include "distribution/ServicioDistribucion.h"
 #include "maintenance/EstadoCalculo.h"
@@ -22,13 +22,6 @@ namespace peln::prueba {
 namespace {
 
 using namespace peln::ejemplo;
-
-struct Nada : Interaccion {
-    QStringList dicho;
-    bool Preguntar(const QString&, const QString&) override { return false; }
-    void Informar(const QString& t) override { dicho << t; }
-    void Error(const QString& t) override { dicho << t; }
-};
 
 struct Registro : ObservadorCorrida {
     QStringList lineas;
@@ -50,17 +43,17 @@ struct Programa {
             {{"m", modo}, {"p", kProyecto}, {"e", kEscenario}});
         HabilitarEscenario(con, kProyecto, kEscenario);
         Registro registro;
-        Corrida corrida(con, datos, nada, &registro);
+        Corrida corrida(con, datos, ui, &registro);
         RegistrarPasosModelo(corrida);
         EXPECT_EQ(corrida.RunOneEscenario(kProyecto, kEscenario), ResultadoCorrida::Calculado)
-            << nada.dicho.join(u'\n').toStdString();
+            << (ui.errores + ui.avisos).join(u'\n').toStdString();
         return registro.lineas;
     }
 
     // "Calcular" of the incremental distribution: a run in mode 1, then one in mode 2.
     void Distribuir()
     {
-        distribucion::CorredorModelo corredor(con, datos, nada, [](Corrida& c) { RegistrarPasosModelo(c); });
+        distribucion::CorredorModelo corredor(con, datos, ui, [](Corrida& c) { RegistrarPasosModelo(c); });
         distribucion::ServicioDistribucion s(con, distribucion::TipoDistribucion::Incremental);
         const distribucion::ResultadoDistribucion r = s.Calcular(kProyecto, kEscenario, corredor);
         EXPECT_TRUE(r.hecho) << r.mensaje.toStdString();
@@ -68,7 +61,7 @@ struct Programa {
 
     Conexion con;
     TDatos datos{con};
-    Nada nada;
+    InteraccionGuionada ui; // answers No
 };
 
 // What a run leaves: the four interconnection accounts and the annual cost (capital lines' annual

@@ -289,10 +289,7 @@ TEST_F(CostosRedTest, LaLineaDeServiciosNombraElModoDelCalculo)
         {QVariant(), 2, "Modo de tráfico no registrado: calcule de nuevo el escenario"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linea);
-        Sql(bd.con(), "UPDATE Escenarios SET ModoTraficoCalculado = :m WHERE IdProyecto = :p AND IdEscenario = 3",
-            {{"m", c.calculado}, {"p", ProyectoNorte}});
-        Sql(bd.con(), "UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = 3",
-            {{"m", c.parametros}, {"p", ProyectoNorte}});
+        prueba::ModosEscenario3(bd.con(), c.calculado, c.parametros);
         const CostosRed r = Generar(NivelCostosRed::Subcomponentes);
         EXPECT_EQ(r.parametros.Servicios, QString::fromUtf8(c.linea));
         EXPECT_TRUE(Textos(PrepararCostosRed(r, Regional::Espanol())).contains(QString::fromUtf8(c.linea)));

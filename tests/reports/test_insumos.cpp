@@ -153,10 +153,7 @@ TEST_F(InsumosTest, ElInformeNombraElModoDeTrafico)
         {4, 1, "Modo de Tráfico: TPBCL + IX + ISP"}, {QVariant(), 1, ""}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linea);
-        Sql(bd.con(), "UPDATE Escenarios SET ModoTraficoCalculado = :m WHERE IdProyecto = :p AND IdEscenario = 3",
-            {{"m", c.calculado}, {"p", ProyectoNorte}});
-        Sql(bd.con(), "UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = 3",
-            {{"m", c.parametros}, {"p", ProyectoNorte}});
+        prueba::ModosEscenario3(bd.con(), c.calculado, c.parametros);
         const InformeInsumos r = Generar();
         EXPECT_EQ(r.LineaModo, QString::fromUtf8(c.linea));
         if (!r.LineaModo.isEmpty()) {

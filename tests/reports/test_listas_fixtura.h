@@ -92,6 +92,15 @@ inline void ProyectoYEscenarios(Conexion& con)
         {{"p", ProyectoNorte}});
 }
 
+// Scenario 3's traffic modes: the one its last run recorded (null: none) and the parameters' one now.
+inline void ModosEscenario3(Conexion& con, const QVariant& calculado, const QVariant& parametros)
+{
+    Sql(con, "UPDATE Escenarios SET ModoTraficoCalculado = :m WHERE IdProyecto = :p AND IdEscenario = 3",
+        {{"m", calculado}, {"p", ProyectoNorte}});
+    Sql(con, "UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = 3",
+        {{"m", parametros}, {"p", ProyectoNorte}});
+}
+
 // Capital lines (investment, annual payment, cost per line) of scenario 3:
 //   01/01 L1 1.000.000  150.000  15,00      01/01 L2   500.000   75.000   7,50
 //   01/02 L1   200.000   30.000   3,00      02/01 L3 2.000.000  400.000  40,00
