@@ -359,6 +359,11 @@ const std::vector<Paso>& Pasos()
         // The SDH equipment takes a unique key (supplier, capacity, maximum capacity); duplicates are
         // merged and reported.
         {13, equiposSdhUnicos},
+        // The mode-1 base of the interconnection operation and maintenance share (BaseAOMIX) and the
+        // traffic mode of a scenario's last run (Escenarios.ModoTraficoCalculado) come with the
+        // synchronisation. Scenarios computed before it have no recorded mode: their reports say so
+        // until they are computed again, rather than name the parameters' mode, which may have changed.
+        {15, nada},
         // A user's preferences are kept per database role: the key takes the role, and a row of an
         // earlier build, which names none, waits for the first of its user's roles.
         {17, preferenciasPorRol},
