@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace peln {
 
@@ -72,7 +73,7 @@ QByteArray MarcaDe(CodificacionTexto c)
     return {};
 }
 
-bool DetectarForma(QIODevice& d, FormaTexto& forma)
+bool DetectarForma(QIODevice& d, FormaTexto& forma, qint64 maximo)
 {
     const qint64 inicio = d.pos();
     const auto marca = CodificacionPorMarca(d);
@@ -83,8 +84,10 @@ bool DetectarForma(QIODevice& d, FormaTexto& forma)
     DecodificadorTexto utf(forma.codificacion);
     bool conFin = false;
     bool valido = true;
-    while (!d.atEnd()) {
-        const QByteArray b = d.read(BloqueDeteccion);
+    qint64 leidos = 0;
+    while (!d.atEnd() && (maximo < 0 || leidos < maximo)) {
+        const QByteArray b = d.read(maximo < 0 ? BloqueDeteccion : std::min(BloqueDeteccion, maximo - leidos));
+        leidos += b.size();
         if (b.isEmpty())
             break;
         const QString t = utf(b);
@@ -97,7 +100,8 @@ bool DetectarForma(QIODevice& d, FormaTexto& forma)
         if (marca && *marca != CodificacionTexto::Utf8 && conFin)
             break;
     }
-    if (valido) {
+    // A sequence cut by the limit is no error; one cut by the end of the file is.
+    if (valido && d.atEnd()) {
         utf.terminar();
         valido = !utf.error();
     }

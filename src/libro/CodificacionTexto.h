@@ -30,11 +30,11 @@ struct FormaTexto {
     bool operator==(const FormaTexto&) const = default;
 };
 
-// Reads the device from its position to its end, a block at a time, and tells its
-// encoding: the mark's, else UTF-8 when every byte sequence is UTF-8, else
-// Windows-1252. The line end is the first one met (CR LF when there is none).
-// Leaves the device where it was; false when it cannot be read or moved back.
-bool DetectarForma(QIODevice& d, FormaTexto& forma);
+// Reads the device from its position to its end (or `maximo` bytes), a block at a
+// time, and tells its encoding: the mark's, else UTF-8 when every byte sequence is
+// UTF-8, else Windows-1252. The line end is the first one met (CR LF when there is
+// none). Leaves the device where it was; false when it cannot be read or moved back.
+bool DetectarForma(QIODevice& d, FormaTexto& forma, qint64 maximo = -1);
 // The same for bytes at hand.
 FormaTexto FormaDe(const QByteArray& bytes);
 

@@ -5,6 +5,7 @@
 #include "data/TextoNumero.h"
 #include "data/schema/Esquema.h"
 #include "data/windows/Numerico.h"
+#include "libro/CodificacionTexto.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +37,8 @@ using namespace importar;
 namespace {
 
 constexpr int FilasVista = 20;
+// Bytes read ahead to tell a text file's encoding when it is chosen.
+constexpr qint64 BytesCodificacion = qint64(4) << 20;
 
 enum Pagina { PaginaArchivo, PaginaVista, PaginaMapeo, PaginaImportar };
 
@@ -212,11 +215,19 @@ void AsistenteImportacion::FijarArchivo(const QString& archivo)
         cbSeparador->setCurrentIndex(cbSeparador->findData(QStringLiteral("\t")));
     // The kind its content shows (a workbook named .csv is a workbook), else its extension.
     // A change of type reads the workbook's sheets itself; reading a whole .xls once is enough.
-    const int tipo = cbTipo->findData(int(TipoDeArchivo(archivo)));
+    const TipoFuente deArchivo = TipoDeArchivo(archivo);
+    const int tipo = cbTipo->findData(int(deArchivo));
     if (tipo != cbTipo->currentIndex())
         cbTipo->setCurrentIndex(tipo);
     else
         leerHojas();
+    // A text file's encoding as its first bytes show it (as the viewer tells it): a file of the
+    // Windows code page is offered as such rather than refused as UTF-8 that is not.
+    QFile f(archivo);
+    FormaTexto forma;
+    if (deArchivo == TipoFuente::Texto && f.open(QIODevice::ReadOnly) && DetectarForma(f, forma, BytesCodificacion))
+        cbCodificacion->setCurrentIndex(cbCodificacion->findData(int(
+            forma.codificacion == CodificacionTexto::Windows1252 ? Codificacion::Windows1252 : Codificacion::Utf8)));
 }
 
 OpcionesLectura AsistenteImportacion::Opciones() const

@@ -469,8 +469,9 @@ TEST(AsistenteImportar, LaVistaPreviaMarcaLasFraccionesEnColumnasDeEnteros)
 }
 
 // A file whose path is typed in is known by its content, as one chosen in the dialog: a
-// workbook named .csv is offered as a workbook, not as text that then fails as UTF-8. Text
-// forced on a workbook is refused naming what the file is.
+// workbook named .csv is offered as a workbook, not as text that then fails as UTF-8, and
+// a Latin-1 text in the Windows code page. Text forced on a workbook is refused naming
+// what the file is.
 TEST(AsistenteImportar, UnArchivoEscritoALaManoSeReconocePorSuContenido)
 {
     EntornoVentana e;
@@ -506,6 +507,18 @@ TEST(AsistenteImportar, UnArchivoEscritoALaManoSeReconocePorSuContenido)
             errores[0].contains("es un libro de Excel (.xlsx), no texto delimitado; elija ese tipo de archivo."))
             << errores[0].toStdString();
     }
+    // A text file of the Windows code page is offered in it, not refused as broken UTF-8.
+    const QString latino = e.archivo("IDOPERADOR;IDLOCALIDAD;NOTA\n1;11001;A\xF1o\n");
+    AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+    a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    a.show();
+    a.restart();
+    QTest::keyClicks(a.edArchivo, latino);
+    a.next();
+    EXPECT_EQ(a.cbTipo->currentData().toInt(), int(TipoFuente::Texto));
+    EXPECT_EQ(a.cbCodificacion->currentData().toInt(), int(Codificacion::Windows1252));
+    ASSERT_EQ(a.tbVista->rowCount(), 1);
+    EXPECT_EQ(a.tbVista->item(0, 2)->text(), QString::fromUtf8("Año"));
 }
 
 // The preview shows every column of an XML file, those its first row leaves out included;
