@@ -219,6 +219,15 @@ QString CicloCargue::PreguntaFilasAceptadas(const QString& tabla, int idVersion,
         .arg(tabla.toUpper());
 }
 
+qint64 CicloCargue::FilasCargue(const ContextoCargue& contexto)
+{
+    return Consulta::Valor(m_con,
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+            .arg(Identificador(contexto.tabla), CargueEnCurso(contexto.tabla)),
+        {{QStringLiteral(":version"), contexto.idVersion}})
+        .toLongLong();
+}
+
 qint64 CicloCargue::FilasLog(const QString& tabla, int idVersion)
 {
     return Consulta::Valor(m_con,
@@ -227,8 +236,20 @@ qint64 CicloCargue::FilasLog(const QString& tabla, int idVersion)
         .toLongLong();
 }
 
+QString ResumenCargue::texto() const
+{
+    const QString resto
+        = QStringLiteral("%1 rechazada(s) en el log, %2 con advertencia(s).").arg(rechazadas).arg(advertencias);
+    if (aceptado)
+        return QStringLiteral("Cargue de %1 aceptado: %2 fila(s) guardada(s), %3").arg(nombre).arg(filas).arg(resto);
+    return QStringLiteral("Cargue de %1 descartado: no se guardó ninguna fila (%2 descartada(s)), %3")
+        .arg(nombre)
+        .arg(filas)
+        .arg(resto);
+}
+
 void CicloCargue::Ejecutar(const FormatoImportacion& formato, const PreferenciasCargue& preferencias,
-    const std::function<bool(const ContextoCargue&)>& asistente)
+    const std::function<ResultadoAsistente(const ContextoCargue&)>& asistente)
 {
     QString tablaActual = formato.tabla;
     if (!ShowVersion(tablaActual, preferencias))
@@ -248,7 +269,8 @@ void CicloCargue::Ejecutar(const FormatoImportacion& formato, const Preferencias
     const bool secundaria = tablaActual == u"BUCLESSEC";
     if (secundaria)
         estado(QStringLiteral("Iniciando Importacion"));
-    const bool importado = asistente && asistente(contexto);
+    const ResultadoAsistente resultado = asistente ? asistente(contexto) : ResultadoAsistente();
+    const bool importado = resultado.importado;
     if (secundaria)
         estado(QStringLiteral("Terminando Importacion"));
     // The route format still asks its questions when nothing was imported.
@@ -260,13 +282,14 @@ void CicloCargue::Ejecutar(const FormatoImportacion& formato, const Preferencias
         t.Commit();
     }
     const QString nombre = tablaActual == u"INH2" ? QStringLiteral("InH2") : tablaActual;
-    EndLoad(nombre, contexto);
+    EndLoad(nombre, contexto, resultado.advertencias);
 }
 
-void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto)
+void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto, qint64 advertencias)
 {
     estado(QString());
     const qint64 errores = FilasLog(contexto.tabla, contexto.idVersion);
+    ResumenCargue resumen{nombre, false, FilasCargue(contexto), errores, advertencias};
     if (errores > 0 && MostrarLog)
         MostrarLog(true);
     const bool dejar = m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?"));
@@ -274,18 +297,19 @@ void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto)
         Repintar();
     if (dejar) {
         if (errores > 0) {
-            if (m_interaccion.Preguntar(QStringLiteral("Existe(n) ") + QString::number(errores)
-                    + QStringLiteral(" Error(es) ") + QStringLiteral(" En el proceso de Importación.\r\n")
-                    + QStringLiteral(" Desea dejar esta información disponible para Cargue.?")))
-                FinalizarCargue(nombre, contexto);
-            else
-                DescartarCargue(contexto.tabla, contexto.idVersion);
+            resumen.aceptado = m_interaccion.Preguntar(QStringLiteral("Existe(n) ") + QString::number(errores)
+                + QStringLiteral(" Error(es) ") + QStringLiteral(" En el proceso de Importación.\r\n")
+                + QStringLiteral(" Desea dejar esta información disponible para Cargue.?"));
         } else {
-            FinalizarCargue(nombre, contexto);
+            resumen.aceptado = true;
         }
-    } else {
-        DescartarCargue(contexto.tabla, contexto.idVersion);
     }
+    if (resumen.aceptado)
+        FinalizarCargue(nombre, contexto);
+    else
+        DescartarCargue(contexto.tabla, contexto.idVersion);
+    if (Terminado)
+        Terminado(resumen);
     if (errores > 0 && Exportar) {
         const QString log = nombre + QStringLiteral("TmpLog");
         Exportar({log, QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :v").arg(Identificador(log)),

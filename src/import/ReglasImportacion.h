@@ -88,9 +88,9 @@ public:
     // neither posted nor logged). A non-empty numeric value that is not a number
     // under the decimal separator is left as it came, for the posting to refuse.
     bool Normalizar(FilaImportada& fila);
-    // What the last row kept lost its sign: the normaliser stores a negative number
-    // as its absolute value, and says so here (column, value and what is stored;
-    // several in one row are counted). Empty when nothing was turned.
+    // What the last row kept has a negative number: the normaliser stores it as its
+    // absolute value (a traffic peak as it comes), and says so here (column, value and
+    // what is stored; several in one row are counted). Empty when there is none.
     const QString& AvisoFila() const;
     // The decimal separator numbers are read and written with; the regional
     // setting's until the posting sets the one chosen for the file.

@@ -8,6 +8,7 @@
 #include "FlujoXls.h"
 #include "FormatoFlujoXls.h"
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -190,8 +191,7 @@ ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QS
     if (r != 0) {
         ::close(tubo[0]);
         FallarXls(archivo,
-            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)")
-                .arg(programa, QString::fromLocal8Bit(std::strerror(r))));
+            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)").arg(programa, MotivoErrno(r)));
     }
     m_pid = pid;
     m_fd = tubo[0];

@@ -3,11 +3,14 @@
 // ranges, column widths, row heights and the active sheet. Readers fill it and
 // writers store it; the viewer edits it. No widgets here.
 
+#include "CodificacionTexto.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace peln {
@@ -157,6 +160,9 @@ public:
 
     std::vector<Hoja> hojas;
     int hojaActiva = 0; // 0-based
+    // How the text file it was read from is written (none for a workbook file): saved as
+    // text, it goes back the same way.
+    std::optional<FormaTexto> formaTexto;
 
     // Index of a format, added when new. Index 0 is the plain format.
     std::uint32_t formato(const Formato& f);

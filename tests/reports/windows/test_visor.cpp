@@ -175,6 +175,35 @@ TEST_F(VisorTest, UnaEdicionSobreviveAlCambioDePestanaYSeGuarda)
     EXPECT_EQ(l.hojas[1].celda(1, 1).valor(), QVariant(2.5));
 }
 
+// A text file opens with its own characters whatever its encoding, and "Guardar Como..."
+// writes it back byte for byte: encoding, mark and line end as they came.
+TEST_F(VisorTest, UnTextoLatinoOWindows1252SeVeYSeGuardaIgual)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QString celda; // what the first cell of the second row shows
+    };
+    const Caso casos[] = {
+        {"latino.csv", "A\xF1o;Regi\xF3n;Poblaci\xF3n\r\n2024;Bogot\xE1;7,9\r\n2023;\"Medell\xEDn; Antioquia\";2,5\r\n",
+            QStringLiteral("2024")},
+        {"ventanas.txt", "A\xF1o\tNota\r\n\x93\xD1\x61nd\xFA\x94 \x96 5 \x80\tx\r\n",
+            QString::fromUtf8("“Ñandú” – 5 €")},
+        {"unix.csv", QString::fromUtf8("Año;Nota\n€;ñ\n").toUtf8(), QString::fromUtf8("€")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString original = ruta(QString::fromLatin1(c.nombre));
+        Escribir(original, c.bytes);
+        TfrmXlsViewer v;
+        v.AbrirArchivoXls(original);
+        EXPECT_EQ(v.Data->model()->data(v.Data->model()->index(0, 0)).toString(), QString::fromUtf8("Año"));
+        EXPECT_EQ(v.Data->model()->data(v.Data->model()->index(1, 0)).toString(), c.celda);
+        const QString copia = v.GuardarComo(ruta(QStringLiteral("copia-") + QString::fromLatin1(c.nombre)));
+        EXPECT_EQ(Contenido(copia), c.bytes);
+    }
+}
+
 TEST_F(VisorTest, UnGuardarFallidoNoPierdeElArchivoDelUsuario)
 {
     Escribir(ruta(QStringLiteral("largo.txt")), QByteArray(40000, 'x') + "\n");
