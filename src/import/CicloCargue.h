@@ -56,6 +56,7 @@ public:
     std::function<void()> Repintar;
     std::function<void(bool)> Espera; // the SQL-wait cursor on, then off
     Avance avance; // status panel and progress bar
+    QString usuario; // the logged-on user: named to another user refused while this load holds its locks
 
     // The whole button: steps 1 to 11. `asistente` runs the wizard for the load and
     // returns true when it has imported (Importado). Errors reach the caller as

@@ -338,6 +338,8 @@ const std::vector<Paso>& Pasos()
         // The SDH equipment takes a unique key (supplier, capacity, maximum capacity); duplicates are
         // merged and reported.
         {13, equiposSdhUnicos},
+        // The locks that outlive a transaction (BloqueosSesion): a new table, made by the synchronisation.
+        {16, nada},
     };
     return pasos;
 }
@@ -682,6 +684,15 @@ std::vector<Tabla> TablasSistema()
 {
     return {
         {"VersionEsquema", Clase::Sistema, {{"Version", Tipo::Entero, 0, true}}, {}, {}},
+        // One row per holder of a lock that outlives a transaction (an import, "Cargar Todos"): what is
+        // locked, the holder's number (SQLite: the byte its process keeps locked beside the database;
+        // PostgreSQL: its session), and who, what, where and since when, for the others' messages.
+        // Every user writes it.
+        {"BloqueosSesion", Clase::Ajustes,
+            {{"Nombre", Tipo::Texto, 120, true}, {"Ranura", Tipo::Entero, 0, true}, {"Compartido", Tipo::EnteroCorto},
+                {"Usuario", Tipo::Texto, 50}, {"Operacion", Tipo::Texto, 120}, {"Equipo", Tipo::Texto, 100},
+                {"Proceso", Tipo::Entero}, {"Desde", Tipo::FechaHora}},
+            {"Nombre", "Ranura"}, {}},
     };
 }
 
