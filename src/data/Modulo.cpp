@@ -1,5 +1,6 @@
 #include "Modulo.h"
 
+#include "BloqueoSesion.h"
 #include "Conexion.h"
 #include "Consulta.h"
 #include "DBdata.h"
@@ -112,12 +113,27 @@ TModulo::TModulo(TDBdata& dbdata, TMainData& mainData, Interaccion& interaccion,
     qryPerfil.SetSQL(QStringLiteral("select * from Perfiles"));
     dbdata.SetModulo(this);
     registrarFuentes();
+    m_dbdata.qryVersiones.OnBorrar = [this](DataSet& ds) { borrarVersion(ds); };
 }
 
 // DBdata is created before Modulo and released after it.
 TModulo::~TModulo()
 {
+    m_dbdata.qryVersiones.OnBorrar = nullptr;
     m_dbdata.SetModulo(nullptr);
+}
+
+void TModulo::borrarVersion(DataSet& ds)
+{
+    const int version = ds.Valor(ds.RecNo(), QStringLiteral("IdVersion")).toInt();
+    // Not beside an import into the version or a module load from it, whose rows would be left in no
+    // version; held to the commit.
+    const auto bloqueo = BloquearVersion(m_dbdata.Connection, version, UsuarioActual,
+        QStringLiteral("Borrar la Versión"), BloqueoSesion::Modo::Exclusivo);
+    // Checked again under the lock: what the check before the question saw may have changed since.
+    for (const auto& [tabla, campo] : referenciasDe(QStringLiteral("VERSION")))
+        if (contarRelacionados(version, tabla, campo) > 0)
+            throw ErrorUsuario(kImposible + tabla + QStringLiteral("."));
 }
 
 // ---- preferences
@@ -286,25 +302,25 @@ bool TModulo::ValidarBorrarOperador(const QVariant& valor)
     return false;
 }
 
-bool TModulo::ValidarRegistrosRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
+int TModulo::contarRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
 {
     const Tabla* t = Esquema::Buscar(tabla);
     const Columna* c = t ? t->columna(campo) : nullptr;
     if (!c)
         throw ErrorUsuario(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, campo));
     // A key typed as text is compared as the column's type.
-    const QVariant clave = valores::ParaColumna(valor, c->tipo);
-    Query.Close();
-    Query.ClearSQL();
-    Query.AddSQL(QStringLiteral("Select Count(*) as Total from %1 where %2 = :Valor")
-                     .arg(Identificador(t->nombre), Identificador(c->nombre)));
-    Query.SetParam(QStringLiteral("Valor"), clave);
-    Query.Open();
-    const int n = Query[QStringLiteral("Total")].AsInteger();
-    Query.Close();
-    if (n <= 0)
+    return Consulta::Valor(m_dbdata.Connection,
+        QStringLiteral("Select Count(*) as Total from %1 where %2 = :Valor")
+            .arg(Identificador(t->nombre), Identificador(c->nombre)),
+        {{QStringLiteral("Valor"), valores::ParaColumna(valor, c->tipo)}})
+        .toInt();
+}
+
+bool TModulo::ValidarRegistrosRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
+{
+    if (contarRelacionados(valor, tabla, campo) <= 0)
         return false;
-    m_interaccion.Error(kImposible + t->nombre + QStringLiteral("."));
+    m_interaccion.Error(kImposible + Esquema::Buscar(tabla)->nombre + QStringLiteral("."));
     return true;
 }
 

@@ -81,6 +81,7 @@ public:
     std::function<void(bool)> Espera; // the SQL-wait cursor on, then off
     std::function<void(const ResumenCargue&)> Terminado; // the load has been accepted or discarded
     Avance avance; // status panel and progress bar
+    QString usuario; // the logged-on user: named to another user refused while this load holds its locks
 
     // The whole button: steps 1 to 11. `asistente` runs the wizard for the load and
     // returns true when it has imported (Importado). Errors reach the caller as

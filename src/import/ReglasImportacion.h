@@ -112,10 +112,12 @@ private:
 // The format's validations on the rows of the running load (Loaded = 1 of the
 // context's version). Refused rows are copied into the table's log with the
 // rule's message and deleted from the table. The hierarchy and route formats
-// run their own steps here too. The route format's notices (a combination of the
-// load without hierarchy) go through interaccion once everything is written. All
-// or nothing: its own guard, a savepoint inside the caller's transaction; throws
-// ErrorUsuario.
+// run their own steps here too. All or nothing: its own guard, a savepoint inside
+// the caller's transaction; throws ErrorUsuario. Returns the route format's notices
+// (a combination of the load without hierarchy), for the caller to show once its
+// transaction has ended: no dialog waits while one is open.
+QStringList AvisosValidarCargue(Conexion& con, const ContextoCargue& contexto, const Avance& avance);
+// The same with no transaction open, the notices shown through interaccion.
 void ValidarCargue(Conexion& con, const ContextoCargue& contexto, Interaccion& interaccion, const Avance& avance);
 
 // Assigns the unique central identifiers of an accepted load by table name

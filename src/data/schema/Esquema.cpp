@@ -364,6 +364,8 @@ const std::vector<Paso>& Pasos()
         // synchronisation. Scenarios computed before it have no recorded mode: their reports say so
         // until they are computed again, rather than name the parameters' mode, which may have changed.
         {15, nada},
+        // The locks that outlive a transaction (BloqueosSesion): a new table, made by the synchronisation.
+        {16, nada},
         // A user's preferences are kept per database role: the key takes the role, and a row of an
         // earlier build, which names none, waits for the first of its user's roles.
         {17, preferenciasPorRol},
@@ -711,6 +713,15 @@ std::vector<Tabla> TablasSistema()
 {
     return {
         {"VersionEsquema", Clase::Sistema, {{"Version", Tipo::Entero, 0, true}}, {}, {}},
+        // One row per holder of a lock that outlives a transaction (an import, "Cargar Todos"): what is
+        // locked, the holder's number (SQLite: the byte its process keeps locked beside the database;
+        // PostgreSQL: its session), and who, what, where and since when, for the others' messages.
+        // Every user writes it.
+        {"BloqueosSesion", Clase::Ajustes,
+            {{"Nombre", Tipo::Texto, 120, true}, {"Ranura", Tipo::Entero, 0, true}, {"Compartido", Tipo::EnteroCorto},
+                {"Usuario", Tipo::Texto, 50}, {"Operacion", Tipo::Texto, 120}, {"Equipo", Tipo::Texto, 100},
+                {"Proceso", Tipo::Entero}, {"Desde", Tipo::FechaHora}},
+            {"Nombre", "Ranura"}, {}},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/DataSource.h"
 #include "data/Error.h"
+#include "data/EsperaEscritura.h"
 #include "data/Modulo.h"
 #include "data/Numeros.h"
 #include "data/Regional.h"
@@ -566,6 +567,9 @@ void VentanaDistribucion::calcular()
                 w->bDetener->setEnabled(false);
             }
         } suelta{this};
+        // On a shared embedded database the distribution waits for another session's write as long as
+        // the user lets it.
+        EsperaOtraSesion esperaOtra(Kit().modulo().dbdata().Connection, Kit().interaccion());
         r = servicio.Calcular(proyecto, escenario, corredor, [this](int v) {
             pbProgreso->setValue(v);
             QCoreApplication::processEvents();

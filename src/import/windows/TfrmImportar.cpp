@@ -150,6 +150,7 @@ void TfrmImportar::ImportarFormato(const FormatoImportacion& formato)
             p.localidadesAdjuntas
                 = modulo.QryPreferencias.Valor(modulo.QryPreferencias.RecNo(), QStringLiteral("LocalidadesAdjuntas"));
         CicloCargue ciclo(modulo.dbdata().Connection, Kit().interaccion());
+        ciclo.usuario = modulo.UsuarioActual;
         m_tablaLog = formato.tabla;
         m_versionLog = p.idVersion.toInt();
         ciclo.MostrarLog = [this](bool si) { mostrarLog(si); };
