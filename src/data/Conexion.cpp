@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "Error.h"
+#include "EsperaEscritura.h"
 #include "FalloMotor.h"
 #include "Numeros.h"
 #include "schema/Esquema.h"
@@ -229,6 +230,11 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         // A file named after such a text would keep the password in its name, the settings and the
         // recent list.
         if (llevaContrasena(t))
+            throw ErrorUsuario(MensajeNiArchivoNiDireccion);
+        // "usuario@servidor:clave", "usuario/clave@servicio": the shapes of a server's address, whose
+        // parts may be a password. A file of that name that is there already is the user's; a new one
+        // is not made.
+        if (c.archivo.contains(u'@') && !QFileInfo::exists(c.archivo))
             throw ErrorUsuario(MensajeNiArchivoNiDireccion);
         return c;
     }
@@ -465,7 +471,7 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
         // of a large city about a tenth faster). A file that exists keeps the size it was made with.
         if (!existia)
             ejecutarDirecto(QStringLiteral("PRAGMA page_size = 16384"));
-        ejecutarDirecto(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        ejecutarDirecto(QStringLiteral("PRAGMA busy_timeout = %1").arg(kEsperaOcupadaMs));
         ejecutarDirecto(QStringLiteral("PRAGMA foreign_keys = ON"));
         // The schema check refuses another program's file before anything is written to it;
         // WAL mode, which rewrites the file header, comes only once the file is known ours.
@@ -581,7 +587,11 @@ QString Conexion::ContrasenaInstalacion()
 void Conexion::iniciarTransaccion(ModoTransaccion modo)
 {
     if (m_profundidad == 0) {
-        ejecutarDirecto(m_dialecto.Comienzo(modo));
+        // A writer on SQLite may wait for another session's write as long as the user lets it.
+        if (m_sqlite != nullptr && m_espera != nullptr && modo != ModoTransaccion::Lectura)
+            ComenzarEscrituraEsperando(*this, *m_espera);
+        else
+            ejecutarDirecto(m_dialecto.Comienzo(modo));
         ++m_transacciones;
     } else {
         ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));

@@ -19,6 +19,8 @@ struct sqlite3_stmt;
 
 namespace peln {
 
+class Interaccion;
+
 struct CadenaConexion {
     Motor motor = Motor::SQLite;
     QString archivo; // SQLite
@@ -80,6 +82,10 @@ public:
     quint64 NumeroTransaccion() const { return m_transacciones; }
     // A nested transaction is a savepoint of the outermost one, whatever kind it asks for.
     void iniciarTransaccion(ModoTransaccion modo = ModoTransaccion::Escritura);
+    // While set, a transaction begun on SQLite waits for another session's write as long as it lets
+    // it (see EsperaEscritura.h); without, it waits the usual few seconds.
+    Interaccion* EsperaEscritura() const { return m_espera; }
+    void FijarEsperaEscritura(Interaccion* espera) { m_espera = espera; }
     void confirmarTransaccion();
     void deshacerTransaccion();
 
@@ -133,6 +139,7 @@ private:
     quint64 m_generacion = 0;
     quint64 m_sentencias = 0;
     quint64 m_transacciones = 0;
+    Interaccion* m_espera = nullptr;
     QHash<QString, QHash<QString, int>> m_tiposColumnas;
     QHash<QString, QString> m_tablasPaso;
 };

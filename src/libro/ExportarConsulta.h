@@ -37,8 +37,9 @@ QStringList EncabezadosDeclarados(const QStringList& campos, const QString& sql,
 // Rows the statement returns. `sql` is a statement built by the program.
 qint64 ContarFilasConsulta(Conexion& con, const QString& sql, const ParametrosConsulta& params = {});
 
-// What the first line of an export says, read with its rows; empty: the data set's name.
-using TituloExportacion = std::function<QString(Conexion&)>;
+// What the first line of an export says, read with its rows; empty: the data set's name. It may also
+// set the values of parameters the statement shows, read in the same state.
+using TituloExportacion = std::function<QString(Conexion&, ParametrosConsulta&)>;
 
 // Writes the result of `sql` to `archivo` (".xls" is written as ".xlsx"),
 // streaming the rows so memory does not grow with them, and returns the path

@@ -295,7 +295,8 @@ TEST_F(DistribucionConCompania, UnaExportacionMientrasOtraDistribucionTerminaNoS
     };
     bool pausado = false;
     const QString archivo = ExportarConsulta(bd.con(), sql, {}, QStringLiteral("ResumenDistr"),
-        bd.carpeta() + QStringLiteral("/ResumenDistr.xlsx"), QDateTime::currentDateTime(), [&](Conexion& con) {
+        bd.carpeta() + QStringLiteral("/ResumenDistr.xlsx"), QDateTime::currentDateTime(),
+        [&](Conexion& con, ParametrosConsulta&) {
             const QString titulo = ServicioDistribucion::TextoAutoria(
                 ServicioDistribucion::LeerCuadre(con, TipoDistribucion::Incremental));
             pausado = true;
