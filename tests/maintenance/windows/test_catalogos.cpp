@@ -550,6 +550,15 @@ TEST(ListaPrecios, EnterEnLaGrillaSoloTerminaLaCelda)
     EXPECT_EQ(e.ui.avisos, QStringList{kDebeGuardar});
     EXPECT_TRUE(det.Editing());
 
+    // The key controls now show version 2: the price of version 1 is not saved under them.
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(e.ui.avisos.size(), 2);
+    EXPECT_EQ(e.ui.avisos.last(),
+        "La lista mostrada es la del Item CAB, Versión 1 y la clave escrita es Item \"CAB\", Versión \"2\". No se "
+        "grabó: escriba de nuevo Item CAB, Versión 1, o cancele la edición.");
+    EXPECT_TRUE(det.Editing());
+    w.dbluIdVersion->setText("1");
     g->setFocus();
     QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(e.ui.errores, QStringList());
