@@ -107,8 +107,7 @@ QString VentanaCatalogo::MotivoMaestro(const QString& mostrada, const QString& e
         return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2. No se grabó: escriba de nuevo "
                               "%1, o cancele la edición.")
             .arg(mostrada, escrita);
-    return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2: busque %3 con Enter antes de "
-                          "continuar.")
+    return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2: %3 antes de continuar.")
         .arg(mostrada, escrita, buscar);
 }
 
@@ -384,7 +383,7 @@ QString TfrmListaPrecios::ListaDistinta() const
     return MotivoMaestro(
         QStringLiteral("Item %1, Versión %2").arg(valores::ComoTexto(item), valores::ComoTexto(version)),
         QStringLiteral("Item \"%1\", Versión \"%2\"").arg(itemEscrito, versionEscrita),
-        QStringLiteral("esa lista (Enter en \"Versión\")"));
+        QStringLiteral("busque esa lista con Enter en \"Versión\""));
 }
 
 bool TfrmListaPrecios::eventFilter(QObject* objeto, QEvent* evento)
@@ -581,7 +580,7 @@ QString TfrmLocalidadesAdjuntas::OperadorDistinto(bool conOperador) const
     if (!hayListado)
         return QStringLiteral("La lista no muestra ningún Operador: busque el Operador con Enter antes de continuar.");
     return MotivoMaestro(QStringLiteral("Operador %1").arg(listado.toInt()), QStringLiteral("\"%1\"").arg(escrito),
-        QStringLiteral("ese Operador"));
+        QStringLiteral("busque ese Operador con Enter"));
 }
 
 void TfrmLocalidadesAdjuntas::bbEliminarClick()

@@ -45,7 +45,8 @@ protected:
     // the list: false, the user told why, when the key controls show another master.
     bool MaestroMostrado(int codigo, Qt::KeyboardModifiers estado);
     // The reason, when the list shown is `mostrada` ("Item CAB, Versión 1") and the key controls
-    // show `escrita`: look the typed one up first, or, while a row is edited, type the shown one again.
+    // show `escrita`: look the typed one up first (`buscar` says how), or, while a row is edited,
+    // type the shown one again.
     QString MotivoMaestro(const QString& mostrada, const QString& escrita, const QString& buscar) const;
 
 private:
