@@ -103,12 +103,7 @@ bool VentanaCatalogo::MaestroMostrado(int codigo, Qt::KeyboardModifiers estado)
 
 QString VentanaCatalogo::MotivoMaestro(const QString& mostrada, const QString& escrita, const QString& buscar) const
 {
-    if (m_detalle && m_detalle->Editing())
-        return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2. No se grabó: escriba de nuevo "
-                              "%1, o cancele la edición.")
-            .arg(mostrada, escrita);
-    return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2: %3 antes de continuar.")
-        .arg(mostrada, escrita, buscar);
+    return escenarios::MaestroDistinto(mostrada, escrita, buscar, m_detalle && m_detalle->Editing());
 }
 
 bool VentanaCatalogo::eventFilter(QObject* objeto, QEvent* evento)

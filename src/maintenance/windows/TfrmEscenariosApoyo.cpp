@@ -32,6 +32,16 @@ void ColocarALaDerecha(QWidget* derecha, QWidget* izquierda)
     d->move(i->x() + i->width(), i->y());
 }
 
+QString MaestroDistinto(const QString& mostrada, const QString& escrita, const QString& buscar, bool editando)
+{
+    if (editando)
+        return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2. No se grabó: escriba de nuevo "
+                              "%1, o cancele la edición.")
+            .arg(mostrada, escrita);
+    return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2: %3 antes de continuar.")
+        .arg(mostrada, escrita, buscar);
+}
+
 QLabel* Etiqueta(const QString& texto, QWidget* companero, QWidget* padre)
 {
     auto* l = new QLabel(texto, padre);

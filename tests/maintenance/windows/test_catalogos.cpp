@@ -243,6 +243,8 @@ TEST(Operadores, LaSegundaPaginaMuestraLasLocalidadesDelOperadorActivo)
     QTest::keyClick(w.wwDBGrid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 2"), 2);
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM Operadores WHERE IdOperador = 2"), 1);
+    ASSERT_EQ(e.ui.errores.size(), 1);
+    EXPECT_TRUE(e.ui.errores.takeFirst().endsWith("TablaOperadorLocalidad."));
 
     // After Esc has emptied the first page there is no active operator.
     w.OperadorLocalidad->setCurrentIndex(0);
