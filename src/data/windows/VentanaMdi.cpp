@@ -14,8 +14,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -93,6 +95,16 @@ void VentanaMdi::MostrarAyuda()
 void VentanaMdi::MostrarError(const QString& texto)
 {
     m_kit.interaccion().Error(texto);
+}
+
+void VentanaMdi::EnfocarAlMostrar(QWidget* control)
+{
+    QTimer::singleShot(0, control, [this, control] {
+        auto* sub = qobject_cast<QMdiSubWindow*>(m_marco.data());
+        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+            return;
+        control->setFocus();
+    });
 }
 
 // ---- record keyboard protocol
