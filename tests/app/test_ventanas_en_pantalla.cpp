@@ -43,6 +43,12 @@ bool dentroDeVistaDesplazable(const QWidget* w, const QWidget* ventana)
     return false;
 }
 
+// "x,y wxh".
+QString Geometria(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // What is wrong with the window's place or its controls; empty when nothing is.
 QStringList Problemas(QWidget* ventana, const QRect& area)
 {
@@ -51,11 +57,8 @@ QStringList Problemas(QWidget* ventana, const QRect& area)
     if (!qobject_cast<QMdiSubWindow*>(marco))
         return {QStringLiteral("no está en el área de trabajo")};
     if (!area.contains(marco->geometry()))
-        p << QStringLiteral("marco %1,%2 %3x%4 fuera del área %5x%6")
-                 .arg(marco->x())
-                 .arg(marco->y())
-                 .arg(marco->width())
-                 .arg(marco->height())
+        p << QStringLiteral("marco %1 fuera del área %2x%3")
+                 .arg(Geometria(marco->geometry()))
                  .arg(area.width())
                  .arg(area.height());
     const QRect interior = ventana->rect();
@@ -275,11 +278,8 @@ QStringList NoLlena(QWidget* ventana, const QRect& area)
     if (!marco->isMaximized())
         p << QStringLiteral("no está maximizada");
     if (marco->geometry() != area)
-        p << QStringLiteral("marco %1,%2 %3x%4 en un área de %5x%6")
-                 .arg(marco->x())
-                 .arg(marco->y())
-                 .arg(marco->width())
-                 .arg(marco->height())
+        p << QStringLiteral("marco %1 en un área de %2x%3")
+                 .arg(Geometria(marco->geometry()))
                  .arg(area.width())
                  .arg(area.height());
     const QPoint fin = ventana->mapTo(marco, QPoint(ventana->width(), ventana->height()));

@@ -609,6 +609,14 @@ enum class Escrito {
     Buscado, // looked up: the list shown is the typed master's
 };
 
+// A key typed over the one shown, without Enter.
+void EscribirSinEnter(QLineEdit* clave, const char* texto)
+{
+    clave->setFocus();
+    clave->selectAll();
+    QTest::keyClicks(clave, QString::fromLatin1(texto));
+}
+
 const char* nombreEscrito(Escrito e)
 {
     return e == Escrito::SinEnter ? "sin Enter" : e == Escrito::EnterEnItem ? "Enter en Item" : "buscado";
@@ -647,9 +655,7 @@ TEST(MaestroEnPantalla, UnPrecioEsDeLaListaDelItemYVersionEscritos)
             GrillaDatos* g = listaCabVersion1(w);
             DataSet& det = e.datos().qryListaPrecDet;
             if (escrito == Escrito::SinEnter) {
-                w.dbeId->setFocus();
-                w.dbeId->selectAll();
-                QTest::keyClicks(w.dbeId, "LIBRE");
+                EscribirSinEnter(w.dbeId, "LIBRE");
             } else {
                 Teclear(w.dbeId, "LIBRE");
                 if (escrito == Escrito::Buscado)
@@ -739,9 +745,7 @@ TEST(MaestroEnPantalla, UnaLocalidadAdjuntaEsDelOperadorEscrito)
             if (conEnter) {
                 Teclear(w.dbeId, "2");
             } else {
-                w.dbeId->setFocus();
-                w.dbeId->selectAll();
-                QTest::keyClicks(w.dbeId, "2");
+                EscribirSinEnter(w.dbeId, "2");
             }
             DataSet& ds = e.datos().qryLocalidadesAdjuntas;
             e.ui.Responder(true);
@@ -821,9 +825,7 @@ TEST(MaestroEnPantalla, ElNavegadorYUnaFilaEmpezadaTambienExigenElOperadorMostra
     EXPECT_FALSE(ds.Editing());
 
     Teclear(w.dbeId, "1");
-    w.dbeId->setFocus();
-    w.dbeId->selectAll();
-    QTest::keyClicks(w.dbeId, "2");
+    EscribirSinEnter(w.dbeId, "2");
     w.DBNavigator->Boton(BotonNavegador::Insertar)->click();
     EXPECT_EQ(errores.size(), 2);
     EXPECT_FALSE(ds.Editing());
@@ -835,9 +837,7 @@ TEST(MaestroEnPantalla, ElNavegadorYUnaFilaEmpezadaTambienExigenElOperadorMostra
     ASSERT_EQ(ds.State(), EstadoDataSet::Insertando);
     ds.FieldByName("IdLocalidad").SetValue("05001");
     ds.FieldByName("IdLocalidadGestion").SetValue("05001");
-    w.dbeId->setFocus();
-    w.dbeId->selectAll();
-    QTest::keyClicks(w.dbeId, "2");
+    EscribirSinEnter(w.dbeId, "2");
     w.DBNavigator->Boton(BotonNavegador::Grabar)->click();
     ASSERT_EQ(errores.size(), 3);
     EXPECT_EQ(errores.last(),
