@@ -275,6 +275,37 @@ template <class Cada> void Recorrer(const Bytes& libro, Cada&& cada)
 
 // Below, with the other record readers.
 std::string TextoCorto(const unsigned char* d, std::size_t largo);
+std::string TextoContinuado(const Bytes& libro, std::size_t desde, const unsigned char* d, std::size_t largo);
+int ClaseFormato(unsigned id, const std::map<unsigned, std::string>& propios);
+std::string TextoFecha(double serial, int clase);
+
+// The number formats of a workbook's cells, read from its global records: what tells a
+// date from a number.
+class FormatosCeldas {
+public:
+    // Takes the record when it is one of theirs (DATEMODE, FORMAT, XF).
+    bool leer(unsigned tipo, const unsigned char* d, std::size_t largo)
+    {
+        if (tipo == 0x0022 && largo >= 2) // DATEMODE
+            m_desfase = U16(d) == 1 ? 1462 : 0;
+        else if (tipo == 0x041E && largo >= 5) // FORMAT
+            m_formatos[U16(d)] = TextoCorto(d + 2, largo - 2);
+        else if (tipo == 0x00E0 && largo >= 4) // XF
+            m_xfs.push_back(U16(d + 2));
+        else
+            return false;
+        return true;
+    }
+    // Whether a number in the cell's format `xf` shows a date, a time or both: 1, 2, 3; 0 neither.
+    int clase(unsigned xf) const { return xf < m_xfs.size() ? ClaseFormato(m_xfs[xf], m_formatos) : 0; }
+    // The date the number shows, in the workbook's date system.
+    std::string fecha(double v, int clase) const { return TextoFecha(v + m_desfase, clase); }
+
+private:
+    std::map<unsigned, std::string> m_formatos;
+    std::vector<unsigned> m_xfs; // their number formats
+    double m_desfase = 0;
+};
 
 } // namespace
 
@@ -287,7 +318,10 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
     bool primero = true;
     bool pendiente = false; // a text result follows in the next STRING record
     std::tuple<unsigned, unsigned, unsigned> celdaPendiente;
-    Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t) {
+    FormatosCeldas formatos; // to tell a date result from a number
+    Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t desde) {
+        if (formatos.leer(tipo, d, largo))
+            return;
         switch (tipo) {
         case 0x0809: // BOF
             if (primero && largo >= 2)
@@ -321,6 +355,10 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
                 } else {
                     r.tipo = ResultadoFormula::Numero;
                     std::memcpy(&r.numero, v, sizeof r.numero);
+                    // A date shows as a date, as the same number typed into the cell would.
+                    r.fecha = formatos.clase(U16(d + 4));
+                    if (r.fecha != 0)
+                        r.texto = formatos.fecha(r.numero, r.fecha);
                 }
                 resultados[celda] = r;
             }
@@ -330,7 +368,8 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
                 const std::size_t n = U16(d);
                 std::string t;
                 if (biff8) {
-                    t = TextoCorto(d, largo);
+                    // A text of more than 8,221 characters goes on in CONTINUE records.
+                    t = TextoContinuado(libro, desde, d, largo);
                 } else {
                     for (std::size_t i = 0; i < std::min(n, largo - 2); ++i)
                         Utf8(t, d[2 + i]);
@@ -434,6 +473,19 @@ private:
     std::size_t m_parte = 0, m_pos = 0;
 };
 
+// The body of the record at `desde` and of the CONTINUE records right after it.
+std::vector<std::pair<const unsigned char*, std::size_t>> PartesContinuadas(
+    const Bytes& libro, std::size_t desde, const unsigned char* d, std::size_t largo)
+{
+    std::vector<std::pair<const unsigned char*, std::size_t>> partes{{d, largo}};
+    std::size_t q = desde + 4 + largo;
+    while (q + 4 <= libro.size() && U16(&libro[q]) == 0x003C && q + 4 + U16(&libro[q + 2]) <= libro.size()) {
+        partes.emplace_back(&libro[q + 4], U16(&libro[q + 2]));
+        q += 4 + U16(&libro[q + 2]);
+    }
+    return partes;
+}
+
 // A text of a cell record (LABEL): 16-bit length, flags, characters.
 std::string TextoCorto(const unsigned char* d, std::size_t largo)
 {
@@ -445,6 +497,16 @@ std::string TextoCorto(const unsigned char* d, std::size_t largo)
     const std::size_t caben = (largo - 3) / (ancho ? 2 : 1);
     for (std::size_t i = 0; i < std::min(n, caben); ++i)
         Utf8(t, ancho ? U16(d + 3 + 2 * i) : d[3 + i]);
+    return t;
+}
+
+// A record's text that may go on in the CONTINUE records after it (a STRING record).
+std::string TextoContinuado(const Bytes& libro, std::size_t desde, const unsigned char* d, std::size_t largo)
+{
+    Continuado c(PartesContinuadas(libro, desde, d, largo));
+    std::string t;
+    if (!c.texto(t))
+        return TextoCorto(d, largo); // what the record itself holds
     return t;
 }
 
@@ -532,30 +594,26 @@ bool LeerLibroPropio(
     if (!FlujoLibro(archivo, libro, error))
         return false;
     std::vector<std::string> textos;
-    std::map<unsigned, std::string> formatos;
-    std::vector<unsigned> xfs; // their number formats
+    FormatosCeldas formatos;
     std::vector<bool> deTrabajo; // which sheets hold cells (not charts or macros)
-    double desfase = 0;
     bool primero = true, biff8 = true;
     auto celda = [&](int hoja, unsigned fila, unsigned col, unsigned xf, double v) {
         CeldaPropia c{fila, col, Numero, v, {}};
-        const int clase = xf < xfs.size() ? ClaseFormato(xfs[xf], formatos) : 0;
+        const int clase = formatos.clase(xf);
         if (clase != 0) {
             c.etiqueta = clase == 1 ? Fecha : clase == 2 ? Hora : FechaHora;
-            c.texto = TextoFecha(v + desfase, clase);
+            c.texto = formatos.fecha(v, clase);
         }
         hojas[std::size_t(hoja)].celdas.push_back(std::move(c));
     };
     Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t desde) {
+        if (formatos.leer(tipo, d, largo))
+            return;
         switch (tipo) {
         case 0x0809: // BOF
             if (primero)
                 biff8 = largo >= 2 && U16(d) >= 0x0600;
             primero = false;
-            break;
-        case 0x0022: // DATEMODE
-            if (largo >= 2 && U16(d) == 1)
-                desfase = 1462;
             break;
         case 0x0085: // BOUNDSHEET
             if (largo >= 4) {
@@ -568,22 +626,8 @@ bool LeerLibroPropio(
                 deTrabajo.push_back(largo >= 8 && d[5] == 0);
             }
             break;
-        case 0x041E: // FORMAT
-            if (largo >= 5)
-                formatos[U16(d)] = TextoCorto(d + 2, largo - 2);
-            break;
-        case 0x00E0: // XF
-            if (largo >= 4)
-                xfs.push_back(U16(d + 2));
-            break;
         case 0x00FC: { // SST and its CONTINUE records
-            std::vector<std::pair<const unsigned char*, std::size_t>> partes{{d, largo}};
-            std::size_t q = desde + 4 + largo;
-            while (q + 4 <= libro.size() && U16(&libro[q]) == 0x003C && q + 4 + U16(&libro[q + 2]) <= libro.size()) {
-                partes.emplace_back(&libro[q + 4], U16(&libro[q + 2]));
-                q += 4 + U16(&libro[q + 2]);
-            }
-            Continuado c(std::move(partes));
+            Continuado c(PartesContinuadas(libro, desde, d, largo));
             std::uint32_t total = 0, unicos = 0;
             if (!c.u32(total) || !c.u32(unicos))
                 break;
