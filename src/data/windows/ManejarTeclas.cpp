@@ -450,13 +450,9 @@ void UntUtilities::borrar(int& Key, const Protocolo& p, QLabel* StatusPanel)
         hay = localizar(*ds, p.KeyField, texto);
     if (hay && m_modulo.ConfirmarAccion(QStringLiteral("del") + p.Entity, NombreDelRegistro(p)) == 1
         && !m_modulo.ValidarBorrado(p.Entity.toUpper(), texto)) {
-        try {
-            ds->Delete();
-        } catch (...) {
-            // Refused (another session changed or deleted the row): the record stays, shown as stored.
-            modo(StatusPanel, QStringLiteral("Consulta"));
-            throw;
-        }
+        // A delete refused (another session changed or deleted the row) leaves the record, shown
+        // as stored; the mode ends all the same.
+        ds->Delete();
         EnfocarPorOrden(p.Panel, 0);
         // The fields show the record the deletion left current: the key control names it, so
         // nothing typed next is taken for the deleted record's.

@@ -14,7 +14,6 @@
 #include "maintenance/windows/TfrmMaestros.h"
 #include "maintenance/windows/TfrmVersiones.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -25,12 +24,6 @@ using namespace peln;
 using namespace peln::prueba;
 
 namespace {
-
-void Clic(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-    QApplication::processEvents();
-}
 
 // The key typed over the one shown, without Enter.
 void TeclearSinEnter(QWidget* clave, const char* texto)
@@ -115,8 +108,8 @@ TEST(AccionesAvisadas, CtrlSuprEnLasLocalidadesDelOperadorPreguntaYRechaza)
         QStringList preguntas;
         QStringList errores;
     } casos[] = {
-        {"con pregunta, Sí", 1, true, {kPreguntaEliminar}, {kImposibleOperadorLocalidad}},
-        {"con pregunta, No", 1, false, {kPreguntaEliminar}, {}},
+        {"con pregunta, Sí", 1, true, {PreguntaEliminar("Operador 2 - Dos")}, {kImposibleOperadorLocalidad}},
+        {"con pregunta, No", 1, false, {PreguntaEliminar("Operador 2 - Dos")}, {}},
         {"sin pregunta", 0, true, {}, {kImposibleOperadorLocalidad}},
     };
     for (const Caso& c : casos) {
@@ -131,7 +124,7 @@ TEST(AccionesAvisadas, CtrlSuprEnLasLocalidadesDelOperadorPreguntaYRechaza)
         e.ui.Responder(c.respuesta);
         Clic(w.wwDBGrid->viewport());
         QTest::keyClick(w.wwDBGrid, Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_EQ(e.ui.preguntas, c.preguntas);
+        EXPECT_EQ(e.ui.preguntas.join(u'|').toStdString(), c.preguntas.join(u'|').toStdString());
         EXPECT_EQ(e.ui.errores.join(u'|').toStdString(), c.errores.join(u'|').toStdString());
         EXPECT_EQ(w.PanelEstado()->text(), "Consulta");
         EXPECT_EQ(e.contar("SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 2"), 2);

@@ -680,7 +680,8 @@ TEST(MaestroEnPantalla, UnPrecioEsDeLaListaDelItemYVersionEscritos)
                 EXPECT_EQ(e.contar(libre), 1);
                 break;
             default:
-                EXPECT_EQ(e.ui.preguntas, QStringList{kPreguntaEliminar});
+                EXPECT_EQ(e.ui.preguntas.join(u'|').toStdString(),
+                    PreguntaEliminar("ListaPrecDet 1 - LIBRE - 1 - 05001 - 0").toStdString());
                 EXPECT_EQ(e.contar(libre), 0);
                 break;
             }
