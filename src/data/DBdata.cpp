@@ -124,12 +124,17 @@ TDBdata::TDBdata(Conexion& con, QObject* parent)
 {
     const QStringList idOperador{QStringLiteral("IdOperador")};
 
-    abrirConSql(qryProyectos, "qryProyectos", QStringLiteral("select * from proyectos\nwhere IdUsuario=:IdUsuario"));
+    // Every list is read in the order of its key, on every engine: the grids and search dialogs
+    // that show them keep their rows in place when a load or a run rewrites some of them, and
+    // "the first row" is always the same one.
+    abrirConSql(qryProyectos, "qryProyectos",
+        QStringLiteral("select * from proyectos\nwhere IdUsuario=:IdUsuario\norder by IdProyecto"));
     qryProyectos.DefinirBusqueda(
         QStringLiteral("DesOperador"), idOperador, &qryOperadores, idOperador, QStringLiteral("Nombre"));
     qryProyectos.OnNewRecord = [this](DataSet& ds) { qryProyectosNewRecord(ds); };
 
-    const QString escenarios = QStringLiteral("select * from escenarios where idproyecto=:idproyecto");
+    const QString escenarios
+        = QStringLiteral("select * from escenarios where idproyecto=:idproyecto order by IdEscenario");
     abrirConSql(qryEscenarios, "qryEscenarios", escenarios);
     qryEscenarios.DefinirBusqueda(
         QStringLiteral("DesOperador"), idOperador, &qryOperadores, idOperador, QStringLiteral("Nombre"));
@@ -146,11 +151,11 @@ TDBdata::TDBdata(Conexion& con, QObject* parent)
 
     abrirConSql(qryEscenarioModulos, "qryEscenarioModulos",
         QStringLiteral("Select * from EscenarioModulos where idEscenario=:IdEscenario and "
-                       "idProyecto=:Idproyecto"));
-    abrirConSql(qryVersiones, "qryVersiones", QStringLiteral("Select * from versiones"));
-    abrirConSql(qryTipoOrigen, "qryTipoOrigen", QStringLiteral("Select * from TipoOrigen"));
-    abrirConSql(qryOperadores, "qryOperadores", QStringLiteral("Select * from operadores"));
-    abrirConSql(qryLocalidades, "qryLocalidades", QStringLiteral("Select * from Ciudades"));
+                       "idProyecto=:Idproyecto order by IdModulo"));
+    abrirConSql(qryVersiones, "qryVersiones", QStringLiteral("Select * from versiones order by IdVersion"));
+    abrirConSql(qryTipoOrigen, "qryTipoOrigen", QStringLiteral("Select * from TipoOrigen order by TipoOrigen"));
+    abrirConSql(qryOperadores, "qryOperadores", QStringLiteral("Select * from operadores order by IdOperador"));
+    abrirConSql(qryLocalidades, "qryLocalidades", QStringLiteral("Select * from Ciudades order by CodCiudad"));
     abrirConSql(qryInventarioPE, "qryInventarioPE",
         QStringLiteral(
             "SELECT i.IdVersion AS idVersion, v.Nombre AS NombreVer, i.IdProyecto AS idProyecto,"

@@ -242,6 +242,14 @@ QString Identificador(const QString& nombre)
     return nombre;
 }
 
+QString OrdenNulosPrimero(const QStringList& columnas)
+{
+    QStringList partes;
+    for (const QString& c : columnas)
+        partes << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1").arg(Identificador(c));
+    return QStringLiteral(" ORDER BY ") + partes.join(QStringLiteral(", "));
+}
+
 std::vector<std::int32_t> RangosSinMayusculas(const std::vector<QString>& textos)
 {
     std::map<QByteArray, std::int32_t> rangos;

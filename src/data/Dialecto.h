@@ -109,6 +109,10 @@ private:
 // this is the last guard before one reaches SQL text.
 QString Identificador(const QString& nombre);
 
+// " ORDER BY " the columns in turn, each one's nulls first on every engine (SQLite puts nulls
+// first by itself, PostgreSQL last). The columns pass Identificador.
+QString OrdenNulosPrimero(const QStringList& columnas);
+
 // Each text's rank in the order SQLite's NOCASE gives (UTF-8 bytes, ASCII letters in lower case),
 // texts equal but for ASCII case sharing one: rows put in order in memory by these ranks come in
 // one order on both engines.

@@ -257,6 +257,18 @@ DatosMaestros::DatosMaestros(TModulo& modulo)
     };
     qryLocalidadesAdjuntas.OnNewRecord
         = [](DataSet& ds) { ds.FieldByName(kCampoIdOperador).SetValue(ds.Param(kCampoIdOperador)); };
+    // ... as long as the window shows that master: every change of a row asks it first.
+    for (DataSet* ds : {&qryListaPrecDet, &qryLocalidadesAdjuntas}) {
+        const DataSet::Evento exigir = [this](DataSet& d) { exigirMaestro(d); };
+        ds->BeforeInsert = exigir;
+        ds->BeforeEdit = exigir;
+        ds->BeforeDelete = exigir;
+        ds->BeforePost = [exigir, antes = ds->BeforePost](DataSet& d) {
+            exigir(d);
+            if (antes)
+                antes(d);
+        };
+    }
 
     // Rows that only make sense with their master row go with it.
     db.qryOperadores.OnBorrar
@@ -349,6 +361,20 @@ void DatosMaestros::CrearListaPrecios(const QVariant& idVersion, const QVariant&
         qryListaPrec.Cancel();
         throw;
     }
+}
+
+void DatosMaestros::ExigirMaestro(DataSet& detalle, QObject* ventana, std::function<QString()> motivo)
+{
+    m_maestros[&detalle] = Maestro{ventana, std::move(motivo)};
+}
+
+void DatosMaestros::exigirMaestro(const DataSet& detalle) const
+{
+    const auto it = m_maestros.find(&detalle);
+    if (it == m_maestros.end() || !it->second.ventana || !it->second.motivo)
+        return;
+    if (const QString motivo = it->second.motivo(); !motivo.isEmpty())
+        throw ErrorUsuario(motivo);
 }
 
 } // namespace peln

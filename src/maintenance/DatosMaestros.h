@@ -9,7 +9,10 @@
 #include "data/DataSet.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
+#include <functional>
+#include <map>
 
 namespace peln {
 
@@ -50,8 +53,21 @@ public:
     // Inserts the price list header of a version and an item.
     void CrearListaPrecios(const QVariant& idVersion, const QVariant& idItem);
 
+    // The window that edits a detail list (the prices, the adjoining localities) tells whether its
+    // key controls show the master the list holds: `motivo` gives the reason they do not, empty when
+    // they do. While the window lives, a row of that list is not started, edited, saved or deleted
+    // for any other master, whatever the way (keys, navigator, grid, closing question).
+    void ExigirMaestro(DataSet& detalle, QObject* ventana, std::function<QString()> motivo);
+
 private:
+    void exigirMaestro(const DataSet& detalle) const;
+
     TModulo& m_modulo;
+    struct Maestro {
+        QPointer<QObject> ventana;
+        std::function<QString()> motivo;
+    };
+    std::map<const DataSet*, Maestro> m_maestros;
 };
 
 } // namespace peln

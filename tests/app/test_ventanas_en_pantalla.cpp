@@ -9,6 +9,8 @@
 #include "app/VentanasSubsistemas.h"
 #include "data/windows/RegistroVentanas.h"
 #include "data/windows/UntUtilities.h"
+#include "maintenance/windows/TfrmProyectos.h"
+#include "maintenance/windows/TfrmVersiones.h"
 #include "model/Datos.h"
 #include "model/windows/TfrmRun.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
@@ -20,7 +22,9 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -39,6 +43,12 @@ bool dentroDeVistaDesplazable(const QWidget* w, const QWidget* ventana)
     return false;
 }
 
+// "x,y wxh".
+QString Geometria(const QRect& r)
+{
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
 // What is wrong with the window's place or its controls; empty when nothing is.
 QStringList Problemas(QWidget* ventana, const QRect& area)
 {
@@ -47,11 +57,8 @@ QStringList Problemas(QWidget* ventana, const QRect& area)
     if (!qobject_cast<QMdiSubWindow*>(marco))
         return {QStringLiteral("no está en el área de trabajo")};
     if (!area.contains(marco->geometry()))
-        p << QStringLiteral("marco %1,%2 %3x%4 fuera del área %5x%6")
-                 .arg(marco->x())
-                 .arg(marco->y())
-                 .arg(marco->width())
-                 .arg(marco->height())
+        p << QStringLiteral("marco %1 fuera del área %2x%3")
+                 .arg(Geometria(marco->geometry()))
                  .arg(area.width())
                  .arg(area.height());
     const QRect interior = ventana->rect();
@@ -134,6 +141,15 @@ struct Principal {
     }
 };
 
+// Every child window the main window opens.
+const char* const kClases[]
+    = {"TfrmProyectos", "TfrmEscenarios", "TfrmEscenarioModulos", "TfrmVersiones", "TfrmLocalidades", "TfrmOperadores",
+        "TfrmMedidas", "TfrmLineasInsumos", "TfrmItems", "TfrmListaPrecios", "TfrmImpuestos", "TfrmProveedores",
+        "TfrmRelacCamaras", "TfrmLocalidadesAdjuntas", "TfrmCapacidadElementos", "TfrmAlgoritmosOrg", "TfrmAlgoritmos",
+        "TfrmImportar", "TParamCXForm", "TParamPEForm", "TParamTRForm", "TParamTXForm", "TParamCapexOpexForm",
+        "TfrmEspecificacionesSDH", "TfrmIncrementales", "TfrmPonderados", "TfrmGenerico", "TRepCostosRedCompForm",
+        "TRepCostosRedSubcForm", "TRepCostosRedElemForm", "TRepInsumosForm", "TRepE1Form", "TfrmExport"};
+
 class VentanasEnPantalla : public ::testing::TestWithParam<QSize> { };
 
 TEST_P(VentanasEnPantalla, CadaVentanaAbreDentroDelAreaConSusControlesEnteros)
@@ -148,15 +164,8 @@ TEST_P(VentanasEnPantalla, CadaVentanaAbreDentroDelAreaConSusControlesEnteros)
     ASSERT_GT(area.width(), pantalla.width() / 2);
     ASSERT_GT(area.height(), pantalla.height() / 2);
 
-    const char* clases[] = {"TfrmProyectos", "TfrmEscenarios", "TfrmEscenarioModulos", "TfrmVersiones",
-        "TfrmLocalidades", "TfrmOperadores", "TfrmMedidas", "TfrmLineasInsumos", "TfrmItems", "TfrmListaPrecios",
-        "TfrmImpuestos", "TfrmProveedores", "TfrmRelacCamaras", "TfrmLocalidadesAdjuntas", "TfrmCapacidadElementos",
-        "TfrmAlgoritmosOrg", "TfrmAlgoritmos", "TfrmImportar", "TParamCXForm", "TParamPEForm", "TParamTRForm",
-        "TParamTXForm", "TParamCapexOpexForm", "TfrmEspecificacionesSDH", "TfrmIncrementales", "TfrmPonderados",
-        "TfrmGenerico", "TRepCostosRedCompForm", "TRepCostosRedSubcForm", "TRepCostosRedElemForm", "TRepInsumosForm",
-        "TRepE1Form", "TfrmExport"};
     QList<QWidget*> abiertas;
-    for (const char* c : clases) {
+    for (const char* c : kClases) {
         const QString clase = QString::fromLatin1(c);
         const VentanaSubsistema s = BuscarVentanaSubsistema(clase, &contexto);
         ASSERT_TRUE(static_cast<bool>(s.fabrica)) << c;
@@ -255,3 +264,133 @@ TEST(VentanasEnPantalla, UnaVentanaQueNoCabeSeAchicaYSeMueveDentroDelArea)
 }
 
 } // namespace
+
+namespace {
+
+// What is wrong with a window that should fill the maximised area: its frame is not the area, or
+// the window inside does not reach the frame's right and bottom edges (it paints only part of it).
+QStringList NoLlena(QWidget* ventana, const QRect& area)
+{
+    auto* marco = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
+    if (!marco)
+        return {QStringLiteral("no está en el área de trabajo")};
+    QStringList p;
+    if (!marco->isMaximized())
+        p << QStringLiteral("no está maximizada");
+    if (marco->geometry() != area)
+        p << QStringLiteral("marco %1 en un área de %2x%3")
+                 .arg(Geometria(marco->geometry()))
+                 .arg(area.width())
+                 .arg(area.height());
+    const QPoint fin = ventana->mapTo(marco, QPoint(ventana->width(), ventana->height()));
+    if (marco->width() - fin.x() > 12 || marco->height() - fin.y() > 12)
+        p << QStringLiteral("la ventana llega a %1,%2 en un marco de %3x%4")
+                 .arg(fin.x())
+                 .arg(fin.y())
+                 .arg(marco->width())
+                 .arg(marco->height());
+    return p;
+}
+
+// A button shown whole inside the area's visible part.
+bool BotonVisible(QAbstractButton* b, QMdiArea* area)
+{
+    const QRect r(b->mapTo(area->viewport(), QPoint(0, 0)), b->size());
+    return b->isVisible() && area->viewport()->rect().contains(r);
+}
+
+} // namespace
+
+// With the area's windows maximised, every window opens filling the area, and keeps filling it
+// when it changes its own size (the versions window's pages).
+TEST(VentanasEnPantalla, EnUnAreaMaximizadaCadaVentanaLaLlena)
+{
+    Principal p;
+    const QRect area = p.area()->viewport()->rect();
+    p.Abrir("TfrmMedidas")->parentWidget()->showMaximized();
+    QApplication::processEvents();
+    for (const char* c : kClases) {
+        SCOPED_TRACE(c);
+        QWidget* w = p.Abrir(c);
+        ASSERT_NE(w, nullptr);
+        QApplication::processEvents();
+        QStringList problemas = NoLlena(w, area);
+        if (auto* versiones = qobject_cast<TfrmVersiones*>(w)) {
+            // It opens on its imported data, the grid focused, as it does in a normal area.
+            EXPECT_EQ(QApplication::focusWidget(), versiones->wwDBGrid1);
+            for (QWidget* pagina : {versiones->tsManejar, versiones->tsDatos}) {
+                versiones->pcVersiones->setCurrentWidget(pagina);
+                QApplication::processEvents();
+                problemas << NoLlena(w, area);
+            }
+        }
+        EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QStringLiteral("; ")).toStdString();
+    }
+    // Restored, the versions window takes the size of the page it shows, inside the area.
+    QWidget* versiones = p.v->Registro().Ventana(QStringLiteral("TfrmVersiones"));
+    ASSERT_NE(versiones, nullptr);
+    versiones->parentWidget()->showNormal();
+    QApplication::processEvents();
+    const QStringList problemas = Problemas(versiones, area);
+    EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QStringLiteral("; ")).toStdString();
+}
+
+// A window that opens another one for a while (the run window of a distribution or of "Calcular")
+// is in front again when that one closes, not the first window opened.
+TEST(VentanasEnPantalla, AlCerrarLaCorridaVuelveAlFrenteLaVentanaQueLaAbrio)
+{
+    for (bool maximizada : {false, true}) {
+        SCOPED_TRACE(maximizada ? "maximizada" : "normal");
+        Principal p;
+        p.Abrir("TfrmProyectos");
+        QWidget* distribucion = p.Abrir("TfrmIncrementales");
+        if (maximizada)
+            distribucion->parentWidget()->showMaximized();
+        QApplication::processEvents();
+        AccesoCorrida acceso{&p.v->Registro(), p.datos.get(), {}};
+        TfrmRun* corrida = acceso.Mostrar(*p.kit);
+        ASSERT_NE(corrida, nullptr);
+        QApplication::processEvents();
+        ASSERT_EQ(p.area()->activeSubWindow(), corrida->parentWidget());
+        corrida->Cerrar();
+        QApplication::processEvents();
+        ASSERT_NE(p.area()->activeSubWindow(), nullptr);
+        EXPECT_EQ(p.area()->activeSubWindow()->widget(), distribucion);
+        EXPECT_EQ(p.area()->subWindowList(QMdiArea::StackingOrder).last(), distribucion->parentWidget());
+    }
+}
+
+// "Calcular" of the projects window shows the run window beside it: inside the area, with
+// "Procesar" on screen, whether the projects window is maximised or not.
+TEST(VentanasEnPantalla, CalcularAbreLaCorridaDentroDelArea)
+{
+    for (bool maximizada : {false, true}) {
+        SCOPED_TRACE(maximizada ? "maximizada" : "normal");
+        Principal p;
+        QMdiArea* area = p.area();
+        auto* proyectos = qobject_cast<TfrmProyectos*>(p.Abrir("TfrmProyectos"));
+        ASSERT_NE(proyectos, nullptr);
+        if (maximizada)
+            proyectos->parentWidget()->showMaximized();
+        QApplication::processEvents();
+        proyectos->bbCalcular->click();
+        QApplication::processEvents();
+        auto* corrida = qobject_cast<TfrmRun*>(p.v->Registro().Ventana(TfrmRun::Clase));
+        ASSERT_NE(corrida, nullptr);
+        QWidget* marco = corrida->parentWidget();
+        EXPECT_TRUE(area->viewport()->rect().contains(marco->geometry()))
+            << marco->x() << "," << marco->y() << " " << marco->width() << "x" << marco->height();
+        EXPECT_EQ(area->activeSubWindow(), marco);
+        auto* procesar = corrida->findChild<QPushButton*>();
+        for (QPushButton* b : corrida->findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("Procesar"))
+                procesar = b;
+        ASSERT_NE(procesar, nullptr);
+        EXPECT_TRUE(BotonVisible(procesar, area));
+        if (!maximizada) {
+            // Beside the projects window where it fits, never over the area's edge.
+            const QStringList problemas = Problemas(corrida, area->viewport()->rect());
+            EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QStringLiteral("; ")).toStdString();
+        }
+    }
+}

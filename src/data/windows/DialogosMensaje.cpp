@@ -8,7 +8,10 @@
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace peln {
 
@@ -31,6 +34,32 @@ int mostrar(QWidget* dueno, QMessageBox::Icon icono, const QString& titulo, cons
     if (QAbstractButton* b = caja.button(QMessageBox::No))
         b->setText(QStringLiteral("&No"));
     return caja.exec();
+}
+
+// A checklist as wide as its longest line and as tall as its rows, within the screen, so each
+// question shows whole (a module's name at the end of its line included); a line the screen
+// cannot hold wraps rather than being cut.
+void ajustarAlContenido(QListWidget* lista)
+{
+    lista->setTextElideMode(Qt::ElideNone);
+    lista->setWordWrap(true);
+    lista->setResizeMode(QListView::Adjust);
+    const QFontMetrics letra(lista->font());
+    int ancho = 0;
+    for (int i = 0; i < lista->count(); ++i)
+        for (const QString& linea : lista->item(i)->text().split(u'\n'))
+            ancho = std::max(ancho, letra.horizontalAdvance(linea));
+    QStyle* estilo = lista->style();
+    ancho += estilo->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, lista)
+        + 4 * estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lista) + 2 * lista->frameWidth()
+        + estilo->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, lista) + letra.averageCharWidth() * 2;
+    const QScreen* pantalla = lista->screen() ? lista->screen() : QGuiApplication::primaryScreen();
+    const QRect libre = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 768);
+    lista->setMinimumWidth(std::min(ancho, libre.width() * 9 / 10));
+    int alto = 2 * lista->frameWidth();
+    for (int i = 0; i < lista->count(); ++i)
+        alto += lista->sizeHintForRow(i);
+    lista->setMinimumHeight(std::min(alto, libre.height() * 6 / 10));
 }
 
 } // namespace
@@ -99,6 +128,7 @@ std::vector<bool> DialogosMensaje::PreguntarVarias(
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Checked);
     }
+    ajustarAlContenido(lista);
     capas->addWidget(lista);
     auto* botones = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
     botones->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Aceptar"));

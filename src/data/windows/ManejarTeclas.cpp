@@ -92,6 +92,13 @@ bool escritoSinLigar(QWidget* Panel, const QWidget* KeyControl)
     return false;
 }
 
+// Why Editar edits nothing: the key typed has not been looked up.
+QString claveNoBuscada(const Protocolo& p)
+{
+    return QStringLiteral("La clave \"%1\" no es la del registro mostrado: búsquela con Enter antes de editar.")
+        .arg(p.KeyControl ? p.KeyControl->text().trimmed() : QString());
+}
+
 // The key control names the current record again, the one the bound fields show.
 void nombrarLaActual(const DataSet* ds, const QString& KeyField, BusquedaDialogoDatos* KeyControl)
 {
@@ -129,8 +136,16 @@ void UntUtilities::ManejarTeclas(
     } else if (tecla == QChar(teclas::Suprimir) && soloCtrl) {
         borrar(Key, p, StatusPanel);
     } else if (tecla == u'E' && soloCtrl) {
-        if (!p.Navigator || !p.Navigator->dataSource() || !ds)
+        if (!p.Navigator || !ds)
             return;
+        if (!p.Navigator->dataSource()) {
+            // The fields let go of the record shown when another key was typed over it: say why
+            // nothing is edited.
+            if (p.ClaveMostrada && p.KeyControl && !p.KeyControl->text().trimmed().isEmpty() && ds->Active()
+                && !ds->Editing())
+                interaccion().Informar(claveNoBuscada(p));
+            return;
+        }
         if (!editarLaDeLaClave(p))
             return;
         // Into edit first, so a refused edit leaves the key controls enabled; the field is
@@ -259,9 +274,7 @@ bool UntUtilities::editarLaDeLaClave(const Protocolo& p)
         return true;
     }
     // A key typed without Enter is looked up by Enter first: the record edited is the one shown.
-    interaccion().Informar(QStringLiteral("La clave \"%1\" no es la del registro mostrado: búsquela con Enter antes "
-                                          "de editar.")
-                               .arg(p.KeyControl ? p.KeyControl->text().trimmed() : QString()));
+    interaccion().Informar(claveNoBuscada(p));
     return false;
 }
 
@@ -421,6 +434,11 @@ void UntUtilities::borrar(int& Key, const Protocolo& p, QLabel* StatusPanel)
     }
     Key = 0;
     modo(StatusPanel, QStringLiteral("Eliminando"));
+    // However the deletion ends (refused by a rule or by the database too), the mode says so.
+    struct AlTerminar {
+        QLabel* panel;
+        ~AlTerminar() { modo(panel, QStringLiteral("Consulta")); }
+    } alTerminar{StatusPanel};
     const QString texto = KeyControl->text();
     // The record deleted is the one whose key the user sees and the deletion rule checks:
     // a typed key that is not the current record's is located first, and nothing is
@@ -432,20 +450,15 @@ void UntUtilities::borrar(int& Key, const Protocolo& p, QLabel* StatusPanel)
         hay = localizar(*ds, p.KeyField, texto);
     if (hay && m_modulo.ConfirmarAccion(QStringLiteral("del") + p.Entity, NombreDelRegistro(p)) == 1
         && !m_modulo.ValidarBorrado(p.Entity.toUpper(), texto)) {
-        try {
-            ds->Delete();
-        } catch (...) {
-            // Refused (another session changed or deleted the row): the record stays, shown as stored.
-            modo(StatusPanel, QStringLiteral("Consulta"));
-            throw;
-        }
+        // A delete refused (another session changed or deleted the row) leaves the record, shown
+        // as stored; the mode ends all the same.
+        ds->Delete();
         EnfocarPorOrden(p.Panel, 0);
         // The fields show the record the deletion left current: the key control names it, so
         // nothing typed next is taken for the deleted record's.
         if (visible && !ds->IsEmpty())
             KeyControl->setText(ds->FieldByName(p.KeyField).AsString());
     }
-    modo(StatusPanel, QStringLiteral("Consulta"));
 }
 
 void UntUtilities::insertar(const Protocolo& p, QLabel* StatusPanel)

@@ -3,13 +3,26 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <algorithm>
+#include <utility>
 
 namespace peln {
 
 namespace {
 const char PropiedadMinimizar[] = "pelnMinimizarAlCerrar";
+const char PropiedadTamanoNormal[] = "pelnTamanoNormal"; // for a maximised or minimised frame
 QPointer<RegistroVentanas> g_principal;
+
+bool noNormal(const QWidget* marco)
+{
+    return marco->isMaximized() || marco->isMinimized();
+}
+
+QRect areaDe(const QMdiSubWindow* sub)
+{
+    return sub->mdiArea() ? sub->mdiArea()->viewport()->rect() : QRect();
+}
 } // namespace
 
 RegistroVentanas* RegistroVentanas::Principal()
@@ -26,11 +39,20 @@ RegistroVentanas::RegistroVentanas(QMdiArea* area, QObject* parent)
     : QObject(parent)
     , m_area(area)
 {
+    // A window that closes hands the front to the one active before it (the window that opened
+    // it), not to the first one opened.
+    m_area->setActivationOrder(QMdiArea::ActivationHistoryOrder);
 }
 
 QMdiSubWindow* RegistroVentanas::agregar(QWidget* ventana)
 {
     ventana->setAttribute(Qt::WA_DeleteOnClose);
+    // A control the window focused while it was built takes the focus once the window is placed:
+    // focused earlier, it activates the frame before the area has sized it, and a frame maximised
+    // then keeps its normal size, painted in a corner.
+    m_focoInicial = ventana->focusWidget();
+    if (m_focoInicial)
+        m_focoInicial->clearFocus();
     const bool conTamano = ventana->testAttribute(Qt::WA_Resized);
     const QSize tamano = ventana->size();
     QMdiSubWindow* sub = m_area->addSubWindow(ventana);
@@ -73,6 +95,8 @@ void RegistroVentanas::mostrar(QWidget* ventana)
         }
     }
     sub->raise();
+    if (QWidget* foco = std::exchange(m_focoInicial, nullptr); foco && nueva && ventana->isAncestorOf(foco))
+        foco->setFocus();
     // The area stops painting while it swaps a maximised window for another; a swap that
     // ends without one (the maximised window was closed) must not leave it half drawn.
     if (!m_area->updatesEnabled())
@@ -93,6 +117,51 @@ void RegistroVentanas::Encajar(QWidget* marco, const QRect& area)
         marco->resize(tamano);
     if (esquina != marco->pos())
         marco->move(esquina);
+}
+
+void RegistroVentanas::Redimensionar(QWidget* ventana, const QSize& tamanoMarco)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
+    if (!sub) {
+        ventana->resize(tamanoMarco);
+        return;
+    }
+    if (!noNormal(sub)) {
+        sub->resize(tamanoMarco);
+        Encajar(sub, areaDe(sub));
+        return;
+    }
+    // Resizing a maximised frame would leave it maximised at the smaller size, painted in a corner.
+    const bool siguiendo = sub->property(PropiedadTamanoNormal).isValid();
+    sub->setProperty(PropiedadTamanoNormal, tamanoMarco);
+    if (siguiendo)
+        return;
+    connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates ahora) {
+        if (ahora & (Qt::WindowMaximized | Qt::WindowMinimized))
+            return;
+        const QVariant tamano = sub->property(PropiedadTamanoNormal);
+        if (!tamano.isValid())
+            return;
+        sub->setProperty(PropiedadTamanoNormal, QVariant());
+        // After the frame has taken back its normal geometry.
+        QTimer::singleShot(0, sub, [sub, t = tamano.toSize()] {
+            if (noNormal(sub))
+                return;
+            sub->resize(t);
+            Encajar(sub, areaDe(sub));
+        });
+    });
+}
+
+void RegistroVentanas::Colocar(QWidget* ventana, const QPoint& donde)
+{
+    auto* sub = qobject_cast<QMdiSubWindow*>(ventana->parentWidget());
+    QWidget* marco = sub ? static_cast<QWidget*>(sub) : ventana;
+    if (noNormal(marco))
+        return;
+    marco->move(donde);
+    if (sub)
+        Encajar(sub, areaDe(sub));
 }
 
 QWidget* RegistroVentanas::Abrir(const QString& clase, const Fabrica& fabrica, CierreVentana cierre)

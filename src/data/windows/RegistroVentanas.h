@@ -65,6 +65,13 @@ public:
     // fields and buttons need, at most the area's, and moved back from the right and bottom
     // edges, so its buttons are on screen.
     static void Encajar(QWidget* marco, const QRect& area);
+    // Gives a window's frame (its sub-window; the window itself outside an area) the size of its
+    // normal state, kept inside the area. A maximised frame goes on filling the area and a
+    // minimised one stays an icon: either takes that size when it is restored.
+    static void Redimensionar(QWidget* ventana, const QSize& tamanoMarco);
+    // Moves a window's frame to `donde` in its area, kept whole inside it; a maximised or
+    // minimised frame stays where it is.
+    static void Colocar(QWidget* ventana, const QPoint& donde);
 
 signals:
     void ventanaDestruida(const QString& clase);
@@ -76,6 +83,7 @@ private:
     QMdiArea* m_area;
     QHash<QString, QPointer<QWidget>> m_ventanas;
     QWidget* m_visor = nullptr;
+    QPointer<QWidget> m_focoInicial; // of the window being added, until it is shown
     bool m_cerrandoTodas = false;
 };
 

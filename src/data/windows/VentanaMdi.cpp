@@ -14,8 +14,10 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <utility>
 
@@ -95,6 +97,16 @@ void VentanaMdi::MostrarError(const QString& texto)
     m_kit.interaccion().Error(texto);
 }
 
+void VentanaMdi::EnfocarAlMostrar(QWidget* control)
+{
+    QTimer::singleShot(0, control, [this, control] {
+        auto* sub = qobject_cast<QMdiSubWindow*>(m_marco.data());
+        if (sub && sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub)
+            return;
+        control->setFocus();
+    });
+}
+
 // ---- record keyboard protocol
 
 void VentanaMdi::ConfigurarProtocolo(const Protocolo& p)
@@ -118,6 +130,15 @@ void VentanaMdi::ConfigurarProtocolo(const Protocolo& p)
     if (p.DataSource && p.KeyControl)
         m_conexionesProtocolo << connect(
             p.DataSource, &DataSource::datosCambiados, this, [this] { m_kit.RegistroMovido(m_protocolo); });
+    // A new or edited record ended another way than the protocol's (a navigator, browsing): the
+    // mode it showed goes with it.
+    if (p.DataSource)
+        m_conexionesProtocolo << connect(p.DataSource, &DataSource::estadoCambiado, this, [this](EstadoDataSet e) {
+            const QString modo = m_panelEstado->text();
+            if (e != EstadoDataSet::Editando && e != EstadoDataSet::Insertando
+                && (modo == QLatin1String("Nuevo") || modo == QLatin1String("Editando")))
+                m_panelEstado->setText(e == EstadoDataSet::Inactivo ? QString() : QStringLiteral("Consulta"));
+        });
 }
 
 void VentanaMdi::ReenviarTeclas(QWidget* control)

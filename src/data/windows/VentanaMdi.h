@@ -84,6 +84,9 @@ protected:
     void showEvent(QShowEvent* e) override;
     // Shows an error the way the program's default handler does.
     void MostrarError(const QString& texto);
+    // Gives `control` the focus once the window is on screen, unless another window has come to
+    // the front meanwhile (the focus would bring this one back over it).
+    void EnfocarAlMostrar(QWidget* control);
 
 private:
     UntUtilities& m_kit;

@@ -3,6 +3,7 @@
 #include "data/DBdata.h"
 #include "data/DataSet.h"
 #include "data/DataSource.h"
+#include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/EsperaEscritura.h"
 #include "data/Modulo.h"
@@ -109,7 +110,7 @@ QString CasoItems(const QString& prefijo)
 
 QString OrdenItems(const QString& prefijo)
 {
-    return QStringLiteral(" ORDER BY ") + CasoItems(prefijo);
+    return QStringLiteral(" ORDER BY ") + CasoItems(prefijo) + QStringLiteral(", Item");
 }
 
 ParametrosConsulta ParametrosItems(const QString& prefijo)
@@ -162,12 +163,16 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
         inversion << QStringLiteral("CostosinIX");
         operacion << QStringLiteral("CostosinIX");
     }
+    // The grids' rows in the order of the tables' unique keys, nulls first on every engine.
+    const QStringList lineas
+        = {QStringLiteral("idComponente"), QStringLiteral("idSubcomponente"), QStringLiteral("idLineaInsumo")};
+    const QStringList cuentas = {QStringLiteral("ClaseCosto"), QStringLiteral("Codigo")};
     qryInversionDistr = dataSet(QString(),
-        QStringLiteral("SELECT ") + Columnas(inversion)
-            + QStringLiteral(" FROM InfoCADistr ORDER BY idComponente, idSubcomponente, idLineaInsumo"));
+        QStringLiteral("SELECT ") + Columnas(inversion) + QStringLiteral(" FROM InfoCADistr")
+            + OrdenNulosPrimero(lineas));
     qryOperacionDistr = dataSet(QString(),
-        QStringLiteral("SELECT ") + Columnas(operacion)
-            + QStringLiteral(" FROM InfoOPEXDistr ORDER BY ClaseCosto, Codigo"));
+        QStringLiteral("SELECT ") + Columnas(operacion) + QStringLiteral(" FROM InfoOPEXDistr")
+            + OrdenNulosPrimero(cuentas));
     SoloLectura(qryInversionDistr, inversion);
     SoloLectura(qryOperacionDistr, operacion);
     qryDemandaDistr = dataSet(QString(),
@@ -179,13 +184,14 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     qryJerarquiaINV2 = dataSet(QStringLiteral("JerarquiaCostosInvDistr"),
         QStringLiteral("SELECT CodigoTotal, idComponente, nombreComponente, idSubcomponente, nombreSubcomponente, "
                        "idLineaInsumo, nombreLineaInsumo, ExclusivoServicioBasico, ExclusivoServicioAdicional FROM "
-                       "JerarquiaCostosInvDistr ORDER BY idComponente, idSubcomponente, idLineaInsumo"),
-        {QStringLiteral("idComponente"), QStringLiteral("idSubcomponente"), QStringLiteral("idLineaInsumo")});
+                       "JerarquiaCostosInvDistr")
+            + OrdenNulosPrimero(lineas),
+        lineas);
     qryJerarquiaAOM2 = dataSet(QStringLiteral("JerarquiaCostosAOMDistr"),
         QStringLiteral("SELECT idComponenteAsociado, ClaseCosto, DescripcionClase, Codigo, Descripcion, "
-                       "ExclusivoServicioBasico, ExclusivoServicioAdicional FROM JerarquiaCostosAOMDistr "
-                       "ORDER BY ClaseCosto, Codigo"),
-        {QStringLiteral("ClaseCosto"), QStringLiteral("Codigo")});
+                       "ExclusivoServicioBasico, ExclusivoServicioAdicional FROM JerarquiaCostosAOMDistr")
+            + OrdenNulosPrimero(cuentas),
+        cuentas);
     SoloLectura(qryJerarquiaINV2,
         {QStringLiteral("CodigoTotal"), QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
             QStringLiteral("idSubcomponente"), QStringLiteral("nombreSubcomponente"), QStringLiteral("idLineaInsumo"),
@@ -200,8 +206,8 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
         resultados << QString::fromLatin1(c.nombre);
     qryResultadosDistr = dataSet(QString(),
         QStringLiteral("SELECT ") + Columnas(resultados)
-            + QStringLiteral(" FROM ResultadosDistr WHERE TipoDistribucion = :TipoDistribucion "
-                             "ORDER BY idComponente, idSubcomponente, idLineaInsumo"));
+            + QStringLiteral(" FROM ResultadosDistr WHERE TipoDistribucion = :TipoDistribucion")
+            + OrdenNulosPrimero(lineas));
     const QString resumen = QStringLiteral("SELECT Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho FROM ");
     qryResumenDistr = dataSet(QString(),
         resumen + QStringLiteral("ResumenDistr WHERE TipoDistribucion = :TipoDistribucion")
@@ -228,8 +234,8 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
             QStringLiteral(
                 "SELECT idComponente, nombreComponente, MaximoPonderadorTrafico, PonderadorServicioAdicional, "
                 "TraficoServicioBasicoPonderado, TraficoServicioAdPonderado, "
-                "ContribucionTraficoAdPonderado FROM PonderadoresDistr ORDER BY idComponente, "
-                "nombreComponente"),
+                "ContribucionTraficoAdPonderado FROM PonderadoresDistr")
+                + OrdenNulosPrimero({QStringLiteral("idComponente"), QStringLiteral("nombreComponente")}),
             {QStringLiteral("idComponente")});
         SoloLectura(qryPonderadores,
             {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),

@@ -70,6 +70,53 @@ VentanaCatalogo::VentanaCatalogo(
     BarraEstado()->insertWidget(0, new QLabel(QStringLiteral("Acción"), BarraEstado()));
 }
 
+VentanaCatalogo::~VentanaCatalogo()
+{
+    // The list's rows no longer ask this window (its key controls are going).
+    if (m_detalle)
+        m_datos.ExigirMaestro(*m_detalle, nullptr, {});
+}
+
+void VentanaCatalogo::ExigirMaestro(DataSet& detalle, std::function<QString()> motivo)
+{
+    m_detalle = &detalle;
+    m_motivo = motivo;
+    m_datos.ExigirMaestro(detalle, this, std::move(motivo));
+}
+
+bool VentanaCatalogo::MaestroMostrado(int codigo, Qt::KeyboardModifiers estado)
+{
+    if (!m_detalle || !m_motivo || estado != Qt::ControlModifier || !m_detalle->Active())
+        return true;
+    const QChar c = teclas::Caracter(codigo);
+    const bool hayFila = !m_detalle->IsEmpty() && !m_detalle->Editing();
+    const bool cambia
+        = c == u'I' || (c == u'S' && m_detalle->Editing()) || ((c == u'E' || c == QChar(teclas::Suprimir)) && hayFila);
+    if (!cambia)
+        return true;
+    const QString motivo = m_motivo();
+    if (motivo.isEmpty())
+        return true;
+    Kit().interaccion().Informar(motivo);
+    return false;
+}
+
+QString VentanaCatalogo::MotivoMaestro(const QString& mostrada, const QString& escrita, const QString& buscar) const
+{
+    return escenarios::MaestroDistinto(mostrada, escrita, buscar, m_detalle && m_detalle->Editing());
+}
+
+bool VentanaCatalogo::eventFilter(QObject* objeto, QEvent* evento)
+{
+    // Refused here, before the protocol starts anything: the panel stays as it is.
+    if (evento->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(evento);
+        if (!MaestroMostrado(teclas::Codigo(*k), teclas::Estado(k->modifiers())))
+            return true;
+    }
+    return VentanaMdi::eventFilter(objeto, evento);
+}
+
 void VentanaCatalogo::bbReporteClick()
 {
     if (AlVerReporte)
@@ -145,7 +192,8 @@ TfrmCapacidadElementos::TfrmCapacidadElementos(UntUtilities& kit, QWidget* paren
 const QString TfrmListaPrecios::Clase = QStringLiteral("TfrmListaPrecios");
 
 TfrmListaPrecios::TfrmListaPrecios(UntUtilities& kit, QWidget* parent)
-    : VentanaCatalogo(kit, QStringLiteral("Lista Precios"), QString(), QStringLiteral("prListaPreciosItems"), parent)
+    : VentanaCatalogo(kit, QStringLiteral("Lista Precios"), QStringLiteral("proyecto.chm::/kovi/lista_precios.htm"),
+        QStringLiteral("prListaPreciosItems"), parent)
     , qryItemsLista(kit.modulo().dbdata().Connection)
     , qryVersionesLista(kit.modulo().dbdata().Connection)
 {
@@ -256,8 +304,10 @@ TfrmListaPrecios::TfrmListaPrecios(UntUtilities& kit, QWidget* parent)
 
     escenarios::ConectarAcciones<VentanaCatalogo>(
         this, {{bbReporte, &VentanaCatalogo::bbReporteClick}}, [this](const QString& m) { MostrarError(m); });
-    // "&Ayuda" has no topic of its own: it does nothing.
+    connect(bbHelp, &QPushButton::clicked, this, &VentanaMdi::MostrarAyuda);
     connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
+    // A price is started, edited, saved or deleted only under the item and version typed.
+    ExigirMaestro(d.qryListaPrecDet, [this] { return ListaDistinta(); });
 
     for (DataSet* ds : {&db.qryLocalidades, &d.qryMonedas})
         if (!ds->Active())
@@ -311,6 +361,24 @@ void TfrmListaPrecios::dbluIdVersionKeyPress()
     }
     if (Kit().interaccion().Preguntar(QStringLiteral("Registro no encotrado.  Desea Crearlo?")))
         d.CrearListaPrecios(version, item);
+}
+
+QString TfrmListaPrecios::ListaDistinta() const
+{
+    const DataSet& det = Datos().qryListaPrecDet;
+    const QVariant item = det.Param(QStringLiteral("IdItem"));
+    const QVariant version = det.Param(QStringLiteral("IdVersion"));
+    const QString itemEscrito = dbeId->text().trimmed();
+    const QString versionEscrita = dbluIdVersion->text().trimmed();
+    bool numero = false;
+    const int v = versionEscrita.toInt(&numero);
+    if (!item.isNull() && !version.isNull() && itemEscrito.compare(item.toString(), Qt::CaseInsensitive) == 0 && numero
+        && v == version.toInt())
+        return {};
+    return MotivoMaestro(
+        QStringLiteral("Item %1, Versión %2").arg(valores::ComoTexto(item), valores::ComoTexto(version)),
+        QStringLiteral("Item \"%1\", Versión \"%2\"").arg(itemEscrito, versionEscrita),
+        QStringLiteral("busque esa lista con Enter en \"Versión\""));
 }
 
 bool TfrmListaPrecios::eventFilter(QObject* objeto, QEvent* evento)
@@ -433,7 +501,7 @@ TfrmLocalidadesAdjuntas::TfrmLocalidadesAdjuntas(UntUtilities& kit, QWidget* par
     };
     for (const auto& [boton, tecla] : registro)
         connect(boton, &QPushButton::clicked, this, [this, boton = boton, tecla = tecla] {
-            if (listaActiva(true))
+            if (listaActiva(true) && MaestroMostrado(tecla.first, tecla.second))
                 Tecla(boton, tecla.first, tecla.second);
         });
     connect(dbeId, &BusquedaDialogoDatos::elegido, this, [this](const QVariant& op) { MostrarOperador(op); });
@@ -443,6 +511,8 @@ TfrmLocalidadesAdjuntas::TfrmLocalidadesAdjuntas(UntUtilities& kit, QWidget* par
         [this](const QString& m) { MostrarError(m); });
     connect(bbHelp, &QPushButton::clicked, this, &VentanaMdi::MostrarAyuda);
     connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
+    // A row is started, edited, saved or deleted only under the operator typed.
+    ExigirMaestro(d.qryLocalidadesAdjuntas, [this] { return OperadorDistinto(true); });
 
     if (!d.qryLocalidadesAdjuntas.Editing())
         d.FiltrarLocalidadesAdjuntas(QVariant());
@@ -493,12 +563,31 @@ void TfrmLocalidadesAdjuntas::bbPasarLocalidadesClick()
             QStringLiteral("%1 localidades de operador no existen en Ciudades y no se pasaron.").arg(r.omitidas));
 }
 
+QString TfrmLocalidadesAdjuntas::OperadorDistinto(bool conOperador) const
+{
+    const QVariant listado = Datos().qryLocalidadesAdjuntas.Param(QStringLiteral("IdOperador"));
+    const bool hayListado = !listado.isNull() && listado.toInt() != -1;
+    const QString escrito = dbeId->text().trimmed();
+    bool numero = false;
+    const int n = escrito.toInt(&numero);
+    if (hayListado ? numero && n == listado.toInt() : escrito.isEmpty() && !conOperador)
+        return {};
+    if (!hayListado)
+        return QStringLiteral("La lista no muestra ningún Operador: busque el Operador con Enter antes de continuar.");
+    return MotivoMaestro(QStringLiteral("Operador %1").arg(listado.toInt()), QStringLiteral("\"%1\"").arg(escrito),
+        QStringLiteral("busque ese Operador con Enter"));
+}
+
 void TfrmLocalidadesAdjuntas::bbEliminarClick()
 {
     DataSet& ds = Datos().qryLocalidadesAdjuntas;
-    const QVariant id
-        = listaActiva(true) && ds.RecNo() >= 0 ? ds.Valor(ds.IndiceCampo(QStringLiteral("IdOperador"))) : QVariant();
-    if (id.isNull()) {
+    // The rows deleted are those of the operator on screen, the one the list was looked up for.
+    if (const QString motivo = OperadorDistinto(false); !motivo.isEmpty()) {
+        Kit().interaccion().Informar(motivo);
+        return;
+    }
+    const QVariant id = listaActiva(true) ? ds.Param(QStringLiteral("IdOperador")) : QVariant();
+    if (id.isNull() || id.toInt() == -1) {
         Kit().interaccion().Informar(QStringLiteral("No Existe Información para Procesar."));
         return;
     }

@@ -20,23 +20,40 @@ class EditDatos;
 class GrillaDatos;
 class Navegador;
 
-// Shared by the three: the report hook of the tests.
+// Shared by the three: the report hook of the tests, and the rule of the two detail lists that a
+// row belongs to the master the key controls show.
 class VentanaCatalogo : public VentanaMdi {
     Q_OBJECT
 public:
     VentanaCatalogo(UntUtilities& kit, const QString& titulo, const QString& temaAyuda, const QString& reporte,
         QWidget* parent = nullptr);
+    ~VentanaCatalogo() override;
     DatosMaestros& Datos() const { return m_datos; }
     void bbReporteClick();
     // When set, called in place of previewing the report (tests).
     std::function<void(const QString& reporte)> AlVerReporte;
 
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
 protected:
     QPushButton* Boton(QWidget* padre, const char* nombre, const char* texto);
+    // The detail list edited under the master the key controls show; `motivo` tells why they do not
+    // show the list's master (empty when they do). Every change of a row of the list is refused
+    // with that reason.
+    void ExigirMaestro(DataSet& detalle, std::function<QString()> motivo);
+    // Before a key (or the button that simulates it) that starts, edits, saves or deletes a row of
+    // the list: false, the user told why, when the key controls show another master.
+    bool MaestroMostrado(int codigo, Qt::KeyboardModifiers estado);
+    // The reason, when the list shown is `mostrada` ("Item CAB, Versión 1") and the key controls
+    // show `escrita`: look the typed one up first (`buscar` says how), or, while a row is edited,
+    // type the shown one again.
+    QString MotivoMaestro(const QString& mostrada, const QString& escrita, const QString& buscar) const;
 
 private:
     DatosMaestros& m_datos;
     QString m_reporte;
+    DataSet* m_detalle = nullptr;
+    std::function<QString()> m_motivo;
 };
 
 class TfrmCapacidadElementos : public VentanaCatalogo {
@@ -61,6 +78,8 @@ public:
     bool dbeIdKeyPress();
     // Enter in "&Versión": opens the price list of the item and version, or offers to create it.
     void dbluIdVersionKeyPress();
+    // Why the item and version typed are not those of the price list shown; empty when they are.
+    QString ListaDistinta() const;
 
     QWidget* Panel;
     BusquedaDialogoDatos *dbeId, *dbluIdVersion;
@@ -88,6 +107,9 @@ public:
     void MostrarOperador(const QVariant& idOperador);
     void bbPasarLocalidadesClick();
     void bbEliminarClick();
+    // Why the operator typed is not the one whose list is shown (or, with `conOperador`, no list
+    // is shown at all); empty when it is.
+    QString OperadorDistinto(bool conOperador) const;
 
     QWidget *Panel1, *Panel;
     BusquedaDialogoDatos* dbeId;

@@ -2,6 +2,7 @@
 
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
+#include "data/windows/RegistroVentanas.h"
 #include "data/windows/Teclas.h"
 
 #include <QDialog>
@@ -24,12 +25,21 @@ QMdiSubWindow* Marco(QWidget* ventana)
 
 void ColocarALaDerecha(QWidget* derecha, QWidget* izquierda)
 {
-    QWidget* i = Marco(izquierda) ? Marco(izquierda) : izquierda;
-    QWidget* d = Marco(derecha) ? Marco(derecha) : derecha;
-    if (!i || !d)
+    if (!derecha || !izquierda)
         return;
-    i->move(0, 0);
-    d->move(i->x() + i->width(), i->y());
+    QWidget* i = Marco(izquierda) ? Marco(izquierda) : izquierda;
+    RegistroVentanas::Colocar(izquierda, QPoint(0, 0));
+    RegistroVentanas::Colocar(derecha, QPoint(i->x() + i->width(), i->y()));
+}
+
+QString MaestroDistinto(const QString& mostrada, const QString& escrita, const QString& buscar, bool editando)
+{
+    if (editando)
+        return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2. No se grabó: escriba de nuevo "
+                              "%1, o cancele la edición.")
+            .arg(mostrada, escrita);
+    return QStringLiteral("La lista mostrada es la del %1 y la clave escrita es %2: %3 antes de continuar.")
+        .arg(mostrada, escrita, buscar);
 }
 
 QLabel* Etiqueta(const QString& texto, QWidget* companero, QWidget* padre)

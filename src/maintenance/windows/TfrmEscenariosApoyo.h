@@ -43,6 +43,11 @@ QMdiSubWindow* Marco(QWidget* ventana);
 // `izquierda` goes to the top left corner of the area and `derecha` beside it.
 void ColocarALaDerecha(QWidget* derecha, QWidget* izquierda);
 
+// Why a row of a detail list is refused: the list shown is `mostrada` ("Operador 1") and the key
+// control shows `escrita`. The user looks the typed one up first (`buscar` says how), or, while a
+// row is edited (`editando`), types the shown one again.
+QString MaestroDistinto(const QString& mostrada, const QString& escrita, const QString& buscar, bool editando);
+
 // A caption whose mnemonic focuses `companero`.
 QLabel* Etiqueta(const QString& texto, QWidget* companero, QWidget* padre);
 // The record number label, in large bold grey.

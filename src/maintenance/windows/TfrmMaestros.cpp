@@ -326,6 +326,30 @@ void TfrmOperadores::Panel2Enter()
     lista.Open();
 }
 
+bool TfrmOperadores::operadorDeLaGrilla()
+{
+    const DataSet& lista = Datos().qryOperadorLocalidad;
+    if (!lista.Active() || lista.IsEmpty())
+        return true; // nothing to change
+    const QVariant operador = lista.Param(QStringLiteral("IDOperador"));
+    const QString escrito = dbeId->text().trimmed();
+    bool numero = false;
+    int n = escrito.toInt(&numero);
+    if (escrito.isEmpty() && DBNavigator->dataSource()) {
+        // No key typed: the first page shows the current operator (the window opens on it).
+        const DataSet& op = Kit().modulo().dbdata().qryOperadores;
+        const QVariant actual
+            = op.Active() && op.RecNo() >= 0 ? op.Valor(op.IndiceCampo(QStringLiteral("IdOperador"))) : QVariant();
+        numero = !actual.isNull();
+        n = actual.toInt();
+    }
+    if (!operador.isNull() && numero && n == operador.toInt())
+        return true;
+    Kit().interaccion().Informar(escenarios::MaestroDistinto(QStringLiteral("Operador %1").arg(operador.toInt()),
+        QStringLiteral("\"%1\"").arg(escrito), QStringLiteral("busque ese Operador con Enter"), lista.Editing()));
+    return false;
+}
+
 bool TfrmOperadores::eventFilter(QObject* objeto, QEvent* evento)
 {
     if (objeto != wwDBGrid || evento->type() != QEvent::KeyPress)
@@ -336,16 +360,22 @@ bool TfrmOperadores::eventFilter(QObject* objeto, QEvent* evento)
     if (!teclas::DelProtocolo(key, estado))
         return false;
     // The grid's keys act on its rows, with the first page's key, fields, navigator and mode.
-    // The key control names the operator, not the grid's row: Editar and Guardar act on the
-    // grid's current row; a deletion still goes by the key shown, the operator's.
+    // The rows are those of the operator the grid was read for: Editar, Guardar and the
+    // deletion act only while the key control names that operator.
+    const bool borrar = key == teclas::Suprimir && estado == Qt::ControlModifier;
+    const QChar letra = teclas::Caracter(key);
+    if ((borrar || (estado == Qt::ControlModifier && (letra == u'E' || letra == u'S'))) && !operadorDeLaGrilla())
+        return true;
+    // Editar and Guardar act on the grid's current row; a deletion goes by the key shown, the
+    // operator's (the operator's deletion rule names what it still has).
     Protocolo p;
     p.DataSource = Kit().modulo().DS(QStringLiteral("DSOperadoresLocalidad"));
     p.Panel = Panel01;
-    p.KeyField = QStringLiteral("IdLocalidad");
+    p.KeyField = borrar ? QStringLiteral("idoperador") : QStringLiteral("IdLocalidad");
     p.KeyControl = dbeId;
     p.Entity = QStringLiteral("Operador");
     p.Navigator = DBNavigator;
-    p.ClaveMostrada = key == teclas::Suprimir && estado == Qt::ControlModifier;
+    p.ClaveMostrada = borrar;
     const QWidget* focoAntes = QApplication::focusWidget();
     try {
         Kit().ManejarTeclas(wwDBGrid, key, estado, p, PanelEstado());

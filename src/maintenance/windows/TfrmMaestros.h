@@ -99,6 +99,11 @@ public:
     NavegadorAvanzado* DBAdvNavigator1;
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+private:
+    // Whether the key control names the operator whose localities the grid shows; otherwise the
+    // user is told why a row is not changed.
+    bool operadorDeLaGrilla();
 };
 
 } // namespace peln

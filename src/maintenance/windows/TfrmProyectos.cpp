@@ -312,8 +312,7 @@ void TfrmProyectos::showEvent(QShowEvent* e)
     if (m_colocada)
         return;
     m_colocada = true;
-    if (QMdiSubWindow* marco = Marco(this))
-        marco->move(0, 0);
+    RegistroVentanas::Colocar(this, QPoint(0, 0));
 }
 
 // ---- project actions

@@ -8,6 +8,7 @@
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/Navegador.h"
+#include "data/windows/RegistroVentanas.h"
 #include "maintenance/VersionesImportadas.h"
 #include "model/windows/CursorEspera.h"
 #include "model/windows/ModeloColumnas.h"
@@ -288,7 +289,7 @@ void TfrmVersiones::cambioPestana(int indice)
 {
     QWidget* marco = Marco(this) ? static_cast<QWidget*>(Marco(this)) : this;
     const bool datos = pcVersiones->widget(indice) == tsDatos;
-    marco->resize(datos ? AnchoDatos : AnchoManejar, marco->height());
+    RegistroVentanas::Redimensionar(this, QSize(datos ? AnchoDatos : AnchoManejar, marco->height()));
     if (!datos)
         return;
     try {

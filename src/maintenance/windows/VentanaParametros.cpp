@@ -7,6 +7,7 @@
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/Navegador.h"
+#include "data/windows/RegistroVentanas.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -349,7 +350,7 @@ void VentanaParametros::showEvent(QShowEvent* e)
         titulos = std::max(titulos, letra.horizontalAdvance(f.titulo) + 2 * Sangria);
     const int ancho = std::max(AnchoVentana, AnchoVentana - m_def.anchoTitulos + titulos);
     if (!e->spontaneous() && marco->width() < ancho + bordes)
-        marco->resize(ancho + bordes, alto);
+        RegistroVentanas::Redimensionar(this, QSize(ancho + bordes, alto));
     wwDataInspector1->setColumnWidth(0, titulos + Sangria);
 }
 

@@ -1,6 +1,7 @@
 #include "VentanaSDH.h"
 
 #include "data/DBdata.h"
+#include "data/Dialecto.h"
 #include "data/Modulo.h"
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/Navegador.h"
@@ -72,11 +73,10 @@ TfrmEspecificacionesSDH::TfrmEspecificacionesSDH(UntUtilities& kit, QWidget* par
     // A row is written back by its supplier and capacity class, the table's unique key. A row
     // stored without one of them (before they were required) is still reached by its empty
     // column, and listed first on every engine, so that it can be completed or deleted.
-    qryEspecSDH.SetSQL(QStringLiteral("select * from EspecSDH order by "
-                                      "CASE WHEN idProveedor IS NULL THEN 0 ELSE 1 END, idProveedor, "
-                                      "CASE WHEN Capacidad IS NULL THEN 0 ELSE 1 END, Capacidad, "
-                                      "CASE WHEN CapacidadMax IS NULL THEN 0 ELSE 1 END, CapacidadMax"));
-    qryEspecSDH.SetClave({QStringLiteral("idProveedor"), QStringLiteral("Capacidad"), QStringLiteral("CapacidadMax")});
+    const QStringList clave
+        = {QStringLiteral("idProveedor"), QStringLiteral("Capacidad"), QStringLiteral("CapacidadMax")};
+    qryEspecSDH.SetSQL(QStringLiteral("select * from EspecSDH") + OrdenNulosPrimero(clave));
+    qryEspecSDH.SetClave(clave);
     const std::pair<const char*, const char*> titulos[] = {{"idProveedor", "Proveedor"},
         {"CapacidadMax", "Capacidad Max"}, {"Umbral", "Umbral"}, {"Capacidad", "Capacidad"}, {"Cantidad", "Cantidad"},
         {"idEquipo", " Equipo"}, {"idItem", "idItem"}, {"FactorInversionesAdic", "FactorInversionesAdic"}};

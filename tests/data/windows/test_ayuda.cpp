@@ -45,6 +45,7 @@ TEST(Ayuda, CadaTemaQueAbrenLasVentanasExisteYTieneTitulo)
         "kovi/generico.htm",
         "kovi/impuestos.htm",
         "kovi/lin_insumo.htm",
+        "kovi/lista_precios.htm",
         "kovi/loc_adjun.htm",
         "kovi/localidades.htm",
         "kovi/manejo_items.htm",

@@ -6,6 +6,7 @@
 #include "test_maestros_fixtura.h"
 
 #include "data/DBdata.h"
+#include "data/windows/Ayuda.h"
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/GrillaDatos.h"
@@ -242,6 +243,8 @@ TEST(Operadores, LaSegundaPaginaMuestraLasLocalidadesDelOperadorActivo)
     QTest::keyClick(w.wwDBGrid, Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 2"), 2);
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM Operadores WHERE IdOperador = 2"), 1);
+    ASSERT_EQ(e.ui.errores.size(), 1);
+    EXPECT_TRUE(e.ui.errores.takeFirst().endsWith("TablaOperadorLocalidad."));
 
     // After Esc has emptied the first page there is no active operator.
     w.OperadorLocalidad->setCurrentIndex(0);
@@ -515,6 +518,15 @@ TEST(ListaPrecios, EnterEnLaGrillaSoloTerminaLaCelda)
     EXPECT_EQ(e.ui.avisos, QStringList{kDebeGuardar});
     EXPECT_TRUE(det.Editing());
 
+    // The key controls now show version 2: the price of version 1 is not saved under them.
+    g->setFocus();
+    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(e.ui.avisos.size(), 2);
+    EXPECT_EQ(e.ui.avisos.last(),
+        "La lista mostrada es la del Item CAB, Versión 1 y la clave escrita es Item \"CAB\", Versión \"2\". No se "
+        "grabó: escriba de nuevo Item CAB, Versión 1, o cancele la edición.");
+    EXPECT_TRUE(det.Editing());
+    w.dbluIdVersion->setText("1");
     g->setFocus();
     QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(e.ui.errores, QStringList());
@@ -550,5 +562,280 @@ TEST(ListaPrecios, PrecioFueraDeRangoSeInformaUnaVez)
             QStringList{"El valor \"1000000000000000\" está fuera del rango del campo \"Precio\" (de "
                         "-922337203685477 a 922337203685477)."});
         EXPECT_EQ(e.contar("SELECT COUNT(*) FROM ListaPrecDet WHERE idItem = 'CAB' AND Precio = 100"), 1);
+    }
+}
+
+namespace {
+
+// How the user names another master than the one whose list is shown.
+enum class Escrito {
+    SinEnter, // typed into the key control only
+    EnterEnItem, // the price list's item looked up, the version not (the list is still the old one)
+    Buscado, // looked up: the list shown is the typed master's
+};
+
+// A key typed over the one shown, without Enter.
+void EscribirSinEnter(QLineEdit* clave, const char* texto)
+{
+    clave->setFocus();
+    clave->selectAll();
+    QTest::keyClicks(clave, QString::fromLatin1(texto));
+}
+
+const char* nombreEscrito(Escrito e)
+{
+    return e == Escrito::SinEnter ? "sin Enter" : e == Escrito::EnterEnItem ? "Enter en Item" : "buscado";
+}
+
+enum class Accion { Nueva, Editar, Borrar, EliminarTodas };
+
+const char* nombreAccion(Accion a)
+{
+    const char* n[] = {"fila nueva", "editar", "borrar", "Eliminar Todas"};
+    return n[static_cast<int>(a)];
+}
+
+} // namespace
+
+// A price row is started, edited or deleted only in the list of the item and version the key
+// controls show. The window is on the CAB list of version 1; the user names LIBRE: typed only, or
+// with Enter in "Item" only, the window refuses and no row of either list changes; looked up with
+// Enter in "Versión", the row is LIBRE's and CAB's list stays as it was.
+TEST(MaestroEnPantalla, UnPrecioEsDeLaListaDelItemYVersionEscritos)
+{
+    const QString cab = "SELECT COUNT(*) FROM ListaPrecDet WHERE idVersion = 1 AND idItem = 'CAB' AND "
+                        "idLocalidad = '11001' AND Precio = 100";
+    const QString cabTodas = "SELECT COUNT(*) FROM ListaPrecDet WHERE idItem = 'CAB'";
+    const QString libre = "SELECT COUNT(*) FROM ListaPrecDet WHERE idVersion = 1 AND idItem = 'LIBRE'";
+    const QString libre50 = libre + " AND idLocalidad = '05001' AND Precio = 50";
+    for (Escrito escrito : {Escrito::SinEnter, Escrito::EnterEnItem, Escrito::Buscado})
+        for (Accion accion : {Accion::Nueva, Accion::Editar, Accion::Borrar}) {
+            SCOPED_TRACE(std::string(nombreEscrito(escrito)) + " / " + nombreAccion(accion));
+            EntornoMaestros e;
+            e.sql("INSERT INTO ListaPrec (IdVersion, IdItem) VALUES (1, 'LIBRE')");
+            e.sql("INSERT INTO ListaPrecDet (idVersion, idItem, idMoneda, idLocalidad, Escala, Precio) VALUES "
+                  "(1, 'LIBRE', 1, '05001', 0, 50)");
+            e.interruptores("ListaPrecDet", 1);
+            TfrmListaPrecios w(e.kit);
+            GrillaDatos* g = listaCabVersion1(w);
+            DataSet& det = e.datos().qryListaPrecDet;
+            if (escrito == Escrito::SinEnter) {
+                EscribirSinEnter(w.dbeId, "LIBRE");
+            } else {
+                Teclear(w.dbeId, "LIBRE");
+                if (escrito == Escrito::Buscado)
+                    Teclear(w.dbluIdVersion, "1");
+            }
+            const bool buscado = escrito == Escrito::Buscado;
+            ASSERT_EQ(g->model()->rowCount(), 1);
+            g->setFocus();
+            g->setCurrentIndex(g->model()->index(0, 0));
+            e.ui.Responder(true);
+            switch (accion) {
+            case Accion::Nueva:
+                QTest::keyClick(g, Qt::Key_I, Qt::ControlModifier);
+                if (buscado) {
+                    ASSERT_EQ(det.State(), EstadoDataSet::Insertando);
+                    for (const auto& [columna, texto] :
+                        {std::pair{"Moneda", "1"}, {"Localidad", "11001"}, {"Escala", "0"}, {"Precio", "77"}})
+                        teclearCelda(g, det.RecNo(), QString::fromLatin1(columna), QString::fromLatin1(texto), true);
+                    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+                }
+                break;
+            case Accion::Editar:
+                QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier);
+                if (buscado) {
+                    ASSERT_EQ(det.State(), EstadoDataSet::Editando);
+                    teclearCelda(g, 0, "Precio", "60", true);
+                    QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
+                }
+                break;
+            default:
+                QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+                break;
+            }
+            EXPECT_EQ(e.ui.errores, QStringList());
+            EXPECT_FALSE(det.Editing());
+            EXPECT_EQ(e.contar(cab), 1) << "CAB's price is untouched";
+            EXPECT_EQ(e.contar(cabTodas), 1);
+            if (!buscado) {
+                ASSERT_EQ(e.ui.avisos.size(), 1);
+                EXPECT_EQ(e.ui.avisos.at(0),
+                    "La lista mostrada es la del Item CAB, Versión 1 y la clave escrita es Item \"LIBRE\", Versión "
+                    "\"1\": busque esa lista con Enter en \"Versión\" antes de continuar.");
+                EXPECT_TRUE(e.ui.preguntas.isEmpty()) << "nothing asked before the refusal";
+                EXPECT_EQ(e.contar(libre50), 1);
+                EXPECT_EQ(e.contar(libre), 1);
+                EXPECT_NE(w.PanelEstado()->text(), "Nuevo");
+                continue;
+            }
+            EXPECT_EQ(e.ui.avisos, QStringList());
+            switch (accion) {
+            case Accion::Nueva:
+                EXPECT_EQ(e.contar(libre + " AND idLocalidad = '11001' AND Precio = 77"), 1);
+                EXPECT_EQ(e.contar(libre50), 1);
+                break;
+            case Accion::Editar:
+                EXPECT_EQ(e.contar(libre + " AND idLocalidad = '05001' AND Precio = 60"), 1);
+                EXPECT_EQ(e.contar(libre), 1);
+                break;
+            default:
+                EXPECT_EQ(e.ui.preguntas.join(u'|').toStdString(),
+                    PreguntaEliminar("ListaPrecDet 1 - LIBRE - 1 - 05001 - 0").toStdString());
+                EXPECT_EQ(e.contar(libre), 0);
+                break;
+            }
+        }
+}
+
+// An adjoining-locality row, and "Eliminar Todas", belong to the operator the key control shows.
+// The window is on operator 1's list; the user types operator 2 with or without Enter.
+TEST(MaestroEnPantalla, UnaLocalidadAdjuntaEsDelOperadorEscrito)
+{
+    const QString uno = "SELECT COUNT(*) FROM LocalidadesAdjuntas WHERE IdOperador = 1 AND IdLocalidad = '11001' "
+                        "AND IdLocalidadGestion = '11001'";
+    const QString unoTodas = "SELECT COUNT(*) FROM LocalidadesAdjuntas WHERE IdOperador = 1";
+    const QString dos = "SELECT COUNT(*) FROM LocalidadesAdjuntas WHERE IdOperador = 2";
+    const QString dosCali = dos + " AND IdLocalidad = '76001' AND IdLocalidadGestion = '76001'";
+    for (bool conEnter : {false, true})
+        for (Accion accion : {Accion::Nueva, Accion::Editar, Accion::Borrar, Accion::EliminarTodas}) {
+            SCOPED_TRACE(std::string(conEnter ? "con Enter" : "sin Enter") + " / " + nombreAccion(accion));
+            EntornoMaestros e;
+            e.sql("INSERT INTO LocalidadesAdjuntas (IdOperador, IdLocalidad, IdLocalidadGestion) VALUES "
+                  "(2, '76001', '76001')");
+            e.interruptores("LocalidadesAdjuntas", 1);
+            TfrmLocalidadesAdjuntas w(e.kit);
+            Mostrar(w);
+            Teclear(w.dbeId, "1");
+            ASSERT_EQ(w.dbGLocalidadesAdjuntas->model()->rowCount(), 1);
+            if (conEnter) {
+                Teclear(w.dbeId, "2");
+            } else {
+                EscribirSinEnter(w.dbeId, "2");
+            }
+            DataSet& ds = e.datos().qryLocalidadesAdjuntas;
+            e.ui.Responder(true);
+            switch (accion) {
+            case Accion::Nueva:
+                w.dbGLocalidadesAdjuntas->setFocus();
+                QTest::keyClick(w.dbGLocalidadesAdjuntas, Qt::Key_I, Qt::ControlModifier);
+                if (conEnter) {
+                    ASSERT_EQ(ds.State(), EstadoDataSet::Insertando);
+                    ds.FieldByName("IdLocalidad").SetValue("05001");
+                    ds.FieldByName("IdLocalidadGestion").SetValue("76001");
+                    w.bbSave->click();
+                }
+                break;
+            case Accion::Editar:
+                w.bbEdit->click();
+                if (conEnter) {
+                    ASSERT_EQ(ds.State(), EstadoDataSet::Editando);
+                    ds.FieldByName("IdLocalidadGestion").SetValue("05001");
+                    w.bbSave->click();
+                }
+                break;
+            case Accion::Borrar:
+                w.bbDelete->click();
+                break;
+            case Accion::EliminarTodas:
+                w.bbEliminar->click();
+                break;
+            }
+            EXPECT_EQ(e.ui.errores, QStringList());
+            EXPECT_FALSE(ds.Editing());
+            EXPECT_EQ(e.contar(uno), 1) << "operator 1's row is untouched";
+            EXPECT_EQ(e.contar(unoTodas), 1);
+            if (!conEnter) {
+                EXPECT_EQ(e.ui.avisos,
+                    QStringList{"La lista mostrada es la del Operador 1 y la clave escrita es \"2\": "
+                                "busque ese Operador con Enter antes de continuar."});
+                EXPECT_TRUE(e.ui.preguntas.isEmpty()) << "nothing asked before the refusal";
+                EXPECT_EQ(e.contar(dos), 1);
+                EXPECT_EQ(e.contar(dosCali), 1);
+                continue;
+            }
+            EXPECT_EQ(e.ui.avisos, QStringList());
+            switch (accion) {
+            case Accion::Nueva:
+                EXPECT_EQ(e.contar(dos + " AND IdLocalidad = '05001' AND IdLocalidadGestion = '76001'"), 1);
+                EXPECT_EQ(e.contar(dosCali), 1);
+                break;
+            case Accion::Editar:
+                EXPECT_EQ(e.contar(dos + " AND IdLocalidad = '76001' AND IdLocalidadGestion = '05001'"), 1);
+                EXPECT_EQ(e.contar(dos), 1);
+                break;
+            default:
+                EXPECT_EQ(e.ui.preguntas.size(), 1);
+                EXPECT_EQ(e.contar(dos), 0);
+                break;
+            }
+        }
+}
+
+// The other ways to start or save a row ask the same: the navigator's Insert and Post, and a row
+// started under operator 1 then saved after operator 2 was typed. Nothing is stored.
+TEST(MaestroEnPantalla, ElNavegadorYUnaFilaEmpezadaTambienExigenElOperadorMostrado)
+{
+    EntornoMaestros e;
+    TfrmLocalidadesAdjuntas w(e.kit);
+    Mostrar(w);
+    DataSet& ds = e.datos().qryLocalidadesAdjuntas;
+    QStringList errores;
+    w.DBNavigator->AlError = [&](const QString& m) { errores << m; };
+
+    // No operator looked up yet: the navigator's Insert starts nothing.
+    w.DBNavigator->Boton(BotonNavegador::Insertar)->click();
+    EXPECT_EQ(errores,
+        QStringList{"La lista no muestra ningún Operador: busque el Operador con Enter antes de "
+                    "continuar."});
+    EXPECT_FALSE(ds.Editing());
+
+    Teclear(w.dbeId, "1");
+    EscribirSinEnter(w.dbeId, "2");
+    w.DBNavigator->Boton(BotonNavegador::Insertar)->click();
+    EXPECT_EQ(errores.size(), 2);
+    EXPECT_FALSE(ds.Editing());
+
+    // Started under operator 1, then operator 2 typed: the save is refused, the row stays open.
+    w.dbeId->setText("1");
+    w.dbGLocalidadesAdjuntas->setFocus();
+    QTest::keyClick(w.dbGLocalidadesAdjuntas, Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(ds.State(), EstadoDataSet::Insertando);
+    ds.FieldByName("IdLocalidad").SetValue("05001");
+    ds.FieldByName("IdLocalidadGestion").SetValue("05001");
+    EscribirSinEnter(w.dbeId, "2");
+    w.DBNavigator->Boton(BotonNavegador::Grabar)->click();
+    ASSERT_EQ(errores.size(), 3);
+    EXPECT_EQ(errores.last(),
+        "La lista mostrada es la del Operador 1 y la clave escrita es \"2\". No se grabó: "
+        "escriba de nuevo Operador 1, o cancele la edición.");
+    w.bbSave->click();
+    EXPECT_EQ(e.ui.avisos.last(), errores.last());
+    EXPECT_EQ(ds.State(), EstadoDataSet::Insertando);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM LocalidadesAdjuntas WHERE IdLocalidad = '05001'"), 0);
+    // The operator shown typed again: the row is saved under it.
+    w.dbeId->setText("1");
+    w.bbSave->click();
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM LocalidadesAdjuntas WHERE IdOperador = 1 AND IdLocalidad = '05001'"), 1);
+    EXPECT_EQ(w.PanelEstado()->text(), "Registro Grabado");
+}
+
+// "&Ayuda" of the catalogue windows opens each one's own topic.
+TEST(Catalogos, AyudaAbreElTemaDeLaVentana)
+{
+    EntornoMaestros e;
+    const std::pair<std::function<VentanaCatalogo*()>, const char*> casos[] = {
+        {[&] { return new TfrmListaPrecios(e.kit); }, "kovi/lista_precios.htm"},
+        {[&] { return new TfrmLocalidadesAdjuntas(e.kit); }, "kovi/loc_adjun.htm"},
+        {[&] { return new TfrmCapacidadElementos(e.kit); }, "kovi/capac_elem.htm"},
+    };
+    for (const auto& [crear, tema] : casos) {
+        SCOPED_TRACE(tema);
+        std::unique_ptr<VentanaCatalogo> w(crear());
+        Mostrar(*w);
+        w->findChild<QPushButton*>("bbHelp")->click();
+        ASSERT_NE(Ayuda::Ventana(), nullptr);
+        EXPECT_EQ(Ayuda::Ventana()->TemaActual(), QString::fromLatin1(tema));
+        Ayuda::Ventana()->close();
     }
 }

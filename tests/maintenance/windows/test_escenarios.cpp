@@ -302,7 +302,7 @@ TEST(Escenarios, CalcularMuestraLaVentanaDeCorridaYCalculaElEscenario)
         EXPECT_TRUE(w->bbCalcular->isEnabled());
         if (conProyectos) {
             EXPECT_EQ(escenarios::Marco(proyectos)->pos(), QPoint(0, 0));
-            EXPECT_EQ(escenarios::Marco(run)->pos(), QPoint(escenarios::Marco(proyectos)->width(), 0));
+            EXPECT_EQ(escenarios::Marco(run)->pos(), AlLado(proyectos, run, e.area));
         }
         // A computed scenario is refused by the run itself.
         w->bbCalcular->click();

@@ -18,7 +18,9 @@
 #include "model/Datos.h"
 
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace peln::prueba {
@@ -157,6 +159,14 @@ inline void Buscar(BusquedaDialogoDatos* clave, const QString& texto)
     clave->setFocus();
     clave->setText(texto);
     QTest::keyClick(clave, Qt::Key_Return);
+}
+
+// Where a window shown beside another goes: right of it, moved back from the area's right edge
+// when it does not fit there.
+inline QPoint AlLado(QWidget* izquierda, QWidget* derecha, QMdiArea& area)
+{
+    const int libre = area.viewport()->width() - escenarios::Marco(derecha)->width();
+    return QPoint(std::max(0, std::min(escenarios::Marco(izquierda)->width(), libre)), 0);
 }
 
 inline QVariant Actual(DataSet& ds, const char* campo)

@@ -302,7 +302,7 @@ TEST(Proyectos, LaVentanaDeEscenariosSeAbreAlLadoSoloConTodoGrabado)
         if (esc) {
             EXPECT_EQ(Actual(e.db.qryEscenarios, "IdEscenario").toInt(), 2) << "on the scenario chosen";
             EXPECT_EQ(escenarios::Marco(w)->pos(), QPoint(0, 0));
-            EXPECT_EQ(escenarios::Marco(esc)->pos(), QPoint(escenarios::Marco(w)->width(), 0));
+            EXPECT_EQ(escenarios::Marco(esc)->pos(), AlLado(w, esc, e.area));
             // A second request brings the same window forward.
             EXPECT_EQ(w->CargaEscenariosFrm(), esc);
         }
@@ -321,7 +321,7 @@ TEST(Proyectos, CalcularSoloMuestraLaVentanaDeCorrida)
     TfrmRun* run = AccesoCorrida{&e.registro}.Existente();
     ASSERT_NE(run, nullptr);
     EXPECT_EQ(run->windowTitle(), "Dimensionando y Costeando...");
-    EXPECT_EQ(escenarios::Marco(run)->pos(), QPoint(escenarios::Marco(w)->width(), 0));
+    EXPECT_EQ(escenarios::Marco(run)->pos(), AlLado(w, run, e.area));
     EXPECT_TRUE(e.pasos.isEmpty()) << "nothing runs";
     EXPECT_FALSE(e.escenarioDb(4, 1, "Estado").toBool());
     EXPECT_TRUE(e.ui.avisos.isEmpty());

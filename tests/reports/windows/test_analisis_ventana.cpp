@@ -10,6 +10,7 @@
 
 #include <QColor>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,6 +64,37 @@ TEST(ModeloHojaColores, RellenoYColorDeFuente)
     EXPECT_EQ(m.data(m.index(0, 0), Qt::BackgroundRole).value<QColor>(), QColor(4, 181, 181));
     EXPECT_EQ(m.data(m.index(0, 0), Qt::ForegroundRole).value<QColor>(), QColor(255, 0, 0));
     EXPECT_FALSE(m.data(m.index(0, 1), Qt::BackgroundRole).isValid());
+}
+
+} // namespace
+} // namespace peln
+
+namespace peln {
+namespace {
+
+// A scenario without cost lines gives no empty workbook: "Generar" says why, writes no file and
+// opens no viewer. Scenario 4 is not computed; scenario 3 is, but has no priced item.
+TEST_F(VentanaAnalisisTest, SinCostosSeDiceYNoSeGeneraElLibro)
+{
+    const struct {
+        int escenario;
+        const char* aviso;
+    } casos[] = {
+        {4, "El Escenario 4 No ha sido Calculado: no tiene costos que analizar. No se generó el libro."},
+        {3, "El Escenario 3 no tiene costos de insumos que analizar. No se generó el libro."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.escenario);
+        m.ui.advertencias.clear();
+        m.Escenario(c.escenario);
+        QTemporaryDir dir;
+        TfrmExport w(kit);
+        EXPECT_EQ(w.btnGenerateClick(dir.path()), QString());
+        EXPECT_EQ(m.ui.advertencias, QStringList{QString::fromUtf8(c.aviso)});
+        EXPECT_TRUE(m.ui.errores.isEmpty());
+        EXPECT_EQ(w.Visor(), nullptr);
+        EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    }
 }
 
 } // namespace

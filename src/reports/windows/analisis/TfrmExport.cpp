@@ -2,9 +2,11 @@
 
 #include "data/DBdata.h"
 #include "data/Error.h"
+#include "data/Interaccion.h"
 #include "data/Modulo.h"
 #include "libro/ArchivoLibro.h"
 #include "reports/analisis/Analisis.h"
+#include "reports/listas/CostoLinea.h"
 #include "reports/listas/ReportesLista.h"
 #include "reports/windows/ApoyoInforme.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
@@ -44,8 +46,18 @@ QString TfrmExport::btnGenerateClick(const QString& carpeta)
             const QVariant idEscenario = ValorActual(esc, QStringLiteral("IdEscenario"));
             if (idProyecto.isNull() || idEscenario.isNull())
                 throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
-            const Libro libro
-                = GenerarLibroAnalisis(modulo.dbdata().Connection, idProyecto.toInt(), idEscenario.toInt());
+            Conexion& con = modulo.dbdata().Connection;
+            const Libro libro = GenerarLibroAnalisis(con, idProyecto.toInt(), idEscenario.toInt());
+            // A scenario without cost lines gives an empty workbook: the user is told why instead.
+            if (libro.hojas.empty() || libro.hojas.front().filasUsadas() == 0) {
+                Kit().interaccion().Advertir(EscenarioCalculado(con, idProyecto.toInt(), idEscenario.toInt())
+                        ? QStringLiteral("El Escenario %1 no tiene costos de insumos que analizar. No se generó el "
+                                         "libro.")
+                              .arg(idEscenario.toInt())
+                        : MensajeEscenarioNoCalculado(idEscenario)
+                            + QStringLiteral(": no tiene costos que analizar. No se generó el libro."));
+                return {};
+            }
             const QString nombre = NombreArchivoAnalisis(idProyecto.toInt());
             escrito = GuardarLibro(libro, carpeta.isEmpty() ? nombre : QDir(carpeta).filePath(nombre));
         }

@@ -18,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTime>
-#include <QTimer>
 #include <functional>
 #include <optional>
 
@@ -154,7 +153,7 @@ TRepInsumosForm::TRepInsumosForm(UntUtilities& kit, QWidget* parent)
 void TRepInsumosForm::showEvent(QShowEvent* e)
 {
     VentanaMdi::showEvent(e);
-    QTimer::singleShot(0, ProcesarBtn, qOverload<>(&QWidget::setFocus));
+    EnfocarAlMostrar(ProcesarBtn);
 }
 
 bool TRepInsumosForm::ProcesarBtnClick()
@@ -240,7 +239,7 @@ TRepE1Form::TRepE1Form(UntUtilities& kit, QWidget* parent)
 void TRepE1Form::showEvent(QShowEvent* e)
 {
     VentanaMdi::showEvent(e);
-    QTimer::singleShot(0, lucServicios, qOverload<>(&QWidget::setFocus));
+    EnfocarAlMostrar(lucServicios);
 }
 
 void TRepE1Form::Invalidar()

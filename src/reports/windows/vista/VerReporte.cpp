@@ -1,5 +1,6 @@
 #include "reports/windows/vista/VerReporte.h"
 
+#include "data/windows/RegistroVentanas.h"
 #include "reports/motor/Maquetador.h"
 #include "reports/windows/vista/VistaPrevia.h"
 
@@ -7,7 +8,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace peln::informe {
 
@@ -21,9 +21,7 @@ VistaPrevia* MostrarVista(Documento doc, const QString& titulo, QMdiArea* area, 
         sub->resize(area->size() * 0.9);
         sub->show();
         // Inside the area, whatever place the frame's cascade gave it.
-        const QSize libre = area->viewport()->size() - sub->size();
-        sub->move(
-            std::clamp(sub->x(), 0, std::max(0, libre.width())), std::clamp(sub->y(), 0, std::max(0, libre.height())));
+        RegistroVentanas::Encajar(sub, area->viewport()->rect());
         return vista;
     }
     auto* dialogo = new QDialog(padre);
