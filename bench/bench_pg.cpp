@@ -155,6 +155,7 @@ int CargarYCorrer(const QString& cadena)
     std::vector<std::pair<QString, double>> pasos;
     {
         Transaccion tx(con);
+        con.DeshacerSoloEntera();
         t.restart();
         datos.TomarParametros(clave);
         datos.FijarClave(clave);

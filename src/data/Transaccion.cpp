@@ -4,10 +4,10 @@
 
 namespace peln {
 
-Transaccion::Transaccion(Conexion& con)
+Transaccion::Transaccion(Conexion& con, bool puntoPropio)
     : m_con(con)
 {
-    m_con.iniciarTransaccion();
+    m_con.iniciarTransaccion(puntoPropio);
 }
 
 Transaccion::~Transaccion()

@@ -9,7 +9,9 @@ class Conexion;
 
 class Transaccion {
 public:
-    explicit Transaccion(Conexion& con);
+    // `puntoPropio`: this guard can be undone alone even inside one that is undone only whole
+    // (Conexion::DeshacerSoloEntera), for work that goes on after undoing its part.
+    explicit Transaccion(Conexion& con, bool puntoPropio = false);
     ~Transaccion();
     Transaccion(const Transaccion&) = delete;
     Transaccion& operator=(const Transaccion&) = delete;

@@ -484,6 +484,8 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
 
     const ParametrosSql clavePar = {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}};
     Transaccion tx(m_con);
+    // An error anywhere undoes the whole run: its steps' own guards need no savepoints.
+    m_con.DeshacerSoloEntera();
     try {
         // To the commit no other session loads, unloads, clones or runs this scenario; one
         // that ran it while this one checked leaves it computed.
