@@ -136,7 +136,8 @@ void Suelo(Conexion& con)
 }
 
 // Child: loads the modules of the built city and runs it, as RunOneEscenario does but one step at a
-// time so each can be timed. Lines "E;stage;s": the load, the run, then the run's steps.
+// time so each can be timed, in one transaction that reads one snapshot. Lines "E;stage;s": the load, the run, then the
+// run's steps.
 int CargarYCorrer(const QString& cadena)
 {
     Conexion con;
@@ -156,6 +157,10 @@ int CargarYCorrer(const QString& cadena)
     {
         Transaccion tx(con);
         con.DeshacerSoloEntera();
+        // The run reads one snapshot from its first read to its commit, as a run on a shared server
+        // must; SQLite's writer lock gives it already.
+        if (con.dialecto().esPostgres())
+            Consulta::Ejecutar(con, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ"));
         t.restart();
         datos.TomarParametros(clave);
         datos.FijarClave(clave);
