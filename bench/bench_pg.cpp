@@ -136,7 +136,8 @@ void Suelo(Conexion& con)
 }
 
 // Child: loads the modules of the built city and runs it, as RunOneEscenario does but one step at a
-// time so each can be timed. Lines "E;stage;s": the load, the run, then the run's steps.
+// time so each can be timed, in one transaction that reads one snapshot. Lines "E;stage;s": the load, the run, then the
+// run's steps.
 int CargarYCorrer(const QString& cadena)
 {
     Conexion con;
@@ -154,7 +155,9 @@ int CargarYCorrer(const QString& cadena)
     RegistrarPasosModelo(corrida);
     std::vector<std::pair<QString, double>> pasos;
     {
-        Transaccion tx(con);
+        // One snapshot from the first read to the commit, as the program's run reads.
+        Transaccion tx(con, ModoTransaccion::Instantanea);
+        con.DeshacerSoloEntera();
         t.restart();
         datos.TomarParametros(clave);
         datos.FijarClave(clave);

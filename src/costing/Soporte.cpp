@@ -4,7 +4,9 @@
 
 #include "ApoyoCapexOpex.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/Dialecto.h"
 #include "data/Transaccion.h"
 
 #include <array>
@@ -70,11 +72,14 @@ void TDatos::TotalizarInversionComponentes(const ClaveEscenario& c)
     ParametrosSql p = ClaveSql(c);
     p.push_back({QStringLiteral("s50"), QStringLiteral("50")});
     p.push_back({QStringLiteral("s51"), QStringLiteral("51")});
-    // The interconnection share of switching ("50", "51") never counts.
-    const FilasMemoria sumas = CargarFilas(QStringLiteral("SELECT idComponente, SUM(CostoTotal) FROM InfoINSUMOS "
-                                                          "WHERE %1 AND COALESCE(idSubcomponente, '') NOT IN "
-                                                          "(:s50, :s51) GROUP BY idComponente ORDER BY idComponente")
-                                               .arg(kFiltroEscenario),
+    // The interconnection share of switching ("50", "51") never counts. The codes are digits, told
+    // apart by their bytes: every line of the scenario goes through the grouping.
+    const Dialecto& d = m_con.dialecto();
+    const QString componente = d.PorBytes(QStringLiteral("idComponente"));
+    const FilasMemoria sumas = CargarFilas(
+        QStringLiteral("SELECT %2, SUM(CostoTotal) FROM InfoINSUMOS "
+                       "WHERE %1 AND %3 NOT IN (:s50, :s51) GROUP BY %2 ORDER BY %2")
+            .arg(kFiltroEscenario, componente, d.PorBytes(QStringLiteral("COALESCE(idSubcomponente, '')"))),
         p);
     // Every call starts from 0, so a component without lines leaves no total of an earlier run.
     std::array<Currency, 5> totales{};

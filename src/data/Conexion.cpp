@@ -394,6 +394,8 @@ void Conexion::Cerrar()
     }
     QSqlDatabase::removeDatabase(m_nombre);
     m_profundidad = 0;
+    m_nivelEntero = 0;
+    m_conPunto.clear();
     m_cadena.clear();
 }
 
@@ -584,7 +586,7 @@ QString Conexion::ContrasenaInstalacion()
     return QString::fromUtf8(f.readLine()).trimmed();
 }
 
-void Conexion::iniciarTransaccion(ModoTransaccion modo)
+void Conexion::iniciarTransaccion(ModoTransaccion modo, bool puntoPropio)
 {
     if (m_profundidad == 0) {
         // A writer on SQLite may wait for another session's write as long as the user lets it.
@@ -593,23 +595,45 @@ void Conexion::iniciarTransaccion(ModoTransaccion modo)
         else
             ejecutarDirecto(m_dialecto.Comienzo(modo));
         ++m_transacciones;
+        m_conPunto.clear();
     } else {
-        ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));
+        const bool punto = puntoPropio || m_nivelEntero == 0 || m_profundidad < m_nivelEntero;
+        if (punto)
+            ejecutarDirecto(QStringLiteral("SAVEPOINT sp%1").arg(m_profundidad));
+        m_conPunto.push_back(punto);
     }
     ++m_profundidad;
+}
+
+void Conexion::DeshacerSoloEntera()
+{
+    if (m_profundidad == 0)
+        return;
+    m_nivelEntero = m_profundidad;
+    m_parteDeshecha = false;
 }
 
 void Conexion::confirmarTransaccion()
 {
     if (m_profundidad <= 0)
         return;
+    if (m_profundidad == m_nivelEntero) {
+        m_nivelEntero = 0;
+        if (m_parteDeshecha) {
+            // Left open for its guard to undo, as any commit that fails.
+            m_parteDeshecha = false;
+            throw ErrorUsuario(QStringLiteral("Una parte del trabajo falló y se deshizo: no se guardó nada."));
+        }
+    }
     if (m_profundidad == 1) {
         if (m_sqlite != nullptr)
             ejecutarDirecto(QStringLiteral("COMMIT"));
         else if (!db().commit())
             LanzarFallo(FalloQt(*this, db().lastError()));
     } else {
-        ejecutarDirecto(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_profundidad - 1));
+        if (m_conPunto.back())
+            ejecutarDirecto(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_profundidad - 1));
+        m_conPunto.pop_back();
     }
     --m_profundidad;
 }
@@ -618,14 +642,28 @@ void Conexion::deshacerTransaccion()
 {
     if (m_profundidad <= 0)
         return;
+    if (m_profundidad > 1 && !m_conPunto.back()) {
+        // Nothing to go back to: the guard that takes no parts back is to be undone whole.
+        m_conPunto.pop_back();
+        --m_profundidad;
+        m_parteDeshecha = true;
+        return;
+    }
+    if (m_profundidad == m_nivelEntero) {
+        m_nivelEntero = 0;
+        m_parteDeshecha = false;
+    }
     --m_profundidad;
     OlvidarTablas();
     if (m_profundidad == 0) {
+        m_nivelEntero = 0;
+        m_parteDeshecha = false;
         if (m_sqlite != nullptr)
             QSqlQuery(db()).exec(QStringLiteral("ROLLBACK"));
         else
             db().rollback();
     } else {
+        m_conPunto.pop_back();
         QSqlQuery q(db());
         q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT sp%1").arg(m_profundidad));
         q.exec(QStringLiteral("RELEASE SAVEPOINT sp%1").arg(m_profundidad));

@@ -81,13 +81,19 @@ public:
     // same transaction's while this number stands and a transaction is open.
     quint64 NumeroTransaccion() const { return m_transacciones; }
     // A nested transaction is a savepoint of the outermost one, whatever kind it asks for.
-    void iniciarTransaccion(ModoTransaccion modo = ModoTransaccion::Escritura);
+    // `puntoPropio`: a nested guard that takes its savepoint even inside DeshacerSoloEntera(), for
+    // work that goes on after undoing its own part (a refused row of a bulk write).
+    void iniciarTransaccion(ModoTransaccion modo = ModoTransaccion::Escritura, bool puntoPropio = false);
     // While set, a transaction begun on SQLite waits for another session's write as long as it lets
     // it (see EsperaEscritura.h); without, it waits the usual few seconds.
     Interaccion* EsperaEscritura() const { return m_espera; }
     void FijarEsperaEscritura(Interaccion* espera) { m_espera = espera; }
     void confirmarTransaccion();
     void deshacerTransaccion();
+    // The innermost open guard is undone whole on any error (a model run): the guards nested in it
+    // take no savepoint, which on PostgreSQL is two trips to the server each. One of them undone
+    // leaves it to be undone whole: its commit refuses.
+    void DeshacerSoloEntera();
 
     // Statements prepared on this connection, kept by their text for the next query that asks
     // the same (see Consulta): a step that asks one question per element then has the engine
@@ -139,6 +145,9 @@ private:
     quint64 m_generacion = 0;
     quint64 m_sentencias = 0;
     quint64 m_transacciones = 0;
+    int m_nivelEntero = 0; // the depth of the guard DeshacerSoloEntera() marked; 0 none
+    bool m_parteDeshecha = false; // a guard nested in it was undone
+    std::vector<bool> m_conPunto; // for each nested guard open, from the second: whether it took a savepoint
     Interaccion* m_espera = nullptr;
     QHash<QString, QHash<QString, int>> m_tiposColumnas;
     QHash<QString, QString> m_tablasPaso;

@@ -149,6 +149,12 @@ QString Dialecto::IgualesONulos(const QString& a, const QString& b, const QStrin
         .arg(a, b, vacio);
 }
 
+QString Dialecto::PorBytes(const QString& expresion) const
+{
+    return QStringLiteral("(%1) COLLATE %2")
+        .arg(expresion, esPostgres() ? QStringLiteral("\"C\"") : QStringLiteral("BINARY"));
+}
+
 QString Dialecto::ExpresionDoblesExactos() const
 {
     if (!esPostgres())

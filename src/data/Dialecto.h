@@ -92,6 +92,9 @@ public:
     // does an equality; PostgreSQL hashes COALESCE terms, with `vacio` (a literal of the column's
     // type) standing in for an empty value and a second term keeping that apart from a real one.
     QString IgualesONulos(const QString& a, const QString& b, const QString& vacio) const;
+    // `expresion` (fixed text) compared, grouped and ordered by its bytes on both engines: for codes
+    // whose case never differs, where PostgreSQL's case-blind collation costs more than the work.
+    QString PorBytes(const QString& expresion) const;
     // The database role this session writes as, an SQL expression: a user's preferences row is that
     // role's own on a server where each analyst has a role; an embedded file has none ('').
     QString RolDeSesion() const;

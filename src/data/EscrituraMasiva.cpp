@@ -721,7 +721,7 @@ qint64 insertarPgRechazando(Conexion& con, const QString& tabla, const QStringLi
     const EscrituraMasiva::Rechazo& rechazo, std::size_t primera)
 {
     try {
-        Transaccion sp(con);
+        Transaccion sp(con, ModoTransaccion::Escritura, true);
         insertarPg(con, tabla, columnas, filas);
         sp.Commit();
         return static_cast<qint64>(filas.size());
@@ -732,7 +732,7 @@ qint64 insertarPgRechazando(Conexion& con, const QString& tabla, const QStringLi
     qint64 guardadas = 0;
     for (std::size_t i = 0; i < filas.size(); ++i) {
         try {
-            Transaccion sp(con);
+            Transaccion sp(con, ModoTransaccion::Escritura, true);
             insertarPg(con, tabla, columnas, {filas[i]});
             sp.Commit();
             ++guardadas;

@@ -5,10 +5,10 @@
 
 namespace peln {
 
-Transaccion::Transaccion(Conexion& con, ModoTransaccion modo)
+Transaccion::Transaccion(Conexion& con, ModoTransaccion modo, bool puntoPropio)
     : m_con(con)
 {
-    m_con.iniciarTransaccion(modo);
+    m_con.iniciarTransaccion(modo, puntoPropio);
 }
 
 Transaccion::~Transaccion()

@@ -23,7 +23,9 @@ class Conexion;
 
 class Transaccion {
 public:
-    explicit Transaccion(Conexion& con, ModoTransaccion modo = ModoTransaccion::Escritura);
+    // `puntoPropio`: this guard can be undone alone even inside one that is undone only whole
+    // (Conexion::DeshacerSoloEntera), for work that goes on after undoing its part.
+    explicit Transaccion(Conexion& con, ModoTransaccion modo = ModoTransaccion::Escritura, bool puntoPropio = false);
     ~Transaccion();
     Transaccion(const Transaccion&) = delete;
     Transaccion& operator=(const Transaccion&) = delete;

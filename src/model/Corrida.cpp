@@ -489,6 +489,8 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     std::optional<Transaccion> tx;
     try {
         IniciarTransaccion(tx, m_con, ModoTransaccion::Instantanea, MensajeEscenarioOcupado(bloqueo));
+        // An error anywhere undoes the whole run: its steps' own guards need no savepoints.
+        m_con.DeshacerSoloEntera();
         // To the commit no other session loads, unloads, clones or runs this scenario; one
         // that ran it while this one checked leaves it computed.
         BloquearEscenario(m_con, bloqueo);

@@ -43,7 +43,17 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         else
             campo = q.Entero(columna);
     };
+    bool basico = true;
     while (q.Next()) {
+        if (servicio.Leer(q, 6)) {
+            const QString& texto = servicio.Texto();
+            basico = servicio::EsBasico(texto);
+            ixisp = servicio::EsIXoISP(texto); // a null text is the basic service, as an empty one
+            // "TPBCL" first, an empty one last, as the statement orders them.
+            rangoServicio = texto.isNull() ? 2 : servicio::Normalizado(texto) == QLatin1String("TPBCL") ? 0 : 1;
+        }
+        if (!basico)
+            continue;
         Fila f;
         entero(0, f.IdOperador, NuloOperador, f);
         if (localidad.Leer(q, 1)) {
@@ -64,12 +74,6 @@ MatrizTrafico MatrizTrafico::Leer(Consulta& q)
         entero(3, f.IdCentralOrigen, NuloCentralOrigen, f);
         entero(4, f.idOperadorDestino, NuloOperadorDestino, f);
         entero(5, f.IdCentralDestino, NuloCentralDestino, f);
-        if (servicio.Leer(q, 6)) {
-            const QString& texto = servicio.Texto();
-            ixisp = servicio::EsIXoISP(texto); // a null text is the basic service, as an empty one
-            // "TPBCL" first, an empty one last, as the statement orders them.
-            rangoServicio = texto.isNull() ? 2 : servicio::Normalizado(texto) == QLatin1String("TPBCL") ? 0 : 1;
-        }
         f.ServicioIXISP = ixisp;
         if (q.Nulo(7))
             f.Nulos |= NuloCantTrafico;

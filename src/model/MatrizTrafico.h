@@ -62,9 +62,10 @@ public:
         std::int64_t IdCentralDestino = 0;
     };
 
-    // Reads the rows of an open query whose columns are, in this order: IdOperador, IdLocalidad,
-    // idOperadorOrigen, IdCentralOrigen, idOperadorDestino, IdCentralDestino, Servicio, CantTrafico,
-    // CantTraficoIX, CantTraficoISP, and puts them in the matrix's order, the same on both engines:
+    // Reads the basic-service rows (servicio::EsBasico) of an open query whose columns are, in this
+    // order: IdOperador, IdLocalidad, idOperadorOrigen, IdCentralOrigen, idOperadorDestino,
+    // IdCentralDestino, Servicio, CantTrafico, CantTraficoIX, CantTraficoISP, the others left out,
+    // and puts them in the matrix's order, the same on both engines:
     // each column with empty values first, the locality by its UTF-8 bytes with plain letters in
     // lower case (SQLite's NOCASE), and after the route key the service ("TPBCL", then any other,
     // then none) and the three amounts.

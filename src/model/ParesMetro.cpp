@@ -107,13 +107,14 @@ double Calibre(const Bucle& b)
 // each row is handled as it is read, none is kept.
 template <class F> void LeerBucles(TDatos& datos, const ClaveEscenario& c, F&& porBucle)
 {
-    // The scenario row supplies the project and scenario; a scenario of another version reads no loops.
+    // A scenario of another version reads no loops. The scenario is looked up once, not joined to
+    // every loop (its key is project and scenario, so the join gave each loop once or not at all).
     Consulta q(datos.Connection());
     q.Add(QStringLiteral("SELECT b.IdCentral, b.TipoRed, b.IdElementoOrig, b.IdElementoDest, b.TipoElementoDest, "
-                         "b.Calibre, b.Capacidad, b.CapacidadSecundaria, b.ParesMetro "
-                         "FROM Bucles b INNER JOIN Escenarios e ON e.IdVersion = b.IdVersion "
+                         "b.Calibre, b.Capacidad, b.CapacidadSecundaria, b.ParesMetro FROM Bucles b "
                          "WHERE b.IdVersion = :v AND b.IdOperador = :o AND b.IdLocalidad = :l "
-                         "AND e.IdProyecto = :p AND e.IdEscenario = :e "
+                         "AND EXISTS (SELECT 1 FROM Escenarios e WHERE e.IdVersion = :v "
+                         "AND e.IdProyecto = :p AND e.IdEscenario = :e) "
                          "ORDER BY b.TipoRed, b.IdCentral, b.IdElementoOrig, b.IdElementoDest"));
     q.Bind(QStringLiteral("v"), c.IdVersion)
         .Bind(QStringLiteral("o"), c.IdOperador)

@@ -169,9 +169,10 @@ std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscen
                                             "CantTraficoIX, CantTraficoISP");
     // The rows are put in order here, not by the engine: sorting on twenty terms costs either engine
     // several times the reading, and PostgreSQL would order localities by its own collation, so the
-    // two engines would go through the rows in different orders.
-    q.Add(QStringLiteral("SELECT %1 FROM Trafico WHERE %2 AND %3")
-              .arg(columnas, trafico::FiltroEscenario(), trafico::FiltroServicioBasico()));
+    // two engines would go through the rows in different orders. The basic-service rows are picked
+    // there too, by the same rule: the statement's upper-casing of every row's service in the
+    // database's collation costs PostgreSQL more than the whole reading.
+    q.Add(QStringLiteral("SELECT %1 FROM Trafico WHERE %2").arg(columnas, trafico::FiltroEscenario()));
     q.Bind(trafico::ValoresEscenario(clave));
     q.AbrirLectura();
     auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q));

@@ -2,6 +2,7 @@
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/Transaccion.h"
 
 #include <QDir>
 #include <QFile>
@@ -202,4 +203,78 @@ TEST(Conexion, ContrasenaDeInstalacionSoloDesdeUnArchivoPrivado)
     QFile::setPermissions(ruta, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther);
     EXPECT_THROW(Conexion::ContrasenaInstalacion(), ErrorUsuario);
     qunsetenv("PELN_DB_PASSWORD_FILE");
+}
+
+// A guard undone only whole (a model run): the guards nested in it write straight into it, one of
+// them undone makes its commit refuse and leaves nothing of it, a guard around it keeps its own, and
+// a nested one that asks for its own savepoint is undone alone.
+TEST(Conexion, UnaTransaccionQueSoloSeDeshaceEnteraNoGuardaNadaSiUnaParteFalla)
+{
+    prueba::BaseDatosPrueba base;
+    Conexion& con = base.con();
+    Consulta::Ejecutar(con, QStringLiteral("DELETE FROM TamanosEmpr"));
+    const auto poner = [&](int n) {
+        Consulta::Ejecutar(con, QStringLiteral("INSERT INTO TamanosEmpr (CantAbonados, Tamano) VALUES (:n, 'X')"),
+            {{QStringLiteral("n"), n}});
+    };
+    const auto hay = [&] {
+        QStringList r;
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT CantAbonados FROM TamanosEmpr ORDER BY CantAbonados"));
+        q.Open();
+        while (q.Next())
+            r << q.Value(0).toString();
+        q.Close();
+        return r.join(u',');
+    };
+
+    {
+        Transaccion fuera(con);
+        poner(1);
+        {
+            Transaccion entera(con);
+            con.DeshacerSoloEntera();
+            poner(2);
+            {
+                Transaccion parte(con);
+                poner(3);
+                parte.Commit();
+            }
+            {
+                Transaccion parte(con);
+                poner(4);
+            } // undone: the whole guard goes with it
+            EXPECT_EQ(hay(), QStringLiteral("1,2,3,4"));
+            try {
+                entera.Commit();
+                ADD_FAILURE() << "la transacción con una parte deshecha se confirmó";
+            } catch (const ErrorUsuario& e) {
+                EXPECT_FALSE(e.texto().isEmpty());
+            }
+        }
+        EXPECT_EQ(hay(), QStringLiteral("1"));
+        // Past the guard, a nested one takes its savepoint again: undone, only its own row goes.
+        {
+            Transaccion parte(con);
+            poner(5);
+        }
+        {
+            Transaccion entera(con);
+            con.DeshacerSoloEntera();
+            {
+                Transaccion parte(con);
+                poner(6);
+                parte.Commit();
+            }
+            {
+                // One that takes its own savepoint is undone alone, and the whole one still commits.
+                Transaccion propia(con, ModoTransaccion::Escritura, true);
+                poner(7);
+            }
+            entera.Commit();
+        }
+        fuera.Commit();
+    }
+    EXPECT_EQ(hay(), QStringLiteral("1,6"));
+    EXPECT_EQ(con.profundidadTransaccion(), 0);
 }
