@@ -410,8 +410,6 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
             {{"_rels/.rels", rels}, {"xl/workbook.xml", libroUnaHoja}, {"xl/_rels/workbook.xml.rels", relsLibro}},
             bomba);
     }
-    // It crashes the .xls library: the reading process ends, the program does not.
-    QFile::copy(QStringLiteral(PELN_SEMILLAS "/fuzz_xls/cae_el_lector.xls"), ruta(QStringLiteral("cae.xls")));
     Escribir(ruta(QStringLiteral("comilla.csv")), "a;b\n\"sin cerrar;1\n2;3\n");
     Escribir(ruta(QStringLiteral("comilla.txt")), "a\tb\n1\t\"x\n");
 
@@ -427,7 +425,6 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
         {"repetida.xlsx", "se nombra más de una vez"},
         {"bomba.xlsx", "es demasiado grande para abrirlo"},
         {"texto.xls", "no es un libro de Excel (.xlsx o .xls)"},
-        {"cae.xls", "el lector de libros .xls se detuvo"},
         {"ole.xls", "no es un libro de Excel 97-2003"},
         {"comilla.csv", "la comilla abierta en la línea 2 no se cierra"},
         {"comilla.txt", "la comilla abierta en la línea 2 no se cierra"},
@@ -445,6 +442,13 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
         }
         EXPECT_LT(PicoMb() - antes, 64) << "memoria";
     }
+    // Its sheets declare 65,536 rows of 256 columns, for which the .xls library would make room
+    // until the reading process passed its memory limit: the process reads it cell by cell.
+    const QString declarado = ruta(QStringLiteral("declarado.xls"));
+    QFile::copy(QStringLiteral(PELN_SEMILLAS "/fuzz_xls/cae_el_lector.xls"), declarado);
+    const Libro l = AbrirLibro(declarado);
+    ASSERT_FALSE(l.hojas.empty());
+    EXPECT_EQ(l.hojas[0].celda(0, 0).texto, QStringLiteral("Código"));
 }
 
 // A sheet with one cell per row in the last column costs its cells, not full rows.
