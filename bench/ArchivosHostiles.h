@@ -12,8 +12,10 @@
 #include <QString>
 #include <zip.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace peln::medicion {
 
@@ -272,6 +274,48 @@ inline void EscribirTextoUnaLinea(const QString& ruta, int megas)
     const QByteArray mega(1 << 20, 'a');
     for (int i = 0; i < megas; ++i)
         f.write(mega);
+}
+
+// A hostile workbook both measures read: whether the viewer and the import must read it whole
+// (otherwise each may refuse it, naming its cap).
+struct LibroHostil {
+    const char* archivo;
+    const char* nombre;
+    std::function<bool(const QString&)> escribir; // false when it could not be written
+    bool visorLoLee = false, importacionLoLee = false;
+};
+
+inline std::vector<LibroHostil> LibrosHostiles()
+{
+    const auto xls = [](QStringList argumentos) {
+        return [argumentos](const QString& r) { return EscribirXlsHostil(r, argumentos); };
+    };
+    const auto xlsx = [](std::function<void(const QString&)> f) {
+        return [f](const QString& r) {
+            f(r);
+            return QFileInfo::exists(r);
+        };
+    };
+    return {
+        {"texto2.xls", ".xls de 65.000 x 2 celdas con un texto de 8.000", xls({"texto", "65000", "2"})},
+        {"propio.xls", ".xls de 65.000 x 2 celdas con un texto de 20.000 (lector propio)",
+            xls({"texto", "65000", "2", "20000"})},
+        {"formatos.xls", ".xls de 65.000 x 2 números de un formato de 8.000 caracteres",
+            xls({"formatos", "65000", "2"}), true, true},
+        {"declarado.xls", ".xls de 3 hojas que declaran 65.536 x 256 celdas", xls({"declarado"}), true, true},
+        {"compartidos.xlsx", ".xlsx con 1 GB de textos compartidos sin usar",
+            xlsx([](const QString& r) { EscribirXlsxCompartidos(r, 1000); })},
+        {"compartidos200.xlsx", ".xlsx con 200 MB de textos compartidos sin usar",
+            xlsx([](const QString& r) { EscribirXlsxCompartidos(r, 200); }), true, true},
+        {"muchos.xlsx", ".xlsx con 10 millones de textos compartidos sin usar",
+            xlsx([](const QString& r) { EscribirXlsxMuchosCompartidos(r, 10000000); }), false, true},
+        {"repetido.xlsx", ".xlsx de 2 millones de celdas con un texto de 32.767", xlsx(EscribirXlsxRepetido)},
+        {"estilos.xlsx", ".xlsx con estilos de 12 millones de formatos vacíos", xlsx(EscribirXlsxEstilos)},
+        {"desordenado.xlsx", ".xlsx de 20 filas de 16.384 celdas de la última columna a la primera",
+            xlsx(EscribirXlsxDesordenado), true, false},
+        {"columnas.xlsx", ".xlsx con 100.000 rangos <col> de 16.384 columnas",
+            xlsx([](const QString& r) { EscribirXlsxColumnas(r, 100000); }), true, true},
+    };
 }
 
 } // namespace peln::medicion

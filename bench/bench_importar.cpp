@@ -17,6 +17,7 @@
 // Times are given both as wall time and as processor time (user + system, of
 // the child), since a shared machine stretches the first.
 
+#include "ArchivosHostiles.h"
 #include "Medicion.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -26,7 +27,6 @@
 #include "import/MapeoColumnas.h"
 #include "import/PosteoFilas.h"
 #include "import/ReglasImportacion.h"
-#include "libro/EscritorXlsx.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,16 +42,6 @@ using namespace peln;
 using namespace peln::importar;
 
 namespace {
-
-const char* const kColumnas[]
-    = {"IDOPERADOR", "IDLOCALIDAD", "IDCENTRAL", "TIPOELEMENTO", "IDELEMENTO", "CALIBRE", "CAPACIDAD"};
-
-QByteArray Fila(int i)
-{
-    static const char* calibres[] = {"0.4", "0.5", "0.6"};
-    return "1,11001,C" + QByteArray::number(i % 500) + ",A,E" + QByteArray::number(i) + "," + calibres[i % 3] + ","
-        + QByteArray::number(i % 2400) + "\n";
-}
 
 double Segundos(std::chrono::steady_clock::time_point desde)
 {
@@ -259,17 +249,7 @@ int main(int argc, char** argv)
     const int veces = medicion::Veces(args);
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("bucles.csv"));
-    {
-        QFile f(csv);
-        f.open(QIODevice::WriteOnly);
-        QByteArray cab;
-        for (const char* c : kColumnas)
-            cab += QByteArray(c) + ",";
-        cab.chop(1);
-        f.write(cab + "\n");
-        for (int i = 0; i < filas; ++i)
-            f.write(Fila(i));
-    }
+    medicion::EscribirCsv(csv, filas);
     // One new database made by the program; each side starts from a copy of it.
     const QString esquema = dir.filePath(QStringLiteral("esquema.db"));
     {
@@ -325,23 +305,7 @@ int main(int argc, char** argv)
     if (soloCsv)
         return 0;
     const QString xlsx = dir.filePath(QStringLiteral("bucles.xlsx"));
-    {
-        EscritorXlsx w(xlsx, true);
-        w.AgregarHoja(QStringLiteral("Hoja1"));
-        for (int c = 0; c < 7; ++c)
-            w.Escribir(0, c, Celda::DeTexto(QString::fromLatin1(kColumnas[c])), 0);
-        static const double calibres[] = {0.4, 0.5, 0.6};
-        for (int i = 0; i < filas; ++i) {
-            w.Escribir(i + 1, 0, Celda::DeNumero(1), 0);
-            w.Escribir(i + 1, 1, Celda::DeTexto(QStringLiteral("11001")), 0);
-            w.Escribir(i + 1, 2, Celda::DeTexto(QStringLiteral("C%1").arg(i % 500)), 0);
-            w.Escribir(i + 1, 3, Celda::DeTexto(QStringLiteral("A")), 0);
-            w.Escribir(i + 1, 4, Celda::DeTexto(QStringLiteral("E%1").arg(i)), 0);
-            w.Escribir(i + 1, 5, Celda::DeNumero(calibres[i % 3]), 0);
-            w.Escribir(i + 1, 6, Celda::DeNumero(i % 2400), 0);
-        }
-        w.Cerrar();
-    }
+    medicion::EscribirXlsxBucles(xlsx, filas);
     const Tiempo libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx, true);
     std::printf("importación XLSX: %.2f s (%.2f veces la mediana de sqlite3 con el CSV), procesador %.2f s, "
                 "memoria pico %ld MB\n",

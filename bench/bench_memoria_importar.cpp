@@ -124,52 +124,15 @@ int main(int argc, char** argv)
     const QString atributos = dir.filePath(QStringLiteral("atributos.xml"));
     EscribirXmlAtributos(atributos, 200000);
     agregar(QStringLiteral("XML de una etiqueta de 200.000 atributos"), atributos);
-    const struct {
-        const char* archivo;
-        QStringList argumentos;
-        const char* nombre;
-    } xls[] = {
-        {"texto2.xls", {"texto", "65000", "2"}, ".xls de 65.000 x 2 celdas con un texto de 8.000"},
-        {"propio.xls", {"texto", "65000", "2", "20000"},
-            ".xls de 65.000 x 2 celdas con un texto de 20.000 (lector propio)"},
-        {"formatos.xls", {"formatos", "65000", "2"}, ".xls de 65.000 x 2 números de un formato de 8.000 caracteres"},
-        {"declarado.xls", {"declarado"}, ".xls de 3 hojas que declaran 65.536 x 256 celdas"},
-    };
-    for (const auto& x : xls) {
-        const QString ruta = dir.filePath(QString::fromLatin1(x.archivo));
-        if (EscribirXlsHostil(ruta, x.argumentos))
-            agregar(QString::fromUtf8(x.nombre), ruta);
+    for (const LibroHostil& l : LibrosHostiles()) {
+        const QString ruta = dir.filePath(QString::fromLatin1(l.archivo));
+        if (l.escribir(ruta))
+            agregar(QString::fromUtf8(l.nombre), ruta, l.importacionLoLee);
         else
-            std::fprintf(stderr, "sin python3: se omite %s\n", x.archivo);
+            std::fprintf(stderr, "no se pudo escribir %s (¿sin python3?): se omite\n", l.archivo);
     }
     if (const QString x = ValorOpcion(args, "--xls"); !x.isEmpty())
         agregar(QStringLiteral(".xls %1").arg(QFileInfo(x).fileName()), x);
-    const struct {
-        const char* archivo;
-        std::function<void(const QString&)> escribir;
-        const char* nombre;
-        bool debeLeerse;
-    } libros[] = {
-        {"compartidos.xlsx", [](const QString& r) { EscribirXlsxCompartidos(r, 1000); },
-            ".xlsx con 1 GB de textos compartidos sin usar", false},
-        {"compartidos200.xlsx", [](const QString& r) { EscribirXlsxCompartidos(r, 200); },
-            ".xlsx con 200 MB de textos compartidos sin usar", true},
-        {"muchos.xlsx", [](const QString& r) { EscribirXlsxMuchosCompartidos(r, 10000000); },
-            ".xlsx con 10 millones de textos compartidos sin usar", true},
-        {"repetido.xlsx", [](const QString& r) { EscribirXlsxRepetido(r); },
-            ".xlsx de 2 millones de celdas con un texto de 32.767", false},
-        {"estilos.xlsx", [](const QString& r) { EscribirXlsxEstilos(r); },
-            ".xlsx con estilos de 12 millones de formatos vacíos", false},
-        {"desordenado.xlsx", [](const QString& r) { EscribirXlsxDesordenado(r); },
-            ".xlsx de 20 filas de 16.384 celdas de la última columna a la primera", false},
-        {"columnas.xlsx", [](const QString& r) { EscribirXlsxColumnas(r, 100000); },
-            ".xlsx con 100.000 rangos <col> de 16.384 columnas", true},
-    };
-    for (const auto& l : libros) {
-        const QString ruta = dir.filePath(QString::fromLatin1(l.archivo));
-        l.escribir(ruta);
-        agregar(QString::fromUtf8(l.nombre), ruta, l.debeLeerse);
-    }
     const QString bucles = dir.filePath(QStringLiteral("bucles.xlsx"));
     EscribirXlsxBucles(bucles, 200000);
     agregar(QStringLiteral(".xlsx válido de 200.000 filas de bucles"), bucles, true, QStringLiteral("BuclesPrim"));

@@ -80,25 +80,18 @@ int main(int argc, char** argv)
     const auto agregar = [&](const QString& nombre, const QString& archivo, bool debeLeerse = false) {
         casos.push_back({QStringLiteral("%1 (%L2 KB)").arg(nombre).arg(tamano(archivo)), archivo, debeLeerse});
     };
-    const struct {
-        const char* archivo;
-        QStringList argumentos;
-        const char* nombre;
-    } xls[] = {
-        {"texto2.xls", {"texto", "65000", "2"}, ".xls de 65.000 x 2 celdas con un texto de 8.000"},
-        {"texto3.xls", {"texto", "65000", "3"}, ".xls de 65.000 x 3 celdas con un texto de 8.000"},
-        {"propio.xls", {"texto", "65000", "2", "20000"},
-            ".xls de 65.000 x 2 celdas con un texto de 20.000 (lector propio)"},
-        {"formatos.xls", {"formatos", "65000", "2"}, ".xls de 65.000 x 2 números de un formato de 8.000 caracteres"},
-        {"declarado.xls", {"declarado"}, ".xls de 3 hojas que declaran 65.536 x 256 celdas"},
-    };
-    for (const auto& x : xls) {
-        const QString ruta = dir.filePath(QString::fromLatin1(x.archivo));
-        if (EscribirXlsHostil(ruta, x.argumentos))
-            agregar(QString::fromUtf8(x.nombre), ruta);
+    const auto escribir = [&](const LibroHostil& l) {
+        const QString ruta = dir.filePath(QString::fromLatin1(l.archivo));
+        if (l.escribir(ruta))
+            agregar(QString::fromUtf8(l.nombre), ruta, l.visorLoLee);
         else
-            std::fprintf(stderr, "sin python3: se omite %s\n", x.archivo);
-    }
+            std::fprintf(stderr, "no se pudo escribir %s (¿sin python3?): se omite\n", l.archivo);
+    };
+    for (const LibroHostil& l : LibrosHostiles())
+        escribir(l);
+    escribir({"texto3.xls", ".xls de 65.000 x 3 celdas con un texto de 8.000", [](const QString& r) {
+                  return EscribirXlsHostil(r, {"texto", "65000", "3"});
+              }});
     if (const QString x = ValorOpcion(args, "--xls"); !x.isEmpty())
         agregar(QStringLiteral(".xls %1").arg(QFileInfo(x).fileName()), x);
     const QString csv = dir.filePath(QStringLiteral("bucles.csv"));
@@ -108,38 +101,15 @@ int main(int argc, char** argv)
     EscribirTextoUnaLinea(linea, megasLinea.isEmpty() ? 2048 : megasLinea.toInt());
     agregar(QStringLiteral("texto de una línea de %L1 MB").arg(QFileInfo(linea).size() >> 20), linea);
 
-    const struct {
-        const char* archivo;
-        std::function<void(const QString&)> escribir;
-        const char* nombre;
-        bool debeLeerse;
-    } libros[] = {
-        {"celda.xlsx", [](const QString& r) { EscribirXlsxCeldaLarga(r, 200); },
-            ".xlsx con una celda de 200 MB de texto", false},
-        {"atributos.xlsx", [](const QString& r) { EscribirXlsxAtributos(r, 200000); },
-            ".xlsx con una celda de 200.000 atributos", false},
-        {"compartidos.xlsx", [](const QString& r) { EscribirXlsxCompartidos(r, 1000); },
-            ".xlsx con 1 GB de textos compartidos sin usar", false},
-        {"compartidos200.xlsx", [](const QString& r) { EscribirXlsxCompartidos(r, 200); },
-            ".xlsx con 200 MB de textos compartidos sin usar", true},
-        {"muchos.xlsx", [](const QString& r) { EscribirXlsxMuchosCompartidos(r, 10000000); },
-            ".xlsx con 10 millones de textos compartidos sin usar", false},
-        {"repetido.xlsx", [](const QString& r) { EscribirXlsxRepetido(r); },
-            ".xlsx de 2 millones de celdas con un texto de 32.767", false},
-        {"estilos.xlsx", [](const QString& r) { EscribirXlsxEstilos(r); },
-            ".xlsx con estilos de 12 millones de formatos vacíos", false},
-        {"desordenado.xlsx", [](const QString& r) { EscribirXlsxDesordenado(r); },
-            ".xlsx de 20 filas de 16.384 celdas de la última columna a la primera", true},
-        {"columnas.xlsx", [](const QString& r) { EscribirXlsxColumnas(r, 100000); },
-            ".xlsx con 100.000 rangos <col> de 16.384 columnas", true},
-        {"bucles.xlsx", [](const QString& r) { EscribirXlsxBucles(r, 100000); },
-            ".xlsx válido de 100.000 filas de bucles", true},
+    const auto xlsx = [](void (*f)(const QString&, int), int n) {
+        return [f, n](const QString& r) {
+            f(r, n);
+            return QFileInfo::exists(r);
+        };
     };
-    for (const auto& l : libros) {
-        const QString ruta = dir.filePath(QString::fromLatin1(l.archivo));
-        l.escribir(ruta);
-        agregar(QString::fromUtf8(l.nombre), ruta, l.debeLeerse);
-    }
+    escribir({"celda.xlsx", ".xlsx con una celda de 200 MB de texto", xlsx(EscribirXlsxCeldaLarga, 200)});
+    escribir({"atributos.xlsx", ".xlsx con una celda de 200.000 atributos", xlsx(EscribirXlsxAtributos, 200000), true});
+    escribir({"bucles.xlsx", ".xlsx válido de 100.000 filas de bucles", xlsx(EscribirXlsxBucles, 100000), true});
 
     const int fallidos = MedirCasos(casos, veces, [](const Caso& c) {
         return QStringList{QStringLiteral("--caso"), c.archivo};

@@ -133,9 +133,9 @@ const char* MensajeDeLaBase(CausaError causa)
         return "No se pudo leer o escribir la base de datos en el disco: el archivo está dañado, el disco falló o el "
                "archivo pasa el tamaño que el sistema le permite. No se guardó nada de esta operación.";
     case CausaError::SinPermiso:
-        return "No se pudo escribir en la base de datos: su usuario no tiene permiso para cambiar estos datos, o la "
-               "base de datos solo se puede leer. Pida el permiso a quien administra la base de datos; no se guardó "
-               "nada de esta operación.";
+        return "La base de datos no permitió la operación: su usuario no tiene permiso para leer o cambiar estos "
+               "datos, o la base de datos solo se puede leer. Pida el permiso a quien administra la base de datos; no "
+               "se guardó nada de esta operación.";
     case CausaError::SinConexion:
         return "Se perdió la conexión con el servidor de la base de datos; el servidor deshizo lo que esta operación "
                "había escrito. Revise la red y vuelva a conectarse.";

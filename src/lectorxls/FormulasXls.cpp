@@ -531,6 +531,27 @@ namespace {
 // and its record's, 16 bytes.
 constexpr std::size_t MaxCeldasDesordenadas = std::size_t(1) << 22;
 
+// The least length of a record of one cell with a value, by its type: LABELSST, LABEL, RSTRING,
+// NUMBER, RK, BOOLERR, FORMULA (its result read before); 0 for any other record.
+std::size_t LargoCelda(unsigned tipo)
+{
+    switch (tipo) {
+    case 0x00FD:
+    case 0x027E:
+        return 10;
+    case 0x0204:
+    case 0x00D6:
+        return 9;
+    case 0x0203:
+    case 0x0006:
+        return 14;
+    case 0x0205:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
 // A cell kept to be given in order: its place, and where its value is.
 struct Lugar {
     std::uint32_t fila = 0;
@@ -598,40 +619,16 @@ struct LibroPropio::Datos {
     template <class Cada>
     void lugares(std::size_t h, unsigned tipo, const unsigned char* d, std::size_t largo, Cada&& cada) const
     {
-        switch (tipo) {
-        case 0x00FD: // LABELSST
-            if (largo >= 10 && U32(d + 6) < textos.size())
-                cada(U16(d), U16(d + 2), 0);
-            break;
-        case 0x0204: // LABEL
-        case 0x00D6: // RSTRING
-            if (largo >= 9)
-                cada(U16(d), U16(d + 2), 0);
-            break;
-        case 0x0203: // NUMBER
-            if (largo >= 14)
-                cada(U16(d), U16(d + 2), 0);
-            break;
-        case 0x027E: // RK
-            if (largo >= 10)
-                cada(U16(d), U16(d + 2), 0);
-            break;
-        case 0x00BD: // MULRK
-            if (largo >= 6)
-                for (std::size_t i = 0; 4 + 6 * (i + 1) <= largo - 2 && U16(d + 2) + i <= 0xFFFF; ++i)
-                    cada(U16(d), unsigned(U16(d + 2) + i), unsigned(i));
-            break;
-        case 0x0205: // BOOLERR
-            if (largo >= 8)
-                cada(U16(d), U16(d + 2), 0);
-            break;
-        case 0x0006: // FORMULA: the result read before
-            if (largo >= 14 && formula(h, U16(d), U16(d + 2)))
-                cada(U16(d), U16(d + 2), 0);
-            break;
-        default:
-            break;
+        if (tipo == 0x00BD) { // MULRK
+            for (std::size_t i = 0; largo >= 6 && 4 + 6 * (i + 1) <= largo - 2 && U16(d + 2) + i <= 0xFFFF; ++i)
+                cada(U16(d), unsigned(U16(d + 2) + i), unsigned(i));
+            return;
         }
+        const std::size_t minimo = LargoCelda(tipo);
+        if (minimo == 0 || largo < minimo || (tipo == 0x00FD && U32(d + 6) >= textos.size())
+            || (tipo == 0x0006 && !formula(h, U16(d), U16(d + 2))))
+            return;
+        cada(U16(d), U16(d + 2), 0);
     }
 
     // The value of the cell `sub` of a record that lugares() named, given to `cada`.

@@ -33,9 +33,10 @@ constexpr qint64 MaxFilaHoja = 1048576;
 constexpr int MaxColumnaHoja = 16384;
 constexpr qint64 BloqueZip = 1 << 16;
 constexpr zip_uint64_t MaxParteEntera = zip_uint64_t(1) << 26; // workbook, relationships, styles
-// Cell formats, fonts and number formats of the styles part: a spreadsheet program keeps fewer
-// than 65,000 of each. Each one held costs some hundred bytes, whatever little it takes in the file.
-constexpr std::size_t MaxEstilos = 65536;
+// Cell formats, fonts and number formats of the styles part, relationships of a part: a
+// spreadsheet program keeps fewer than 65,000 of each. Each one held costs some hundred bytes,
+// whatever little it takes in the file.
+constexpr std::size_t MaxEntradas = 65536;
 // What the places of the shared strings kept can tell apart (32 bits each).
 constexpr qint64 MaxBytesCompartidos = qint64(1) << 31;
 // Characters of a number format's code (a spreadsheet program takes 255); a date's is looked at per cell shown.
@@ -332,19 +333,35 @@ struct LectorFilasXlsx::Datos {
 
     bool existe(const QString& nombre) const { return zip_name_locate(zip.get(), nombre.toUtf8().constData(), 0) >= 0; }
 
-    QByteArray entera(const QString& nombre)
+    // Reads one of the package's own parts (relationships, workbook, styles) through the XML
+    // stream reader a block at a time as it inflates, never whole: `cada` gets every token.
+    template <class Cada> void recorrerXml(const QString& nombre, Cada&& cada)
     {
-        const zip_uint64_t tam = revisar(nombre, true);
-        if (tam > MaxParteEntera)
-            Fallar(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
-        std::unique_ptr<zip_file_t, CerrarZip> f(zip_fopen(zip.get(), nombre.toUtf8().constData(), 0));
-        if (!f)
-            Fallar(QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
-        QByteArray datos(static_cast<qsizetype>(tam), Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(f.get(), datos.data(), tam);
-        if (n < 0 || zip_uint64_t(n) != tam)
-            Fallar(QStringLiteral("la parte \"%1\" está dañada").arg(nombre));
-        return datos;
+        try {
+            if (revisar(nombre, true) > MaxParteEntera)
+                Fallar(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
+            abrirParte(nombre);
+            QXmlStreamReader x;
+            for (;;) {
+                x.readNext();
+                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                    const QByteArray b = bloque();
+                    if (!b.isEmpty()) {
+                        x.addData(b);
+                        continue;
+                    }
+                }
+                comprobar(x, nombre);
+                if (x.atEnd())
+                    break;
+                cada(x);
+            }
+            inflador.reset();
+            parte.reset();
+        } catch (FalloXlsx& e) {
+            e.fila = 0; // a part of the workbook, not of a sheet
+            throw;
+        }
     }
 
     void abrirParte(const QString& nombre)
@@ -387,20 +404,19 @@ struct LectorFilasXlsx::Datos {
         QHash<QString, Relacion> r;
         if (!existe(nombre))
             return r;
-        QXmlStreamReader x(entera(nombre));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"Relationship") {
-                const auto a = x.attributes();
-                if (a.value(QLatin1String("TargetMode")) == u"External")
-                    continue;
-                const QString destino = a.value(QLatin1String("Target")).toString();
-                const auto ruta = Resolver(desde, destino);
-                r.insert(a.value(QLatin1String("Id")).toString(),
-                    {a.value(QLatin1String("Type")).toString(), ruta.value_or(QString()), destino, !ruta});
-            }
-        }
-        comprobar(x, nombre);
+        recorrerXml(nombre, [&](QXmlStreamReader& x) {
+            if (!x.isStartElement() || x.name() != u"Relationship")
+                return;
+            const auto a = x.attributes();
+            if (a.value(QLatin1String("TargetMode")) == u"External")
+                return;
+            if (std::size_t(r.size()) >= MaxEntradas)
+                demasiados(nombre, "relaciones");
+            const QString destino = a.value(QLatin1String("Target")).toString();
+            const auto ruta = Resolver(desde, destino);
+            r.insert(a.value(QLatin1String("Id")).toString(),
+                {a.value(QLatin1String("Type")).toString(), ruta.value_or(QString()), destino, !ruta});
+        });
         return r;
     }
 
@@ -433,7 +449,7 @@ struct LectorFilasXlsx::Datos {
     {
         Fallar(QStringLiteral("la parte \"%1\" tiene más de %L2 %3; es demasiado grande para %4")
                    .arg(parte)
-                   .arg(qulonglong(MaxEstilos))
+                   .arg(qulonglong(MaxEntradas))
                    .arg(QLatin1String(que), topes.accion));
     }
 
@@ -445,20 +461,18 @@ struct LectorFilasXlsx::Datos {
         };
         QHash<int, QString> codigos;
         std::vector<Fuente> fuentes;
-        QXmlStreamReader x(entera(nombre));
         bool enFuentes = false, enXfs = false;
         auto verdadero = [](QStringView v) { return v.isEmpty() || v == u"1" || v == u"true"; };
-        while (!x.atEnd()) {
-            x.readNext();
+        recorrerXml(nombre, [&](QXmlStreamReader& x) {
             if (x.isEndElement()) {
                 if (x.name() == u"fonts")
                     enFuentes = false;
                 else if (x.name() == u"cellXfs")
                     enXfs = false;
-                continue;
+                return;
             }
             if (!x.isStartElement())
-                continue;
+                return;
             const QStringView n = x.name();
             const auto a = x.attributes();
             if (n == u"numFmt") {
@@ -467,7 +481,7 @@ struct LectorFilasXlsx::Datos {
                     Fallar(QStringLiteral("un formato de número de la parte \"%1\" pasa de %L2 caracteres")
                                .arg(nombre)
                                .arg(MaxLargoCodigo));
-                if (std::size_t(codigos.size()) >= MaxEstilos)
+                if (std::size_t(codigos.size()) >= MaxEntradas)
                     demasiados(nombre, "formatos de número");
                 codigos.insert(a.value(QLatin1String("numFmtId")).toInt(), codigo.toString());
             } else if (n == u"fonts") {
@@ -475,7 +489,7 @@ struct LectorFilasXlsx::Datos {
             } else if (n == u"cellXfs") {
                 enXfs = true;
             } else if (enFuentes && n == u"font") {
-                if (fuentes.size() >= MaxEstilos)
+                if (fuentes.size() >= MaxEntradas)
                     demasiados(nombre, "fuentes");
                 fuentes.emplace_back();
             } else if (enFuentes && !fuentes.empty() && n == u"b") {
@@ -485,7 +499,7 @@ struct LectorFilasXlsx::Datos {
             } else if (enFuentes && !fuentes.empty() && n == u"sz") {
                 fuentes.back().tam = a.value(QLatin1String("val")).toDouble();
             } else if (enXfs && n == u"xf") {
-                if (formatos.size() >= MaxEstilos)
+                if (formatos.size() >= MaxEntradas)
                     demasiados(nombre, "formatos de celda");
                 Formato f;
                 const int idNum = a.value(QLatin1String("numFmtId")).toInt();
@@ -512,8 +526,7 @@ struct LectorFilasXlsx::Datos {
                 f.ajustarTexto
                     = a.value(QLatin1String("wrapText")) == u"1" || a.value(QLatin1String("wrapText")) == u"true";
             }
-        }
-        comprobar(x, nombre);
+        });
     }
 
     void leerCompartidos(const QString& nombre)
@@ -828,8 +841,14 @@ struct LectorFilasXlsx::Datos {
             return;
         caracteresListas += c.texto.size();
         auto& celdas = enCurso.celdas;
+        // The column just given again: the last one is kept.
+        if (!celdas.empty() && celdas.back().col == col) {
+            caracteresListas -= celdas.back().celda.texto.size();
+            celdas.back().celda = std::move(c);
+            return;
+        }
         // Cells out of column order are put in order once, when their row ends.
-        if (!celdas.empty() && celdas.back().col >= col)
+        if (!celdas.empty() && celdas.back().col > col)
             filaDesordenada = true;
         celdas.push_back({col, std::move(c)});
     }
@@ -914,11 +933,9 @@ LectorFilasXlsx::LectorFilasXlsx(const QString& archivo, const TopesXlsx& topes)
     d->base = parteLibro.contains(u'/') ? parteLibro.left(parteLibro.lastIndexOf(u'/') + 1) : QString();
     d->relaciones = d->leerRelaciones(
         d->base + QStringLiteral("_rels/") + parteLibro.mid(d->base.size()) + QStringLiteral(".rels"), d->base);
-    QXmlStreamReader x(d->entera(parteLibro));
-    while (!x.atEnd()) {
-        x.readNext();
+    d->recorrerXml(parteLibro, [&](QXmlStreamReader& x) {
         if (!x.isStartElement())
-            continue;
+            return;
         const auto a = x.attributes();
         if (x.name() == u"sheet") {
             QString id;
@@ -934,8 +951,7 @@ LectorFilasXlsx::LectorFilasXlsx(const QString& archivo, const TopesXlsx& topes)
             if (a.value(QLatin1String("date1904")) == u"1" || a.value(QLatin1String("date1904")) == u"true")
                 d->desfase = 1462;
         }
-    }
-    Datos::comprobar(x, parteLibro);
+    });
     if (d->hojas.empty())
         Fallar(QStringLiteral("no contiene hojas"));
     if (d->activa < 0 || d->activa >= int(d->hojas.size()))

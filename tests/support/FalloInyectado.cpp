@@ -32,7 +32,7 @@ QString MotivoFallo(FalloBase f)
     case FalloBase::DiscoLleno:
         return QStringLiteral("el disco donde se guarda está lleno");
     case FalloBase::SinPermiso:
-        return QStringLiteral("no tiene permiso para cambiar estos datos");
+        return QStringLiteral("no tiene permiso para leer o cambiar estos datos");
     case FalloBase::SinConexion:
         return QStringLiteral("Se perdió la conexión con el servidor de la base de datos");
     }
