@@ -39,11 +39,11 @@ double pesoTamano(const QString& tamano)
     return tamano == u"GRA" ? 1.0 : tamano == u"MED" ? 0.5 : 0.0;
 }
 
-// The E1s of the trunk stages, the yearly minutes of the exchanges and the four accounts' values.
-// Only a mode-1 call leaves them for the later calls of other modes to reuse.
-void refrescarValores(TDatos& d, const ClaveEscenario& c, ValoresInterconexion& v, bool deModo1)
+// The base as the scenario's tables hold it: the E1s of the trunk stages and the yearly minutes of
+// its exchanges (InfoCX) and the annual values of the four accounts (InfoOPEX).
+BaseAOMIX baseDeTablas(TDatos& d, const ClaveEscenario& c)
 {
-    v.SumaE1Troncal = 0;
+    BaseAOMIX b;
     double minutos = 0;
     const FilasMemoria cx = d.CargarFilas(QStringLiteral("SELECT E1EnlacesConexion, E1TotalesEtapaTroncal, "
                                                          "TrafLocal, TrafSaliente FROM InfoCX WHERE %1")
@@ -51,10 +51,10 @@ void refrescarValores(TDatos& d, const ClaveEscenario& c, ValoresInterconexion& 
         ClaveSql(c));
     for (const auto& f : cx) {
         if (!f[0].isNull())
-            v.SumaE1Troncal += Num(f[1]);
+            b.SumaE1Troncal += Num(f[1]);
         minutos += Num(f[2]) + Num(f[3]);
     }
-    v.MinutosAnualesCX = static_cast<double>(RedondearEntero(minutos * 7140 * 12));
+    b.MinutosAnualesCX = static_cast<double>(RedondearEntero(minutos * 7140 * 12));
 
     ParametrosSql p = ClaveSql(c);
     p.push_back({QStringLiteral("o"), c.IdOperador});
@@ -66,9 +66,9 @@ void refrescarValores(TDatos& d, const ClaveEscenario& c, ValoresInterconexion& 
     const IndiceFilas indice(opex, {QStringLiteral("Codigo")});
     for (std::size_t i = 0; i < cuentasIX().size(); ++i) {
         const int f = indice.Buscar({QString::fromUtf8(cuentasIX()[i].cuenta)});
-        v.ValoresCuentasAOM[i] = f < 0 ? 0.0 : Num(opex.Valor(f, 1));
+        b.ValoresCuentasAOM[i] = f < 0 ? 0.0 : Num(opex.Valor(f, 1));
     }
-    v.aomCargado = deModo1;
+    return b;
 }
 
 // Interconnection minutes of the routes, each TRH2 row counted once although a route
@@ -96,21 +96,27 @@ void TDatos::CalcularAOMIX(const ClaveEscenario& c)
     FijarClave(c);
     const ParametrosEscenario par = ParametrosDe(*this, c);
     ValoresInterconexion& v = Interconexion().De(costeo::ClaveDe(c));
-    // Another traffic mode reuses the values of this scenario's last mode-1 call; a scenario
-    // without them reads them at every call, as mode 1 does, so its opex step uses the accounts
-    // of this run and not whatever an earlier run or step left.
-    const bool modo1 = par.Entero(QStringLiteral("ModoTrafico"), 0) == 1;
-    if (modo1 || !v.aomCargado)
-        refrescarValores(*this, c, v, modo1);
+    // Traffic mode 1 refreshes the base and leaves it with the scenario: the last call of a run in
+    // mode 1 is what the run commits. Another mode reuses the stored base, read within its run.
+    BaseAOMIX base;
+    if (par.Entero(QStringLiteral("ModoTrafico"), 0) == 1) {
+        base = baseDeTablas(*this, c);
+        base.CalculadaEn = QDateTime::currentDateTime();
+        GuardarBaseAOMIX(c, base);
+    } else if (const std::optional<BaseAOMIX> guardada = BaseAOMIXGuardada(c)) {
+        base = *guardada;
+    } else {
+        base = baseDeTablas(*this, c);
+    }
 
-    const double razonE1 = v.SumaE1Troncal == 0.0 ? 0.0 : v.TotalE1IX / v.SumaE1Troncal;
-    const double razonMinutos = v.MinutosAnualesCX == 0.0 ? 0.0 : minutosRutas(v.ListaRutas) / v.MinutosAnualesCX;
+    const double razonE1 = base.SumaE1Troncal == 0.0 ? 0.0 : v.TotalE1IX / base.SumaE1Troncal;
+    const double razonMinutos = base.MinutosAnualesCX == 0.0 ? 0.0 : minutosRutas(v.ListaRutas) / base.MinutosAnualesCX;
     const double w = pesoTamano(TamanoEmpresa(LeerInfoRED(*this, c).CantAbonadosEnServicio));
     double parte = w * razonE1 + (1 - w) * razonMinutos;
     if (parte > par.Real(QStringLiteral("FactorTopeAOMIX")) / 100.0)
         parte = par.Real(QStringLiteral("FactorReemplazoAOMIX")) / 100.0;
     for (std::size_t i = 0; i < v.MontosAOMIX.size(); ++i)
-        v.MontosAOMIX[i] = v.ValoresCuentasAOM[i] * parte;
+        v.MontosAOMIX[i] = base.ValoresCuentasAOM[i] * parte;
 
     // The operator's own costs cap the amounts; only accepted rows count. The table has no key: the
     // first row is the least by the four costs in turn, an empty cost after every stated one, so

@@ -99,32 +99,6 @@ void BloquearTabla(Conexion& con, const QString& tabla, const QString& clave)
         {{QStringLiteral("t"), tabla}, {QStringLiteral("c"), clave}});
 }
 
-BloqueoSesion::BloqueoSesion(Conexion& con, const QString& nombre)
-    : m_con(con)
-{
-    if (!con.dialecto().esPostgres())
-        return;
-    // Scoped by schema: two model databases kept as schemas of one database do not block each other.
-    m_clave = Consulta::Valor(
-        con, QStringLiteral("SELECT hashtextextended(current_schema() || :n, 0)"), {{QStringLiteral(":n"), nombre}})
-                  .toLongLong();
-    m_tomado
-        = Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_lock(:k)"), {{QStringLiteral(":k"), m_clave}})
-              .toBool();
-    m_ocupado = !m_tomado;
-}
-
-BloqueoSesion::~BloqueoSesion()
-{
-    if (!m_tomado)
-        return;
-    try {
-        Consulta::Valor(m_con, QStringLiteral("SELECT pg_advisory_unlock(:k)"), {{QStringLiteral(":k"), m_clave}});
-    } catch (const ErrorUsuario&) {
-        // The server frees it with the session.
-    }
-}
-
 QString MensajeBaseOcupada()
 {
     return QStringLiteral("otra sesión (otro usuario u otra ventana del programa) escribe en la base de datos desde "

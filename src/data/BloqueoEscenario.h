@@ -6,6 +6,8 @@
 // session waits a few seconds, then gets a message naming the scenario and,
 // where the engine tells, who holds it.
 
+#include "BloqueoSesion.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -30,26 +32,6 @@ void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos = 5);
 // without a scenario key: on PostgreSQL two of them could otherwise both delete
 // and both insert. SQLite writes one transaction at a time already.
 void BloquearTabla(Conexion& con, const QString& tabla, const QString& clave);
-
-// A lock of this session, not of its transaction, named by `nombre` within the working schema:
-// taken at once or not at all, and held until the object goes, questions and several
-// transactions included. For work such as one load of a format into a version, which another
-// user's load of the same must not meet. Where a writing transaction already keeps every other
-// writer out (SQLite), nothing is taken and it is never occupied.
-class BloqueoSesion {
-public:
-    BloqueoSesion(Conexion& con, const QString& nombre);
-    ~BloqueoSesion();
-    BloqueoSesion(const BloqueoSesion&) = delete;
-    BloqueoSesion& operator=(const BloqueoSesion&) = delete;
-    // Another session holds it.
-    bool ocupado() const { return m_ocupado; }
-
-private:
-    Conexion& m_con;
-    qint64 m_clave = 0;
-    bool m_tomado = false, m_ocupado = false;
-};
 
 // The scenario's writer could not begin: another session kept writing longer than the wait.
 QString MensajeEscenarioOcupado(const Bloqueo& b);

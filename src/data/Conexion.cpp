@@ -1,6 +1,7 @@
 #include "Conexion.h"
 
 #include "Error.h"
+#include "EsperaEscritura.h"
 #include "FalloMotor.h"
 #include "Numeros.h"
 #include "schema/Esquema.h"
@@ -229,6 +230,11 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         // A file named after such a text would keep the password in its name, the settings and the
         // recent list.
         if (llevaContrasena(t))
+            throw ErrorUsuario(MensajeNiArchivoNiDireccion);
+        // "usuario@servidor:clave", "usuario/clave@servicio": the shapes of a server's address, whose
+        // parts may be a password. A file of that name that is there already is the user's; a new one
+        // is not made.
+        if (c.archivo.contains(u'@') && !QFileInfo::exists(c.archivo))
             throw ErrorUsuario(MensajeNiArchivoNiDireccion);
         return c;
     }
@@ -465,7 +471,7 @@ void Conexion::abrirSqlite(const CadenaConexion& c)
         // of a large city about a tenth faster). A file that exists keeps the size it was made with.
         if (!existia)
             ejecutarDirecto(QStringLiteral("PRAGMA page_size = 16384"));
-        ejecutarDirecto(QStringLiteral("PRAGMA busy_timeout = 5000"));
+        ejecutarDirecto(QStringLiteral("PRAGMA busy_timeout = %1").arg(kEsperaOcupadaMs));
         ejecutarDirecto(QStringLiteral("PRAGMA foreign_keys = ON"));
         // The schema check refuses another program's file before anything is written to it;
         // WAL mode, which rewrites the file header, comes only once the file is known ours.
@@ -581,7 +587,9 @@ void Conexion::iniciarTransaccion()
         // Every transaction here writes. On SQLite it takes the write lock as it begins, so it waits
         // its turn behind another session's write; one begun as a reader would fail at once when it
         // first writes, since it cannot take the lock while it holds an older view of the file.
-        if (m_sqlite != nullptr)
+        if (m_sqlite != nullptr && m_espera != nullptr)
+            ComenzarEscrituraEsperando(*this, *m_espera);
+        else if (m_sqlite != nullptr)
             ejecutarDirecto(QStringLiteral("BEGIN IMMEDIATE"));
         else if (!db().transaction())
             LanzarFallo(FalloQt(*this, db().lastError()));

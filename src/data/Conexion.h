@@ -19,6 +19,8 @@ struct sqlite3_stmt;
 
 namespace peln {
 
+class Interaccion;
+
 struct CadenaConexion {
     Motor motor = Motor::SQLite;
     QString archivo; // SQLite
@@ -79,6 +81,10 @@ public:
     // same transaction's while this number stands and a transaction is open.
     quint64 NumeroTransaccion() const { return m_transacciones; }
     void iniciarTransaccion();
+    // While set, a transaction begun on SQLite waits for another session's write as long as it lets
+    // it (see EsperaEscritura.h); without, it waits the usual few seconds.
+    Interaccion* EsperaEscritura() const { return m_espera; }
+    void FijarEsperaEscritura(Interaccion* espera) { m_espera = espera; }
     void confirmarTransaccion();
     void deshacerTransaccion();
 
@@ -132,6 +138,7 @@ private:
     quint64 m_generacion = 0;
     quint64 m_sentencias = 0;
     quint64 m_transacciones = 0;
+    Interaccion* m_espera = nullptr;
     QHash<QString, QHash<QString, int>> m_tiposColumnas;
     QHash<QString, QString> m_tablasPaso;
 };

@@ -157,6 +157,8 @@ public:
     void Edit();
     void Post();
     void Cancel();
+    // Deletes the current record. A row another session changed or deleted since it was read
+    // is not deleted: the user is told, and the record shows what is stored.
     void Delete();
     void CheckBrowseMode(); // posts a pending edit
     void SetValor(int campo, const QVariant& v); // into the edit buffer
@@ -180,7 +182,8 @@ public:
     Evento AfterDelete, AfterScroll;
     // Called first by Post, before BeforePost: a control holding a value typed but not yet
     // handed over (a grid's open cell editor) writes it into the record. Several controls
-    // may register, each under its owner (dropped with it); one that throws stops the post.
+    // may register, each under its owner (dropped with it; registering again replaces the
+    // owner's earlier call); one that throws stops the post.
     void AntesDeGrabar(QObject* dueno, std::function<void()> escribirPendiente);
 
 signals:

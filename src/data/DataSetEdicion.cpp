@@ -69,6 +69,14 @@ void exigirUnaFila(int filas, const DataSet& ds, const QString& hecho)
                            .arg(ds.TablaActualizacion()));
 }
 
+// A save or a delete of a row that another session changed since it was read.
+ErrorUsuario errorCambiadaPorOtro(const QString& tabla, const QString& hecho)
+{
+    return ErrorUsuario(QStringLiteral("Otro usuario modificó este registro de la tabla %1 después de que usted lo "
+                                       "leyó. No se %2; se muestran los valores guardados.")
+                            .arg(tabla, hecho));
+}
+
 // Whether the database itself does not keep the key unique: the declared table has another
 // primary key, or none (the key is then the data set's own).
 bool claveSinRestriccion(const QString& tabla, const QStringList& clave)
@@ -365,9 +373,7 @@ void DataSet::escribirActualizacion(std::optional<Fila>& cambiadaPorOtro)
         const auto k = static_cast<std::size_t>(i);
         if (m_cambiados[k] && m_deTabla[k] && !mismoValor(leida[k], (*guardada)[k], m_campos[k].tipo)) {
             cambiadaPorOtro = guardada;
-            throw ErrorUsuario(QStringLiteral("Otro usuario modificó este registro de la tabla %1 después de que "
-                                              "usted lo leyó. No se grabó; se muestran los valores guardados.")
-                                   .arg(m_tabla));
+            throw errorCambiadaPorOtro(m_tabla, QStringLiteral("grabó"));
         }
     }
     const QString donde = condicionClave(q);
@@ -383,6 +389,11 @@ void DataSet::escribirActualizacion(std::optional<Fila>& cambiadaPorOtro)
 
 void DataSet::AntesDeGrabar(QObject* dueno, std::function<void()> escribirPendiente)
 {
+    for (auto& [d, f] : m_antesDeGrabar)
+        if (d == dueno) {
+            f = std::move(escribirPendiente);
+            return;
+        }
     m_antesDeGrabar.emplace_back(dueno, std::move(escribirPendiente));
 }
 
@@ -494,8 +505,21 @@ void DataSet::Delete()
         throw ErrorUsuario(QStringLiteral("No hay ningún registro que borrar en %1.").arg(Nombre()));
     if (BeforeDelete)
         BeforeDelete(*this);
-    {
+    std::optional<Fila> otra;
+    try {
         Transaccion t(m_con);
+        // The row deleted is the one read: a row another session changed since is not deleted
+        // unseen; the user is shown what is stored and decides again.
+        otra = leerGuardada();
+        if (!otra)
+            exigirUnaFila(0, *this, QStringLiteral("borró"));
+        const Fila& leida = m_filas[static_cast<std::size_t>(m_actual)];
+        bool igual = true;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(m_camposDatos) && igual; ++k)
+            igual = !m_deTabla[k] || mismoValor(leida[k], (*otra)[k], m_campos[k].tipo);
+        if (!igual)
+            throw errorCambiadaPorOtro(m_tabla, QStringLiteral("borró"));
+        otra.reset();
         if (OnBorrar)
             OnBorrar(*this);
         Consulta q(m_con);
@@ -503,6 +527,13 @@ void DataSet::Delete()
         q.Add(QStringLiteral("DELETE FROM %1 WHERE %2").arg(Identificador(m_tabla), donde));
         exigirUnaFila(q.ExecSQL(), *this, QStringLiteral("borró"));
         t.Commit();
+    } catch (...) {
+        if (otra) {
+            m_filas[static_cast<std::size_t>(m_actual)] = std::move(*otra);
+            invalidarIndices();
+            emitir([&] { emit filaCambiada(m_actual); });
+        }
+        throw;
     }
     const int fila = m_actual;
     emitir([&] { emit antesDeEliminarFila(fila); });

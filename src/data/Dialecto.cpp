@@ -246,4 +246,9 @@ std::vector<std::int32_t> RangosSinMayusculas(const std::vector<QString>& textos
     return r;
 }
 
+QString Dialecto::RolDeSesion() const
+{
+    return esPostgres() ? QStringLiteral("(CAST(current_user AS TEXT) COLLATE \"C\")") : QStringLiteral("''");
+}
+
 } // namespace peln

@@ -82,6 +82,9 @@ public:
     // does an equality; PostgreSQL hashes COALESCE terms, with `vacio` (a literal of the column's
     // type) standing in for an empty value and a second term keeping that apart from a real one.
     QString IgualesONulos(const QString& a, const QString& b, const QString& vacio) const;
+    // The database role this session writes as, an SQL expression: a user's preferences row is that
+    // role's own on a server where each analyst has a role; an embedded file has none ('').
+    QString RolDeSesion() const;
     // Statements that prepare a new PostgreSQL database (the case-blind collation, the rounding function).
     QStringList Preparacion() const;
     // PostgreSQL's case-blind collation of codes and names, created by Preparacion.

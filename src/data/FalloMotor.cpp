@@ -158,8 +158,9 @@ void LanzarFallo(const FalloMotor& f)
         throw ErrorUsuario(QString::fromUtf8(propio), QString(), f.causa);
     switch (f.causa) {
     case CausaError::Ocupada:
+        // The Spanish text says all there is: the engine's "database is locked" below it says nothing more.
         throw ErrorUsuario(
-            QStringLiteral("No se pudo escribir en la base de datos: ") + MensajeBaseOcupada(), f.detalle, f.causa);
+            QStringLiteral("No se pudo escribir en la base de datos: ") + MensajeBaseOcupada(), QString(), f.causa);
     case CausaError::InstantaneaVieja:
         throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: otra sesión la cambió después de "
                                           "que esta empezó a leerla. Intente de nuevo; no se cambió nada."),

@@ -32,6 +32,17 @@ public:
     virtual void Advertir(const QString& texto) { Informar(texto); }
     // A plain message box, without icon.
     virtual void Mensaje(const QString& texto) { Informar(texto); }
+    // A long operation waits its turn behind another session's write (an embedded database takes one
+    // writer at a time): called about four times a second with the text to show and the seconds
+    // waited; true goes on waiting, false gives up before anything is changed. Without a window to
+    // show it, the wait ends after 5 seconds, as a save's does.
+    virtual bool Esperando(const QString& texto, int segundos)
+    {
+        Q_UNUSED(texto);
+        return segundos < 5;
+    }
+    // The wait shown by Esperando is over, either way.
+    virtual void FinEspera() { }
 };
 
 } // namespace peln

@@ -1,5 +1,6 @@
 #include "Modulo.h"
 
+#include "BloqueoSesion.h"
 #include "Conexion.h"
 #include "Consulta.h"
 #include "DBdata.h"
@@ -108,32 +109,64 @@ TModulo::TModulo(TDBdata& dbdata, TMainData& mainData, Interaccion& interaccion,
     query03.setObjectName(QStringLiteral("query03"));
     Ds.setObjectName(QStringLiteral("Ds"));
     QryPreferencias.setObjectName(QStringLiteral("QryPreferencias"));
-    QryPreferencias.SetSQL(QStringLiteral("select * from preferencias where idusuario=:idUsuario"));
     qryPerfil.setObjectName(QStringLiteral("qryPerfil"));
     qryPerfil.SetSQL(QStringLiteral("select * from Perfiles"));
     dbdata.SetModulo(this);
     registrarFuentes();
+    m_dbdata.qryVersiones.OnBorrar = [this](DataSet& ds) { borrarVersion(ds); };
 }
 
 // DBdata is created before Modulo and released after it.
 TModulo::~TModulo()
 {
+    m_dbdata.qryVersiones.OnBorrar = nullptr;
     m_dbdata.SetModulo(nullptr);
+}
+
+void TModulo::borrarVersion(DataSet& ds)
+{
+    const int version = ds.Valor(ds.RecNo(), QStringLiteral("IdVersion")).toInt();
+    // Not beside an import into the version or a module load from it, whose rows would be left in no
+    // version; held to the commit.
+    const auto bloqueo = BloquearVersion(m_dbdata.Connection, version, UsuarioActual,
+        QStringLiteral("Borrar la Versión"), BloqueoSesion::Modo::Exclusivo);
+    // Checked again under the lock: what the check before the question saw may have changed since.
+    for (const auto& [tabla, campo] : referenciasDe(QStringLiteral("VERSION")))
+        if (contarRelacionados(version, tabla, campo) > 0)
+            throw ErrorUsuario(kImposible + tabla + QStringLiteral("."));
 }
 
 // ---- preferences
 
+// A user's row is the one written under this session's database role: on a server another
+// analyst's role may add a row of the same user name, but that row stays its own and never
+// stands in the way of this user's.
 void TModulo::AbrirPreferencias()
 {
+    Conexion& con = m_dbdata.Connection;
+    const QString rol = con.dialecto().RolDeSesion();
     QryPreferencias.Close();
+    QryPreferencias.SetSQL(
+        QStringLiteral("select * from preferencias where idusuario=:idUsuario and rolbase=%1").arg(rol));
     QryPreferencias.SetParam(QStringLiteral("idUsuario"), UsuarioActual);
     QryPreferencias.Open();
     if (!QryPreferencias.IsEmpty())
         return;
-    Consulta::Ejecutar(m_dbdata.Connection,
-        QStringLiteral("INSERT INTO Preferencias (IdUsuario, LoadProyecto, LoadEscenario) "
-                       "VALUES (:u, -1, -1)"),
-        {{QStringLiteral("u"), UsuarioActual}});
+    const std::vector<std::pair<QString, QVariant>> u = {{QStringLiteral("u"), UsuarioActual}};
+    Transaccion tx(con);
+    // A row of an earlier build belongs to no role yet: the first of the user's roles takes it.
+    const int tomadas = Consulta::Ejecutar(con,
+        QStringLiteral("UPDATE Preferencias SET RolBase = %1 WHERE IdUsuario = :u AND RolBase = '' "
+                       "AND NOT EXISTS (SELECT 1 FROM Preferencias p WHERE p.IdUsuario = :u2 AND p.RolBase = %1)")
+            .arg(rol),
+        {u[0], {QStringLiteral("u2"), UsuarioActual}});
+    if (tomadas == 0)
+        Consulta::Ejecutar(con,
+            QStringLiteral("INSERT INTO Preferencias (IdUsuario, RolBase, LoadProyecto, LoadEscenario) "
+                           "VALUES (:u, %1, -1, -1)")
+                .arg(rol),
+            u);
+    tx.Commit();
     QryPreferencias.Refresh();
 }
 
@@ -144,7 +177,7 @@ QVariant TModulo::VersionPorDefecto() const
     return QryPreferencias.Valor(QryPreferencias.RecNo(), QStringLiteral("IdVersion"));
 }
 
-int TModulo::ConfirmarAccion(const QString& nombre)
+int TModulo::ConfirmarAccion(const QString& nombre, const QString& registro)
 {
     if (!QryPreferencias.Active() || QryPreferencias.IsEmpty())
         AbrirPreferencias();
@@ -158,7 +191,8 @@ int TModulo::ConfirmarAccion(const QString& nombre)
     const QString accion = n.startsWith(u"DEL") ? QStringLiteral("eliminar")
         : n.startsWith(u"NEW")                  ? QStringLiteral("insertar")
                                                 : QString();
-    return m_interaccion.Preguntar(QStringLiteral("Desea ") + accion + QStringLiteral(" un registro?")) ? 1 : 0;
+    const QString pregunta = QStringLiteral("Desea ") + accion + QStringLiteral(" un registro?");
+    return m_interaccion.Preguntar(registro.isEmpty() ? pregunta : pregunta + u'\n' + registro) ? 1 : 0;
 }
 
 // ---- counts and work tables
@@ -268,25 +302,25 @@ bool TModulo::ValidarBorrarOperador(const QVariant& valor)
     return false;
 }
 
-bool TModulo::ValidarRegistrosRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
+int TModulo::contarRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
 {
     const Tabla* t = Esquema::Buscar(tabla);
     const Columna* c = t ? t->columna(campo) : nullptr;
     if (!c)
         throw ErrorUsuario(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, campo));
     // A key typed as text is compared as the column's type.
-    const QVariant clave = valores::ParaColumna(valor, c->tipo);
-    Query.Close();
-    Query.ClearSQL();
-    Query.AddSQL(QStringLiteral("Select Count(*) as Total from %1 where %2 = :Valor")
-                     .arg(Identificador(t->nombre), Identificador(c->nombre)));
-    Query.SetParam(QStringLiteral("Valor"), clave);
-    Query.Open();
-    const int n = Query[QStringLiteral("Total")].AsInteger();
-    Query.Close();
-    if (n <= 0)
+    return Consulta::Valor(m_dbdata.Connection,
+        QStringLiteral("Select Count(*) as Total from %1 where %2 = :Valor")
+            .arg(Identificador(t->nombre), Identificador(c->nombre)),
+        {{QStringLiteral("Valor"), valores::ParaColumna(valor, c->tipo)}})
+        .toInt();
+}
+
+bool TModulo::ValidarRegistrosRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
+{
+    if (contarRelacionados(valor, tabla, campo) <= 0)
         return false;
-    m_interaccion.Error(kImposible + t->nombre + QStringLiteral("."));
+    m_interaccion.Error(kImposible + Esquema::Buscar(tabla)->nombre + QStringLiteral("."));
     return true;
 }
 

@@ -42,8 +42,9 @@ public:
 
     // "LoadProyecto"/"LoadEscenario": that column of the preferences (-1 when null).
     // Any other name (e.g. "NewProyecto", "delOperador"): 1 when the switch is not 1;
-    // otherwise asks "Desea insertar/eliminar un registro?" and gives 1 for Yes, 0 for No.
-    int ConfirmarAccion(const QString& nombre);
+    // otherwise asks "Desea insertar/eliminar un registro?" and gives 1 for Yes, 0 for No. The
+    // question names the record when `registro` is given, on a line of its own.
+    int ConfirmarAccion(const QString& nombre, const QString& registro = QString());
 
     // Rows of a table; 0 when the table does not exist. Other errors reach the caller.
     int ContarRegistros(const QString& tabla);
@@ -83,6 +84,11 @@ public:
 
 private:
     void registrarFuentes();
+    // Rows of `tabla` whose `campo` holds the key.
+    int contarRelacionados(const QVariant& valor, const QString& tabla, const QString& campo);
+    // Deleting a version, inside its transaction: refused beside an import into it or a load from it,
+    // or when rows that name it came meanwhile.
+    void borrarVersion(DataSet& ds);
 
     TDBdata& m_dbdata;
     TMainData& m_mainData;

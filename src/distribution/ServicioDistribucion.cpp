@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -154,7 +155,38 @@ ServicioDistribucion::Cuadre ServicioDistribucion::LeerCuadre(Conexion& con, Tip
     c.distribuido = NuloACero(f[0][1]);
     c.noAsignado = NuloACero(f[0][2]);
     c.markup = NuloACero(f[0][3]);
+    c.filas = std::size_t(RedondearEntero(NuloACero(
+        Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = :t"),
+            {{QStringLiteral("t"), int(tipo)}}))));
     return c;
+}
+
+ServicioDistribucion::Cuadre ServicioDistribucion::CuadreDe(const ResultadoDistribucion& r)
+{
+    Cuadre c;
+    c.hay = true;
+    c.costoEscenario = r.costoEscenario;
+    c.distribuido = r.distribuido;
+    c.noAsignado = r.noAsignado;
+    c.markup = r.calculo.markup;
+    // The lines stored in ResultadosDistr.
+    c.filas = std::size_t(std::count_if(r.calculo.filas.begin(), r.calculo.filas.end(),
+        [](const FilaReparto& f) { return !f.idComponente.isEmpty(); }));
+    return c;
+}
+
+ServicioDistribucion::Cuadre::Unidades ServicioDistribucion::Cuadre::EnUnidades() const
+{
+    Unidades u;
+    u.costo = RedondearEntero(costoEscenario);
+    u.distribuido = RedondearEntero(distribuido);
+    if (!descuadrado()) {
+        u.noAsignado = u.costo - u.distribuido;
+        return u;
+    }
+    u.noAsignado = RedondearEntero(noAsignado);
+    u.exceso = u.distribuido + u.noAsignado - u.costo;
+    return u;
 }
 
 ResultadoDistribucion ServicioDistribucion::Calcular(
@@ -311,13 +343,15 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     // Distributed and left out make the scenario's cost, but for the rounding of each line's four
     // shares to whole units; beyond that an allocation gave out more (or less) than there is.
     r.distribuido = r.calculo.resumen.size() >= 12 ? r.calculo.resumen[11].Anualidad : 0.0;
-    const double exceso = r.distribuido + r.noAsignado - r.costoEscenario;
-    if (std::abs(exceso) > 2.0 * double(r.calculo.filas.size()) + 1.0) {
+    const Cuadre cuadre = CuadreDe(r);
+    if (cuadre.descuadrado()) {
+        const Cuadre::Unidades u = cuadre.EnUnidades();
         QString aviso = QStringLiteral("Advertencia: se distribuyen %1 %2 que el costo anual del escenario: costo %3, "
                                        "distribuido entre los servicios %4, sin asignar %5.")
-                            .arg(Monto(std::abs(exceso)), exceso > 0 ? QStringLiteral("más") : QStringLiteral("menos"),
-                                Monto(r.costoEscenario), Monto(r.distribuido), Monto(r.noAsignado));
-        if (exceso > 0)
+                            .arg(Monto(double(std::abs(u.exceso))),
+                                u.exceso > 0 ? QStringLiteral("más") : QStringLiteral("menos"), Monto(double(u.costo)),
+                                Monto(double(u.distribuido)), Monto(double(u.noAsignado)));
+        if (u.exceso > 0)
             aviso += QStringLiteral(" Revise las banderas de la jerarquía: una línea de los subcomponentes 50 o 51 "
                                     "que no es exclusiva del servicio adicional recibe su parte de los costos de "
                                     "operación sin contar en su reparto.");
@@ -347,8 +381,10 @@ void ServicioDistribucion::SolicitarDetencion()
 
 QString ServicioDistribucion::TextoFinal(const ResultadoDistribucion& r)
 {
+    // In whole units that add up as written.
+    const Cuadre::Unidades u = CuadreDe(r).EnUnidades();
     return QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; sin asignar: %3.\n")
-               .arg(Monto(r.costoEscenario), Monto(r.distribuido), Monto(r.noAsignado))
+               .arg(Monto(double(u.costo)), Monto(double(u.distribuido)), Monto(double(u.noAsignado)))
         + TextoModoFinal(r)
         + QStringLiteral("Distribución de costos terminada con %1 advertencia(s).").arg(r.avisos.size());
 }

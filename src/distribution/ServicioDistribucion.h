@@ -17,6 +17,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 
 namespace peln {
@@ -124,10 +127,25 @@ public:
     struct Cuadre {
         bool hay = false;
         double costoEscenario = 0, distribuido = 0, noAsignado = 0, markup = 0;
+        std::size_t filas = 0; // result lines, each with its shares rounded to whole units
         // Distributed and left out beyond the scenario's cost (negative: short of it).
         double exceso() const { return distribuido + noAsignado - costoEscenario; }
+        // Whether the excess is more than the rounding of the lines' shares can give.
+        bool descuadrado() const { return std::abs(exceso()) > ToleranciaRedondeo(filas); }
+        // The amounts in whole units as they are shown: costo + exceso = distribuido + noAsignado
+        // exactly. Within the rounding's tolerance there is no excess and the unallocated part
+        // takes the rounding of the lines' shares; beyond it each amount is its own, rounded.
+        struct Unidades {
+            std::int64_t costo = 0, distribuido = 0, noAsignado = 0, exceso = 0;
+        };
+        Unidades EnUnidades() const;
     };
     static Cuadre LeerCuadre(Conexion& con, TipoDistribucion tipo);
+    // The same of a distribution just computed.
+    static Cuadre CuadreDe(const ResultadoDistribucion& r);
+    // What rounding each of `filas` lines' four shares to whole units may leave between the
+    // scenario's cost and distributed plus unallocated; beyond it the distribution warns.
+    static double ToleranciaRedondeo(std::size_t filas) { return 2.0 * double(filas) + 1.0; }
 
 private:
     void ponerEnCeroEntradas(const ClaveEscenario& clave);

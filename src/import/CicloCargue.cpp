@@ -3,12 +3,13 @@
 #include "IndicesCargue.h"
 #include "PosteoFilas.h"
 #include "Validacion.h"
-#include "data/BloqueoEscenario.h"
+#include "data/BloqueoSesion.h"
 #include "data/Campo.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
+#include "data/EsperaEscritura.h"
 #include "data/Interaccion.h"
 #include "data/Regional.h"
 #include "data/Transaccion.h"
@@ -45,31 +46,31 @@ private:
 };
 
 // One load of a format into a version at a time: Limpiar, accept and discard of one user must not
-// meet another user's load. The lock lasts the whole load, questions included.
+// meet another user's load. The version's own lock, shared with the other imports and the module
+// loads, keeps an unload or a deletion of the version out. Both last the whole load, questions
+// included, on every engine; a lock whose holder's program has ended is taken over.
 class BloqueoCargue {
 public:
-    BloqueoCargue(Conexion& con, const QString& tabla, int idVersion)
-        : m_bloqueo(con, QStringLiteral(":PELN:%1:%2").arg(lugarFormato(tabla)).arg(idVersion))
+    BloqueoCargue(Conexion& con, const QString& tabla, int idVersion, const QString& usuario)
+        : m_formato(con, QStringLiteral("cargue:%1:%2").arg(tabla.toUpper()).arg(idVersion), usuario,
+            QStringLiteral("Importar ") + tabla.toUpper())
     {
-        if (m_bloqueo.ocupado())
-            throw ErrorUsuario(QStringLiteral("Otro usuario está importando %1 en la versión %2. Intente de nuevo "
+        if (m_formato.ocupado()) {
+            TitularBloqueo quien = m_formato.titular();
+            quien.operacion.clear(); // the message says it
+            throw ErrorUsuario(QStringLiteral("Otro usuario está importando %1 en la versión %2: %3. Intente de nuevo "
                                               "cuando termine.")
                                    .arg(tabla.toUpper())
-                                   .arg(idVersion));
+                                   .arg(idVersion)
+                                   .arg(quien.Texto()));
+        }
+        m_version = BloquearVersion(
+            con, idVersion, usuario, QStringLiteral("Importar ") + tabla.toUpper(), BloqueoSesion::Modo::Compartido);
     }
 
 private:
-    // The table's place among the formats, 99 for none.
-    static qint64 lugarFormato(const QString& tabla)
-    {
-        const auto& f = FormatosImportacion();
-        for (std::size_t i = 0; i < f.size(); ++i)
-            if (f[i].tabla.compare(tabla, Qt::CaseInsensitive) == 0)
-                return qint64(i);
-        return 99;
-    }
-
-    BloqueoSesion m_bloqueo;
+    BloqueoSesion m_formato;
+    std::unique_ptr<BloqueoSesion> m_version;
 };
 
 } // namespace
@@ -219,6 +220,15 @@ QString CicloCargue::PreguntaFilasAceptadas(const QString& tabla, int idVersion,
         .arg(tabla.toUpper());
 }
 
+qint64 CicloCargue::FilasCargue(const ContextoCargue& contexto)
+{
+    return Consulta::Valor(m_con,
+        QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
+            .arg(Identificador(contexto.tabla), CargueEnCurso(contexto.tabla)),
+        {{QStringLiteral(":version"), contexto.idVersion}})
+        .toLongLong();
+}
+
 qint64 CicloCargue::FilasLog(const QString& tabla, int idVersion)
 {
     return Consulta::Valor(m_con,
@@ -227,14 +237,35 @@ qint64 CicloCargue::FilasLog(const QString& tabla, int idVersion)
         .toLongLong();
 }
 
+QString ResumenCargue::texto() const
+{
+    const QString resto
+        = QStringLiteral("%1 rechazada(s) en el log, %2 con advertencia(s).").arg(rechazadas).arg(advertencias);
+    if (aceptado)
+        return QStringLiteral("Cargue de %1 aceptado: %2 fila(s) guardada(s), %3").arg(nombre).arg(filas).arg(resto);
+    return QStringLiteral("Cargue de %1 descartado: no se guardó ninguna fila (%2 descartada(s)), %3")
+        .arg(nombre)
+        .arg(filas)
+        .arg(resto);
+}
+
 void CicloCargue::Ejecutar(const FormatoImportacion& formato, const PreferenciasCargue& preferencias,
-    const std::function<bool(const ContextoCargue&)>& asistente)
+    const std::function<ResultadoAsistente(const ContextoCargue&)>& asistente)
 {
     QString tablaActual = formato.tabla;
     if (!ShowVersion(tablaActual, preferencias))
         return;
     const ContextoCargue contexto{formato.tabla, preferencias.idVersion.toInt(), preferencias.localidadesAdjuntas};
-    BloqueoCargue bloqueo(m_con, formato.tabla, contexto.idVersion);
+    // On a shared embedded database every write of the load waits for the others' as long as the user lets it.
+    EsperaOtraSesion esperaOtra(m_con, m_interaccion);
+    BloqueoCargue bloqueo(m_con, formato.tabla, contexto.idVersion, usuario);
+    // The version was asked for before the lock kept its deletion out.
+    if (Consulta::Valor(m_con, QStringLiteral("SELECT COUNT(*) FROM Versiones WHERE IdVersion = :v"),
+            {{QStringLiteral("v"), contexto.idVersion}})
+            .toInt()
+        == 0)
+        throw ErrorUsuario(QStringLiteral("La versión %1 ya no existe: otro usuario la borró. No se importó nada.")
+                               .arg(contexto.idVersion));
     // A load only adds rows: loading into a version that already holds accepted rows of
     // the format (the same file twice doubles every row) is the user's call, asked before
     // anything changes.
@@ -248,25 +279,27 @@ void CicloCargue::Ejecutar(const FormatoImportacion& formato, const Preferencias
     const bool secundaria = tablaActual == u"BUCLESSEC";
     if (secundaria)
         estado(QStringLiteral("Iniciando Importacion"));
-    const bool importado = asistente && asistente(contexto);
+    const ResultadoAsistente resultado = asistente ? asistente(contexto) : ResultadoAsistente();
+    const bool importado = resultado.importado;
     if (secundaria)
         estado(QStringLiteral("Terminando Importacion"));
     // The route format still asks its questions when nothing was imported.
     if (!importado && tablaActual != u"TRH2")
         return;
     if (importado) {
-        Transaccion t(m_con);
-        ValidarCargue(m_con, contexto, m_interaccion, avance);
-        t.Commit();
+        // The route format's notices once the validations have committed.
+        for (const QString& aviso : AvisosValidarCargue(m_con, contexto, avance))
+            m_interaccion.Error(aviso);
     }
     const QString nombre = tablaActual == u"INH2" ? QStringLiteral("InH2") : tablaActual;
-    EndLoad(nombre, contexto);
+    EndLoad(nombre, contexto, resultado.advertencias);
 }
 
-void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto)
+void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto, qint64 advertencias)
 {
     estado(QString());
     const qint64 errores = FilasLog(contexto.tabla, contexto.idVersion);
+    ResumenCargue resumen{nombre, false, FilasCargue(contexto), errores, advertencias};
     if (errores > 0 && MostrarLog)
         MostrarLog(true);
     const bool dejar = m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?"));
@@ -274,18 +307,19 @@ void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto)
         Repintar();
     if (dejar) {
         if (errores > 0) {
-            if (m_interaccion.Preguntar(QStringLiteral("Existe(n) ") + QString::number(errores)
-                    + QStringLiteral(" Error(es) ") + QStringLiteral(" En el proceso de Importación.\r\n")
-                    + QStringLiteral(" Desea dejar esta información disponible para Cargue.?")))
-                FinalizarCargue(nombre, contexto);
-            else
-                DescartarCargue(contexto.tabla, contexto.idVersion);
+            resumen.aceptado = m_interaccion.Preguntar(QStringLiteral("Existe(n) ") + QString::number(errores)
+                + QStringLiteral(" Error(es) ") + QStringLiteral(" En el proceso de Importación.\r\n")
+                + QStringLiteral(" Desea dejar esta información disponible para Cargue.?"));
         } else {
-            FinalizarCargue(nombre, contexto);
+            resumen.aceptado = true;
         }
-    } else {
-        DescartarCargue(contexto.tabla, contexto.idVersion);
     }
+    if (resumen.aceptado)
+        FinalizarCargue(nombre, contexto);
+    else
+        DescartarCargue(contexto.tabla, contexto.idVersion);
+    if (Terminado)
+        Terminado(resumen);
     if (errores > 0 && Exportar) {
         const QString log = nombre + QStringLiteral("TmpLog");
         Exportar({log, QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :v").arg(Identificador(log)),

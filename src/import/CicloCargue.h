@@ -46,6 +46,30 @@ struct ExportacionCargue {
     QString titulo;
 };
 
+// What the wizard did: whether it imported (Importado), and how many rows it stored
+// with a warning.
+struct ResultadoAsistente {
+    ResultadoAsistente(bool importado = false, qint64 advertencias = 0)
+        : importado(importado)
+        , advertencias(advertencias)
+    {
+    }
+    bool importado;
+    qint64 advertencias;
+};
+
+// How a load ended: accepted or not, the rows stored (or discarded), refused into the
+// log, and stored with a warning.
+struct ResumenCargue {
+    QString nombre;
+    bool aceptado = false;
+    qint64 filas = 0;
+    qint64 rechazadas = 0;
+    qint64 advertencias = 0;
+    // The line the window shows at the end of the load.
+    QString texto() const;
+};
+
 class CicloCargue {
 public:
     CicloCargue(Conexion& con, Interaccion& interaccion);
@@ -55,13 +79,15 @@ public:
     std::function<void(bool)> MostrarLog; // binds (true) or unbinds the log grid
     std::function<void()> Repintar;
     std::function<void(bool)> Espera; // the SQL-wait cursor on, then off
+    std::function<void(const ResumenCargue&)> Terminado; // the load has been accepted or discarded
     Avance avance; // status panel and progress bar
+    QString usuario; // the logged-on user: named to another user refused while this load holds its locks
 
     // The whole button: steps 1 to 11. `asistente` runs the wizard for the load and
     // returns true when it has imported (Importado). Errors reach the caller as
     // ErrorUsuario after their transaction has been rolled back.
     void Ejecutar(const FormatoImportacion& formato, const PreferenciasCargue& preferencias,
-        const std::function<bool(const ContextoCargue&)>& asistente);
+        const std::function<ResultadoAsistente(const ContextoCargue&)>& asistente);
 
     // Where the import's version is set: the status bar shows the current scenario's.
     static QString MensajeVersionPreferencias();
@@ -76,9 +102,12 @@ public:
     static QString PreguntaFilasAceptadas(const QString& tabla, int idVersion, qint64 filas);
     // Rows of the load's log.
     qint64 FilasLog(const QString& tabla, int idVersion);
-    // The accept-or-discard questions and the log export. `nombre` is the name the
-    // titles carry; the statements run on contexto.tabla.
-    void EndLoad(const QString& nombre, const ContextoCargue& contexto);
+    // Rows of the running load in its table.
+    qint64 FilasCargue(const ContextoCargue& contexto);
+    // The accept-or-discard questions, the end of the load told (Terminado) and the log
+    // export. `nombre` is the name the titles carry; the statements run on contexto.tabla.
+    // `advertencias`: the rows the wizard stored with a warning.
+    void EndLoad(const QString& nombre, const ContextoCargue& contexto, qint64 advertencias = 0);
     // Identifiers and Loaded = 0 for the running load, in one transaction; then the
     // offer to save the rows of this load (not the version's earlier ones).
     void FinalizarCargue(const QString& nombre, const ContextoCargue& contexto);

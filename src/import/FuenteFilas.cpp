@@ -5,9 +5,11 @@
 #include "import/MapeoColumnas.h"
 #include "libro/Libro.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <cctype>
 #include <cmath>
 
 namespace peln::importar {
@@ -75,6 +77,12 @@ void FuenteFilas::FallarArchivo(const QString& motivo) const
     throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(m_archivo, motivo));
 }
 
+QString MensajeColumnaRechazada(const FuenteFilas& fuente, qsizetype columna)
+{
+    return QStringLiteral("La columna \"%1\" del archivo \"%2\" no se puede importar: %3.")
+        .arg(fuente.columnas().value(columna), fuente.archivo(), fuente.rechazoColumna(columna));
+}
+
 ErrorUsuario ErrorDeLectura(const QString& archivo)
 {
     try {
@@ -104,6 +112,65 @@ TipoFuente TipoPorExtension(const QString& archivo)
     if (ext == u"xml")
         return TipoFuente::Xml;
     return TipoFuente::Texto;
+}
+
+std::optional<TipoFuente> TipoPorContenido(const QString& archivo)
+{
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray cab = f.read(32);
+    if (cab.startsWith("PK\x03\x04"))
+        return TipoFuente::Xlsx;
+    if (cab.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+        return TipoFuente::Xls;
+    // A DBF: a known version, a plausible date of last change, a header of 32-byte field
+    // descriptors and its records within the file.
+    if (cab.size() == 32) {
+        const auto u8 = [&](int i) { return quint32(static_cast<unsigned char>(cab[i])); };
+        static const QByteArray versiones = QByteArray::fromHex("0203303132434363838B8BCBF5FB");
+        const quint32 registros = u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24;
+        const quint32 largoCab = u8(8) | u8(9) << 8;
+        const quint32 largoReg = u8(10) | u8(11) << 8;
+        const bool fecha = u8(2) >= 1 && u8(2) <= 12 && u8(3) >= 1 && u8(3) <= 31;
+        // 32 bytes, a descriptor per field, the end mark (and 263 bytes of Visual FoxPro).
+        const bool cabecera = largoCab >= 65 && (largoCab % 32 == 1 || largoCab % 32 == 8);
+        if (versiones.contains(cab[0]) && fecha && cabecera && largoReg >= 2
+            && qint64(largoCab) + qint64(registros) * qint64(largoReg) <= f.size() + 1)
+            return TipoFuente::Dbf;
+    }
+    // XML: a declaration or a root element after an optional mark and blanks.
+    QByteArray inicio = cab;
+    if (inicio.startsWith("\xEF\xBB\xBF"))
+        inicio.remove(0, 3);
+    inicio = inicio.trimmed();
+    if (inicio.startsWith("<?xml")
+        || (inicio.startsWith('<') && inicio.size() > 1
+            && (std::isalpha(static_cast<unsigned char>(inicio[1])) || inicio[1] == '!')))
+        return TipoFuente::Xml;
+    return std::nullopt;
+}
+
+TipoFuente TipoDeArchivo(const QString& archivo)
+{
+    return TipoPorContenido(archivo).value_or(TipoPorExtension(archivo));
+}
+
+QString NombreTipo(TipoFuente tipo)
+{
+    switch (tipo) {
+    case TipoFuente::Texto:
+        return QStringLiteral("texto delimitado");
+    case TipoFuente::Xlsx:
+        return QStringLiteral("un libro de Excel (.xlsx)");
+    case TipoFuente::Xls:
+        return QStringLiteral("un libro de Excel 97-2003 (.xls)");
+    case TipoFuente::Dbf:
+        return QStringLiteral("una tabla DBF (.dbf)");
+    case TipoFuente::Xml:
+        return QStringLiteral("un archivo XML (.xml)");
+    }
+    return {};
 }
 
 namespace {
@@ -139,6 +206,12 @@ namespace {
 
 std::unique_ptr<FuenteFilas> abrir(const QString& archivo, const OpcionesLectura& opciones)
 {
+    // A workbook or a table opened as another kind is named for what it is, instead of
+    // failing as that kind would (text that is no UTF-8, say).
+    const auto contenido = TipoPorContenido(archivo);
+    if (contenido && *contenido != opciones.tipo && *contenido != TipoFuente::Xml)
+        throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": es %2, no %3; elija ese tipo de archivo.")
+                               .arg(archivo, NombreTipo(*contenido), NombreTipo(opciones.tipo)));
     switch (opciones.tipo) {
     case TipoFuente::Texto:
         return AbrirTexto(archivo, opciones);

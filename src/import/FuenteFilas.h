@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace peln {
@@ -57,6 +58,13 @@ public:
     // Why the last row read cannot be imported as it is (a text row whose fields do
     // not match the header, a formula cell without a stored result); empty when it can.
     const QString& rechazo() const { return m_rechazo; }
+    // Why column `c` cannot be read (a DBF memo field without its memo file); empty when
+    // it can. Its values then read empty: a load that maps it is refused before it starts.
+    const QString& rechazoColumna(qsizetype c) const
+    {
+        static const QString ninguno;
+        return c >= 0 && std::size_t(c) < m_rechazosColumna.size() ? m_rechazosColumna[std::size_t(c)] : ninguno;
+    }
     // How much of the file has been read, 0 to 1.
     virtual double Avance() const = 0;
     const QString& archivo() const { return m_archivo; }
@@ -84,7 +92,11 @@ protected:
     std::vector<QStringList> m_repetidas;
     qint64 m_fila = 0;
     QString m_rechazo;
+    std::vector<QString> m_rechazosColumna; // by column, when one is refused
 };
+
+// The refusal of a load that maps a column the file cannot give (rechazoColumna).
+QString MensajeColumnaRechazada(const FuenteFilas& fuente, qsizetype columna);
 
 // Copies the characters into `destino`, reusing its buffer when nobody else holds
 // it: the readers and the posting fill the same strings row after row.
@@ -107,6 +119,14 @@ ErrorUsuario ErrorDeLectura(const QString& archivo);
 // The kind by the file's extension (.csv and .txt text, .xlsx, .xls, .dbf, .xml);
 // any other extension is read as delimited text.
 TipoFuente TipoPorExtension(const QString& archivo);
+// The kind the file's first bytes show: a zip (.xlsx), a compound document (.xls), a
+// DBF header, an XML declaration or root; none when they show none of these (text,
+// or a file that cannot be read).
+std::optional<TipoFuente> TipoPorContenido(const QString& archivo);
+// The kind by its content when it shows one, else by the extension.
+TipoFuente TipoDeArchivo(const QString& archivo);
+// The kind as the user chooses it ("un libro de Excel (.xlsx)").
+QString NombreTipo(TipoFuente tipo);
 
 // Opens the file as the options say. Throws ErrorUsuario when it cannot be read
 // as that kind.

@@ -5,21 +5,16 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
-#include "libro/ArchivoLibro.h"
+#include "data/MotivosSistema.h"
+#include "libro/CodificacionTexto.h"
 
 #include <QFile>
-#include <QStringDecoder>
 
 namespace peln::importar {
 
 namespace {
 
 constexpr qint64 Bloque = 1 << 16;
-
-// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five unused codes stay as they are.
-constexpr char16_t Cp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC,
-    0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 class LectorTexto : public FuenteFilas {
 public:
@@ -28,16 +23,13 @@ public:
         , m_file(archivo)
         , m_sep(o.separador)
         , m_comillas(o.comillas)
-        , m_utf8(o.codificacion == Codificacion::Utf8)
-        , m_decoder(QStringDecoder::Utf8)
+        , m_decoder(o.codificacion == Codificacion::Utf8 ? CodificacionTexto::Utf8 : CodificacionTexto::Windows1252)
     {
         if (!m_file.open(QIODevice::ReadOnly))
-            FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
-        if (const auto marca = CodificacionPorMarca(m_file)) {
-            m_decoder = QStringDecoder(*marca);
-            m_utf8 = true;
-            m_utf16 = true;
-        }
+            FallarArchivo(QStringLiteral("no se puede abrir: %1").arg(MotivoArchivo(m_file)));
+        // A mark says the encoding, whatever was chosen.
+        if (const auto marca = CodificacionPorMarca(m_file))
+            m_decoder = DecodificadorTexto(*marca);
         m_tamano = m_file.size();
         QStringList nombres;
         if (!registro(nombres))
@@ -87,44 +79,29 @@ private:
         if (b.isEmpty()) {
             m_fin = true;
             if (m_file.error() != QFileDevice::NoError)
-                Fallar(m_file.errorString());
-            if (m_utf8) {
-                // A multi-byte sequence cut by the end of the file.
-                const QString resto = m_decoder(QByteArray());
-                if (m_decoder.hasError())
-                    Fallar(textoInvalido());
-                m_buf += resto;
-            }
+                Fallar(MotivoArchivo(m_file));
+            // A multi-byte sequence cut by the end of the file.
+            m_buf += m_decoder.terminar();
+            if (m_decoder.error())
+                Fallar(textoInvalido());
             return false;
         }
-        if (m_utf8) {
-            QString t = m_decoder(b);
-            if (m_decoder.hasError()) {
-                // The line of the bad bytes: those still unread in the buffer, then the block's.
-                m_lineaFallo = m_lineas + 1 + QStringView(m_buf).mid(m_pos).count(u'\n')
-                    + t.left(t.indexOf(QChar(QChar::ReplacementCharacter))).count(u'\n');
-                Fallar(textoInvalido());
-            }
-            if (m_primerBloque && t.startsWith(QChar(0xFEFF)))
-                t.remove(0, 1);
-            m_buf += t;
-        } else {
-            const qsizetype base = m_buf.size();
-            m_buf.resize(base + b.size());
-            QChar* d = m_buf.data() + base;
-            for (qsizetype i = 0; i < b.size(); ++i) {
-                const auto c = static_cast<unsigned char>(b[i]);
-                d[i] = QChar(c >= 0x80 && c < 0xA0 ? Cp1252[c - 0x80] : char16_t(c));
-            }
+        const QString t = m_decoder(b);
+        if (m_decoder.error()) {
+            // The line of the bad bytes: those still unread in the buffer, then the block's.
+            m_lineaFallo = m_lineas + 1 + QStringView(m_buf).mid(m_pos).count(u'\n')
+                + t.left(t.indexOf(QChar(QChar::ReplacementCharacter))).count(u'\n');
+            Fallar(textoInvalido());
         }
-        m_primerBloque = false;
+        m_buf += t;
         return true;
     }
 
     QString textoInvalido() const
     {
-        return m_utf16 ? QStringLiteral("el texto no es UTF-16 válido")
-                       : QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252");
+        if (m_decoder.codificacion() != CodificacionTexto::Utf8)
+            return QStringLiteral("el texto no es UTF-16 válido");
+        return QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252");
     }
 
     // One record of fields from the buffer; false when the file has no more.
@@ -251,9 +228,7 @@ private:
     QFile m_file;
     qint64 m_tamano = 0;
     QChar m_sep, m_comillas;
-    bool m_utf8; // decoded by m_decoder (UTF-8, or UTF-16 by its mark)
-    bool m_utf16 = false;
-    QStringDecoder m_decoder;
+    DecodificadorTexto m_decoder; // as chosen, or as the file's mark says
     QString m_buf;
     QString m_campo; // a quoted field as it is read
     qsizetype m_pos = 0;
@@ -261,7 +236,6 @@ private:
     qint64 m_lineaRegistro = 0; // line where the last record starts
     qint64 m_lineaFallo = 0; // line of undecodable bytes, when there are
     bool m_fin = false;
-    bool m_primerBloque = true;
 };
 
 } // namespace

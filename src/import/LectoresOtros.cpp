@@ -4,14 +4,20 @@
 #include "FuenteFilas.h"
 
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 #include "libro/ArchivoLibro.h"
+#include "libro/CodificacionTexto.h"
 #include "libro/FlujoXls.h"
+#include "libro/MotivosLectura.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <shapefil.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
 #include <limits>
@@ -97,13 +103,101 @@ private:
 
 // ---- DBF
 
-// shapelib reports through these hooks; its errors become the reader's message.
-thread_local QString g_errorDbf;
+// shapelib reports through these hooks: that it failed is enough, its words are English.
+thread_local bool g_errorDbf = false;
 
-void ErrorDbf(const char* mensaje)
+void ErrorDbf(const char*)
 {
-    g_errorDbf = QString::fromLocal8Bit(mensaje);
+    g_errorDbf = true;
 }
+
+// The memo file beside a DBF: memo fields hold the number of the block where their
+// text starts. dBASE III (.dbt) ends a text at 0x1A; dBASE IV (.dbt) and FoxPro (.fpt)
+// give its length in a block header of their own.
+class ArchivoMemos {
+public:
+    // The memo file of `dbf` (.dbt or .fpt, any case), or none.
+    static QString Buscar(const QString& dbf)
+    {
+        const QFileInfo info(dbf);
+        const QDir dir = info.absoluteDir();
+        for (const char* ext : {"dbt", "fpt"})
+            for (const QString& n : dir.entryList({info.completeBaseName() + u'.' + QLatin1String(ext)}, QDir::Files))
+                if (n.compare(info.completeBaseName() + u'.' + QLatin1String(ext), Qt::CaseInsensitive) == 0)
+                    return dir.filePath(n);
+        return {};
+    }
+
+    // False, with the reason, when it cannot be read.
+    bool abrir(const QString& ruta, QString& motivo)
+    {
+        m_f.setFileName(ruta);
+        if (!m_f.open(QIODevice::ReadOnly)) {
+            motivo = MotivoArchivo(m_f);
+            return false;
+        }
+        const QByteArray cab = m_f.read(512);
+        if (cab.size() < 24) {
+            motivo = QStringLiteral("el archivo de memos está dañado");
+            return false;
+        }
+        const auto u8 = [&](int i) { return quint32(static_cast<unsigned char>(cab[i])); };
+        m_foxpro = QFileInfo(ruta).suffix().compare(QLatin1String("fpt"), Qt::CaseInsensitive) == 0;
+        m_bloque = m_foxpro ? (u8(6) << 8 | u8(7)) : (u8(20) | u8(21) << 8);
+        // dBASE III leaves it 0: its blocks are 512 bytes.
+        if (m_bloque == 0 || (!m_foxpro && m_bloque % 64 != 0))
+            m_bloque = 512;
+        return true;
+    }
+
+    // The bytes of the memo that starts at block `n`; false with the reason when the
+    // block is not in the file or the text is longer than `maximo`.
+    bool leer(quint32 n, qint64 maximo, QByteArray& texto, QString& motivo)
+    {
+        texto.clear();
+        const qint64 desde = qint64(n) * m_bloque;
+        if (n == 0 || desde >= m_f.size() || !m_f.seek(desde)) {
+            motivo = QStringLiteral("apunta al bloque %1, que no está en el archivo de memos").arg(n);
+            return false;
+        }
+        const QByteArray cab = m_f.peek(8);
+        const auto u8 = [&](int i) { return quint32(static_cast<unsigned char>(cab[i])); };
+        qint64 largo = -1;
+        if (m_foxpro && cab.size() == 8) {
+            largo = u8(4) << 24 | u8(5) << 16 | u8(6) << 8 | u8(7);
+            m_f.skip(8);
+        } else if (cab.size() == 8 && cab.startsWith("\xFF\xFF\x08\x00")) {
+            largo = qint64(u8(4) | u8(5) << 8 | u8(6) << 16 | u8(7) << 24) - 8;
+            m_f.skip(8);
+        }
+        if (largo >= 0) {
+            if (largo > maximo || largo > m_f.size() - m_f.pos()) {
+                motivo = largo > maximo ? QStringLiteral("pasa de %1 caracteres").arg(maximo)
+                                        : QStringLiteral("declara más bytes de los que tiene el archivo de memos");
+                return false;
+            }
+            texto = m_f.read(largo);
+            return true;
+        }
+        // dBASE III: up to the end mark (or the end of the file).
+        for (;;) {
+            const QByteArray b = m_f.read(m_bloque);
+            const qsizetype fin = b.indexOf('\x1A');
+            texto += b.left(fin < 0 ? b.size() : fin);
+            if (texto.size() > maximo) {
+                motivo = QStringLiteral("pasa de %1 caracteres").arg(maximo);
+                return false;
+            }
+            if (fin >= 0 || b.size() < qsizetype(m_bloque))
+                return true;
+        }
+    }
+
+private:
+    QFile m_f;
+    quint32 m_bloque = 512;
+    bool m_foxpro = false;
+};
 
 class LectorDbf : public FuenteFilas {
 public:
@@ -114,12 +208,12 @@ public:
     {
         SASetupDefaultHooks(&m_hooks);
         m_hooks.Error = ErrorDbf;
-        g_errorDbf.clear();
+        g_errorDbf = false;
         const QByteArray ruta = QFile::encodeName(archivo);
         // Check the header against the file before shapelib trusts it.
         QFile f(archivo);
         if (!f.open(QIODevice::ReadOnly))
-            FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(f.errorString()));
+            FallarArchivo(QStringLiteral("no se puede abrir: %1").arg(MotivoArchivo(f)));
         const QByteArray cab = f.read(32);
         const qint64 tamano = f.size();
         f.close();
@@ -138,7 +232,7 @@ public:
                               .arg(caben));
         m_dbf.reset(DBFOpenLL(ruta.constData(), "rb", &m_hooks));
         if (!m_dbf)
-            FallarArchivo(QStringLiteral("no es un archivo DBF válido%1").arg(detalle()));
+            FallarArchivo(QStringLiteral("no es un archivo DBF válido"));
         m_registros = DBFGetRecordCount(m_dbf.get());
         const int campos = DBFGetFieldCount(m_dbf.get());
         if (campos <= 0)
@@ -147,13 +241,18 @@ public:
         if (campos > MaxColumnasFuente)
             FallarArchivo(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
         QStringList nombres;
+        bool conMemos = false;
         for (int i = 0; i < campos; ++i) {
             char nombre[XBASE_FLDNAME_LEN_READ + 1] = {};
             int ancho = 0, decimales = 0;
             m_tipos.push_back(DBFGetFieldInfo(m_dbf.get(), i, nombre, &ancho, &decimales));
+            m_memo.push_back(DBFGetNativeFieldType(m_dbf.get(), i) == 'M');
+            conMemos = conMemos || m_memo.back();
             nombres << decodificar(nombre, qstrnlen(nombre, sizeof nombre));
         }
         FijarColumnas(nombres);
+        if (conMemos)
+            abrirMemos();
     }
 
     bool Siguiente(QStringList& valores) override
@@ -165,23 +264,29 @@ public:
             m_fila = r + 1;
             if (DBFIsRecordDeleted(m_dbf.get(), r))
                 continue;
+            m_rechazo.clear();
             valores.clear();
             for (qsizetype c = 0; c < m_columnas.size(); ++c) {
-                g_errorDbf.clear();
+                if (m_memo[std::size_t(c)]) {
+                    valores << memo(r, int(c));
+                    continue;
+                }
+                g_errorDbf = false;
                 const char* v = DBFReadStringAttribute(m_dbf.get(), r, static_cast<int>(c));
                 if (!v) {
-                    if (!g_errorDbf.isEmpty())
-                        Fallar(QStringLiteral("registro ilegible%1").arg(detalle()));
+                    if (g_errorDbf)
+                        Fallar(QStringLiteral("registro ilegible"));
                     valores << QString();
                     continue;
                 }
                 QString t = decodificar(v, qstrlen(v)).trimmed();
                 const DBFFieldType tipo = m_tipos[static_cast<std::size_t>(c)];
                 // Numbers as the spreadsheets give them: "0.40" of an N(6,2) field is 0,4.
+                // "nan" and "inf" are no numbers: they stay as written, for the posting to refuse.
                 if ((tipo == FTDouble || tipo == FTInteger) && !t.isEmpty()) {
                     bool ok = false;
                     const double x = t.toDouble(&ok);
-                    if (ok)
+                    if (ok && std::isfinite(x))
                         t = TextoNumero(x, m_sepDecimal);
                 }
                 valores << t;
@@ -200,7 +305,68 @@ protected:
 
 public:
 private:
-    QString detalle() const { return g_errorDbf.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(g_errorDbf); }
+    // The memo file, or the reason its fields cannot be read, given to each of them.
+    void abrirMemos()
+    {
+        const QString ruta = ArchivoMemos::Buscar(m_archivo);
+        QString motivo;
+        if (ruta.isEmpty())
+            motivo = QStringLiteral("es un campo memo y falta su archivo de memos (%1.dbt) junto al archivo")
+                         .arg(QFileInfo(m_archivo).completeBaseName());
+        else if (!m_memos.abrir(ruta, motivo))
+            motivo = QStringLiteral("es un campo memo y su archivo de memos \"%1\" no se puede leer: %2")
+                         .arg(QFileInfo(ruta).fileName(), motivo);
+        if (motivo.isEmpty())
+            return;
+        m_sinMemos = true;
+        m_rechazosColumna.resize(std::size_t(m_columnas.size()));
+        for (std::size_t c = 0; c < m_memo.size(); ++c)
+            if (m_memo[c])
+                m_rechazosColumna[c] = motivo;
+    }
+
+    // The text of memo field `c` of record `r`: the block number the record holds, as
+    // digits or (Visual FoxPro) as 4 binary bytes, read from the memo file.
+    QString memo(int r, int c)
+    {
+        if (m_sinMemos)
+            return {};
+        const char* tupla = static_cast<const char*>(DBFReadTuple(m_dbf.get(), r));
+        if (!tupla)
+            Fallar(QStringLiteral("registro ilegible"));
+        const char* campo = tupla + m_dbf->panFieldOffset[c];
+        const int ancho = m_dbf->panFieldSize[c];
+        quint32 bloque = 0;
+        if (ancho == 4) {
+            const auto b = [&](int i) { return quint32(static_cast<unsigned char>(campo[i])); };
+            bloque = b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
+        } else {
+            const QByteArray digitos = QByteArray(campo, ancho).trimmed();
+            bool ok = digitos.isEmpty();
+            if (!ok)
+                bloque = digitos.toUInt(&ok);
+            if (!ok) {
+                rechazarMemo(
+                    c, QStringLiteral("no tiene un número de bloque (\"%1\")").arg(QString::fromLatin1(digitos)));
+                return {};
+            }
+        }
+        if (bloque == 0)
+            return {};
+        QByteArray bytes;
+        QString motivo;
+        if (!m_memos.leer(bloque, MaxLargoFila, bytes, motivo)) {
+            rechazarMemo(c, motivo);
+            return {};
+        }
+        return decodificar(bytes.constData(), bytes.size()).trimmed();
+    }
+
+    void rechazarMemo(int c, const QString& motivo)
+    {
+        if (m_rechazo.isEmpty())
+            m_rechazo = QStringLiteral("el memo del campo %1 %2").arg(m_columnas[c], motivo);
+    }
 
     QString decodificar(const char* s, qsizetype n) const
     {
@@ -210,15 +376,7 @@ private:
                 Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
             return t;
         }
-        static constexpr char16_t Cp1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6,
-            0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-        QString t(n, Qt::Uninitialized);
-        for (qsizetype i = 0; i < n; ++i) {
-            const auto c = static_cast<unsigned char>(s[i]);
-            t[i] = QChar(c >= 0x80 && c < 0xA0 ? Cp1252[c - 0x80] : char16_t(c));
-        }
-        return t;
+        return DesdeWindows1252(s, n);
     }
 
     QChar m_sepDecimal;
@@ -232,6 +390,9 @@ private:
     int m_registros = 0;
     int m_registro = 0;
     std::vector<DBFFieldType> m_tipos;
+    std::vector<bool> m_memo; // by column: a memo field
+    ArchivoMemos m_memos;
+    bool m_sinMemos = false; // the memo file is missing or unreadable: the memo fields read empty
 };
 
 // ---- XML
@@ -343,164 +504,228 @@ private:
     char m_inicio[7] = {}; // what follows "<!", until it tells the kind
 };
 
+// One reading of an XML file from its start, token by token.
+struct PasadaXml {
+    explicit PasadaXml(const QString& archivo)
+        : file(archivo)
+    {
+    }
+    QFile file;
+    QXmlStreamReader xml;
+    VigiaEtiquetas vigia;
+    qint64 enToken = 0; // bytes given to the parser since its last token
+    bool finArchivo = false;
+    int nivel = 0;
+    qint64 filas = 0; // row elements read
+};
+
 // Each child element of the root is a row; its attributes and its child elements
-// (by name) are the columns. The first row names the columns.
+// (by name) are the columns. The columns are those of every row, in the order they
+// first appear: a first pass over the file collects them (keeping only their names),
+// so that an element a row leaves out is no column lost for the rows that have it.
+// An element named twice in a row is a column of its own, numbered as a repeated
+// name is in the other kinds.
 class LectorXml : public FuenteFilas {
 public:
     LectorXml(const QString& archivo, const OpcionesLectura&)
         : FuenteFilas(archivo)
-        , m_file(archivo)
     {
-        if (!m_file.open(QIODevice::ReadOnly))
-            FallarArchivo(QStringLiteral("no se puede abrir (%1)").arg(m_file.errorString()));
         QStringList nombres;
-        m_hayPrimera = leerFila(nombres, m_primera);
-        if (!m_hayPrimera)
-            FallarArchivo(QStringLiteral("no contiene filas"));
+        {
+            PasadaXml columnas(archivo);
+            abrir(columnas);
+            QStringList enFila, sinValores;
+            while (leerFila(columnas, enFila, sinValores, false)) {
+                ocurrencias(enFila, m_claves, true);
+                if (m_claves.size() > MaxColumnasFuente)
+                    FallarArchivo(
+                        QStringLiteral("sus filas tienen en total más de %1 columnas").arg(MaxColumnasFuente));
+            }
+            if (columnas.filas == 0)
+                FallarArchivo(QStringLiteral("no contiene filas"));
+            nombres.resize(m_claves.size());
+            for (auto it = m_claves.cbegin(); it != m_claves.cend(); ++it)
+                nombres[it.value()] = it.key().first;
+        }
         FijarColumnas(nombres);
-        m_nombresArchivo = nombres;
+        m_datos = std::make_unique<PasadaXml>(archivo);
+        abrir(*m_datos);
     }
 
     bool Siguiente(QStringList& valores) override
     {
-        QStringList nombres, vals;
-        if (m_hayPrimera) {
-            m_hayPrimera = false;
-            nombres = m_nombresArchivo;
-            vals = std::move(m_primera);
-        } else if (!leerFila(nombres, vals)) {
+        if (!leerFila(*m_datos, m_nombres, m_valores, true))
             return false;
-        }
-        ++m_fila;
+        m_fila = m_datos->filas;
+        m_rechazo.clear();
         valores = QStringList(m_columnas.size());
-        for (qsizetype i = 0; i < nombres.size(); ++i) {
-            const qsizetype c = m_nombresArchivo.indexOf(nombres[i]);
-            if (c >= 0 && c < valores.size())
-                valores[c] = vals[i];
+        const std::vector<int> lugares = ocurrencias(m_nombres, m_claves, false);
+        for (qsizetype i = 0; i < m_nombres.size(); ++i) {
+            const int c = lugares[std::size_t(i)];
+            if (c >= 0)
+                valores[c] = m_valores[i];
+            else if (m_rechazo.isEmpty()) // the file changed since its columns were read
+                m_rechazo = QStringLiteral("la fila tiene el elemento %1, que no es una de las columnas del archivo")
+                                .arg(m_nombres[i]);
         }
         return true;
     }
 
-    double Avance() const override { return m_file.size() > 0 ? double(m_file.pos()) / double(m_file.size()) : 1.0; }
+    double Avance() const override
+    {
+        return m_datos->file.size() > 0 ? double(m_datos->file.pos()) / double(m_datos->file.size()) : 1.0;
+    }
 
     // No header row: the user sees the row element's number.
     qint64 filaVisible() const override { return m_fila; }
 
+protected:
+    qint64 filaEnLectura() const override { return (m_datos ? m_datos->filas : m_filasPrimera) + 1; }
+
 private:
+    using Clave = std::pair<QString, int>; // a name and its occurrence in the row, from 1
+
+    // The column of each name of a row (its n-th occurrence, the n-th column of that name);
+    // with `agregar`, a key not met before becomes the next column. -1 for an unknown key.
+    static std::vector<int> ocurrencias(const QStringList& nombres, QHash<Clave, int>& claves, bool agregar)
+    {
+        std::vector<int> lugares;
+        QHash<QString, int> vistos;
+        for (const QString& n : nombres) {
+            const Clave k{n, ++vistos[n]};
+            auto it = claves.constFind(k);
+            if (it == claves.constEnd() && agregar)
+                it = claves.insert(k, int(claves.size()));
+            lugares.push_back(it == claves.constEnd() ? -1 : it.value());
+        }
+        return lugares;
+    }
+
+    void abrir(PasadaXml& p)
+    {
+        if (!p.file.open(QIODevice::ReadOnly))
+            FallarArchivo(QStringLiteral("no se puede abrir: %1").arg(MotivoArchivo(p.file)));
+    }
+
     // The next token. The file reaches the parser in blocks, and no token may take
     // more than a bound of them: the parser holds a whole text or tag until it ends,
     // so a text of a gigabyte would otherwise be held whole (several times over).
-    void siguiente()
+    void siguiente(PasadaXml& p)
     {
         for (;;) {
-            const auto t = m_xml.readNext();
-            if (t != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
-                || m_finArchivo) {
-                m_enToken = 0;
+            const auto t = p.xml.readNext();
+            if (t != QXmlStreamReader::Invalid || p.xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+                || p.finArchivo) {
+                p.enToken = 0;
                 return;
             }
-            const QByteArray b = m_file.read(BloqueXml);
+            const QByteArray b = p.file.read(BloqueXml);
             if (b.isEmpty()) {
-                if (m_file.error() != QFileDevice::NoError)
-                    Fallar(m_file.errorString());
-                m_finArchivo = true; // the parser's premature end then stands
+                if (p.file.error() != QFileDevice::NoError)
+                    Fallar(MotivoArchivo(p.file));
+                p.finArchivo = true; // the parser's premature end then stands
                 continue;
             }
-            m_enToken += b.size();
-            if (m_enToken > MaxBytesTokenXml)
+            p.enToken += b.size();
+            if (p.enToken > MaxBytesTokenXml)
                 Fallar(QStringLiteral("un elemento o un valor pasa de %L1 bytes").arg(MaxBytesTokenXml));
-            if (m_vigia.revisar(b) > 0)
+            if (p.vigia.revisar(b) > 0)
                 Fallar(QStringLiteral("una etiqueta tiene más de %1 atributos; una fila no puede tener más de %2 "
                                       "columnas")
                            .arg(MaxAtributosXml)
                            .arg(MaxColumnasFuente));
-            m_xml.addData(b);
+            p.xml.addData(b);
         }
     }
 
-    void revisar()
+    void revisar(PasadaXml& p)
     {
-        if (m_xml.hasError())
-            Fallar(QStringLiteral("no es XML válido (%1, línea %2)").arg(m_xml.errorString()).arg(m_xml.lineNumber()));
+        const QXmlStreamReader& x = p.xml;
+        if (x.hasError())
+            Fallar(QStringLiteral("no es XML válido (%1)").arg(MotivoXml(x)));
         // An entity the reader does not expand would leave its value empty without a
         // word: an external one (a file or an address) is never read, and is reported.
-        if (m_xml.isDTD())
-            for (const QXmlStreamEntityDeclaration& e : m_xml.entityDeclarations())
+        if (x.isDTD())
+            for (const QXmlStreamEntityDeclaration& e : x.entityDeclarations())
                 if (!e.systemId().isEmpty() || !e.publicId().isEmpty())
                     FallarArchivo(QStringLiteral("declara la entidad externa \"%1\" (%2), que no se lee")
                                       .arg(e.name().toString(),
                                           (e.systemId().isEmpty() ? e.publicId() : e.systemId()).toString()));
-        if (m_xml.isEntityReference())
+        if (x.isEntityReference())
             Fallar(QStringLiteral("usa la entidad \"&%1;\", que no se puede leer (línea %2)")
-                       .arg(m_xml.name().toString())
-                       .arg(m_xml.lineNumber()));
+                       .arg(x.name().toString())
+                       .arg(x.lineNumber()));
     }
 
-    // The next row element: its column names and texts in the order met.
-    bool leerFila(QStringList& nombres, QStringList& valores)
+    // The next row element: its column names and (with `conValores`) texts in the order met.
+    bool leerFila(PasadaXml& p, QStringList& nombres, QStringList& valores, bool conValores)
     {
         nombres.clear();
         valores.clear();
-        while (!m_xml.atEnd()) {
-            siguiente();
-            revisar();
-            if (m_xml.isEndElement()) {
-                --m_nivel;
+        QXmlStreamReader& x = p.xml;
+        if (!m_datos)
+            m_filasPrimera = p.filas;
+        while (!x.atEnd()) {
+            siguiente(p);
+            revisar(p);
+            if (x.isEndElement()) {
+                --p.nivel;
                 continue;
             }
-            if (!m_xml.isStartElement())
+            if (!x.isStartElement())
                 continue;
-            ++m_nivel;
-            if (m_nivel != 2)
+            ++p.nivel;
+            if (p.nivel != 2)
                 continue;
             // A row.
-            for (const auto& a : m_xml.attributes()) {
+            for (const auto& a : x.attributes()) {
                 nombres << a.name().toString();
-                valores << a.value().toString();
+                if (conValores)
+                    valores << a.value().toString();
             }
             int nivel = 1;
             while (nivel > 0) {
-                siguiente();
-                revisar();
-                if (m_xml.atEnd())
+                siguiente(p);
+                revisar(p);
+                if (x.atEnd())
                     Fallar(QStringLiteral("el archivo termina dentro de una fila"));
-                if (m_xml.isStartElement()) {
+                if (x.isStartElement()) {
                     ++nivel;
                     if (nivel + 1 > MaxProfundidadXml)
                         Fallar(QStringLiteral("anidamiento de elementos demasiado profundo"));
                     if (nivel == 2) {
-                        nombres << m_xml.name().toString();
-                        valores << QString();
+                        nombres << x.name().toString();
+                        if (conValores)
+                            valores << QString();
                     }
-                } else if (m_xml.isEndElement()) {
+                } else if (x.isEndElement()) {
                     --nivel;
-                } else if (m_xml.isCharacters() && nivel == 2) {
-                    valores.last() += m_xml.text();
+                } else if (conValores && x.isCharacters() && nivel == 2) {
+                    valores.last() += x.text();
                     if (valores.last().size() > MaxLargoFila)
                         Fallar(QStringLiteral("un valor pasa de %1 caracteres").arg(MaxLargoFila));
                 }
             }
-            --m_nivel;
+            --p.nivel;
             if (nombres.size() > MaxColumnasFuente)
                 Fallar(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
             for (QString& v : valores)
                 v = v.trimmed();
+            ++p.filas;
+            if (!m_datos)
+                m_filasPrimera = p.filas;
             return true;
         }
-        revisar();
+        revisar(p);
         return false;
     }
 
     static constexpr qint64 BloqueXml = 1 << 16;
     static constexpr qint64 MaxBytesTokenXml = 8 * MaxLargoFila;
-    QFile m_file;
-    QXmlStreamReader m_xml;
-    VigiaEtiquetas m_vigia;
-    qint64 m_enToken = 0; // bytes given to the parser since its last token
-    bool m_finArchivo = false;
-    int m_nivel = 0;
-    bool m_hayPrimera = false;
-    QStringList m_primera, m_nombresArchivo;
+    QHash<Clave, int> m_claves; // the file's columns by name and occurrence
+    std::unique_ptr<PasadaXml> m_datos; // the pass that reads the rows
+    qint64 m_filasPrimera = 0; // rows the first pass has read
+    QStringList m_nombres, m_valores; // the row being read
 };
 
 } // namespace

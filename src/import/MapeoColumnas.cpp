@@ -1,6 +1,7 @@
 #include "MapeoColumnas.h"
 
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 #include "data/schema/Esquema.h"
 
 #include <QFile>
@@ -93,7 +94,8 @@ void GuardarMapeo(const Mapeo& mapeo, const QString& archivo)
         {QStringLiteral("columnas"), pares}};
     QSaveFile f(archivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(raiz).toJson()) < 0 || !f.commit())
-        throw ErrorUsuario(QStringLiteral("No se pudo guardar el mapeo en \"%1\": %2.").arg(archivo, f.errorString()));
+        throw ErrorUsuario(
+            QStringLiteral("No se pudo guardar el mapeo en \"%1\": %2.").arg(archivo, MotivoArchivo(f, true)));
 }
 
 Mapeo CargarMapeo(
@@ -104,7 +106,7 @@ Mapeo CargarMapeo(
     };
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
-        fallar(f.errorString());
+        fallar(MotivoArchivo(f));
     if (f.size() > (1 << 20))
         fallar(QStringLiteral("el archivo es demasiado grande para ser un mapeo"));
     QJsonParseError e;

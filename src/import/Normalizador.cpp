@@ -131,6 +131,7 @@ enum Rol : std::uint32_t {
     RolIdLocalidad = 1u << 17,
     RolLocalidadDestino = 1u << 18,
     RolLocalidadOrigen = 1u << 19,
+    RolPico = 1u << 20, // a traffic peak, "pico" + 1 to 4 + month 01 to 12: kept as given
 };
 
 std::uint32_t RolDeNombre(const QString& nombre)
@@ -139,6 +140,9 @@ std::uint32_t RolDeNombre(const QString& nombre)
     std::uint32_t r = 0;
     if (columnasNumericas().contains(n))
         r |= RolNumerico;
+    static const QRegularExpression pico(QStringLiteral("^PICO[1-4](0[1-9]|1[0-2])$"));
+    if (n.startsWith(QLatin1String("PICO")) && pico.match(n).hasMatch())
+        r |= RolPico;
     static const QHash<QString, std::uint32_t> roles = {{QStringLiteral("FINFERIOR"), RolFrecuencia},
         {QStringLiteral("FSUPERIOR"), RolFrecuencia}, {QStringLiteral("CANTARMARIOS"), RolCantArmarios},
         {QStringLiteral("IDLOCALIDAD"), RolLocalidad | RolIdLocalidad},
@@ -404,6 +408,13 @@ bool Normalizador::Normalizar(FilaImportada& fila)
                 poner((rol & RolFrecuencia) ? QStringLiteral("-1") : QStringLiteral("0"));
             // A value that is not a number stays as it came: the posting refuses the row,
             // naming the column and the value, instead of storing 0.
+        }
+        // A negative peak is stored as the file gives it, and said.
+        if ((rol & RolPico) && !v().isEmpty()) {
+            bool ok = false;
+            if (TextoANumero(v(), d->decimal, &ok) < 0 && ok && negativos++ == 0)
+                d->aviso = QStringLiteral("el pico de tráfico negativo \"%1\" de la columna %2 se guarda como viene")
+                               .arg(v(), disposicion.nombre(i));
         }
         // A four-character locality code lost its leading zero in a spreadsheet.
         if ((rol & RolLocalidad) && v().size() == 4)

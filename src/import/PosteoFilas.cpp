@@ -482,6 +482,9 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
         if (i < 0)
             throw ErrorUsuario(
                 QStringLiteral("La columna \"%1\" no está en el archivo \"%2\".").arg(p.archivo, fuente.archivo()));
+        // A column the file cannot give would load empty: the load is refused, saying why.
+        if (!fuente.rechazoColumna(i).isEmpty())
+            throw ErrorUsuario(MensajeColumnaRechazada(fuente, i));
         origen.push_back(i);
     }
 

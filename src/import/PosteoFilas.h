@@ -38,7 +38,7 @@ struct ControlPosteo {
         qint64 filaArchivo, const QString& motivo, const DisposicionFila& columnas, const FilaImportada& fila)>
         error;
     // Told of every row kept with a warning (a negative number stored as its absolute
-    // value): its row in the file and the warning.
+    // value, a negative traffic peak): its row in the file and the warning.
     std::function<void(qint64 filaArchivo, const QString& aviso)> advertencia;
 };
 

@@ -230,7 +230,7 @@ void ValidarFormato(Conexion& con, const ContextoCargue& contexto, const Avance&
     ValidarReglas(con, contexto, t, reglasFormato(con, contexto, t), avance);
 }
 
-void ValidarCargue(Conexion& con, const ContextoCargue& contexto, Interaccion& interaccion, const Avance& avance)
+QStringList AvisosValidarCargue(Conexion& con, const ContextoCargue& contexto, const Avance& avance)
 {
     const QString t = TablaImportada(contexto.tabla);
     QStringList avisos;
@@ -245,8 +245,13 @@ void ValidarCargue(Conexion& con, const ContextoCargue& contexto, Interaccion& i
     Estado(avance, QString());
     if (avance.maximo)
         avance.maximo(0);
+    return avisos;
+}
+
+void ValidarCargue(Conexion& con, const ContextoCargue& contexto, Interaccion& interaccion, const Avance& avance)
+{
     // Told once the rules have written everything.
-    for (const QString& a : avisos)
+    for (const QString& a : AvisosValidarCargue(con, contexto, avance))
         interaccion.Error(a);
 }
 

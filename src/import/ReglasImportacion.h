@@ -88,9 +88,9 @@ public:
     // neither posted nor logged). A non-empty numeric value that is not a number
     // under the decimal separator is left as it came, for the posting to refuse.
     bool Normalizar(FilaImportada& fila);
-    // What the last row kept lost its sign: the normaliser stores a negative number
-    // as its absolute value, and says so here (column, value and what is stored;
-    // several in one row are counted). Empty when nothing was turned.
+    // What the last row kept has a negative number: the normaliser stores it as its
+    // absolute value (a traffic peak as it comes), and says so here (column, value and
+    // what is stored; several in one row are counted). Empty when there is none.
     const QString& AvisoFila() const;
     // The decimal separator numbers are read and written with; the regional
     // setting's until the posting sets the one chosen for the file.
@@ -112,10 +112,12 @@ private:
 // The format's validations on the rows of the running load (Loaded = 1 of the
 // context's version). Refused rows are copied into the table's log with the
 // rule's message and deleted from the table. The hierarchy and route formats
-// run their own steps here too. The route format's notices (a combination of the
-// load without hierarchy) go through interaccion once everything is written. All
-// or nothing: its own guard, a savepoint inside the caller's transaction; throws
-// ErrorUsuario.
+// run their own steps here too. All or nothing: its own guard, a savepoint inside
+// the caller's transaction; throws ErrorUsuario. Returns the route format's notices
+// (a combination of the load without hierarchy), for the caller to show once its
+// transaction has ended: no dialog waits while one is open.
+QStringList AvisosValidarCargue(Conexion& con, const ContextoCargue& contexto, const Avance& avance);
+// The same with no transaction open, the notices shown through interaccion.
 void ValidarCargue(Conexion& con, const ContextoCargue& contexto, Interaccion& interaccion, const Avance& avance);
 
 // Assigns the unique central identifiers of an accepted load by table name

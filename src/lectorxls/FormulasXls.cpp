@@ -275,6 +275,48 @@ template <class Cada> void Recorrer(const Bytes& libro, Cada&& cada)
 
 // Below, with the other record readers.
 std::string TextoCorto(const unsigned char* d, std::size_t largo);
+std::string TextoContinuado(const Bytes& libro, std::size_t desde, const unsigned char* d, std::size_t largo);
+int ClaseFormato(unsigned id, const std::map<unsigned, std::string>& propios);
+std::string TextoFecha(double serial, int clase);
+
+// The number formats of a workbook's cells, read from its global records: what tells a
+// date from a number.
+class FormatosCeldas {
+public:
+    // Takes the record when it is one of theirs (DATEMODE, FORMAT, XF).
+    bool leer(unsigned tipo, const unsigned char* d, std::size_t largo)
+    {
+        if (tipo == 0x0022 && largo >= 2) // DATEMODE
+            m_desfase = U16(d) == 1 ? 1462 : 0;
+        else if (tipo == 0x041E && largo >= 5) // FORMAT
+            m_formatos[U16(d)] = TextoCorto(d + 2, largo - 2);
+        else if (tipo == 0x00E0 && largo >= 4) // XF
+            m_xfs.push_back(U16(d + 2));
+        else
+            return false;
+        return true;
+    }
+    // Whether a number in the cell's format `xf` shows a date, a time or both: 1, 2, 3; 0 neither.
+    // Worked out once per xf: a file may give every cell a long format.
+    int clase(unsigned xf) const
+    {
+        if (xf >= m_xfs.size())
+            return 0;
+        if (m_clases.size() < m_xfs.size())
+            m_clases.resize(m_xfs.size(), -1);
+        if (m_clases[xf] < 0)
+            m_clases[xf] = static_cast<signed char>(ClaseFormato(m_xfs[xf], m_formatos));
+        return m_clases[xf];
+    }
+    // The date the number shows, in the workbook's date system.
+    std::string fecha(double v, int clase) const { return TextoFecha(v + m_desfase, clase); }
+
+private:
+    std::map<unsigned, std::string> m_formatos;
+    std::vector<unsigned> m_xfs; // their number formats
+    mutable std::vector<signed char> m_clases; // by xf, clase() once known; -1 before
+    double m_desfase = 0;
+};
 
 } // namespace
 
@@ -287,7 +329,10 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
     bool primero = true;
     bool pendiente = false; // a text result follows in the next STRING record
     std::tuple<unsigned, unsigned, unsigned> celdaPendiente;
-    Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t) {
+    FormatosCeldas formatos; // to tell a date result from a number
+    Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t desde) {
+        if (formatos.leer(tipo, d, largo))
+            return;
         switch (tipo) {
         case 0x0809: // BOF
             if (primero && largo >= 2)
@@ -321,6 +366,10 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
                 } else {
                     r.tipo = ResultadoFormula::Numero;
                     std::memcpy(&r.numero, v, sizeof r.numero);
+                    // A date shows as a date, as the same number typed into the cell would.
+                    r.fecha = formatos.clase(U16(d + 4));
+                    if (r.fecha != 0)
+                        r.texto = formatos.fecha(r.numero, r.fecha);
                 }
                 resultados[celda] = r;
             }
@@ -330,7 +379,8 @@ bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::stri
                 const std::size_t n = U16(d);
                 std::string t;
                 if (biff8) {
-                    t = TextoCorto(d, largo);
+                    // A text of more than 8,221 characters goes on in CONTINUE records.
+                    t = TextoContinuado(libro, desde, d, largo);
                 } else {
                     for (std::size_t i = 0; i < std::min(n, largo - 2); ++i)
                         Utf8(t, d[2 + i]);
@@ -434,6 +484,19 @@ private:
     std::size_t m_parte = 0, m_pos = 0;
 };
 
+// The body of the record at `desde` and of the CONTINUE records right after it.
+std::vector<std::pair<const unsigned char*, std::size_t>> PartesContinuadas(
+    const Bytes& libro, std::size_t desde, const unsigned char* d, std::size_t largo)
+{
+    std::vector<std::pair<const unsigned char*, std::size_t>> partes{{d, largo}};
+    std::size_t q = desde + 4 + largo;
+    while (q + 4 <= libro.size() && U16(&libro[q]) == 0x003C && q + 4 + U16(&libro[q + 2]) <= libro.size()) {
+        partes.emplace_back(&libro[q + 4], U16(&libro[q + 2]));
+        q += 4 + U16(&libro[q + 2]);
+    }
+    return partes;
+}
+
 // A text of a cell record (LABEL): 16-bit length, flags, characters.
 std::string TextoCorto(const unsigned char* d, std::size_t largo)
 {
@@ -445,6 +508,16 @@ std::string TextoCorto(const unsigned char* d, std::size_t largo)
     const std::size_t caben = (largo - 3) / (ancho ? 2 : 1);
     for (std::size_t i = 0; i < std::min(n, caben); ++i)
         Utf8(t, ancho ? U16(d + 3 + 2 * i) : d[3 + i]);
+    return t;
+}
+
+// A record's text that may go on in the CONTINUE records after it (a STRING record).
+std::string TextoContinuado(const Bytes& libro, std::size_t desde, const unsigned char* d, std::size_t largo)
+{
+    Continuado c(PartesContinuadas(libro, desde, d, largo));
+    std::string t;
+    if (!c.texto(t))
+        return TextoCorto(d, largo); // what the record itself holds
     return t;
 }
 
@@ -566,25 +639,10 @@ struct LibroPropio::Datos {
     Bytes libro;
     const ResultadosFormulas* formulas = nullptr;
     std::vector<std::string> textos;
-    std::map<unsigned, std::string> formatos;
-    std::vector<unsigned> xfs; // their number formats
-    mutable std::vector<signed char> clases; // by xf, ClaseFormato of its format once known; -1 before
-    double desfase = 0;
+    FormatosCeldas formatos;
     std::vector<HojaPropia> hojas; // those that hold cells
     std::vector<unsigned> indices; // each one's place among every sheet of the workbook
     std::vector<std::size_t> inicios; // where each one's substream starts (its BOF record)
-
-    // ClaseFormato by the xf, worked out once per xf: a file may give every cell a long format.
-    int clase(unsigned xf) const
-    {
-        if (xf >= xfs.size())
-            return 0;
-        if (clases.size() < xfs.size())
-            clases.resize(xfs.size(), -1);
-        if (clases[xf] < 0)
-            clases[xf] = static_cast<signed char>(ClaseFormato(xfs[xf], formatos));
-        return clases[xf];
-    }
 
     // Walks the records of sheet `h`'s own substream (not those of a chart within it):
     // `cada(tipo, cuerpo, largo, desde)`.
@@ -640,10 +698,10 @@ struct LibroPropio::Datos {
         const auto numero = [&](unsigned xf, double v) {
             c.etiqueta = Numero;
             c.numero = v;
-            const int k = clase(xf);
+            const int k = formatos.clase(xf);
             if (k != 0) {
                 c.etiqueta = k == 1 ? Fecha : k == 2 ? Hora : FechaHora;
-                texto = TextoFecha(v + desfase, k);
+                texto = formatos.fecha(v, k);
                 c.texto = texto;
             }
         };
@@ -706,6 +764,8 @@ bool LibroPropio::Abrir(const char* archivo, const ResultadosFormulas& formulas,
     std::vector<std::size_t> inicios; // of every sheet's substream; none yet: the stream's size
     bool primero = true, biff8 = true;
     Recorrer(libro, [&](unsigned tipo, const unsigned char* b, std::size_t largo, int hoja, std::size_t desde) {
+        if (d->formatos.leer(tipo, b, largo))
+            return;
         switch (tipo) {
         case 0x0809: // BOF
             if (primero)
@@ -713,10 +773,6 @@ bool LibroPropio::Abrir(const char* archivo, const ResultadosFormulas& formulas,
             primero = false;
             if (hoja >= 0 && std::size_t(hoja) < inicios.size() && inicios[std::size_t(hoja)] == libro.size())
                 inicios[std::size_t(hoja)] = desde;
-            break;
-        case 0x0022: // DATEMODE
-            if (largo >= 2 && U16(b) == 1)
-                d->desfase = 1462;
             break;
         case 0x0085: // BOUNDSHEET
             if (largo >= 4) {
@@ -730,22 +786,8 @@ bool LibroPropio::Abrir(const char* archivo, const ResultadosFormulas& formulas,
                 inicios.push_back(libro.size());
             }
             break;
-        case 0x041E: // FORMAT
-            if (largo >= 5)
-                d->formatos[U16(b)] = TextoCorto(b + 2, largo - 2);
-            break;
-        case 0x00E0: // XF
-            if (largo >= 4)
-                d->xfs.push_back(U16(b + 2));
-            break;
         case 0x00FC: { // SST and its CONTINUE records
-            std::vector<std::pair<const unsigned char*, std::size_t>> partes{{b, largo}};
-            std::size_t q = desde + 4 + largo;
-            while (q + 4 <= libro.size() && U16(&libro[q]) == 0x003C && q + 4 + U16(&libro[q + 2]) <= libro.size()) {
-                partes.emplace_back(&libro[q + 4], U16(&libro[q + 2]));
-                q += 4 + U16(&libro[q + 2]);
-            }
-            Continuado c(std::move(partes));
+            Continuado c(PartesContinuadas(libro, desde, b, largo));
             std::uint32_t total = 0, unicos = 0;
             if (!c.u32(total) || !c.u32(unicos))
                 break;

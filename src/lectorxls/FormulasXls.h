@@ -20,7 +20,9 @@ struct ResultadoFormula {
     enum Tipo { Numero, Texto, Logico, Error, Vacio };
     Tipo tipo = Vacio;
     double numero = 0; // Numero; Logico 0 or 1
-    std::string texto; // Texto (UTF-8); Error its code ("#DIV/0!")
+    // A Numero the cell's format shows as a date: 1 date, 2 time, 3 both; 0 a number.
+    int fecha = 0;
+    std::string texto; // Texto (UTF-8); Error its code ("#DIV/0!"); a date as the stream writes it
 };
 
 // (sheet in the workbook's order, row, column) -> result.

@@ -235,7 +235,12 @@ int main(int argc, char** argv)
                     if (r == formulas.end())
                         continue;
                     const ResultadoFormula& v = r->second;
-                    if (v.tipo == ResultadoFormula::Numero) {
+                    if (v.tipo == ResultadoFormula::Numero && v.fecha != 0) {
+                        Marca(v.fecha == 1 ? Fecha : v.fecha == 2 ? Hora : FechaHora);
+                        Entero(f);
+                        Entero(c);
+                        Cadena(v.texto.c_str());
+                    } else if (v.tipo == ResultadoFormula::Numero) {
                         Marca(Numero);
                         Entero(f);
                         Entero(c);

@@ -1,6 +1,7 @@
 #include "ArchivoLibro.h"
 
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ Libro AbrirPorTipo(const QString& archivo)
     }
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw ErrorUsuario(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(archivo), f.errorString());
+        throw ErrorUsuario(QStringLiteral("No se pudo abrir el archivo \"%1\": %2.").arg(archivo, MotivoArchivo(f)));
     const QByteArray firma = f.read(8);
     f.close();
     if (firma.startsWith("PK\x03\x04"))
@@ -112,8 +113,8 @@ void EscribirConReemplazo(const QString& destino, const std::function<void(const
         throw ErrorUsuario(QStringLiteral("\"%1\" es una carpeta, no un archivo.").arg(destino));
     QTemporaryFile tmp(fi.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(fi.fileName())));
     if (!tmp.open())
-        throw ErrorUsuario(
-            QStringLiteral("No se puede escribir en la carpeta \"%1\".").arg(fi.absolutePath()), tmp.errorString());
+        throw ErrorUsuario(QStringLiteral("No se puede escribir en la carpeta \"%1\": %2.")
+                               .arg(fi.absolutePath(), MotivoArchivo(tmp, true)));
     tmp.close();
     try {
         escribir(tmp.fileName()); // on an exception the temporary file goes with `tmp`
@@ -131,8 +132,7 @@ void EscribirConReemplazo(const QString& destino, const std::function<void(const
         fi.exists() ? QFile::permissions(destino)
                     : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(destino).constData()) != 0)
-        throw ErrorUsuario(QStringLiteral("No se pudo reemplazar el archivo \"%1\".").arg(destino),
-            QString::fromLocal8Bit(std::strerror(errno)));
+        throw ErrorUsuario(QStringLiteral("No se pudo reemplazar el archivo \"%1\".").arg(destino), MotivoErrno(errno));
     tmp.setAutoRemove(false);
 }
 

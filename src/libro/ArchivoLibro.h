@@ -57,9 +57,6 @@ Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites);
 Libro LeerXls(const QString& archivo);
 Libro LeerTexto(const QString& archivo, QChar separador, const LimitesLectura& limites = LimitesLectura());
 
-// A spreadsheet's "Unicode text" is UTF-16 and says so with its mark: the encoding the mark at
-// the device's position names, whatever encoding was chosen; none without one. Reads nothing.
-std::optional<QStringConverter::Encoding> CodificacionPorMarca(QIODevice& d);
 void GuardarXlsx(const Libro& libro, const QString& archivo);
 void GuardarTexto(const Hoja& hoja, const Libro& libro, const QString& archivo, QChar separador);
 

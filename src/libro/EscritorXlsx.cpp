@@ -2,12 +2,15 @@
 
 #include "ArchivoLibro.h"
 #include "EscritorXlsxXml.h"
+#include "MotivosLectura.h"
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -334,7 +337,7 @@ void EscritorXlsx::AgregarHoja(const QString& nombre)
     const QFileInfo fi(m_archivo);
     h->datos.setFileTemplate(fi.absoluteDir().filePath(QStringLiteral(".%1.hoja.XXXXXX").arg(fi.fileName())));
     if (!h->datos.open())
-        fallar(QStringLiteral("no se pudo crear un archivo temporal"), h->datos.errorString());
+        fallar(QStringLiteral("no se pudo crear un archivo temporal"), MotivoArchivo(h->datos, true));
     m_hojas.push_back(std::move(h));
 }
 
@@ -518,7 +521,7 @@ void EscritorXlsx::volcar()
     if (h.bufer.tam() == 0)
         return;
     if (h.datos.write(h.bufer.datos(), static_cast<qint64>(h.bufer.tam())) != static_cast<qint64>(h.bufer.tam()))
-        fallar(QStringLiteral("no se pudo escribir el archivo temporal"), h.datos.errorString());
+        fallar(QStringLiteral("no se pudo escribir el archivo temporal"), MotivoArchivo(h.datos, true));
     h.bytes += static_cast<qint64>(h.bufer.tam());
     h.bufer.vaciar();
 }
@@ -529,7 +532,7 @@ void EscritorXlsx::terminarHoja()
     volcar();
     HojaXlsx& h = hojaActual();
     if (!h.datos.flush())
-        fallar(QStringLiteral("no se pudo escribir el archivo temporal"), h.datos.errorString());
+        fallar(QStringLiteral("no se pudo escribir el archivo temporal"), MotivoArchivo(h.datos, true));
     h.datos.close();
     h.libre = {};
     h.bufer = BuferXml();
@@ -747,14 +750,11 @@ void EscritorXlsx::Cerrar()
     int codigo = 0;
     zip_t* z = zip_open(QFile::encodeName(m_archivo).constData(), ZIP_CREATE | ZIP_TRUNCATE, &codigo);
     if (!z) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, codigo);
-        const QString detalle = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        fallar(QStringLiteral("no se pudo crear"), detalle);
+        fallar(QStringLiteral("no se pudo crear"), MotivoZip(codigo, errno));
     }
     auto falloZip = [&](const QString& que) {
-        const QString detalle = QString::fromUtf8(zip_strerror(z));
+        zip_error_t* ze = zip_get_error(z);
+        const QString detalle = MotivoZip(zip_error_code_zip(ze), zip_error_code_system(ze));
         zip_discard(z);
         for (FuenteHoja& f : fuentes)
             zip_error_fini(&f.error);

@@ -224,17 +224,29 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
         const int idDiaDatos = w.RegistrarFormato(diaDatos);
 
         w.AgregarHoja(NombreHoja(nombre));
-        for (int c = 0; c < rec.count(); ++c)
-            w.AnchoColumna(c, std::clamp(static_cast<double>(encabezados[c].size()) + 2, 12.0, 40.0));
+        // Each column as wide as its header and the widest value it shows, so no figure reads "###";
+        // the title runs over the empty cells beside it.
+        std::vector<double> anchos(std::size_t(rec.count()), AnchoColumnaMinimo);
+        const auto ensanchar = [&anchos](int c, const QString& mostrado, bool negrita = false) {
+            if (c < int(anchos.size()))
+                anchos[std::size_t(c)] = std::max(anchos[std::size_t(c)], AnchoTexto(mostrado, negrita));
+        };
         w.Escribir(0, 0, TextoEnCelda(nombre), idTitulo);
-        w.Escribir(1, 0, Celda::DeFecha(fecha), idFecha);
+        const Celda celdaFecha = Celda::DeFecha(fecha);
+        w.Escribir(1, 0, celdaFecha, idFecha);
+        ensanchar(0, TextoCelda(celdaFecha, fechaFmt));
         // Row 3 stays empty: the statement is the program's, not the reader's.
         Formato entero, decimal;
         entero.formatoNumero = CodigoLibroNumero(1);
         decimal.formatoNumero = CodigoLibroNumero(0.5);
         const int idEntero = w.RegistrarFormato(entero), idDecimal = w.RegistrarFormato(decimal);
-        for (int c = 0; c < rec.count(); ++c)
+        for (int c = 0; c < rec.count(); ++c) {
             w.Escribir(FilaEncabezados, c, TextoEnCelda(encabezados[c]), idNegrita);
+            ensanchar(c, encabezados[c], true);
+        }
+        const auto formatoDe = [&](int id) -> const Formato& {
+            return id == idEntero ? entero : id == idDecimal ? decimal : id == idDiaDatos ? diaDatos : fechaDatos;
+        };
         qint64 filas = 0;
         while (q.Next()) {
             // The count may have changed since it was taken; the file never holds more.
@@ -254,8 +266,11 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
                     celda.formato = static_cast<std::uint32_t>(id);
                 }
                 w.Escribir(f, c, celda, id);
+                ensanchar(c, celda.tipo == TipoCelda::Texto ? celda.texto : TextoCelda(celda, formatoDe(id)));
             }
         }
+        for (int c = 0; c < rec.count(); ++c)
+            w.AnchoColumna(c, std::min(anchos[std::size_t(c)], AnchoColumnaMaximo));
         w.Cerrar();
     });
     return destino;

@@ -2,11 +2,13 @@
 
 #include "CadenasXlsx.h"
 #include "EscanerXml.h"
+#include "MotivosLectura.h"
 
 #include <QFile>
 #include <QHash>
 #include <QSet>
 #include <QXmlStreamReader>
+#include <cerrno>
 #include <zip.h>
 
 #include <algorithm>
@@ -423,7 +425,7 @@ struct LectorFilasXlsx::Datos {
     static void comprobar(const QXmlStreamReader& x, const QString& parte)
     {
         if (x.hasError())
-            Fallar(QStringLiteral("la parte \"%1\" no es XML válido (%2)").arg(parte, x.errorString()));
+            Fallar(QStringLiteral("la parte \"%1\" no es XML válido (%2)").arg(parte, MotivoXml(x)));
     }
 
     // The part a relationship of the workbook of that kind names; else the usual one, if there.
@@ -918,11 +920,7 @@ LectorFilasXlsx::LectorFilasXlsx(const QString& archivo, const TopesXlsx& topes)
     int error = 0;
     d->zip.reset(zip_open(QFile::encodeName(archivo).constData(), ZIP_RDONLY, &error));
     if (!d->zip) {
-        zip_error_t ze;
-        zip_error_init_with_code(&ze, error);
-        const QString detalle = QString::fromUtf8(zip_error_strerror(&ze));
-        zip_error_fini(&ze);
-        Fallar(QStringLiteral("no es un archivo .xlsx o está dañado (%1)").arg(detalle));
+        Fallar(QStringLiteral("no es un archivo .xlsx o está dañado (%1)").arg(MotivoZip(error, errno)));
     }
     QString parteLibro = QStringLiteral("xl/workbook.xml");
     for (const Relacion& r : d->leerRelaciones(QStringLiteral("_rels/.rels"), QString()))

@@ -1,8 +1,10 @@
 #include "ImpresionHoja.h"
 
-#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <functional>
+#include <map>
+#include <set>
 
 namespace peln {
 
@@ -10,7 +12,33 @@ namespace {
 constexpr double AnchoPorDefecto = 8.43; // characters
 constexpr double AltoPorDefecto = 15; // points
 constexpr double FuentePorDefecto = 10; // points
+constexpr double MargenTexto = 2; // pixels at 96 dpi, each side of a cell's text
+// Figures are measured in a font this many pixels per point, so no screen's hinting counts.
+constexpr int PixelesPorPunto = 100;
 } // namespace
+
+bool EsCifra(const Celda& c)
+{
+    return c.tipo == TipoCelda::Numero || c.tipo == TipoCelda::Fecha;
+}
+
+QFont FuenteCelda(const Formato& f, double puntos)
+{
+    QFont fuente(QStringLiteral("Arial"));
+    fuente.setPointSizeF(puntos);
+    fuente.setBold(f.negrita);
+    fuente.setItalic(f.cursiva);
+    return fuente;
+}
+
+QString TextoQueCabe(const QString& texto, const QFontMetricsF& fm, double ancho)
+{
+    if (fm.horizontalAdvance(texto) <= ancho)
+        return texto;
+    const double almohadilla = fm.horizontalAdvance(u'#');
+    const int n = almohadilla > 0 ? static_cast<int>(ancho / almohadilla) : 1;
+    return QString(std::max(1, n), u'#');
+}
 
 double PixelesColumna(const Hoja& h, int col)
 {
@@ -31,11 +59,47 @@ ImpresionHoja::ImpresionHoja(const Libro& libro, const Hoja& hoja, const Rango& 
     , m_rango(rango)
     , m_escala(escala)
 {
+    for (int c = rango.col1; c <= rango.col2; ++c)
+        m_anchos.push_back(PixelesColumna(hoja, c) * 72.0 / 96.0);
+    // A figure alone in its cell widens its column to its text and the cell's margins.
+    std::set<std::pair<int, int>> combinadas;
+    for (const Rango& r : hoja.combinaciones)
+        if (r.col2 > r.col1)
+            combinadas.insert({r.fila1, r.col1});
+    std::map<std::uint32_t, QFontMetricsF> metricas;
+    const double margenes = 2 * MargenTexto * 72.0 / 96.0 + 1.5;
+    for (const FilaHoja& f : hoja.filas()) {
+        if (f.fila < rango.fila1 || f.fila > rango.fila2)
+            continue;
+        for (const CeldaEnFila& c : f.celdas) {
+            if (c.col < rango.col1 || c.col > rango.col2 || !EsCifra(c.celda) || combinadas.count({f.fila, c.col}))
+                continue;
+            const Formato& fmt = libro.formatoDe(c.celda.formato);
+            auto m = metricas.find(c.celda.formato);
+            if (m == metricas.end()) {
+                QFont fuente = FuenteCelda(fmt, FuentePorDefecto);
+                fuente.setPixelSize(
+                    static_cast<int>((fmt.tamFuente > 0 ? fmt.tamFuente : FuentePorDefecto) * PixelesPorPunto));
+                m = metricas.emplace(c.celda.formato, QFontMetricsF(fuente)).first;
+            }
+            const double puntos = m->second.horizontalAdvance(TextoCelda(c.celda, fmt)) / PixelesPorPunto;
+            double& ancho = m_anchos[c.col - rango.col1];
+            ancho = std::max(ancho, puntos + margenes);
+        }
+    }
+}
+
+double ImpresionHoja::anchoPuntos() const
+{
+    double total = 0;
+    for (double a : m_anchos)
+        total += a;
+    return total;
 }
 
 double ImpresionHoja::anchoColumna(int c) const
 {
-    return PixelesColumna(m_hoja, c) * 72.0 / 96.0 * m_escala * m_ppp / 72.0;
+    return m_anchos.at(c - m_rango.col1) * m_escala * m_ppp / 72.0;
 }
 
 double ImpresionHoja::altoFila(int f) const
@@ -89,11 +153,8 @@ void ImpresionHoja::pintarCelda(QPainter& p, int f, int c, const QRectF& r) cons
     if (celda.vacia())
         return;
     const Formato& fmt = m_libro.formatoDe(celda.formato);
-    QFont fuente(QStringLiteral("Arial"));
-    fuente.setPointSizeF(
-        (fmt.tamFuente > 0 ? fmt.tamFuente : FuentePorDefecto) * m_escala * m_ppp / p.device()->logicalDpiY());
-    fuente.setBold(fmt.negrita);
-    fuente.setItalic(fmt.cursiva);
+    const QFont fuente = FuenteCelda(
+        fmt, (fmt.tamFuente > 0 ? fmt.tamFuente : FuentePorDefecto) * m_escala * m_ppp / p.device()->logicalDpiY());
     p.setFont(fuente);
     p.setPen(Qt::black);
     Qt::Alignment al = Qt::AlignVCenter;
@@ -111,8 +172,12 @@ void ImpresionHoja::pintarCelda(QPainter& p, int f, int c, const QRectF& r) cons
         al |= celda.tipo == TipoCelda::Texto ? Qt::AlignLeft : Qt::AlignRight;
         break;
     }
-    const double margen = 2 * m_escala * m_ppp / 96.0;
-    p.drawText(r.adjusted(margen, 0, -margen, 0), int(al), TextoCelda(celda, fmt));
+    const double margen = MargenTexto * m_escala * m_ppp / 96.0;
+    const QRectF caja = r.adjusted(margen, 0, -margen, 0);
+    QString texto = TextoCelda(celda, fmt);
+    if (EsCifra(celda))
+        texto = TextoQueCabe(texto, QFontMetricsF(fuente, p.device()), caja.width());
+    p.drawText(caja, int(al), texto);
 }
 
 void ImpresionHoja::PintarPagina(QPainter& p, int n) const

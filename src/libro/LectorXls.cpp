@@ -8,6 +8,7 @@
 #include "FlujoXls.h"
 #include "FormatoFlujoXls.h"
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -180,15 +181,17 @@ ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QS
     posix_spawnattr_setflags(&atributos, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&atributos, 0);
     pid_t pid = -1;
-    const int r = posix_spawn(&pid, prog.constData(), &acciones, &atributos, argv.data(), environ);
+    // An environment of its own, empty: the program's (the database and supervisor passwords among
+    // them) is not the reader's business, and the reader needs none.
+    char* sinEntorno[] = {nullptr};
+    const int r = posix_spawn(&pid, prog.constData(), &acciones, &atributos, argv.data(), sinEntorno);
     posix_spawnattr_destroy(&atributos);
     posix_spawn_file_actions_destroy(&acciones);
     ::close(tubo[1]);
     if (r != 0) {
         ::close(tubo[0]);
         FallarXls(archivo,
-            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)")
-                .arg(programa, QString::fromLocal8Bit(std::strerror(r))));
+            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)").arg(programa, MotivoErrno(r)));
     }
     m_pid = pid;
     m_fd = tubo[0];

@@ -3,11 +3,14 @@
 // ranges, column widths, row heights and the active sheet. Readers fill it and
 // writers store it; the viewer edits it. No widgets here.
 
+#include "CodificacionTexto.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace peln {
@@ -55,6 +58,12 @@ QString CodigoFechaSerial(double serial);
 // A serial date (1900 system) shown with that code; empty when not finite, the number when
 // it is no date.
 QString TextoFechaSerial(double serial);
+
+// Width in characters a column needs to show `texto` whole (its longest line, a margin each
+// side; bold letters are wider). Exports widen their columns by it, between these bounds.
+double AnchoTexto(const QString& texto, bool negrita = false);
+constexpr double AnchoColumnaMinimo = 8;
+constexpr double AnchoColumnaMaximo = 60;
 
 // A column's letters: 0 -> "A", 27 -> "AB".
 QString LetrasColumna(int col);
@@ -151,6 +160,9 @@ public:
 
     std::vector<Hoja> hojas;
     int hojaActiva = 0; // 0-based
+    // How the text file it was read from is written (none for a workbook file): saved as
+    // text, it goes back the same way.
+    std::optional<FormaTexto> formaTexto;
 
     // Index of a format, added when new. Index 0 is the plain format.
     std::uint32_t formato(const Formato& f);

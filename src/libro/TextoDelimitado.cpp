@@ -2,12 +2,13 @@
 // fields may hold separators, quotes ("" for one) and line breaks.
 
 #include "ArchivoLibro.h"
+#include "CodificacionTexto.h"
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace peln {
 
@@ -16,22 +17,6 @@ namespace {
 constexpr qint64 BloqueTexto = 1 << 20;
 constexpr int MaxFilasTexto = 1048576; // a sheet's rows and columns
 constexpr int MaxColumnasTexto = 16384;
-
-// Files from older programs come in Latin-1; a file that is not all valid UTF-8
-// is one. Read once ahead, a block at a time.
-bool EsUtf8(QFile& f)
-{
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    while (!f.atEnd()) {
-        const QByteArray b = f.read(BloqueTexto);
-        if (b.isEmpty())
-            break;
-        utf8.decode(b);
-        if (utf8.hasError())
-            return false;
-    }
-    return true;
-}
 
 // A field is a number only when it reads back to the same value without loss:
 // no leading zeros (codes), no grouping, at most 15 digits.
@@ -69,31 +54,22 @@ bool NecesitaComillas(const QString& t, QChar sep)
 
 } // namespace
 
-std::optional<QStringConverter::Encoding> CodificacionPorMarca(QIODevice& d)
-{
-    const QByteArray marca = d.peek(2);
-    if (marca == QByteArray("\xFF\xFE", 2))
-        return QStringConverter::Utf16LE;
-    if (marca == QByteArray("\xFE\xFF", 2))
-        return QStringConverter::Utf16BE;
-    return std::nullopt;
-}
-
 Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites)
 {
     QFile f(archivo);
-    if (!f.open(QIODevice::ReadOnly))
-        throw ErrorUsuario(QStringLiteral("No se pudo abrir el archivo \"%1\".").arg(archivo), f.errorString());
     auto fallar = [&](const QString& motivo) {
         throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(archivo, motivo));
     };
-    const auto marca = CodificacionPorMarca(f);
-    const bool utf8 = marca || EsUtf8(f);
-    if (f.error() != QFileDevice::NoError || !f.seek(0))
-        throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo), f.errorString());
-    QStringDecoder decodificador(marca ? *marca : utf8 ? QStringDecoder::Utf8 : QStringDecoder::Latin1);
+    if (!f.open(QIODevice::ReadOnly))
+        fallar(MotivoArchivo(f));
+    // Read once ahead for its encoding, then decoded as the import decodes it.
+    FormaTexto forma;
+    if (!DetectarForma(f, forma) || f.error() != QFileDevice::NoError)
+        fallar(MotivoArchivo(f));
+    DecodificadorTexto decodificador(forma.codificacion);
 
     Libro libro;
+    libro.formaTexto = forma;
     // As the viewer's text import: a new workbook of three sheets, the text on the first.
     for (const char* n : {"Hoja1", "Hoja2", "Hoja3"})
         libro.agregarHoja(QString::fromLatin1(n));
@@ -101,7 +77,7 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
     const QRegularExpression numero = PatronNumero();
     int fila = 0, col = 0, linea = 1, lineaComilla = 0;
     QString campo;
-    bool comillas = false, citado = false, filaConDatos = false, primero = true;
+    bool comillas = false, citado = false, filaConDatos = false;
     std::uint64_t texto = 0;
     // The file is read a block at a time: what it holds is bounded by its cells and
     // their text, never by its size.
@@ -133,14 +109,11 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
     for (;;) {
         const QByteArray b = f.read(BloqueTexto);
         if (b.isEmpty() && f.error() != QFileDevice::NoError)
-            throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo), f.errorString());
+            fallar(MotivoArchivo(f));
         const bool fin = b.isEmpty();
-        t += decodificador.decode(b);
-        if (primero && !t.isEmpty()) {
-            if (t.startsWith(QChar(0xFEFF)))
-                t.remove(0, 1);
-            primero = false;
-        }
+        t += fin ? decodificador.terminar() : decodificador(b);
+        if (decodificador.error())
+            fallar(QStringLiteral("el texto no es UTF-16 válido"));
         // A quote at the end of a block may be the first of a doubled one.
         const qsizetype hasta = !fin && t.endsWith(u'"') ? t.size() - 1 : t.size();
         qsizetype i = 0;
@@ -196,6 +169,12 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
 
 void GuardarTexto(const Hoja& hoja, const Libro& libro, const QString& archivo, QChar sep)
 {
+    // A text file goes back in the encoding and line end it came in; anything else as UTF-8
+    // with its mark, which every spreadsheet program reads as such.
+    FormaTexto forma;
+    forma.marca = true;
+    if (libro.formaTexto)
+        forma = *libro.formaTexto;
     QString t;
     const int columnas = hoja.columnasUsadas();
     for (int f = 0; f < hoja.filasUsadas(); ++f) {
@@ -209,13 +188,20 @@ void GuardarTexto(const Hoja& hoja, const Libro& libro, const QString& archivo, 
             else
                 t += v;
         }
-        t += QStringLiteral("\r\n");
+        t += forma.finLinea;
     }
-    const QByteArray datos = QByteArray("\xEF\xBB\xBF") + t.toUtf8();
+    bool cabe = true;
+    QByteArray datos = CodificarTexto(t, forma.codificacion, &cabe);
+    // A character typed in that the file's code page lacks: the whole file in UTF-8, nothing lost.
+    if (!cabe)
+        forma = {CodificacionTexto::Utf8, true, forma.finLinea};
+    if (forma.marca)
+        datos.prepend(MarcaDe(forma.codificacion));
     EscribirConReemplazo(archivo, [&](const QString& temporal) {
         QFile f(temporal);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(datos) != datos.size() || !f.flush())
-            throw ErrorUsuario(QStringLiteral("No se pudo escribir el archivo \"%1\".").arg(archivo), f.errorString());
+            throw ErrorUsuario(
+                QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(archivo, MotivoArchivo(f, true)));
     });
 }
 

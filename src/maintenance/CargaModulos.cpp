@@ -10,6 +10,7 @@
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
+#include "data/EsperaEscritura.h"
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
 
@@ -201,22 +202,48 @@ void ModulosEscenario::advertir(const QString& t)
         m_ui.Advertir(t);
 }
 
+Bloqueo ModulosEscenario::bloqueo() const
+{
+    return {m_esc.clave.IdProyecto, m_esc.clave.IdEscenario, m_esc.Nombre,
+        m_operacion.isEmpty() ? QStringLiteral("Cargar Modulos") : m_operacion, m_usuario};
+}
+
+void ModulosEscenario::nombrarEscenarioOcupado(const std::function<void()>& escritura) const
+{
+    try {
+        escritura();
+    } catch (const ErrorUsuario& e) {
+        // A writer waits its turn as it begins: the scenario is named as when its lock is taken.
+        if (e.causa() == CausaError::Ocupada)
+            throw ErrorUsuario(MensajeEscenarioOcupado(bloqueo()), QString(), CausaError::Ocupada);
+        throw;
+    }
+}
+
+std::unique_ptr<BloqueoSesion> ModulosEscenario::bloquearVersion() const
+{
+    exigirVersion();
+    std::unique_ptr<BloqueoSesion> b;
+    nombrarEscenarioOcupado([&] {
+        b = BloquearVersion(m_con, m_esc.clave.IdVersion, m_usuario,
+            bloqueo().operacion + QStringLiteral(" del Escenario ") + m_esc.Nombre
+                + QStringLiteral(" (Proyecto %1)").arg(m_esc.clave.IdProyecto),
+            BloqueoSesion::Modo::Compartido);
+    });
+    return b;
+}
+
 void ModulosEscenario::unidad(const std::function<void()>& trabajo)
 {
     const bool externa = m_profundidad == 0;
     ++m_profundidad;
     try {
-        const Bloqueo bloqueo{m_esc.clave.IdProyecto, m_esc.clave.IdEscenario, m_esc.Nombre,
-            m_operacion.isEmpty() ? QStringLiteral("Cargar Modulos") : m_operacion, m_usuario};
+        const Bloqueo bloqueo = this->bloqueo();
         std::optional<Transaccion> tx;
-        try {
+        if (externa)
+            nombrarEscenarioOcupado([&] { tx.emplace(m_con); });
+        else
             tx.emplace(m_con);
-        } catch (const ErrorUsuario& e) {
-            // A writer waits its turn as it begins: the scenario is named as when its lock is taken.
-            if (externa && e.causa() == CausaError::Ocupada)
-                throw ErrorUsuario(MensajeEscenarioOcupado(bloqueo), QString(), CausaError::Ocupada);
-            throw;
-        }
         if (externa)
             BloquearEscenario(m_con, bloqueo);
         trabajo();
@@ -245,6 +272,8 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
 
 bool ModulosEscenario::accion(const std::function<void()>& trabajo)
 {
+    // On a shared embedded database each unit waits for the others' writes as long as the user lets it.
+    EsperaOtraSesion esperaOtra(m_con, m_ui);
     try {
         trabajo();
         return true;
@@ -373,6 +402,11 @@ void ModulosEscenario::ejecutarSubCarga(const SubCarga& s)
             avisar(texto(s.rechazo));
         return;
     }
+    // And the source: a copy of nothing would mark the module loaded with no rows.
+    if (!hayDatosParaCargar(texto(s.tabla), modulo)) {
+        avisar(kSinDatos + kSalto + QStringLiteral("Sin Datos: ") + texto(s.etiqueta) + u'.');
+        return;
+    }
     esperar(s.espera);
     copiar(texto(s.nombre));
     if (s.fija)
@@ -390,7 +424,8 @@ void ModulosEscenario::CargarModulo(const QString& IdModulo)
         conocido = conocido || IdModulo == texto(s.modulo);
     if (!conocido)
         return;
-    exigirVersion();
+    // The version's imported data stay while the questions wait and the copies run.
+    const auto version = bloquearVersion();
     // Every question first; then each chosen sub-load in its own transaction.
     std::vector<const SubCarga*> elegidas;
     for (const SubCarga& s : kSubCargas)
@@ -408,7 +443,8 @@ void ModulosEscenario::cargarTodosLosModulos()
                 modulos << m;
     if (modulos.isEmpty())
         return;
-    exigirVersion();
+    // The version's imported data stay from the checklist to the last copy.
+    const auto version = bloquearVersion();
     // What each sub-load would say or ask, gathered: the refusals and the sources without rows head
     // the one checklist of the confirmations (no transaction is open while it waits).
     QStringList encabezado, sinDatos, preguntas;

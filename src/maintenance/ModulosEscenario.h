@@ -13,12 +13,14 @@
 // are not shown (they are held back until the commit, so no dialog waits while
 // a transaction is open). What the units before it did stays.
 
+#include "data/BloqueoEscenario.h"
 #include "model/Datos.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace peln {
@@ -142,6 +144,12 @@ private:
     void descargarConfirmado(const QString& IdModulo);
     void descargarPE(int IdVersion, int IdProyecto, int IdEscenario);
     bool clonarTabla(const QString& tabla, const QString& columnas, const QString& select);
+    // The scenario's lock as the units take it.
+    Bloqueo bloqueo() const;
+    // Runs `escritura`; a write that waited too long names the scenario, as its lock does.
+    void nombrarEscenarioOcupado(const std::function<void()>& escritura) const;
+    // The version's lock, shared with imports and other loads, for a load from its imported data.
+    std::unique_ptr<BloqueoSesion> bloquearVersion() const;
     // Runs one unit of work in a transaction; shows the held-back texts after the commit.
     void unidad(const std::function<void()>& trabajo);
     bool accion(const std::function<void()>& trabajo);

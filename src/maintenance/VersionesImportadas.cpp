@@ -1,5 +1,6 @@
 #include "VersionesImportadas.h"
 
+#include "data/BloqueoSesion.h"
 #include "data/Campo.h"
 #include "data/Consulta.h"
 #include "data/DataSet.h"
@@ -80,6 +81,10 @@ std::vector<TablaDescargada> DescargarImportados(Conexion& con, const SeleccionD
 {
     std::vector<TablaDescargada> hechas;
     Transaccion tx(con);
+    // Not beside an import into the version or a module load from it: the load would mark modules
+    // loaded from data gone half-way. Held to the commit.
+    const auto bloqueo = BloquearVersion(
+        con, s.version, s.usuario, QStringLiteral("Descargar los Datos Importados"), BloqueoSesion::Modo::Exclusivo);
     for (const TablaImportadaVersion& t : TablasImportadasVersion()) {
         if (!s.tabla.isEmpty() && t.tabla.compare(s.tabla, Qt::CaseInsensitive) != 0)
             continue;

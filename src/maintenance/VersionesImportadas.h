@@ -37,6 +37,7 @@ struct SeleccionDescargue {
     int operador = 0;
     QVariant localidad;
     QString tabla;
+    QString usuario; // the logged-on user, named to a session refused meanwhile
 };
 
 struct TablaDescargada {
@@ -48,6 +49,7 @@ struct TablaDescargada {
 // everything back and is raised naming the table. The rows a running import has not yet
 // accepted are the import's and stay. Returns, in the list's order, each table touched and
 // the rows deleted from it (the one table asked for is listed even when nothing was deleted).
+// Refused, naming it, beside an import into the version or a module load from it.
 std::vector<TablaDescargada> DescargarImportados(Conexion& con, const SeleccionDescargue& s);
 
 // The warning asked before an unload: the version, operator and locality, then the table or

@@ -5,6 +5,7 @@
 #include "data/Consulta.h"
 #include "data/Error.h"
 #include "data/Interaccion.h"
+#include "data/Regional.h"
 #include "data/Transaccion.h"
 
 #include <QDate>
@@ -364,6 +365,44 @@ void Corrida::RunEscenario(const ClaveEscenario& clave, const QString& codigo)
     llamar(QStringLiteral("CalcularAOMIX")); // FinishEscenario
 }
 
+void Corrida::correrPasos(const ClaveEscenario& clave)
+{
+    for (const QString& p : Pasos()) {
+        if (m_detener)
+            throw DetencionSolicitada{};
+        RunEscenario(clave, p);
+        if (p != Pasos().last())
+            eventos();
+    }
+    if (m_detener)
+        throw DetencionSolicitada{};
+}
+
+void Corrida::prepararBaseAOMIX(const ClaveEscenario& clave, int modo)
+{
+    if (const std::optional<BaseAOMIX> base = m_datos.BaseAOMIXGuardada(clave)) {
+        log(QStringLiteral("   Costos AOM de interconexión: se usa la base del cálculo en modo de tráfico 1 del %1.")
+                .arg(TextoFechaHora(base->CalculadaEn)));
+        return;
+    }
+    // Without a stored base the run would weigh against its own mode's tables: first a whole pass in
+    // mode 1, whose results the run in the scenario's mode then replaces, as after a run in mode 1.
+    log(QStringLiteral("   El Escenario no tiene la base de los costos AOM de interconexión de un cálculo en modo de "
+                       "tráfico 1: se calcula primero en modo de tráfico 1 y después en el modo de tráfico %1.")
+            .arg(modo));
+    struct Forzado {
+        TDatos& d;
+        ~Forzado() { d.ForzarModoTrafico(std::nullopt); }
+    } forzado{m_datos};
+    m_datos.ForzarModoTrafico(1);
+    m_datos.TomarParametros(clave);
+    correrPasos(clave);
+    m_datos.ForzarModoTrafico(std::nullopt);
+    m_datos.TomarParametros(clave);
+    log(QStringLiteral("   Base de los costos AOM de interconexión guardada; sigue el cálculo en modo de tráfico %1.")
+            .arg(modo));
+}
+
 bool Corrida::CheckModulosCargados(int idProyecto, int idEscenario)
 {
     m_redesParciales = m_unicaCentral = m_enrutamientoParcial = false;
@@ -471,15 +510,13 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
         m_datos.CargarAlgoritmos(clave);
         eventos();
 
-        for (const QString& p : Pasos()) {
-            if (m_detener)
-                throw DetencionSolicitada{};
-            RunEscenario(clave, p);
-            if (p != Pasos().last())
-                eventos();
-        }
-        if (m_detener)
-            throw DetencionSolicitada{};
+        // The mode the results are computed in, recorded with them for the reports.
+        const QVariant modo = m_datos.Parametros().EsNulo(QStringLiteral("ModoTrafico"))
+            ? QVariant()
+            : QVariant(m_datos.Parametros().Entero(QStringLiteral("ModoTrafico")));
+        if (!modo.isNull() && modo.toInt() != 1)
+            prepararBaseAOMIX(clave, modo.toInt());
+        correrPasos(clave);
         m_datos.CerrarConsultas();
         if (m_datos.Advertencias() > 0)
             log(QStringLiteral("Cálculo terminado con %1 advertencia(s): revise los datos de referencia señalados.")
@@ -487,10 +524,10 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
 
         // The end state is written by key, so it cannot be lost with an edit buffer.
         Consulta::Ejecutar(m_con,
-            QStringLiteral("UPDATE Escenarios SET Estado = :estado, Progreso = 100, CalculadoEn = :hoy "
-                           "WHERE IdProyecto = :p AND IdEscenario = :e"),
-            {clavePar[0], clavePar[1], {QStringLiteral("estado"), true},
-                {QStringLiteral("hoy"), QDate::currentDate()}});
+            QStringLiteral("UPDATE Escenarios SET Estado = :estado, Progreso = 100, CalculadoEn = :hoy, "
+                           "ModoTraficoCalculado = :modo WHERE IdProyecto = :p AND IdEscenario = :e"),
+            {clavePar[0], clavePar[1], {QStringLiteral("estado"), true}, {QStringLiteral("hoy"), QDate::currentDate()},
+                {QStringLiteral("modo"), modo}});
         tx.Commit();
         if (m_obs)
             m_obs->Progreso(100);

@@ -51,6 +51,8 @@ void TDatos::FijarOrigen(const QString& codigo)
 void TDatos::TomarParametros(const ClaveEscenario& c)
 {
     m_parametros = ParametrosEscenario::Leer(m_con, c.IdVersion, c.IdProyecto, c.IdEscenario);
+    if (m_modoForzado && m_parametros.Existe())
+        m_parametros.Fijar(QStringLiteral("ModoTrafico"), *m_modoForzado);
     m_modoTrafico.reset();
     m_distanciaMaxima.reset();
     const QVariant moneda = Consulta::Valor(m_con,

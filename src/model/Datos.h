@@ -152,6 +152,9 @@ public:
     // ---- what the run reads once at its start (Datos.cpp)
     // Snapshot of the scenario's Parametros row and its project's currency.
     void TomarParametros(const ClaveEscenario& clave);
+    // The traffic mode the snapshots take in place of the row's while set: the run's pass in
+    // mode 1 that computes a missing base of the interconnection accounts. Empty: the row's.
+    void ForzarModoTrafico(std::optional<int> modo) { m_modoForzado = modo; }
     const ParametrosEscenario& Parametros() const { return m_parametros; }
     int MonedaProyecto() const { return m_monedaProyecto; }
     // Reads the scenario's Algoritmos rows: the switches of the run, which opens here.
@@ -409,8 +412,15 @@ public:
     // interconnection share (after every step) and the four interconnection accounts.
     void CargarInfoOPEX(const ClaveEscenario& clave);
     void CalcularOpex(const ClaveEscenario& clave);
+    // In traffic mode 1 the base is read from the scenario's tables and stored with the scenario; in any
+    // other mode the stored one is used (or, with none stored, the tables as they are: a run makes its
+    // pass in mode 1 first, so only a call outside a run gets there).
     void CalcularAOMIX(const ClaveEscenario& clave);
     void CalcularOpexIX(const ClaveEscenario& clave);
+    // The base the scenario's last run in traffic mode 1 stored; empty when none (BaseAOMIX.cpp).
+    std::optional<BaseAOMIX> BaseAOMIXGuardada(const ClaveEscenario& clave);
+    // Replaces the scenario's stored base; within a run it commits with the run.
+    void GuardarBaseAOMIX(const ClaveEscenario& clave, const BaseAOMIX& base);
 
 private:
     // ModoTrafico (empty stops the step) and MetodoImportacionTR of the run's parameters.
@@ -436,6 +446,7 @@ private:
     ParametrosEscenario m_parametros;
     mutable std::optional<std::pair<int, int>> m_modoTrafico; // ModoTrafico, MetodoImportacionTR of m_parametros
     mutable std::optional<double> m_distanciaMaxima; // DistanciaMaximaEntreCentrales of m_parametros
+    std::optional<int> m_modoForzado; // see ForzarModoTrafico
     bool m_enCorrida = false;
     bool m_enPaso = false;
     ClaveEscenario m_claveMatriz;

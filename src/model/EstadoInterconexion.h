@@ -3,7 +3,9 @@
 // next: the route, counterpart and exchange lists with their E1 total, and the
 // operation-and-maintenance amounts. One object owned by TDatos; the values are
 // kept per scenario so that a later call never reads another scenario's lists.
+// The mode-1 base of those amounts is not kept here but stored with the scenario.
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
 #include <array>
@@ -84,13 +86,18 @@ struct ValoresInterconexion {
     std::vector<CentralIX> ListaCentrales;
     double TotalE1IX = 0;
 
-    // Refreshed only by a call made with traffic mode 1; kept for the later modes.
-    bool aomCargado = false;
+    // The four amounts of the last CalcularAOMIX, which CalcularOpexIX writes.
+    std::array<double, 4> MontosAOMIX{};
+};
+
+// What the interconnection share weighs against: the E1s of the trunk stages, the yearly minutes of the
+// exchanges and the four accounts' annual values, all of a run in traffic mode 1. Stored with the
+// scenario (BaseAOMIX), never kept in the process: a run in another mode reads the stored one.
+struct BaseAOMIX {
     double SumaE1Troncal = 0;
     double MinutosAnualesCX = 0;
-    std::array<double, 4> ValoresCuentasAOM{};
-    // Recomputed by every call.
-    std::array<double, 4> MontosAOMIX{};
+    std::array<double, 4> ValoresCuentasAOM{}; // in the order of CuentaAOM
+    QDateTime CalculadaEn; // when the run in mode 1 stored it
 };
 
 // Values are kept per scenario (version, project, scenario).

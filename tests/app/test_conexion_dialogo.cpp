@@ -241,6 +241,8 @@ TEST_F(Dialogo, NingunaFormaDeCadenaDejaSuContrasena)
         {"ADO entre llaves", "{Data Source=modelo.db;Pwd=secreto}", ""},
         {"usuario:clave@ sin //", "ana:secreto@127.0.0.1/modelo", ""},
         {"dirección con una sola barra", "postgresql:/ana:secreto@127.0.0.1/modelo", ""},
+        {"usuario@servidor:clave", "ana@127.0.0.1:secreto", ""},
+        {"usuario/clave@servicio", "ana/secreto@servicio", ""},
     };
     const QString carpetaAntes = QDir::currentPath();
     QDir::setCurrent(dir.path());

@@ -5,9 +5,13 @@
 #include "EntornoApp.h"
 #include "app/AccionesPrincipales.h"
 #include "app/TfrmMain.h"
+#include "data/windows/BusquedaDatos.h"
+#include "data/windows/ControlesDatos.h"
 #include "data/windows/RegistroVentanas.h"
+#include "maintenance/windows/TfrmMaestros.h"
 
 #include <QAction>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace peln;
@@ -76,4 +80,84 @@ TEST(MaestrosPrincipal, CadaAccionAbreSuVentanaConSuPrivilegio)
                             .arg(AccionPorNombre(QString::fromLatin1(c.accion))->privilegio)});
     }
     EXPECT_EQ(v.Registro().Abiertas(), 0);
+}
+
+// "Cambiar Usuario" with a number typed into a record: "Sí" to the save question stores what
+// "Guardar" would store. A text that is no value of the field ("1,5e400", a whole number too big
+// for its column, "e") is refused with its message, never stored as the prefix that read as a
+// number: the window stays open and the user stays logged on.
+TEST(MaestrosPrincipal, CambiarUsuarioGuardaSoloLoQueGuardarGuardaria)
+{
+    const struct {
+        const char* nombre;
+        const char* accion;
+        const char* clase;
+        const char* clave;
+        const char* campo;
+        const char* texto;
+        const char* consulta; // the stored value
+        double guardado; // after
+        const char* error; // null: saved
+    } casos[] = {
+        {"tarifa válida", "actImpuestos", "TfrmImpuestos", "99999", "dbeTarifaGravamenesIngreso", "2,5",
+            "SELECT TarifaGravamenesIngreso FROM Impuestos WHERE CodCiudad = '99999'", 2.5, nullptr},
+        {"tarifa 1,5e400", "actImpuestos", "TfrmImpuestos", "99999", "dbeTarifaGravamenesIngreso", "1,5e400",
+            "SELECT TarifaGravamenesIngreso FROM Impuestos WHERE CodCiudad = '99999'", 0.1,
+            "\"1,5e400\" no es un número válido para el campo \"TarifaGravamenesIngreso\" (el separador decimal es "
+            "\",\")."},
+        {"nivel válido", "actLineasInsumos", "TfrmLineasInsumos", "L2", "dbeNivel", "7",
+            "SELECT Nivel FROM LineasInsumos WHERE IdLineaInsumo = 'L2'", 7, nullptr},
+        {"nivel 99999999999", "actLineasInsumos", "TfrmLineasInsumos", "L2", "dbeNivel", "99999999999",
+            "SELECT Nivel FROM LineasInsumos WHERE IdLineaInsumo = 'L2'", 2,
+            "El valor \"99999999999\" está fuera del rango del campo \"Nivel\" (de -2147483648 a 2147483647)."},
+        {"nivel e", "actLineasInsumos", "TfrmLineasInsumos", "L2", "dbeNivel", "e",
+            "SELECT Nivel FROM LineasInsumos WHERE IdLineaInsumo = 'L2'", 2,
+            "\"e\" no es un número válido para el campo \"Nivel\" (el separador decimal es \",\")."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoApp e;
+        e.Usuarios(TodosLosPrivilegios(), TodosLosPrivilegios());
+        e.Sql(QStringLiteral("INSERT INTO Ciudades (CodCiudad, NombreCiudad) VALUES ('99999', 'Sin uso')"));
+        e.Sql(QStringLiteral("INSERT INTO Impuestos (CodCiudad, TarifaGravamenesIngreso) VALUES ('99999', 0.1)"));
+        e.Sql(
+            QStringLiteral("INSERT INTO LineasInsumos (IdLineaInsumo, Descripcion, Nivel) VALUES ('L2', 'Ducto', 2)"));
+        e.credenciales.Dar("ana", "clave-de-ana");
+        TfrmMain v(e.dbdata, e.modulo, e.seguridad, e.dialogos, e.credenciales);
+        ASSERT_TRUE(v.Iniciar());
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+        v.Accion(c.accion)->trigger();
+        auto* w = qobject_cast<VentanaMaestra*>(v.Registro().Ventana(QString::fromLatin1(c.clase)));
+        ASSERT_NE(w, nullptr);
+        w->dbeId->setFocus();
+        QTest::keyClicks(w->dbeId, QString::fromLatin1(c.clave));
+        QTest::keyClick(w->dbeId, Qt::Key_Return);
+        auto* campo = w->findChild<EditNumerico*>(QString::fromLatin1(c.campo));
+        ASSERT_NE(campo, nullptr);
+        ASSERT_NE(campo->dataSource(), nullptr) << "the record is shown";
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QString::fromLatin1(c.texto));
+        const int pedidas = e.credenciales.pedidas;
+
+        e.dialogos.Responder(true); // close every window
+        e.dialogos.Responder(true); // "Desea guardar antes de Salir.?"
+        e.credenciales.Dar("luis", "clave-de-luis");
+        v.Accion("actLogon")->trigger();
+        EXPECT_TRUE(e.dialogos.preguntas.contains(QStringLiteral("Desea guardar antes de Salir.?")));
+        EXPECT_DOUBLE_EQ(Consulta::Valor(e.bd.con(), QString::fromLatin1(c.consulta)).toDouble(), c.guardado);
+        if (!c.error) {
+            EXPECT_EQ(e.dialogos.errores, QStringList());
+            EXPECT_EQ(v.Registro().Abiertas(), 0);
+            EXPECT_EQ(e.modulo.UsuarioActual, QStringLiteral("luis"));
+            continue;
+        }
+        EXPECT_EQ(e.dialogos.errores, QStringList{QString::fromUtf8(c.error)})
+            << e.dialogos.errores.join(u'|').toStdString();
+        EXPECT_EQ(v.Registro().Abiertas(), 1) << "the window stays open with its edit";
+        EXPECT_TRUE(w->Fuente()->dataSet()->Editing());
+        EXPECT_EQ(e.credenciales.pedidas, pedidas) << "no logon is asked";
+        EXPECT_EQ(e.modulo.UsuarioActual, QStringLiteral("ana"));
+    }
 }

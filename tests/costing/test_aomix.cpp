@@ -252,6 +252,21 @@ TEST_F(AOMIX, VariasCorridasSeguidas)
     datos.CalcularAOMIX(a);
     EXPECT_NEAR(monto(a, CuentaAOM::MANT_CX), 300000, 1e-6);
 
+    // The base is the scenario's, not the program's: another program reads the one A's mode-1 call stored.
+    {
+        TDatos otro(bd.con());
+        ValoresInterconexion& v = otro.Interconexion().De({a.IdVersion, a.IdProyecto, a.IdEscenario});
+        v.TotalE1IX = 90;
+        otro.CalcularAOMIX(a);
+        EXPECT_NEAR(v.MontosAOMIX[std::size_t(CuentaAOM::MANT_CX)], 300000, 1e-6);
+        const std::optional<BaseAOMIX> base = otro.BaseAOMIXGuardada(a);
+        ASSERT_TRUE(base.has_value());
+        EXPECT_EQ(base->SumaE1Troncal, 300);
+        EXPECT_EQ(base->MinutosAnualesCX, 856800);
+        EXPECT_EQ(base->ValoresCuentasAOM[std::size_t(CuentaAOM::MANT_CX)], 1000000);
+        EXPECT_FALSE(otro.BaseAOMIXGuardada(b).has_value()) << "a call in mode 2 stores no base";
+    }
+
     // Back in mode 1, A reads its tables again: 90 / (50 + 100) = 0.6 of 3,000,000.
     parametro(a, "ModoTrafico", 1);
     datos.CalcularAOMIX(a);

@@ -165,6 +165,9 @@ TEST(Conexion, LasContrasenasDeCadaFormaDeCadenaSeLeenYNoSeGuardan)
         {"dbname=modelo password=secreto", nullptr, nullptr},
         {"host=srv dbname=modelo port=uno password=secreto", nullptr, nullptr},
         {"sqlite:password=secreto", nullptr, nullptr},
+        {"ana@srv:secreto", nullptr, nullptr},
+        {"ana/secreto@servicio", nullptr, nullptr},
+        {"sqlite:/tmp/ana@srv:secreto", nullptr, nullptr},
     };
     for (const auto& c : casos) {
         const QString texto = QString::fromUtf8(c.cadena);

@@ -109,6 +109,8 @@ TEST(EscrituraDosSesiones, LaSegundaSesionEsperaSuTurno)
             ASSERT_TRUE(refusado);
             EXPECT_TRUE(refusado->contains(QString::fromUtf8(c.mensaje))) << refusado->toStdString();
             SinSentencia(*refusado);
+            // The Spanish message alone: no engine text below it.
+            EXPECT_FALSE(refusado->contains(QStringLiteral("locked"), Qt::CaseInsensitive)) << refusado->toStdString();
         }
         EXPECT_EQ(
             Consulta::Valor(bd.con(), QStringLiteral("SELECT Descripcion FROM Monedas WHERE idMoneda = 1")).toString(),

@@ -1,6 +1,10 @@
 #include "BaseDatosPrueba.h"
+#include "InteraccionGuionada.h"
 #include "data/Consulta.h"
+#include "data/DBdata.h"
 #include "data/Error.h"
+#include "data/MainData.h"
+#include "data/Modulo.h"
 #include "data/Numeros.h"
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
@@ -805,4 +809,82 @@ TEST(Transacciones, UnaGuardaInternaDeshaceSoloLoSuyo)
     EXPECT_EQ(Consulta::Valor(bd.con(), QStringLiteral("SELECT COUNT(*) FROM Operadores")).toInt(), 2);
     EXPECT_EQ(
         Consulta::Valor(bd.con(), QStringLiteral("SELECT COUNT(*) FROM Operadores WHERE IdOperador = 2")).toInt(), 0);
+}
+
+// A database of an earlier build kept one preferences row per user, with no role: the key takes the
+// role, the row stays, and the user's first opening takes it as the user's own.
+TEST(Esquema, LasPreferenciasDeAntesQuedanParaSuUsuario)
+{
+    BaseDatosPrueba bd;
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DROP TABLE Preferencias"));
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("CREATE TABLE Preferencias (IdUsuario VARCHAR(10) NOT NULL PRIMARY KEY, IdVersion INTEGER, "
+                       "LoadProyecto INTEGER, LoadEscenario INTEGER, RolBase VARCHAR(63))"));
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("INSERT INTO Preferencias (IdUsuario, IdVersion, LoadProyecto, LoadEscenario) "
+                       "VALUES ('luis', 3, 4, 2)"));
+    Conexion otra;
+    AbrirDesdeVersion(bd, 16, otra);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT RolBase FROM Preferencias WHERE IdUsuario = 'luis'")),
+        QVariant(QString()));
+    prueba::InteraccionGuionada ui;
+    TMainData main{otra};
+    TDBdata db{otra};
+    TModulo modulo{db, main, ui};
+    modulo.UsuarioActual = QStringLiteral("luis");
+    modulo.AbrirPreferencias();
+    EXPECT_EQ(modulo.ConfirmarAccion(QStringLiteral("LoadProyecto")), 4);
+    EXPECT_EQ(modulo.VersionPorDefecto().toInt(), 3);
+    EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM Preferencias")).toInt(), 1);
+}
+
+// On a server each analyst has a role: a row another analyst's role adds under a user's name before that
+// user's first logon is that role's own, and the user still opens and saves preferences of their own.
+TEST(Esquema, LasPreferenciasDeUnUsuarioNoLasOcupaOtroRol)
+{
+    if (!prueba::EnPostgres())
+        GTEST_SKIP() << "solo PostgreSQL tiene roles";
+    BaseDatosPrueba bd;
+    const RolAnalista deAna(bd.con()), deLuis(bd.con());
+    const auto abrir = [&](Conexion& c, const QString& rol) {
+        QUrl url(bd.cadena());
+        url.setUserName(rol);
+        c.Abrir(url.toString());
+    };
+    Conexion ana, luis;
+    abrir(ana, deAna.rol);
+    abrir(luis, deLuis.rol);
+    Consulta::Ejecutar(
+        ana, QStringLiteral("INSERT INTO Preferencias (IdUsuario, IdVersion, LoadProyecto) VALUES ('luis', 7, 3)"));
+
+    prueba::InteraccionGuionada ui;
+    TMainData main{luis};
+    TDBdata db{luis};
+    TModulo modulo{db, main, ui};
+    modulo.UsuarioActual = QStringLiteral("luis");
+    modulo.AbrirPreferencias();
+    EXPECT_EQ(modulo.ConfirmarAccion(QStringLiteral("LoadProyecto")), -1) << "the row another role added";
+    modulo.QryPreferencias.Edit();
+    modulo.QryPreferencias[QStringLiteral("IdVersion")].SetValue(2);
+    modulo.QryPreferencias.Post();
+
+    const auto version = [&](const QString& rol) {
+        return Consulta::Valor(bd.con(),
+            QStringLiteral("SELECT IdVersion FROM Preferencias WHERE IdUsuario = 'luis' AND RolBase = :r"),
+            {{QStringLiteral("r"), rol}})
+            .toInt();
+    };
+    EXPECT_EQ(version(deLuis.rol), 2);
+    EXPECT_EQ(version(deAna.rol), 7);
+    // Neither role changes the other's row.
+    EXPECT_EQ(Consulta::Ejecutar(ana,
+                  QStringLiteral("UPDATE Preferencias SET IdVersion = 9 WHERE RolBase COLLATE \"C\" <> current_user")),
+        0);
+    EXPECT_EQ(Consulta::Ejecutar(
+                  luis, QStringLiteral("DELETE FROM Preferencias WHERE RolBase COLLATE \"C\" <> current_user")),
+        0);
+    EXPECT_EQ(version(deLuis.rol), 2);
+    EXPECT_EQ(version(deAna.rol), 7);
+    ana.Cerrar();
+    luis.Cerrar();
 }

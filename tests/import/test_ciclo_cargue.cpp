@@ -3,23 +3,32 @@
 // mapping files.
 
 #include "BaseDatosPrueba.h"
+#include "BloqueoEnOtroProceso.h"
 #include "FalloInyectado.h"
 #include "InteraccionGuionada.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
+#include "data/DBdata.h"
 #include "data/Error.h"
+#include "data/MainData.h"
+#include "data/Modulo.h"
+#include "data/Transaccion.h"
 #include "import/CicloCargue.h"
 #include "import/FuenteFilas.h"
 #include "import/MapeoColumnas.h"
 #include "import/PosteoFilas.h"
+#include "maintenance/VersionesImportadas.h"
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <csignal>
@@ -47,9 +56,46 @@ QString Repetido(int filas, const char* tabla)
         .arg(QLatin1String(tabla));
 }
 
+// Scripted answers; when a question or an error notice that starts with `en` comes, `accion` runs
+// first (what another session does meanwhile). The wait for another session's write goes as
+// `esperando` says, told the call's number (the default gives up after 5 s).
+struct InteraccionConPausa : InteraccionGuionada {
+    QString en;
+    std::function<void()> accion;
+    std::function<bool(int)> esperando;
+    int esperas = 0, finesEspera = 0;
+    // The transaction depth of the connection while each dialog is shown.
+    Conexion* con = nullptr;
+    std::vector<int> profundidades;
+
+    void pausa(const QString& texto)
+    {
+        if (con)
+            profundidades.push_back(con->profundidadTransaccion());
+        if (accion && texto.startsWith(en))
+            std::exchange(accion, nullptr)();
+    }
+    bool Preguntar(const QString& texto, const QString& titulo = QString()) override
+    {
+        pausa(texto);
+        return InteraccionGuionada::Preguntar(texto, titulo);
+    }
+    void Error(const QString& texto) override
+    {
+        pausa(texto);
+        InteraccionGuionada::Error(texto);
+    }
+    bool Esperando(const QString& texto, int segundos) override
+    {
+        ++esperas;
+        return esperando ? esperando(esperas) : InteraccionGuionada::Esperando(texto, segundos);
+    }
+    void FinEspera() override { ++finesEspera; }
+};
+
 struct Entorno {
     BaseDatosPrueba bd;
-    InteraccionGuionada ui;
+    InteraccionConPausa ui;
     CicloCargue ciclo{bd.con(), ui};
     std::vector<ExportacionCargue> exportes;
     std::vector<qint64> filasExportadas; // rows of each spreadsheet, counted when it is written
@@ -385,32 +431,158 @@ TEST(CicloCargue, UnMapeoGuardadoYCargadoEsElMismo)
     EXPECT_THROW(CargarMapeo(e.archivo("x.map", "{\"a\": 1"), "CXH1", columnas), ErrorUsuario);
 }
 
-TEST(CicloCargue, EnElServidorUnaSolaCargaDeUnFormatoYVersionALaVez)
+// The child of BloqueoEnOtroProceso.
+TEST(BloqueoHijo, TomaYEspera)
+{
+    if (!TomarBloqueoSiSoyHijo())
+        GTEST_SKIP() << "solo como proceso hijo";
+}
+
+// One load of a format into a version at a time, on every engine: a second user who starts the same
+// format and version while the first one's wizard is open, or while the first one is asked whether
+// to accept, is refused with the first one's name; nothing of the first load is touched.
+TEST(CicloCargue, UnaSolaCargaDeUnFormatoYVersionALaVezNombraAlTitular)
+{
+    for (const QString& pausa : {QStringLiteral("asistente"), kDejar}) {
+        SCOPED_TRACE(pausa.toStdString());
+        Entorno e;
+        e.ciclo.usuario = QStringLiteral("ana");
+        Conexion otra;
+        otra.Abrir(e.bd.cadena());
+        InteraccionGuionada ui2;
+        ui2.porDefecto = true;
+        CicloCargue ciclo2(otra, ui2);
+        ciclo2.usuario = QStringLiteral("luis");
+        const auto cancelar = [](const ContextoCargue&) { return false; };
+        QString rechazo;
+        const auto segundo = [&] {
+            try {
+                ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar);
+            } catch (const ErrorUsuario& x) {
+                rechazo = x.mensaje();
+            }
+        };
+        const QString ruta = e.archivo("gh1.csv", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,10\n1,11002,20\n");
+        for (bool r : {true, true, false}) // version, leave it available, do not save
+            e.ui.Responder(r);
+        e.ui.en = pausa;
+        e.ui.accion = segundo;
+        e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, [&](const ContextoCargue& c) {
+            if (pausa == u"asistente")
+                segundo();
+            return !e.importar(c, ruta).cancelado;
+        });
+        EXPECT_TRUE(
+            rechazo.startsWith(QStringLiteral("Otro usuario está importando GH1 en la versión 7: ana (equipo ")))
+            << rechazo.toStdString();
+        EXPECT_TRUE(rechazo.endsWith(QStringLiteral("). Intente de nuevo cuando termine."))) << rechazo.toStdString();
+        // The first load is whole.
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), 2);
+        // Once the first load has ended, the second may start; its locks go with it.
+        rechazo.clear();
+        segundo();
+        EXPECT_TRUE(rechazo.isEmpty()) << rechazo.toStdString();
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM BloqueosSesion"), 0);
+    }
+}
+
+// A program that ends in the middle of a load, killed or crashed, leaves its lock row: the next load
+// sees that the holder's process is gone and goes on.
+TEST(CicloCargue, ElCargueDeUnProgramaTerminadoNoQuedaBloqueado)
 {
     Entorno e;
-    Conexion otra;
-    otra.Abrir(e.bd.cadena());
-    InteraccionGuionada ui2;
-    ui2.porDefecto = true;
-    CicloCargue ciclo2(otra, ui2);
-    const auto cancelar = [](const ContextoCargue&) { return false; };
-    QString rechazo;
-    e.ui.Responder(true);
-    // A second user starts the same format and version while the first one's wizard is open.
-    e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, [&](const ContextoCargue&) {
+    e.ciclo.usuario = QStringLiteral("ana");
+    BloqueoEnOtroProceso otro(
+        e.bd.cadena(), QStringLiteral("cargue:GH1:7"), QStringLiteral("pedro"), QStringLiteral("Importar GH1"));
+    const QString ruta = e.archivo("gh1.csv", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,10\n");
+    e.ui.porDefecto = true;
+    try {
+        e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, e.asistente(ruta));
+        ADD_FAILURE() << "importó junto a otro cargue";
+    } catch (const ErrorUsuario& x) {
+        EXPECT_TRUE(x.mensaje().startsWith(QStringLiteral("Otro usuario está importando GH1 en la versión 7: pedro (")))
+            << x.mensaje().toStdString();
+    }
+    EXPECT_EQ(e.asistentes, 0);
+    otro.Matar();
+    // The server notices a client gone as soon as its connection closes; a moment at most.
+    QElapsedTimer reloj;
+    reloj.start();
+    for (;;) {
         try {
-            ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar);
+            e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, e.asistente(ruta));
+            break;
         } catch (const ErrorUsuario& x) {
-            rechazo = x.mensaje();
+            ASSERT_LT(reloj.elapsed(), 10000) << x.mensaje().toStdString();
+            QThread::msleep(100);
         }
-        return false;
-    });
-    if (EnPostgres())
-        EXPECT_EQ(rechazo, "Otro usuario está importando GH1 en la versión 7. Intente de nuevo cuando termine.");
-    else
-        EXPECT_TRUE(rechazo.isEmpty()); // one user per embedded database
-    // Once the first load has ended, the second may start.
-    EXPECT_NO_THROW(ciclo2.Ejecutar(Formato("GH1"), {7, 0}, cancelar));
+    }
+    EXPECT_EQ(e.asistentes, 1);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), 1);
+    EXPECT_EQ(e.contar("SELECT COUNT(*) FROM BloqueosSesion"), 0);
+}
+
+// An unload of the version's data or the version's deletion, by another user while a load into it
+// posts or waits for its accept, is refused naming the load: no row is left in no version.
+TEST(CicloCargue, DescargarOBorrarLaVersionDuranteUnCargueSeRechaza)
+{
+    for (const bool borrar : {false, true})
+        for (const QString& pausa : {QStringLiteral("asistente"), kDejar}) {
+            SCOPED_TRACE((borrar ? "borrar, " : "descargar, ") + pausa.toStdString());
+            Entorno e;
+            e.ciclo.usuario = QStringLiteral("ana");
+            // The unload has an earlier load's rows to delete; the deletion would be refused for them.
+            if (!borrar)
+                e.fila("GH1", 7, 0, "11001");
+            QString rechazo;
+            const auto otro = [&] {
+                Conexion con;
+                con.Abrir(e.bd.cadena());
+                InteraccionGuionada ui2;
+                TMainData main{con};
+                TDBdata db{con};
+                TModulo modulo{db, main, ui2};
+                modulo.UsuarioActual = QStringLiteral("luis");
+                try {
+                    if (borrar) {
+                        // As the versions window does it, the question's check included.
+                        db.qryVersiones.Open();
+                        ASSERT_TRUE(db.qryVersiones.Locate(QStringLiteral("IdVersion"), 7));
+                        if (modulo.ValidarBorrado(QStringLiteral("VERSION"), 7))
+                            rechazo = ui2.errores.join(u'\n');
+                        else
+                            db.qryVersiones.Delete();
+                    } else {
+                        DescargarImportados(con, {7, 1, QVariant(), QString(), QStringLiteral("luis")});
+                    }
+                } catch (const ErrorUsuario& x) {
+                    rechazo = x.mensaje();
+                }
+            };
+            const QString ruta = e.archivo("gh1.csv", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11002,10\n");
+            // version, load beside the accepted rows (when there are), leave it available, do not save
+            for (bool r : borrar ? std::vector<bool>{true, true, false} : std::vector<bool>{true, true, true, false})
+                e.ui.Responder(r);
+            e.ui.en = pausa;
+            e.ui.accion = otro;
+            e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, [&](const ContextoCargue& c) {
+                if (pausa == u"asistente")
+                    otro();
+                return !e.importar(c, ruta).cancelado;
+            });
+            // Refused by the lock; a deletion once the load has posted, already by the rows that name the version.
+            const QString operacion
+                = borrar ? QStringLiteral("Borrar la Versión") : QStringLiteral("Descargar los Datos Importados");
+            if (borrar && pausa == kDejar)
+                EXPECT_TRUE(rechazo.startsWith(QStringLiteral("Imposible Borrar!."))) << rechazo.toStdString();
+            else
+                EXPECT_TRUE(rechazo.startsWith(
+                    QStringLiteral("No se puede %1: la Versión 7 está en uso por ana (Importar GH1; equipo ")
+                        .arg(operacion)))
+                    << rechazo.toStdString();
+            EXPECT_EQ(e.contar("SELECT COUNT(*) FROM Versiones WHERE IdVersion = 7"), 1);
+            EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), borrar ? 1 : 2);
+        }
 }
 
 // The same file loaded twice: the second load names the accepted rows already there
@@ -640,4 +812,112 @@ TEST(CicloCargue, UnaBaseQueNoPuedeCrecerDetieneElCargueSinGuardarNada)
     EXPECT_EXIT(hijo(), ::testing::ExitedWithCode(0),
         "se detuvo y no se guardó ninguna de sus filas\\. No se pudo (leer o )?escribir (en )?la base de datos "
         "(en el disco|: el disco).*\nquedan 0 filas");
+}
+
+// The route format's notices come once the load's validations have committed: no transaction is
+// open while one is shown, and another session saves meanwhile.
+TEST(CicloCargue, LosAvisosDeRutasSeMuestranDespuesDeConfirmar)
+{
+    Entorno e;
+    e.ui.con = &e.bd.con();
+    Conexion otra;
+    otra.Abrir(e.bd.cadena());
+    bool guardo = false;
+    e.ui.en = QStringLiteral("No Exsiten Datos en TXH1");
+    e.ui.accion = [&] {
+        Transaccion t(otra);
+        Consulta::Ejecutar(otra, "UPDATE Versiones SET Nombre = 'OTRO NOMBRE' WHERE IdVersion = 7");
+        t.Commit();
+        guardo = true;
+    };
+    for (bool r : {true, false}) // version; do not leave it available
+        e.ui.Responder(r);
+    // Two accepted exchanges with their identifiers, and no hierarchy for them.
+    Consulta::Ejecutar(e.bd.con(),
+        "INSERT INTO CXH1 (IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, ClaseCentral, CoordX, "
+        "CoordY) VALUES (7, 1, '11001', 0, 'R1', 301, 'RSU', '6:15:00', '75:30:00'), (7, 1, '11001', 0, 'L1', 302, "
+        "'LS', '6:15:00', '75:30:00')");
+    Consulta::Ejecutar(e.bd.con(),
+        "INSERT INTO CodigosCentrales (IDCentral, IdOperador, IdLocalidad, IdCentralStr) VALUES (301, 1, '11001', "
+        "'R1'), (302, 1, '11001', 'L1')");
+    e.ciclo.Ejecutar(Formato("TRH2"), {7, 0}, [&](const ContextoCargue&) {
+        // What the wizard posts: one route between them.
+        Consulta::Ejecutar(e.bd.con(),
+            "INSERT INTO TRH2 (IdVersion, IdOperador, IdLocalidad, Loaded, TipoRuta, IdOperadorOrigen, "
+            "IdLocalidadOrigen, IdCentralOrigen, IdOperadorDestino, IdLocalidadDestino, IdCentralDestino, "
+            "CodCentralOrigen, CodCentralDestino) VALUES (7, 1, '11001', 1, 'D', 1, '11001', 'R1', 1, '11001', 'L1', "
+            "-1, -1)");
+        return true;
+    });
+    ASSERT_EQ(e.ui.errores.size(), 1) << e.ui.errores.join(u'\n').toStdString();
+    EXPECT_TRUE(e.ui.errores[0].startsWith(QStringLiteral("No Exsiten Datos en TXH1 para: \nIdOperador=1\n")))
+        << e.ui.errores[0].toStdString();
+    EXPECT_TRUE(guardo);
+    ASSERT_FALSE(e.ui.profundidades.empty());
+    for (const int p : e.ui.profundidades)
+        EXPECT_EQ(p, 0) << "a dialog while a transaction is open";
+}
+
+// On a shared embedded database, an accept that meets another session's write waits for it, saying
+// so. Let wait, it accepts once the other write ends; cancelled, it leaves the load as it was before
+// the accept, pending, and the message holds no engine text.
+TEST(CicloCargue, UnAceptarQueEncuentraOtraEscrituraEsperaOSeCancelaSinCambiarNada)
+{
+    if (EnPostgres())
+        GTEST_SKIP() << "PostgreSQL escribe junto a otras sesiones";
+    for (const bool cancelar : {true, false}) {
+        SCOPED_TRACE(cancelar ? "cancelada" : "esperada");
+        Entorno e;
+        Conexion otra;
+        otra.Abrir(e.bd.cadena());
+        std::optional<Transaccion> ajena;
+        const QString cargue
+            = QStringLiteral("SELECT IdLocalidad, CantFacturasMes, Loaded FROM GH1 ORDER BY IdLocalidad");
+        QStringList antes;
+        const auto leer = [&] {
+            QStringList r;
+            Consulta q(e.bd.con());
+            q.Add(cargue);
+            q.Open();
+            while (q.Next())
+                r << q.Value(0).toString() + u'|' + q.Value(1).toString() + u'|' + q.Value(2).toString();
+            return r;
+        };
+        const QString ruta = e.archivo("gh1.csv", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,10\n1,11002,20\n");
+        for (bool r : {true, true, false}) // version, leave it available, do not save
+            e.ui.Responder(r);
+        e.ui.en = kDejar;
+        e.ui.accion = [&] {
+            antes = leer();
+            ajena.emplace(otra);
+            Consulta::Ejecutar(otra, "UPDATE Operadores SET Nombre = 'OTRO' WHERE IdOperador = 1");
+        };
+        e.ui.esperando = [&](int n) {
+            if (cancelar)
+                return false;
+            if (n == 2)
+                ajena->Commit();
+            return true;
+        };
+        QString error;
+        try {
+            e.ciclo.Ejecutar(Formato("GH1"), {7, 0}, e.asistente(ruta));
+        } catch (const ErrorUsuario& x) {
+            error = x.texto();
+        }
+        EXPECT_GE(e.ui.esperas, 1);
+        EXPECT_GE(e.ui.finesEspera, 1) << "the wait shown is closed";
+        if (cancelar) {
+            EXPECT_EQ(error,
+                "No se pudo escribir en la base de datos: se dejó de esperar a otra sesión (otro usuario u otra "
+                "ventana del programa) que escribe en ella. Intente de nuevo cuando termine; no se cambió nada.");
+            ajena.reset();
+            EXPECT_EQ(leer(), antes);
+            EXPECT_EQ(antes, QStringList({"11001|10|1", "11002|20|1"}));
+        } else {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_EQ(leer(), QStringList({"11001|10|0", "11002|20|0"}));
+            EXPECT_EQ(e.contar("SELECT COUNT(*) FROM Operadores WHERE Nombre = 'OTRO'"), 1);
+        }
+    }
 }

@@ -4,8 +4,12 @@
 
 #include "FixturaModulos.h"
 #include "data/BloqueoEscenario.h"
+#include "data/DBdata.h"
 #include "data/Error.h"
+#include "data/MainData.h"
+#include "data/Modulo.h"
 #include "data/Transaccion.h"
+#include "maintenance/VersionesImportadas.h"
 
 #include <QElapsedTimer>
 #include <functional>
@@ -16,14 +20,21 @@ using namespace peln::prueba;
 
 namespace {
 
-// Answers yes; before the first answer it runs `antes` (what another session does meanwhile).
+// Answers yes; before the first answer it runs `antes` (what another session does meanwhile), and
+// before the first checklist `antesLista`.
 struct InteraccionConPausa : InteraccionGuionada {
-    std::function<void()> antes;
+    std::function<void()> antes, antesLista;
     bool Preguntar(const QString& texto, const QString& titulo = QString()) override
     {
         if (auto f = std::exchange(antes, nullptr))
             f();
         return InteraccionGuionada::Preguntar(texto, titulo);
+    }
+    std::vector<bool> PreguntarVarias(const QString& texto, const QStringList& qs, const QString& titulo) override
+    {
+        if (auto f = std::exchange(antesLista, nullptr))
+            f();
+        return InteraccionGuionada::PreguntarVarias(texto, qs, titulo);
     }
 };
 
@@ -124,4 +135,74 @@ TEST(ModulosConcurrencia, UnaEscrituraQueEsperaDemasiadoLoDiceYNoDejaNada)
         tx.Commit();
     }
     EXPECT_EQ(e.filas("SELECT Nombre FROM Escenarios WHERE IdProyecto = 4"), QStringList{"Otro"});
+}
+
+// An unload of the version's imported data, or the version's deletion, while "Cargar Todos" of a
+// scenario of that version waits on its checklist: refused naming the load, which then copies every
+// module with its rows.
+TEST(ModulosConcurrencia, DescargarOBorrarLaVersionDuranteCargarTodosSeRechaza)
+{
+    const QString centrales = QStringLiteral("SELECT COUNT(*) FROM Centrales WHERE IdProyecto = 4 AND IdEscenario = 1");
+    for (const bool borrar : {false, true}) {
+        SCOPED_TRACE(borrar ? "borrar" : "descargar");
+        EntornoModulos e;
+        OtraSesion b(e.bd.cadena());
+        QString rechazo;
+        b.ui.antesLista = [&] {
+            InteraccionGuionada ui2;
+            TMainData main{e.con()};
+            TDBdata db{e.con()};
+            TModulo modulo{db, main, ui2};
+            modulo.UsuarioActual = QStringLiteral("ana");
+            try {
+                if (borrar) {
+                    // The deletion itself, whatever the check before its question said.
+                    db.qryVersiones.Open();
+                    ASSERT_TRUE(db.qryVersiones.Locate(QStringLiteral("IdVersion"), 1));
+                    db.qryVersiones.Delete();
+                } else {
+                    DescargarImportados(e.con(), {1, 1, QVariant(), QString(), QStringLiteral("ana")});
+                }
+            } catch (const ErrorUsuario& x) {
+                rechazo = x.mensaje();
+            }
+        };
+        EXPECT_TRUE(b.modulos.CargarTodos());
+        const QString operacion
+            = borrar ? QStringLiteral("Borrar la Versión") : QStringLiteral("Descargar los Datos Importados");
+        EXPECT_TRUE(
+            rechazo.startsWith(QStringLiteral("No se puede %1: la Versión 1 está en uso por luis (Cargar Modulos "
+                                              "del Escenario Base (Proyecto 4); equipo ")
+                                   .arg(operacion)))
+            << rechazo.toStdString();
+        EXPECT_TRUE(rechazo.endsWith(QStringLiteral("Intente de nuevo cuando termine; no se cambió nada.")))
+            << rechazo.toStdString();
+        EXPECT_EQ(e.contar(QStringLiteral("SELECT COUNT(*) FROM Versiones WHERE IdVersion = 1")), 1);
+        EXPECT_GT(e.contar(QStringLiteral("SELECT COUNT(*) FROM CXH1 WHERE IdVersion = 1")), 0);
+        EXPECT_GT(e.contar(centrales), 0);
+        EXPECT_GT(e.contar(kTrafico), 0);
+        EXPECT_EQ(e.modulos.EstadoCargue("CX"), 1);
+        EXPECT_EQ(e.modulos.EstadoCargue("TR"), 3);
+    }
+}
+
+// A module's source that lost its rows between the checklist and the copies (however they went) is
+// not marked loaded: the closing notice names it instead of its success.
+TEST(ModulosConcurrencia, UnModuloSinFilasParaCopiarNoQuedaCargadoYSeNombra)
+{
+    EntornoModulos e;
+    OtraSesion b(e.bd.cadena());
+    b.ui.antesLista = [&] { Consulta::Ejecutar(e.con(), QStringLiteral("DELETE FROM CXH1 WHERE IdVersion = 1")); };
+    EXPECT_TRUE(b.modulos.CargarTodos());
+    EXPECT_EQ(e.modulos.EstadoCargue("CX"), 0);
+    EXPECT_EQ(e.contar(QStringLiteral("SELECT COUNT(*) FROM Centrales WHERE IdProyecto = 4 AND IdEscenario = 1")), 0);
+    const QString avisos = b.ui.avisos.join(u'\n');
+    EXPECT_TRUE(avisos.contains(QStringLiteral("No Existen Datos para Cargar.\r\nRealice Primero Cargue de Fuentes "
+                                               "Externas.\r\nSin Datos: Conmutación.")))
+        << avisos.toStdString();
+    EXPECT_FALSE(avisos.contains(QStringLiteral("El Modulo de Conmutación fué Satisfactoriamente Cargado.")))
+        << avisos.toStdString();
+    // The others are loaded as usual.
+    EXPECT_TRUE(avisos.contains(QStringLiteral("El Modulo de Tráfico fué Satisfactoriamente Cargado.")))
+        << avisos.toStdString();
 }

@@ -274,8 +274,26 @@ TEST_F(CostosRedTest, ReportePorComponentes)
     EXPECT_EQ(despues("Tasa de Cambio (pesos):"), QStringLiteral("$2.951"));
     EXPECT_EQ(despues("Tarifa Impuesto de Renta (%):"), QStringLiteral("33,00"));
     EXPECT_EQ(despues("Tráfico base (Erlangs):"), QStringLiteral("4,50"));
-    EXPECT_FALSE(r.parametros.Servicios.isEmpty());
+    EXPECT_EQ(r.parametros.Servicios, QStringLiteral("TPBCL"));
     EXPECT_TRUE(t.contains(r.parametros.Servicios)) << todo;
+}
+
+// The figures are the last run's: the line names the mode that run recorded, whatever the parameters
+// say now, and says so when no run recorded one.
+TEST_F(CostosRedTest, LaLineaDeServiciosNombraElModoDelCalculo)
+{
+    struct Caso {
+        QVariant calculado, parametros;
+        const char* linea;
+    } casos[] = {{2, 1, "TPBCL + IX"}, {1, 4, "TPBCL"}, {4, 2, "TPBCL + IX + ISP"},
+        {QVariant(), 2, "Modo de tráfico no registrado: calcule de nuevo el escenario"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linea);
+        prueba::ModosEscenario3(bd.con(), c.calculado, c.parametros);
+        const CostosRed r = Generar(NivelCostosRed::Subcomponentes);
+        EXPECT_EQ(r.parametros.Servicios, QString::fromUtf8(c.linea));
+        EXPECT_TRUE(Textos(PrepararCostosRed(r, Regional::Espanol())).contains(QString::fromUtf8(c.linea)));
+    }
 }
 
 TEST_F(CostosRedTest, ReportesPorSubcomponenteYElemento)

@@ -305,6 +305,36 @@ TEST_F(ExportarTest, NumerosConFormatoYNingunaSentenciaEnLaHoja)
     }
 }
 
+// Every column is as wide as its header and the widest value it shows (a character a digit), so no
+// figure reads "###" in a spreadsheet program; a long text is capped, it runs on over the next cells.
+TEST_F(ExportarTest, CadaColumnaTanAnchaComoLoQueMuestra)
+{
+    CrearTabla(3);
+    Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE expprueba SET valor = :v, fecha = :f WHERE id = 2"),
+        {{QStringLiteral("v"), 36980815403.87}, {QStringLiteral("f"), QDateTime(QDate(2024, 12, 31), QTime(23, 59))}});
+    const QString escrito = ExportarConsulta(bd.con(),
+        QStringLiteral("SELECT id, valor, CAST(:largo AS VARCHAR(200)) AS nombre, fecha FROM expprueba ORDER BY id"),
+        {{QStringLiteral("largo"), QString(100, u'x')}}, QStringLiteral("expprueba"),
+        ruta(QStringLiteral("anchos.xlsx")), Fecha);
+    const Libro l = AbrirLibro(escrito);
+    const Hoja& h = l.hojas[0];
+    const auto ancho = [&h](int c) { return h.anchos.count(c) ? h.anchos.at(c) : 0.0; };
+    // As the engine keeps them (a REAL may be single precision): the amount of eleven digits, the date
+    // of the second row; the date under the title too.
+    ASSERT_GT(h.celda(FilaDatos + 1, 1).numero, 3.6e10);
+    ASSERT_EQ(h.celda(FilaDatos + 1, 3).tipo, TipoCelda::Fecha);
+    for (int f = 1; f < h.filasUsadas(); ++f)
+        for (int c = 0; c < 4; ++c) {
+            const Celda& x = h.celda(f, c);
+            if (x.tipo == TipoCelda::Numero || x.tipo == TipoCelda::Fecha) {
+                const QString mostrado = TextoCelda(x, l.formatoDe(x.formato));
+                EXPECT_GE(ancho(c), mostrado.size()) << mostrado.toStdString();
+            }
+        }
+    EXPECT_GE(ancho(2), 40);
+    EXPECT_LE(ancho(2), 60);
+}
+
 TEST_F(ExportarTest, UnaEscrituraFallidaNombraElArchivoDelUsuario)
 {
     const QString destino = ruta(QStringLiteral("mío.xlsx"));

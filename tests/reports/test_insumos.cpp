@@ -139,22 +139,26 @@ TEST_F(InsumosTest, ElInformeSumaCadaGrupo)
     EXPECT_TRUE(Seguidos(t, {QStringLiteral("Total"), QStringLiteral("845")}));
 }
 
-// The items are the last run's: the report names the traffic mode the scenario was computed in.
+// The items are the last run's: the report names the traffic mode that run recorded, not the
+// parameters' mode, which may have changed since without a run.
 TEST_F(InsumosTest, ElInformeNombraElModoDeTrafico)
 {
-    EXPECT_TRUE(Generar().LineaModo.isEmpty()) << "a scenario without parameters names no mode";
     Sql(bd.con(), "INSERT INTO Parametros (IdVersion, IdProyecto, IdEscenario, ModoTrafico) VALUES (1, :p, 3, 1)",
         {{"p", ProyectoNorte}});
     struct Caso {
-        int modo;
-        const char* linea;
-    } casos[]
-        = {{1, "Modo de Tráfico: TPBCL"}, {2, "Modo de Tráfico: TPBCL + IX"}, {4, "Modo de Tráfico: TPBCL + IX + ISP"}};
+        QVariant calculado;
+        int parametros;
+        const char* linea; // empty: no mode named
+    } casos[] = {{1, 2, "Modo de Tráfico: TPBCL"}, {2, 1, "Modo de Tráfico: TPBCL + IX"},
+        {4, 1, "Modo de Tráfico: TPBCL + IX + ISP"}, {QVariant(), 1, ""}};
     for (const Caso& c : casos) {
-        SCOPED_TRACE(c.modo);
-        Sql(bd.con(), "UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = 3",
-            {{"m", c.modo}, {"p", ProyectoNorte}});
-        EXPECT_TRUE(Textos(PrepararInsumos(Generar())).contains(QString::fromUtf8(c.linea)));
+        SCOPED_TRACE(c.linea);
+        prueba::ModosEscenario3(bd.con(), c.calculado, c.parametros);
+        const InformeInsumos r = Generar();
+        EXPECT_EQ(r.LineaModo, QString::fromUtf8(c.linea));
+        if (!r.LineaModo.isEmpty()) {
+            EXPECT_TRUE(Textos(PrepararInsumos(r)).contains(r.LineaModo));
+        }
     }
 }
 

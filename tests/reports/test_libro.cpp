@@ -577,6 +577,25 @@ TEST_F(LibroTest, UnLectorXlsQueFallaDaUnErrorYElProgramaSigue)
     EXPECT_EQ(l.hojas[0].celda(1, 2).numero, 1.5);
 }
 
+// The reading process gets none of the program's environment: the database and supervisor passwords
+// stay with the program.
+TEST_F(LibroTest, ElLectorXlsNoHeredaElEntornoDelPrograma)
+{
+    const QString xls = ruta(QStringLiteral("entorno.xls"));
+    Escribir(xls, QByteArray::fromHex("D0CF11E0A1B11AE1"));
+    qputenv("PELN_DB_PASSWORD", "secreto-base");
+    qputenv("PELN_SA_PASSWORD", "secreto-sa");
+    // An error of its own when it sees either; one sheet "A" of one cell otherwise.
+    const QString lector = programa("entorno.sh",
+        "if [ -n \"${PELN_DB_PASSWORD}${PELN_SA_PASSWORD}\" ]; then printf 'E\\005\\000\\000\\000visto'; "
+        "exit 0; fi; "
+        "printf 'S\\001\\000\\000\\000An\\001\\000\\000\\000\\002\\000\\000\\000'; "
+        "printf '\\000\\000\\000\\000\\000\\000\\370\\077Z'");
+    EXPECT_NO_THROW(LeerXlsCon(xls, lector, 5));
+    qunsetenv("PELN_DB_PASSWORD");
+    qunsetenv("PELN_SA_PASSWORD");
+}
+
 // The import reads one sheet row by row from the process, as it writes: each row
 // comes whole, in order; a broken, silent or disordered stream is an error naming the file.
 TEST_F(LibroTest, UnaHojaXlsLlegaFilaPorFilaDesdeElLector)
@@ -824,6 +843,18 @@ TEST(TextoCelda, NumerosYFechasSegunSuFormato)
         {Celda::DeNumero(12345.5), "#,##0.00", "12.345,50"},
         {Celda::DeNumero(0.125), "0.0%", "12,5%"},
         {Celda::DeNumero(2), "0.00", "2,00"},
+        // At most 15 significant digits, as spreadsheets show a double; "#" decimals only when not 0.
+        {Celda::DeNumero(2828144.3412), "#,##0.0#########", "2.828.144,3412"},
+        {Celda::DeNumero(87669703.5667), "#,##0.0#########", "87.669.703,5667"},
+        {Celda::DeNumero(36980815405), "#,##0", "36.980.815.405"},
+        {Celda::DeNumero(12345678901234567890.0), "#,##0", "12.345.678.901.234.600.000"},
+        {Celda::DeNumero(0.000123456789012345678), "0.000000000000000000", "0,000123456789012346"},
+        {Celda::DeNumero(2), "0.0#", "2,0"},
+        {Celda::DeNumero(1.25), "0.0#", "1,25"},
+        {Celda::DeNumero(0.96), "0.0", "1,0"},
+        {Celda::DeNumero(999.96), "#,##0.0", "1.000,0"},
+        {Celda::DeNumero(-0.04), "0.0", "0,0"},
+        {Celda::DeNumero(-1234.5), "#,##0.00", "-1.234,50"},
         {Celda::DeFecha(QDateTime(QDate(2024, 3, 5), QTime(9, 7))), "mm/dd/yyyy hh:mm", "03/05/2024 09:07"},
         {Celda::DeFecha(QDateTime(QDate(2024, 3, 5), QTime(9, 7))), "d-mmm-yy", "5-mar-24"},
         {Celda::DeLogico(false), "", "FALSO"},

@@ -79,16 +79,26 @@ inline void ProyectoYEscenarios(Conexion& con)
         "INSERT INTO Proyectos (IdProyecto, Fecha, IdUsuario, IdOperador, Nombre) VALUES (5, :f, 'beto', 1, "
         "'Proyecto Ajeno')",
         {{"f", fecha}});
+    // A computed scenario recorded the traffic mode of its run: 1.
     const char* escenario = "INSERT INTO Escenarios (IdEscenario, IdProyecto, Nombre, IdVersion, IdOperador,"
-                            " IdLocalidad, TipoOrigen, Principal, Estado, Progreso) VALUES (:e, :p, :n, 1, 1, "
-                            "'11001', 'I', 1, :c, 100)";
-    Sql(con, escenario, {{"e", 3}, {"p", ProyectoNorte}, {"n", "Escenario Tres"}, {"c", true}});
-    Sql(con, escenario, {{"e", 4}, {"p", ProyectoNorte}, {"n", "Escenario Cuatro"}, {"c", false}});
-    Sql(con, escenario, {{"e", 3}, {"p", 5}, {"n", "Escenario Ajeno"}, {"c", true}});
+                            " IdLocalidad, TipoOrigen, Principal, Estado, Progreso, ModoTraficoCalculado)"
+                            " VALUES (:e, :p, :n, 1, 1, '11001', 'I', 1, :c, 100, :m)";
+    Sql(con, escenario, {{"e", 3}, {"p", ProyectoNorte}, {"n", "Escenario Tres"}, {"c", true}, {"m", 1}});
+    Sql(con, escenario, {{"e", 4}, {"p", ProyectoNorte}, {"n", "Escenario Cuatro"}, {"c", false}, {"m", QVariant()}});
+    Sql(con, escenario, {{"e", 3}, {"p", 5}, {"n", "Escenario Ajeno"}, {"c", true}, {"m", 1}});
     Sql(con,
         "INSERT INTO Algoritmos (IdVersion, IdProyecto, IdEscenario, IdAlgoritmo, Descripcion)"
         " VALUES (1, :p, 3, 'ALG10', 'Red aérea por algoritmo')",
         {{"p", ProyectoNorte}});
+}
+
+// Scenario 3's traffic modes: the one its last run recorded (null: none) and the parameters' one now.
+inline void ModosEscenario3(Conexion& con, const QVariant& calculado, const QVariant& parametros)
+{
+    Sql(con, "UPDATE Escenarios SET ModoTraficoCalculado = :m WHERE IdProyecto = :p AND IdEscenario = 3",
+        {{"m", calculado}, {"p", ProyectoNorte}});
+    Sql(con, "UPDATE Parametros SET ModoTrafico = :m WHERE IdProyecto = :p AND IdEscenario = 3",
+        {{"m", parametros}, {"p", ProyectoNorte}});
 }
 
 // Capital lines (investment, annual payment, cost per line) of scenario 3:

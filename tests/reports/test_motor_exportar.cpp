@@ -1,6 +1,8 @@
 // Devices that write without painting: HTML, RTF and the spreadsheet.
 
 #include "ReportePrueba.h"
+// After the report fixture, whose layout names the report's alignment.
+#include "HojaReporte.h"
 #include "data/Error.h"
 #include "libro/ArchivoLibro.h"
 #include "reports/motor/Exportar.h"
@@ -106,6 +108,26 @@ TEST_F(Exportacion, HojaGuardaNumerosComoNumeros)
     const QString csv = prueba::ConvertidoConOffice(escritos.first(), "csv", m_dir.path());
     EXPECT_TRUE(csv.contains("Reporte de Versiones"));
     EXPECT_TRUE(csv.contains("Total general"));
+}
+
+// The sheet holds the report's title block once, at the top, then its rows one after the other: the
+// page footers ("Listado general", "Pagina x de 3") and the later pages' headers stay on paper.
+TEST_F(Exportacion, HojaSinPiesNiNumerosDePagina)
+{
+    const Libro libro = prueba::HojaDelReporte(m_doc);
+    EXPECT_EQ(prueba::CeldasCon(libro, QStringLiteral("Pagina")).join(u'|').toStdString(), "");
+    EXPECT_EQ(prueba::CeldasCon(libro, QStringLiteral("Listado general")).join(u'|').toStdString(), "");
+    EXPECT_EQ(prueba::CeldasCon(libro, QStringLiteral("Reporte de Versiones")).join(u'|').toStdString(),
+        "A1: Reporte de Versiones");
+    EXPECT_EQ(prueba::CeldasCon(libro, QStringLiteral("Monto")).size(), 1);
+    // Title, column titles, then 3 groups of header, rows and total (30 + 40 + 25 rows) and the grand
+    // total, with no row between them.
+    const Hoja& h = libro.activa();
+    ASSERT_EQ(h.filas().size(), 2u + 3 * 2 + 95 + 1);
+    EXPECT_EQ(h.filasUsadas(), static_cast<int>(h.filas().size()));
+    EXPECT_EQ(prueba::CeldasCon(libro, QStringLiteral("Total general")).join(u'|').toStdString(),
+        QStringLiteral("A%1: Total general").arg(h.filasUsadas()).toStdString());
+    EXPECT_EQ(h.filas().back().celdas.back().celda.numero, 1610);
 }
 
 TEST_F(Exportacion, ReemplazaElArchivoSinDejarTemporales)

@@ -30,6 +30,7 @@ void nada(Conexion&) { }
 QSet<QString> tablasExistentes(Conexion& con);
 
 QSet<QString> columnasExistentes(Conexion& con, const QString& tabla);
+QString definicionColumna(const Columna& c, const Conexion& con);
 
 QStringList ddlIndices(const Tabla& t);
 
@@ -304,6 +305,26 @@ void equiposSdhUnicos(Conexion& con)
                        "las Especificaciones SDH y calcule de nuevo los escenarios que las usan."));
 }
 
+void preferenciasPorRol(Conexion& con)
+{
+    if (!tablasExistentes(con).contains(QStringLiteral("preferencias")))
+        return;
+    const Tabla* t = Esquema::Buscar(QStringLiteral("Preferencias"));
+    if (!columnasExistentes(con, QStringLiteral("Preferencias")).contains(QStringLiteral("rolbase")))
+        Consulta::Ejecutar(con,
+            QStringLiteral("ALTER TABLE Preferencias ADD COLUMN %1")
+                .arg(definicionColumna(*t->columna("RolBase"), con)));
+    // The trigger would give the rows to the schema's owner; the rights made after the upgrade make it again.
+    if (con.dialecto().esPostgres())
+        Consulta::Ejecutar(con, QStringLiteral("DROP TRIGGER IF EXISTS preferencias_rol ON preferencias"));
+    Consulta::Ejecutar(con, QStringLiteral("UPDATE Preferencias SET RolBase = '' WHERE RolBase IS NULL"));
+    if (con.dialecto().esPostgres())
+        Consulta::Ejecutar(con,
+            QStringLiteral(
+                "ALTER TABLE Preferencias ALTER COLUMN RolBase SET DEFAULT '', ALTER COLUMN RolBase SET NOT NULL"));
+    ordenarClave(con, QStringLiteral("Preferencias"));
+}
+
 const std::vector<Paso>& Pasos()
 {
     static const std::vector<Paso> pasos = {
@@ -338,6 +359,16 @@ const std::vector<Paso>& Pasos()
         // The SDH equipment takes a unique key (supplier, capacity, maximum capacity); duplicates are
         // merged and reported.
         {13, equiposSdhUnicos},
+        // The mode-1 base of the interconnection operation and maintenance share (BaseAOMIX) and the
+        // traffic mode of a scenario's last run (Escenarios.ModoTraficoCalculado) come with the
+        // synchronisation. Scenarios computed before it have no recorded mode: their reports say so
+        // until they are computed again, rather than name the parameters' mode, which may have changed.
+        {15, nada},
+        // The locks that outlive a transaction (BloqueosSesion): a new table, made by the synchronisation.
+        {16, nada},
+        // A user's preferences are kept per database role: the key takes the role, and a row of an
+        // earlier build, which names none, waits for the first of its user's roles.
+        {17, preferenciasPorRol},
     };
     return pasos;
 }
@@ -549,12 +580,12 @@ bool catalogoDelPrograma(const QString& tabla)
     return kFijos.contains(tabla.toLower());
 }
 
-// PostgreSQL: each user's preferences are written by the database role that wrote them first (a row
-// of an earlier build, with none, goes to the first role that saves it); every role reads them all.
-// The schema's owner is not bound by the policies. Role names are told apart by case.
+// PostgreSQL: each user's preferences row is its database role's own, written by no other role (a row
+// of an earlier build, with none, goes to the first of the user's roles that opens it); every role
+// reads them all. The schema's owner is not bound by the policies. Role names are told apart by case.
 const char* const kPreferenciasPorRol
     = "  CREATE OR REPLACE FUNCTION peln_preferencias_rol() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN"
-      "    NEW.rolbase := COALESCE(NEW.rolbase, current_user); RETURN NEW; END $f$;"
+      "    NEW.rolbase := COALESCE(NULLIF(NEW.rolbase, ''), current_user); RETURN NEW; END $f$;"
       "  DROP TRIGGER IF EXISTS preferencias_rol ON preferencias;"
       "  CREATE TRIGGER preferencias_rol BEFORE INSERT OR UPDATE ON preferencias FOR EACH ROW"
       "    EXECUTE FUNCTION peln_preferencias_rol();"
@@ -566,7 +597,7 @@ const char* const kPreferenciasPorRol
       "current_user);"
       "  DROP POLICY IF EXISTS preferencias_cambiar ON preferencias;"
       "  CREATE POLICY preferencias_cambiar ON preferencias FOR UPDATE"
-      "    USING (rolbase COLLATE \"C\" = current_user OR rolbase IS NULL) WITH CHECK (rolbase COLLATE \"C\" = "
+      "    USING (rolbase COLLATE \"C\" = current_user OR rolbase = '') WITH CHECK (rolbase COLLATE \"C\" = "
       "current_user);"
       "  DROP POLICY IF EXISTS preferencias_borrar ON preferencias;"
       "  CREATE POLICY preferencias_borrar ON preferencias FOR DELETE USING (rolbase COLLATE \"C\" = current_user);";
@@ -682,6 +713,15 @@ std::vector<Tabla> TablasSistema()
 {
     return {
         {"VersionEsquema", Clase::Sistema, {{"Version", Tipo::Entero, 0, true}}, {}, {}},
+        // One row per holder of a lock that outlives a transaction (an import, "Cargar Todos"): what is
+        // locked, the holder's number (SQLite: the byte its process keeps locked beside the database;
+        // PostgreSQL: its session), and who, what, where and since when, for the others' messages.
+        // Every user writes it.
+        {"BloqueosSesion", Clase::Ajustes,
+            {{"Nombre", Tipo::Texto, 120, true}, {"Ranura", Tipo::Entero, 0, true}, {"Compartido", Tipo::EnteroCorto},
+                {"Usuario", Tipo::Texto, 50}, {"Operacion", Tipo::Texto, 120}, {"Equipo", Tipo::Texto, 100},
+                {"Proceso", Tipo::Entero}, {"Desde", Tipo::FechaHora}},
+            {"Nombre", "Ranura"}, {}},
     };
 }
 

@@ -275,10 +275,11 @@ std::vector<Tabla> TablasCatalogo()
                 {"NewImpuestos", Tipo::Entero}, {"DelImpuestos", Tipo::Entero}, {"NewRelacCamara", Tipo::Entero},
                 {"DelRelacCamara", Tipo::Entero}, {"NewMedida", Tipo::Entero}, {"DelMedida", Tipo::Entero},
                 {"NewLocalidadesAdjuntas", Tipo::Entero}, {"DelLocalidadesAdjuntas", Tipo::Entero},
-                // PostgreSQL: the database role that wrote the row, the only one (besides the schema's
-                // owner) that may change it; empty on SQLite.
-                {"RolBase", Tipo::Texto, 63}},
-            {"IdUsuario"}, {}},
+                // PostgreSQL: the database role whose row it is, the only one (besides the schema's
+                // owner) that may change it: each role keeps its own row of a user, so a row another
+                // role adds under a user's name never stands in that user's way. Empty on SQLite.
+                {"RolBase", Tipo::Texto, 63, true, "''"}},
+            {"IdUsuario", "RolBase"}, {}},
 
         // The security template lives in row 1, stored byte for byte.
         {"Perfiles", Clase::Seguridad, {{"id", Tipo::Entero, 0, true}, {"Data", Tipo::Blob}}, {"id"}, {}},

@@ -29,7 +29,10 @@ std::vector<Tabla> TablasProyectos()
                 {"OperadorOrigen", Tipo::Entero}, {"Principal", Tipo::Entero}, {"Descripcion", Tipo::Memo},
                 {"TipoOrigen", Tipo::Texto, 1, false, "'I'"}, {"IdProyectoOrigen", Tipo::Entero},
                 {"IdEscenarioOrigen", Tipo::Entero}, {"Estado", Tipo::Logico, 0, false, "FALSE"},
-                {"Progreso", Tipo::Entero, 0, false, "0"}, {"CalculadoEn", Tipo::Fecha}},
+                {"Progreso", Tipo::Entero, 0, false, "0"}, {"CalculadoEn", Tipo::Fecha},
+                // The traffic mode of the last run's results, which the reports name; the parameters'
+                // mode may have changed since without a run.
+                {"ModoTraficoCalculado", Tipo::EnteroCorto}},
             {"IdProyecto", "IdEscenario"}, {}},
 
         // No version column: the load state belongs to the scenario whatever version it is bound to.

@@ -372,6 +372,14 @@ std::vector<Tabla> TablasResultado()
                 {"idComponente", Tipo::Texto, 5}, {"Base", Tipo::Moneda}, {"FactorAplicado", Tipo::Real},
                 {"ValorAnual", Tipo::Moneda}, {"CostoPorLinea", Tipo::Moneda}},
             {"IdVersion", "IdProyecto", "IdEscenario", "IdOperador", "IdLocalidad", "Codigo"}),
+        // The base of the interconnection share of the operation and maintenance accounts, one row per
+        // scenario: written by its runs in traffic mode 1, read by its runs in every other mode, so a
+        // figure does not depend on what ran before in the program.
+        DeEscenario("BaseAOMIX",
+            {{"SumaE1Troncal", Tipo::Real}, {"MinutosAnualesCX", Tipo::Real}, {"MANT_CX", Tipo::Moneda},
+                {"NOM_ADM", Tipo::Moneda}, {"NOM_OPE", Tipo::Moneda}, {"MANT_GE", Tipo::Moneda},
+                {"CalculadaEn", Tipo::FechaHora}},
+            escenario),
 
         // Interconnection: no scenario key; the last IX step of an operator and locality replaces them.
         // A route is one per operator, locality, ends and service.

@@ -34,6 +34,7 @@ ControlDatos* ControlDatos::De(QObject* objeto)
 
 void ControlDatos::SetDataSource(DataSource* fuente)
 {
+    m_escritoSinFuente = false;
     if (m_fuente == fuente)
         return;
     m_fuente = fuente;

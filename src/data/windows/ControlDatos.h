@@ -51,6 +51,10 @@ public:
     // Told when a value typed by the user is refused (read-only field, too long ...).
     std::function<void(const QString&)> AlError;
 
+    // The user changed the control while it was bound to nothing: what it holds reaches no
+    // record. Cleared when the control is bound or let go.
+    bool EscritoSinFuente() const { return m_escritoSinFuente; }
+
     // The data-aware control behind a widget, or null.
     static ControlDatos* De(QObject* objeto);
 
@@ -70,6 +74,8 @@ protected:
     // Puts the data set in edit (auto-edit) and writes the value; false when refused.
     bool Escribir(const QVariant& valor);
     bool Escribiendo() const { return m_escribiendo; }
+    // The user changed the control while it is bound to nothing.
+    void EscritoSinLigar() { m_escritoSinFuente = true; }
 
 private:
     void conectar();
@@ -80,6 +86,7 @@ private:
     QString m_campo;
     QList<QMetaObject::Connection> m_conexiones;
     bool m_escribiendo = false;
+    bool m_escritoSinFuente = false;
 };
 
 // Tag and tab order of a control, as the kit reads them (0 when never set).

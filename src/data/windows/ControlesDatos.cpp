@@ -49,6 +49,8 @@ EditDatos::EditDatos(QWidget* parent)
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (dataSource())
             Escrito(t);
+        else
+            EscritoSinLigar();
     });
 }
 
@@ -174,30 +176,53 @@ bool EditNumerico::leer(const QString& texto, QVariant& valor, QString& error) c
 
 void EditNumerico::Escrito(const QString& texto)
 {
-    // A text that is not yet a value of the field writes nothing: the record keeps the last
-    // value that was one, and leaving the field refuses the text.
+    // A text that is not a value of the field ("1,5e40" on the way to "1,5e400") never leaves
+    // a prefix in the record: the record holds the value the field had when it took the focus
+    // (and is in edit, as any typing puts it), and a save refuses the text.
     QVariant valor;
     QString error;
-    if (leer(texto, valor, error))
-        Escribir(valor);
+    Escribir(leer(texto, valor, error) ? valor : m_alEntrar);
 }
 
-bool EditNumerico::Terminar()
+QString EditNumerico::Comprobar()
 {
     if (!dataSource() || isReadOnly())
-        return true;
+        return {};
     QVariant valor;
     QString error;
     if (leer(text(), valor, error)) {
         m_alEntrar = Valor();
-        return true;
+        return {};
     }
     if (Valor() != m_alEntrar)
         Escribir(m_alEntrar);
     MostrarValor();
-    if (AlError)
+    return error;
+}
+
+bool EditNumerico::Terminar()
+{
+    const QString error = Comprobar();
+    if (!error.isEmpty() && AlError)
         AlError(error);
-    return false;
+    return error.isEmpty();
+}
+
+void EditNumerico::EstadoCambiado()
+{
+    EditDatos::EstadoCambiado();
+    // Every save of the record the field is bound to runs the field's check first, whatever
+    // asks for it (Guardar, a move, a refresh, the close question, another window).
+    DataSet* ds = dataSet();
+    if (!ds || ds == m_comprobado)
+        return;
+    m_comprobado = ds;
+    ds->AntesDeGrabar(this, [this, ds] {
+        if (dataSet() != ds)
+            return;
+        if (const QString error = Comprobar(); !error.isEmpty())
+            throw ErrorUsuario(error);
+    });
 }
 
 void EditNumerico::MostrarValor()
@@ -250,7 +275,11 @@ SelectorFecha::SelectorFecha(QWidget* parent)
     });
     // What is typed reaches the record as soon as it reads as a date, so a save while
     // the field still has the focus keeps it.
-    connect(this, &QLineEdit::textEdited, this, [this] { escribirTexto(false); });
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!dataSource())
+            EscritoSinLigar();
+        escribirTexto(false);
+    });
     connect(this, &QLineEdit::editingFinished, this, [this] { escribirTexto(true); });
 }
 
@@ -367,8 +396,12 @@ MemoDatos::MemoDatos(QWidget* parent)
     , ControlDatos(this)
 {
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_mostrando && dataSource())
+        if (m_mostrando)
+            return;
+        if (dataSource())
             Escribir(toPlainText());
+        else
+            EscritoSinLigar();
     });
 }
 
@@ -394,8 +427,12 @@ TextoEnriquecidoDatos::TextoEnriquecidoDatos(QWidget* parent)
     , ControlDatos(this)
 {
     connect(this, &QTextEdit::textChanged, this, [this] {
-        if (!m_mostrando && dataSource())
+        if (m_mostrando)
+            return;
+        if (dataSource())
             Escribir(toPlainText().isEmpty() ? QString() : toHtml());
+        else
+            EscritoSinLigar();
     });
 }
 
@@ -422,7 +459,9 @@ ComboDatos::ComboDatos(QWidget* parent)
     , ControlDatos(this)
 {
     connect(this, &QComboBox::activated, this, [this](int i) {
-        if (dataSource() && !Escribir(itemData(i)))
+        if (!dataSource())
+            EscritoSinLigar();
+        else if (!Escribir(itemData(i)))
             MostrarValor();
     });
 }
@@ -450,7 +489,9 @@ CasillaDatos::CasillaDatos(const QString& texto, QWidget* parent)
     , ControlDatos(this)
 {
     connect(this, &QCheckBox::clicked, this, [this](bool marcada) {
-        if (dataSource() && !Escribir(marcada ? 1 : 0))
+        if (!dataSource())
+            EscritoSinLigar();
+        else if (!Escribir(marcada ? 1 : 0))
             MostrarValor();
     });
 }

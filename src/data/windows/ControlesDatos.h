@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 
 class QCalendarWidget;
@@ -40,17 +41,22 @@ protected:
 };
 
 // Numbers with the program's decimal separator; only numeric text can be typed. What is
-// typed reaches the record as soon as it reads as a value of the field; a text that never
-// does ("e", "-", "1,5e400", a fraction in a whole-number field) is refused when the field
-// is left or the record saved, and the field and the record go back to the value they held
-// when the field took the focus: a number field never erases a value.
+// typed reaches the record as soon as it reads as a value of the field; while it does not
+// ("e", "-", "1,5e400", a fraction in a whole-number field) the record holds the value the
+// field had when it took the focus, never a prefix of the text. Such a text is refused when
+// the field is left and by every save of the record, whoever asks for it, and the field
+// goes back to that value: a number field never erases a value.
 class EditNumerico : public EditDatos {
     Q_OBJECT
 public:
     explicit EditNumerico(QWidget* parent = nullptr);
     // The number shown, or null when the text is empty or not a number.
     QVariant Numero() const;
-    // Refuses a text that is no value of the field, telling the user why; false when it did.
+    // The check every save runs: a text that is no value of the field is refused, and the
+    // field and the record go back to the value held when the field took the focus. Empty
+    // when accepted; otherwise the reason.
+    QString Comprobar();
+    // Comprobar, telling the user why; false when it refused.
     bool Terminar();
 
 protected:
@@ -58,6 +64,7 @@ protected:
     QVariant ValorDe(const QString& texto) const override;
     void Escrito(const QString& texto) override;
     void MostrarValor() override;
+    void EstadoCambiado() override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
@@ -66,6 +73,7 @@ private:
     bool leer(const QString& texto, QVariant& valor, QString& error) const;
 
     QVariant m_alEntrar; // the value when the field took the focus: what a refused text returns to
+    QPointer<DataSet> m_comprobado; // the data set whose saves run the check
 };
 
 // A date, typed or picked from a calendar: shown as the regional setting writes dates

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,6 +34,39 @@ int mostrar(QWidget* dueno, QMessageBox::Icon icono, const QString& titulo, cons
 }
 
 } // namespace
+
+DialogosMensaje::DialogosMensaje(QWidget* dueno)
+    : m_dueno(dueno)
+{
+}
+
+DialogosMensaje::~DialogosMensaje() = default;
+
+bool DialogosMensaje::Esperando(const QString& texto, int segundos)
+{
+    Q_UNUSED(segundos);
+    if (!m_espera) {
+        m_espera = std::make_unique<QProgressDialog>(duenoVisible(m_dueno));
+        m_espera->setObjectName(QStringLiteral("dlgEsperaOtraSesion"));
+        m_espera->setWindowTitle(QStringLiteral("Esperando"));
+        m_espera->setCancelButtonText(QStringLiteral("&Cancelar"));
+        // No end is known: the bar only shows that the program is alive.
+        m_espera->setRange(0, 0);
+        m_espera->setMinimumDuration(0);
+        m_espera->setAutoClose(false);
+        m_espera->setAutoReset(false);
+        m_espera->setWindowModality(Qt::ApplicationModal);
+        m_espera->show();
+    }
+    m_espera->setLabelText(TextoMostrado(texto));
+    QApplication::processEvents();
+    return !m_espera->wasCanceled();
+}
+
+void DialogosMensaje::FinEspera()
+{
+    m_espera.reset();
+}
 
 QString DialogosMensaje::TextoMostrado(const QString& texto)
 {

@@ -1,7 +1,6 @@
 // The record keyboard protocol of the maintenance windows.
 
 #include "BusquedaDatos.h"
-#include "ControlesDatos.h"
 #include "Navegador.h"
 #include "Teclas.h"
 #include "UntUtilities.h"
@@ -81,15 +80,16 @@ bool panelLigado(QWidget* Panel, const DataSource* DataSource, const QWidget* Ke
     return false;
 }
 
-// A number field of the panel holding a text that is no number refuses it (it tells the
-// user); false when one did.
-bool numerosLegibles(QWidget* Panel)
+// A field of the panel took typing while bound to no record (the key typed over the one shown
+// let the fields go): what it holds reaches no record.
+bool escritoSinLigar(QWidget* Panel, const QWidget* KeyControl)
 {
-    bool legibles = true;
-    if (Panel)
-        for (EditNumerico* e : Panel->findChildren<EditNumerico*>())
-            legibles = e->Terminar() && legibles;
-    return legibles;
+    if (!Panel)
+        return false;
+    for (QWidget* w : Panel->findChildren<QWidget*>())
+        if (const ControlDatos* c = ControlDatos::De(w); c && w != KeyControl && c->EscritoSinFuente())
+            return true;
+    return false;
 }
 
 // The key control names the current record again, the one the bound fields show.
@@ -122,12 +122,10 @@ void UntUtilities::ManejarTeclas(
         buscarOCrear(Sender, Key, p, StatusPanel);
     } else if (tecla == QChar(teclas::Esc)) {
         cancelar(Key, p, StatusPanel);
-    } else if (tecla == QChar(teclas::Izquierda) && soloAlt) {
-        if (ds && ds->Active())
-            ds->Prior();
-    } else if (tecla == QChar(teclas::Derecha) && soloAlt) {
-        if (ds && ds->Active())
-            ds->Next();
+    } else if ((tecla == QChar(teclas::Izquierda) || tecla == QChar(teclas::Derecha)) && soloAlt) {
+        if (!ds || !ds->Active() || !terminarEdicion(p, StatusPanel))
+            return;
+        tecla == QChar(teclas::Izquierda) ? ds->Prior() : ds->Next();
     } else if (tecla == QChar(teclas::Suprimir) && soloCtrl) {
         borrar(Key, p, StatusPanel);
     } else if (tecla == u'E' && soloCtrl) {
@@ -151,37 +149,103 @@ void UntUtilities::ManejarTeclas(
         }
         insertar(p, StatusPanel);
     } else if (tecla == u'R' && soloCtrl) {
-        if (!ds || !ds->Active())
+        if (!ds || !ds->Active() || !terminarEdicion(p, StatusPanel))
             return;
         ds->Refresh();
         modo(StatusPanel, QStringLiteral("Actualizar"));
     } else if (tecla == u'S' && soloCtrl) {
-        // A number field never saves a text that is no number: it is refused, and nothing is saved.
-        if (!numerosLegibles(p.Panel) || !editando)
+        if (!editando) {
+            // Typing into fields that show no record saves nothing: the user is told why.
+            if (p.ClaveMostrada && !panelLigado(p.Panel, p.DataSource, p.KeyControl)
+                && escritoSinLigar(p.Panel, p.KeyControl))
+                interaccion().Informar(
+                    QStringLiteral("No se grabó lo escrito en los campos: al escribir la clave \"%1\" sin buscarla, "
+                                   "los campos dejaron el registro que mostraban y no muestran ninguno. Busque la "
+                                   "clave con Enter y escriba de nuevo los valores.")
+                        .arg(p.KeyControl ? p.KeyControl->text().trimmed() : QString()));
             return;
+        }
         // The record saved is the one whose key the user sees.
-        if (p.ClaveMostrada && ds->IndiceCampo(p.KeyField) >= 0 && !nombraLaActual(*ds, p.KeyField, p.KeyControl)) {
-            interaccion().Informar(
-                QStringLiteral("La clave \"%1\" no es la del registro que se está editando (%2). No se grabó: escriba "
-                               "de nuevo esa clave, o cancele la edición.")
-                    .arg(p.KeyControl ? p.KeyControl->text().trimmed() : QString(),
-                        valores::ComoTexto(ds->Valor(ds->IndiceCampo(p.KeyField)))));
+        if (!claveDelEditado(p))
             return;
-        }
-        try {
-            ds->Post();
-        } catch (...) {
-            // A save refused because another session changed the record ends the edit and
-            // shows the stored values: the key controls come back as after a cancel.
-            if (!ds->Editing()) {
-                modo(StatusPanel, QStringLiteral("Consulta"));
-                HabilitarPorTag(p.Panel, TagsClave);
-            }
-            throw;
-        }
-        HabilitarPorTag(p.Panel, TagsClave);
-        modo(StatusPanel, QStringLiteral("Registro Grabado"));
+        grabar(p, StatusPanel);
     }
+}
+
+bool UntUtilities::claveDelEditado(const Protocolo& p)
+{
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!ds || !p.ClaveMostrada || ds->IndiceCampo(p.KeyField) < 0 || nombraLaActual(*ds, p.KeyField, p.KeyControl))
+        return true;
+    interaccion().Informar(QStringLiteral("La clave \"%1\" no es la del registro que se está editando (%2). No se "
+                                          "grabó: escriba de nuevo esa clave, o cancele la edición.")
+                               .arg(p.KeyControl ? p.KeyControl->text().trimmed() : QString(),
+                                   valores::ComoTexto(ds->Valor(ds->IndiceCampo(p.KeyField)))));
+    return false;
+}
+
+void UntUtilities::grabar(const Protocolo& p, QLabel* StatusPanel)
+{
+    DataSet* ds = p.DataSource->dataSet();
+    // The post runs the checks of the fields bound to the record first (a number field refuses
+    // a text that is no number): a refused check leaves the edit open and saves nothing.
+    try {
+        ds->Post();
+    } catch (...) {
+        // A save refused because another session changed the record ends the edit and
+        // shows the stored values: the key controls come back as after a cancel.
+        if (!ds->Editing()) {
+            modo(StatusPanel, QStringLiteral("Consulta"));
+            HabilitarPorTag(p.Panel, TagsClave);
+        }
+        throw;
+    }
+    HabilitarPorTag(p.Panel, TagsClave);
+    modo(StatusPanel, QStringLiteral("Registro Grabado"));
+}
+
+bool UntUtilities::terminarEdicion(const Protocolo& p, QLabel* StatusPanel)
+{
+    DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!ds || !ds->Editing())
+        return true;
+    // Never a silent save: the user says whether the record on screen keeps its changes, and
+    // no record is saved under a key it does not have.
+    if (!claveDelEditado(p))
+        return false;
+    if (interaccion().Preguntar(QStringLiteral("¿Desea guardar los cambios de %1?").arg(NombreDelRegistro(p)))) {
+        grabar(p, StatusPanel);
+        return true;
+    }
+    ds->Cancel();
+    modo(StatusPanel, QStringLiteral("Consulta"));
+    HabilitarPorTag(p.Panel, TagsClave);
+    return true;
+}
+
+QString UntUtilities::NombreDelRegistro(const Protocolo& p) const
+{
+    const DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->RecNo() < 0)
+        return {};
+    const int clave = ds->IndiceCampo(p.KeyField);
+    if (p.ClaveMostrada && p.KeyControl && clave >= 0
+        && p.KeyControl->Origen().campoClave.compare(p.KeyField, Qt::CaseInsensitive) == 0) {
+        // The entity and the key, and the name the key's search shows.
+        QString nombre = (p.Entity.isEmpty() ? ds->Field(clave).Etiqueta() : p.Entity) + u' '
+            + valores::ComoTexto(ds->Valor(clave));
+        const QString& campo = p.KeyControl->Origen().campoMostrado;
+        const int mostrado = campo.compare(p.KeyField, Qt::CaseInsensitive) == 0 ? -1 : ds->IndiceCampo(campo);
+        if (mostrado >= 0 && !valores::ComoTexto(ds->Valor(mostrado)).trimmed().isEmpty())
+            nombre += QStringLiteral(" - ") + valores::ComoTexto(ds->Valor(mostrado)).trimmed();
+        return nombre;
+    }
+    // A detail row: its table and its key.
+    QStringList claves;
+    for (const QString& c : ds->Clave())
+        if (const int i = ds->IndiceCampo(c); i >= 0)
+            claves << valores::ComoTexto(ds->Valor(i));
+    return (ds->TablaActualizacion() + u' ' + claves.join(QStringLiteral(" - "))).trimmed();
 }
 
 bool UntUtilities::editarLaDeLaClave(const Protocolo& p)
@@ -366,9 +430,15 @@ void UntUtilities::borrar(int& Key, const Protocolo& p, QLabel* StatusPanel)
     bool hay = true;
     if (visible && !esLaActual(*ds, p.KeyField, texto))
         hay = localizar(*ds, p.KeyField, texto);
-    if (hay && ConfirmarAccion(QStringLiteral("del") + p.Entity) == 1
+    if (hay && m_modulo.ConfirmarAccion(QStringLiteral("del") + p.Entity, NombreDelRegistro(p)) == 1
         && !m_modulo.ValidarBorrado(p.Entity.toUpper(), texto)) {
-        ds->Delete();
+        try {
+            ds->Delete();
+        } catch (...) {
+            // Refused (another session changed or deleted the row): the record stays, shown as stored.
+            modo(StatusPanel, QStringLiteral("Consulta"));
+            throw;
+        }
         EnfocarPorOrden(p.Panel, 0);
         // The fields show the record the deletion left current: the key control names it, so
         // nothing typed next is taken for the deleted record's.

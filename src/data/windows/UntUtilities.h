@@ -110,6 +110,10 @@ public:
     // The data set's current record changed: while the fields are bound, a key control that is
     // not bound names the record they show.
     void RegistroMovido(const Protocolo& p);
+    // How the questions name the record the protocol's data source holds (the one edited): the
+    // entity and the key, with the name the key's search shows when the record has it
+    // ("Localidad 11001 - Bogotá"); a row the key control does not name, by its table and key.
+    QString NombreDelRegistro(const Protocolo& p) const;
     // True when there is a current scenario; otherwise the user is told and false.
     bool ExisteEscenario();
     // Rows of a table of the program; 0 when the table does not exist.
@@ -122,6 +126,15 @@ private:
     void buscarOCrear(QObject* Sender, int& Key, const Protocolo& p, QLabel* StatusPanel);
     void cancelar(int& Key, Protocolo& p, QLabel* StatusPanel);
     void borrar(int& Key, const Protocolo& p, QLabel* StatusPanel);
+    // Ctrl+S: posts the record edited (the post runs the fields' checks first).
+    void grabar(const Protocolo& p, QLabel* StatusPanel);
+    // Before the record is saved, moved from or read again: while the key control names another
+    // record than the one edited, the user is told and false.
+    bool claveDelEditado(const Protocolo& p);
+    // Before a move or a re-read of the data set: a pending edit is saved or dropped as the user
+    // answers "¿Desea guardar los cambios de …?". False when the key control names another record
+    // (the user told); a save refused throws, and the edit stays open.
+    bool terminarEdicion(const Protocolo& p, QLabel* StatusPanel);
     // Before Editar: the record edited is the one the key control names, and the fields are
     // bound to it; false (the user told) when the key names another record than the current one.
     bool editarLaDeLaClave(const Protocolo& p);

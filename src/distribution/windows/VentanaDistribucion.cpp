@@ -4,6 +4,7 @@
 #include "data/DataSet.h"
 #include "data/DataSource.h"
 #include "data/Error.h"
+#include "data/EsperaEscritura.h"
 #include "data/Modulo.h"
 #include "data/Numeros.h"
 #include "data/Regional.h"
@@ -17,12 +18,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -67,6 +71,21 @@ void SoloLectura(DataSet* ds, const QStringList& columnas, const QStringList& ed
     for (const QString& c : columnas)
         if (!editables.contains(c))
             ds->DefinirCampo(c).soloLectura = true;
+}
+
+// The width a read-only field needs to show `texto` whole, as the style draws it.
+int AnchoParaMostrar(const QLineEdit& ed, const QString& texto)
+{
+    QStyleOptionFrame opcion;
+    opcion.initFrom(&ed);
+    opcion.lineWidth = ed.hasFrame() ? ed.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opcion, &ed) : 0;
+    const QMargins margenes = ed.textMargins(), contenido = ed.contentsMargins();
+    // The edit keeps two pixels each side of its text, and one for the cursor.
+    const int ancho = ed.fontMetrics().horizontalAdvance(texto) + 2 * 2 + 1 + margenes.left() + margenes.right()
+        + contenido.left() + contenido.right();
+    return ed.style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &opcion, QSize(ancho, ed.sizeHint().height()), &ed)
+        .width();
 }
 
 // The lines of the exported summary below its twelve items: how the scenario's cost came out.
@@ -252,31 +271,25 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     bExportarResultados = boton(tsResultados, QStringLiteral("Exportar"), QStringLiteral("ResultadosDistr"));
 
     tsResumen = pagina(QStringLiteral("Resumen"));
-    auto* filaMarkup = new QHBoxLayout;
-    filaMarkup->addWidget(new QLabel(QStringLiteral("Mark-up Calculado"), tsResumen));
-    edMarkup = new QLineEdit(tsResumen);
-    edMarkup->setReadOnly(true);
-    edMarkup->setAlignment(Qt::AlignRight);
-    edMarkup->setMinimumWidth(edMarkup->fontMetrics().horizontalAdvance(QStringLiteral("-0.000.000,000000")) + 16);
-    filaMarkup->addWidget(edMarkup);
-    filaMarkup->addStretch();
-    static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(filaMarkup);
-    // Cost = distributed + left out, read on this tab from what the distribution stored.
-    auto* filaCuadre = new QHBoxLayout;
-    auto monto = [&](const QString& texto) {
-        filaCuadre->addWidget(new QLabel(texto, tsResumen));
+    // Cost = distributed + left out, read on this tab from what the distribution stored: the amounts
+    // one under the other, so the sum reads down the column; the mark-up beside them.
+    auto* cuadre = new QGridLayout;
+    auto monto = [&](int fila, int columna, const QString& texto) {
+        cuadre->addWidget(new QLabel(texto, tsResumen), fila, columna);
         auto* ed = new QLineEdit(tsResumen);
         ed->setReadOnly(true);
         ed->setAlignment(Qt::AlignRight);
-        filaCuadre->addWidget(ed);
+        cuadre->addWidget(ed, fila, columna + 1);
         return ed;
     };
-    edCostoEscenario = monto(ItemsCuadre()[0]);
-    edDistribuido = monto(ItemsCuadre()[1]);
-    edNoAsignado = monto(ItemsCuadre()[2]);
-    edDiferencia = monto(QStringLiteral("Distribuido de más"));
-    filaCuadre->addStretch();
-    static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(filaCuadre);
+    edCostoEscenario = monto(0, 0, ItemsCuadre()[0]);
+    edDistribuido = monto(1, 0, ItemsCuadre()[1]);
+    edNoAsignado = monto(2, 0, ItemsCuadre()[2]);
+    edDiferencia = monto(3, 0, QStringLiteral("Distribuido de más"));
+    edMarkup = monto(0, 2, QStringLiteral("Mark-up Calculado"));
+    edMarkup->setMinimumWidth(AnchoParaMostrar(*edMarkup, QStringLiteral("-0.000.000,000000")));
+    cuadre->setColumnStretch(4, 1);
+    static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(cuadre);
     etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios"));
     grdResumen = grilla(tsResumen, qryResumenDistr);
     bExportarResumen = boton(tsResumen, QStringLiteral("Exportar"), QStringLiteral("ResumenDistr"));
@@ -387,11 +400,25 @@ void VentanaDistribucion::mostrarMarkup()
     edMarkup->setText(TextoCifra(c.markup, 6));
     edMarkup->setCursorPosition(0);
     edMarkup->setToolTip(TextoParaEditar(c.markup));
-    auto cifra = [](double v) { return TextoCifra(double(RedondearEntero(v)), 0); };
-    edCostoEscenario->setText(cifra(c.costoEscenario));
-    edDistribuido->setText(cifra(c.distribuido));
-    edNoAsignado->setText(cifra(c.noAsignado));
-    edDiferencia->setText(cifra(c.exceso()));
+    // Whole units that add up as shown; the rounding of the lines' shares is no excess.
+    const ServicioDistribucion::Cuadre::Unidades u = c.EnUnidades();
+    auto cifra = [](std::int64_t v) { return TextoCifra(double(v), 0); };
+    const std::vector<std::pair<QLineEdit*, QString>> montos = {{edCostoEscenario, cifra(u.costo)},
+        {edDistribuido, cifra(u.distribuido)}, {edNoAsignado, cifra(u.noAsignado)}, {edDiferencia, cifra(u.exceso)}};
+    // All as wide as the longest figure, so each shows whole and they line up.
+    int ancho = 0;
+    for (const auto& [ed, texto] : montos) {
+        ed->setText(texto);
+        ed->setCursorPosition(0);
+        ancho = std::max(ancho, AnchoParaMostrar(*ed, texto));
+    }
+    for (const auto& [ed, texto] : montos)
+        ed->setMinimumWidth(ancho);
+    const std::int64_t redondeo = u.noAsignado - RedondearEntero(c.noAsignado);
+    edNoAsignado->setToolTip(redondeo == 0 ? QString()
+                                           : QStringLiteral("Sin asignar %1 y %2 del redondeo a unidades de las "
+                                                            "partes de cada línea.")
+                                                 .arg(cifra(RedondearEntero(c.noAsignado)), cifra(redondeo)));
 }
 
 QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
@@ -404,19 +431,18 @@ QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
         return QStringLiteral("select * from ") + Tabla + QStringLiteral(" where TipoDistribucion=") + tipo
             + OrdenItems(QStringLiteral("i"));
     if (Tabla == u"ResumenDistr") {
-        // The twelve items, then the scenario's cost, the distributed and the unallocated amounts.
+        // The twelve items, then the scenario's cost, the distributed and the unallocated amounts as the
+        // tab shows them (:v0 to :v2), when the type was distributed.
         QString sql = QStringLiteral("select TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho "
                                      "from (select TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, "
                                      "xEnlaceAnho, ")
             + CasoItems(QStringLiteral("i")) + QStringLiteral(" as Orden from ResumenDistr where TipoDistribucion=")
             + tipo;
-        const QStringList columnas
-            = {QStringLiteral("CostoEscenario"), QStringLiteral("Distribuido"), QStringLiteral("NoAsignado")};
-        for (int i = 0; i < columnas.size(); ++i)
-            sql += QStringLiteral(" union all select TipoDistribucion, cast(:c%1 as varchar(60)), %2, null, null, "
-                                  "null, %3 from CuadreDistr where TipoDistribucion=%4")
+        for (int i = 0; i < ItemsCuadre().size(); ++i)
+            sql += QStringLiteral(" union all select TipoDistribucion, cast(:c%1 as varchar(60)), "
+                                  "cast(:v%1 as numeric(19,4)), null, null, null, %2 from CuadreDistr where "
+                                  "TipoDistribucion=%3")
                        .arg(i)
-                       .arg(columnas[i])
                        .arg(100 + i)
                        .arg(tipo);
         return sql + QStringLiteral(") r order by Orden");
@@ -429,9 +455,14 @@ void VentanaDistribucion::ExportarYMostrar(const QString& Tabla, const QString& 
     try {
         ParametrosConsulta params
             = SQL.contains(QLatin1String(":i1")) ? ParametrosItems(QStringLiteral("i")) : ParametrosConsulta{};
-        if (SQL.contains(QLatin1String(":c0")))
-            for (int i = 0; i < ItemsCuadre().size(); ++i)
+        if (SQL.contains(QLatin1String(":c0"))) {
+            const auto u = ServicioDistribucion::LeerCuadre(Kit().modulo().dbdata().Connection, m_tipo).EnUnidades();
+            const qlonglong montos[] = {u.costo, u.distribuido, u.noAsignado};
+            for (int i = 0; i < ItemsCuadre().size(); ++i) {
                 params.push_back({QStringLiteral("c%1").arg(i), ItemsCuadre()[i]});
+                params.push_back({QStringLiteral("v%1").arg(i), montos[i]});
+            }
+        }
         // The export puts its one viewer into the registry's area; a cancelled export opens none.
         ExportarExcel(Kit().modulo().dbdata().Connection, Tabla, SQL, Titulo, params,
             m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), this, m_enlaces.registro);
@@ -536,6 +567,9 @@ void VentanaDistribucion::calcular()
                 w->bDetener->setEnabled(false);
             }
         } suelta{this};
+        // On a shared embedded database the distribution waits for another session's write as long as
+        // the user lets it.
+        EsperaOtraSesion esperaOtra(Kit().modulo().dbdata().Connection, Kit().interaccion());
         r = servicio.Calcular(proyecto, escenario, corredor, [this](int v) {
             pbProgreso->setValue(v);
             QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include "data/TextoNumero.h"
 #include "data/schema/Esquema.h"
 #include "data/windows/Numerico.h"
+#include "libro/CodificacionTexto.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,6 +37,8 @@ using namespace importar;
 namespace {
 
 constexpr int FilasVista = 20;
+// Bytes read ahead to tell a text file's encoding when it is chosen.
+constexpr qint64 BytesCodificacion = qint64(4) << 20;
 
 enum Pagina { PaginaArchivo, PaginaVista, PaginaMapeo, PaginaImportar };
 
@@ -69,6 +72,10 @@ AsistenteImportacion::AsistenteImportacion(Conexion& con, ContextoCargue context
     edArchivo = new QLineEdit;
     auto* buscar = new QPushButton(QStringLiteral("..."));
     connect(buscar, &QPushButton::clicked, this, &AsistenteImportacion::elegirArchivo);
+    connect(edArchivo, &QLineEdit::editingFinished, this, [this] {
+        if (edArchivo->text() != m_archivoFijado && !edArchivo->text().isEmpty())
+            FijarArchivo(edArchivo->text());
+    });
     auto* filaArchivo = new QHBoxLayout;
     filaArchivo->addWidget(edArchivo, 1);
     filaArchivo->addWidget(buscar);
@@ -203,14 +210,24 @@ void AsistenteImportacion::elegirArchivo()
 void AsistenteImportacion::FijarArchivo(const QString& archivo)
 {
     edArchivo->setText(archivo);
+    m_archivoFijado = archivo;
     if (QFileInfo(archivo).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0)
         cbSeparador->setCurrentIndex(cbSeparador->findData(QStringLiteral("\t")));
+    // The kind its content shows (a workbook named .csv is a workbook), else its extension.
     // A change of type reads the workbook's sheets itself; reading a whole .xls once is enough.
-    const int tipo = cbTipo->findData(int(TipoPorExtension(archivo)));
+    const TipoFuente deArchivo = TipoDeArchivo(archivo);
+    const int tipo = cbTipo->findData(int(deArchivo));
     if (tipo != cbTipo->currentIndex())
         cbTipo->setCurrentIndex(tipo);
     else
         leerHojas();
+    // A text file's encoding as its first bytes show it (as the viewer tells it): a file of the
+    // Windows code page is offered as such rather than refused as UTF-8 that is not.
+    QFile f(archivo);
+    FormaTexto forma;
+    if (deArchivo == TipoFuente::Texto && f.open(QIODevice::ReadOnly) && DetectarForma(f, forma, BytesCodificacion))
+        cbCodificacion->setCurrentIndex(cbCodificacion->findData(int(
+            forma.codificacion == CodificacionTexto::Windows1252 ? Codificacion::Windows1252 : Codificacion::Utf8)));
 }
 
 OpcionesLectura AsistenteImportacion::Opciones() const
@@ -257,6 +274,16 @@ bool AsistenteImportacion::LeerVistaPrevia()
         tbVista->clear();
         tbVista->setColumnCount(static_cast<int>(m_columnasArchivo.size()));
         tbVista->setHorizontalHeaderLabels(m_columnasArchivo);
+        // A column the file cannot give is marked with why; mapping it stops the import.
+        m_columnasRechazadas.clear();
+        for (int c = 0; c < m_columnasArchivo.size(); ++c) {
+            if (fuente->rechazoColumna(c).isEmpty())
+                continue;
+            m_columnasRechazadas.insert(m_columnasArchivo[c], MensajeColumnaRechazada(*fuente, c));
+            QTableWidgetItem* h = tbVista->horizontalHeaderItem(c);
+            h->setForeground(Qt::red);
+            h->setToolTip(m_columnasRechazadas.value(m_columnasArchivo[c]));
+        }
         tbVista->setRowCount(0);
         QStringList valores;
         for (int f = 0; f < FilasVista && fuente->Siguiente(valores); ++f) {
@@ -402,12 +429,20 @@ bool AsistenteImportacion::validateCurrentPage()
             MostrarError(QStringLiteral("Elija el archivo que desea importar."));
             return false;
         }
+        // A path typed in is taken as one chosen: its kind by its content.
+        if (edArchivo->text() != m_archivoFijado)
+            FijarArchivo(edArchivo->text());
         return LeerVistaPrevia();
     case PaginaMapeo:
         if (m_mapeo.pares.empty()) {
             MostrarError(QStringLiteral("Asigne al menos una columna del archivo a una columna de la tabla."));
             return false;
         }
+        for (const ParMapeo& p : m_mapeo.pares)
+            if (m_columnasRechazadas.contains(p.archivo)) {
+                MostrarError(m_columnasRechazadas.value(p.archivo));
+                return false;
+            }
         // A column the file names twice is never taken by guess.
         for (const ColumnaRepetida& c : m_repetidas)
             if (std::none_of(m_mapeo.pares.begin(), m_mapeo.pares.end(),
@@ -501,8 +536,7 @@ bool AsistenteImportacion::Importar()
     if (lineas > 0 && MostrarRegistro)
         MostrarRegistro(m_archivoRegistro, muestra);
     if (m_importado && !avisos.isEmpty() && MostrarAdvertencias)
-        MostrarAdvertencias(QStringLiteral("%1 fila(s) se guardaron con un valor negativo convertido en su valor "
-                                           "absoluto.")
+        MostrarAdvertencias(QStringLiteral("%1 fila(s) se guardaron con una advertencia por un valor negativo.")
                                 .arg(m_resultado.advertencias),
             avisos);
     m_importando = false;

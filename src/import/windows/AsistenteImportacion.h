@@ -9,6 +9,7 @@
 #include "import/PosteoFilas.h"
 #include "import/ReglasImportacion.h"
 
+#include <QHash>
 #include <QWizard>
 
 class QComboBox;
@@ -93,7 +94,9 @@ private:
 
     Conexion& m_con;
     importar::ContextoCargue m_contexto;
+    QString m_archivoFijado; // the file whose kind and sheets the first page shows
     QStringList m_columnasArchivo;
+    QHash<QString, QString> m_columnasRechazadas; // file columns the file cannot give, with why
     importar::Mapeo m_mapeo;
     std::vector<importar::ColumnaRepetida> m_repetidas;
     importar::ResultadoPosteo m_resultado;

@@ -68,6 +68,9 @@ TfrmImportar::TfrmImportar(UntUtilities& kit, QWidget* parent)
     bbTraficoNew = oculto(QStringLiteral("Tráfico"), "bbTraficoNew");
     bbEnrutamientoNew = oculto(QStringLiteral("Enrutamiento"), "bbEnrutamientoNew");
 
+    lbResumen = new QLabel(this);
+    lbResumen->setObjectName(QStringLiteral("lbResumen"));
+    lbResumen->setWordWrap(true);
     auto* etiqueta = new QLabel(QStringLiteral("Log de Datos No Cargados"), this);
     dbGridLog = new QTableView(this);
     dbGridLog->setObjectName(QStringLiteral("dbGridLog"));
@@ -80,6 +83,7 @@ TfrmImportar::TfrmImportar(UntUtilities& kit, QWidget* parent)
     ProgressBar->setValue(0);
 
     Contenido()->addLayout(superior);
+    Contenido()->addWidget(lbResumen);
     Contenido()->addWidget(etiqueta);
     Contenido()->addWidget(dbGridLog, 1);
     Contenido()->addWidget(ProgressBar);
@@ -121,12 +125,12 @@ void TfrmImportar::mostrarLog(bool si)
     dbGridLog->resizeColumnsToContents();
 }
 
-bool TfrmImportar::correrAsistente(const ContextoCargue& contexto)
+ResultadoAsistente TfrmImportar::correrAsistente(const ContextoCargue& contexto)
 {
     AsistenteImportacion asistente(Kit().modulo().dbdata().Connection, contexto, this);
     // The wizard closes when it has imported.
     asistente.exec();
-    return asistente.Importado();
+    return {asistente.Importado(), asistente.Resultado().advertencias};
 }
 
 void TfrmImportar::ImportarFormato(const FormatoImportacion& formato)
@@ -136,6 +140,7 @@ void TfrmImportar::ImportarFormato(const FormatoImportacion& formato)
     m_ocupado = true;
     for (QPushButton* b : BotonesFormato)
         b->setEnabled(false);
+    lbResumen->clear();
     try {
         TModulo& modulo = Kit().modulo();
         modulo.AbrirPreferencias();
@@ -145,6 +150,7 @@ void TfrmImportar::ImportarFormato(const FormatoImportacion& formato)
             p.localidadesAdjuntas
                 = modulo.QryPreferencias.Valor(modulo.QryPreferencias.RecNo(), QStringLiteral("LocalidadesAdjuntas"));
         CicloCargue ciclo(modulo.dbdata().Connection, Kit().interaccion());
+        ciclo.usuario = modulo.UsuarioActual;
         m_tablaLog = formato.tabla;
         m_versionLog = p.idVersion.toInt();
         ciclo.MostrarLog = [this](bool si) { mostrarLog(si); };
@@ -159,6 +165,13 @@ void TfrmImportar::ImportarFormato(const FormatoImportacion& formato)
             if (t.isEmpty())
                 ProgressBar->setValue(0);
             m_panelCargue->repaint();
+        };
+        // The end of the load in words, and the bar full.
+        ciclo.Terminado = [this](const ResumenCargue& r) {
+            lbResumen->setText(r.texto());
+            m_panelCargue->setText(r.texto());
+            ProgressBar->setMaximum(1);
+            ProgressBar->setValue(1);
         };
         ciclo.avance.maximo = [this](int n) { ProgressBar->setMaximum(std::max(n, 1)); };
         ciclo.avance.paso = [this](int n) {

@@ -25,8 +25,8 @@ public:
     explicit TfrmImportar(UntUtilities& kit, QWidget* parent = nullptr);
     ~TfrmImportar() override;
 
-    // Runs the wizard of a load; returns Importado. Tests replace it.
-    std::function<bool(const importar::ContextoCargue&)> CorrerAsistente;
+    // Runs the wizard of a load; returns Importado and the rows stored with a warning. Tests replace it.
+    std::function<importar::ResultadoAsistente(const importar::ContextoCargue&)> CorrerAsistente;
     // Writes and shows a spreadsheet (ExportarExcel); set by whoever opens the window.
     std::function<void(const importar::ExportacionCargue&)> Exportar;
 
@@ -36,6 +36,7 @@ public:
     QTableView* dbGridLog;
     QProgressBar* ProgressBar;
     QLabel* PanelAccion;
+    QLabel* lbResumen; // how the last load ended: rows stored, refused and warned
 
     // The status panel (the second one of the status bar).
     QLabel* PanelCargue() const { return m_panelCargue; }
@@ -45,7 +46,7 @@ public:
 private:
     void mostrarLog(bool si);
     void espera(bool si);
-    bool correrAsistente(const importar::ContextoCargue& contexto);
+    importar::ResultadoAsistente correrAsistente(const importar::ContextoCargue& contexto);
 
     QLabel* m_panelCargue;
     DataSet* m_log;

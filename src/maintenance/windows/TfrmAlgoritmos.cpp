@@ -5,10 +5,12 @@
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/Modulo.h"
+#include "data/MotivosSistema.h"
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
 #include "data/windows/Navegador.h"
 #include "data/windows/Teclas.h"
+#include "libro/CodificacionTexto.h"
 #include "model/ClavesAlgoritmo.h"
 
 #include <QFile>
@@ -22,7 +24,6 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QStatusBar>
-#include <QStringDecoder>
 #include <QToolBar>
 #include <QToolButton>
 #include <Qsci/qsciprinter.h>
@@ -43,17 +44,18 @@ QString LeerTextoAlgoritmo(const QString& archivo)
 {
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
-        throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\".").arg(archivo), f.errorString());
+        throw ErrorUsuario(QStringLiteral("No se pudo leer el archivo \"%1\": %2.").arg(archivo, MotivoArchivo(f)));
     const QByteArray bytes = f.readAll();
     if (bytes.contains('\0'))
         throw ErrorUsuario(QStringLiteral("El archivo \"%1\" no es un archivo de texto: no se cargó.")
                                .arg(QFileInfo(archivo).fileName()));
     // Files written on Windows are often in its single-byte code page rather than UTF-8.
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString texto = utf8(bytes);
-    if (!utf8.hasError())
-        return texto;
-    return QString::fromLatin1(bytes);
+    bool ok = true;
+    QString texto = DecodificarTexto(bytes, nullptr, &ok);
+    if (!ok)
+        throw ErrorUsuario(
+            QStringLiteral("No se pudo leer el archivo \"%1\": el texto no es UTF-16 válido.").arg(archivo));
+    return texto;
 }
 
 TfrmAlgoritmos::TfrmAlgoritmos(UntUtilities& kit, Lista lista, QWidget* parent)
@@ -243,7 +245,8 @@ void TfrmAlgoritmos::ExportarClick()
     // Written aside and put in place only when complete.
     QSaveFile f(archivo);
     if (!f.open(QIODevice::WriteOnly) || f.write(DBMEAlgoritmo->text().toUtf8()) < 0 || !f.commit())
-        throw ErrorUsuario(QStringLiteral("No se pudo escribir el archivo \"%1\".").arg(archivo), f.errorString());
+        throw ErrorUsuario(
+            QStringLiteral("No se pudo escribir el archivo \"%1\": %2.").arg(archivo, MotivoArchivo(f, true)));
 }
 
 void TfrmAlgoritmos::ImportarClick()

@@ -433,6 +433,7 @@ void TfrmVersiones::descargar(const QVariant& localidad, const QString& tabla, c
     s.operador = filaActual("IdOperador").toInt();
     s.localidad = localidad.isNull() ? QVariant() : QVariant(localidad.toString());
     s.tabla = tabla;
+    s.usuario = Kit().modulo().UsuarioActual;
     std::vector<TablaDescargada> hechas;
     {
         CursorEspera espera(Qt::BusyCursor);

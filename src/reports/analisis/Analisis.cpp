@@ -223,7 +223,7 @@ public:
 
     void AnchoMinimo(int col, const QString& texto)
     {
-        m_hoja.anchos[col] = std::max(m_hoja.anchos[col], Medida(texto));
+        m_hoja.anchos[col] = std::max(m_hoja.anchos[col], AnchoTexto(texto));
     }
 
 private:
@@ -237,7 +237,6 @@ private:
         f.negrita = negrita;
         return f;
     }
-    static double Medida(const QString& texto) { return texto.size() + 2.0; }
     void Poner(int fila, int col, const QVariant& v, std::uint32_t f)
     {
         m_hoja.poner(fila, col, peln::Celda::DeValor(v, f));

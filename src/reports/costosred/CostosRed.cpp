@@ -66,7 +66,7 @@ QString SqlTrafico()
 }
 
 const char* const SqlParametros
-    = "SELECT HorizonteProyeccion, WACC, TasaCambio, TarifaImpuestoRenta, ModoTrafico FROM Parametros\n"
+    = "SELECT HorizonteProyeccion, WACC, TasaCambio, TarifaImpuestoRenta FROM Parametros\n"
       "WHERE IdVersion = :IdVersion AND IdProyecto = :IdProyecto AND IdEscenario = :IdEscenario";
 
 const char* const SqlNombres = "SELECT e.Nombre AS NombreEscenario, p.Nombre AS NombreProyecto\n"
@@ -253,9 +253,12 @@ ParametrosCostosRed LeerParametros(Conexion& con, const CostosRed::Clave& k)
         p.WACC = NuloACero(q.Value(QStringLiteral("WACC")));
         p.TasaCambio = Currency::FromVariant(q.Value(QStringLiteral("TasaCambio")));
         p.TarifaImpuestoRenta = NuloACero(q.Value(QStringLiteral("TarifaImpuestoRenta")));
-        p.ModoTrafico = q.Value(QStringLiteral("ModoTrafico"));
     }
-    p.Servicios = LineaServicios(con, p.ModoTrafico);
+    // The figures' mode is the run's: the parameters may have been changed since without a run.
+    p.ModoTrafico = ModoTraficoCalculado(con, k.IdProyecto, k.IdEscenario);
+    p.Servicios = p.ModoTrafico.isNull()
+        ? QStringLiteral("Modo de tráfico no registrado: calcule de nuevo el escenario")
+        : LineaServicios(con, p.ModoTrafico);
     return p;
 }
 
@@ -280,6 +283,15 @@ QString LineaServicios(Conexion& con, const QVariant& modoTrafico)
             return Texto(d);
     }
     return QStringLiteral("Modo ") + numero;
+}
+
+QVariant ModoTraficoCalculado(Conexion& con, int idProyecto, int idEscenario)
+{
+    const QVariant v = Consulta::Valor(con,
+        QStringLiteral("SELECT ModoTraficoCalculado FROM Escenarios WHERE IdProyecto = :IdProyecto AND IdEscenario = "
+                       ":IdEscenario"),
+        {{QStringLiteral("IdProyecto"), idProyecto}, {QStringLiteral("IdEscenario"), idEscenario}});
+    return v.isValid() && !v.isNull() ? QVariant(v.toInt()) : QVariant();
 }
 
 CostosRed GenerarCostosRed(Conexion& con, const CostosRed::Clave& clave, NivelCostosRed nivel)

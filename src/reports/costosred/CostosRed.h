@@ -48,7 +48,7 @@ struct ParametrosCostosRed {
     int HorizonteProyeccion = 0;
     Currency TasaCambio;
     double TarifaImpuestoRenta = 0;
-    QVariant ModoTrafico;
+    QVariant ModoTrafico; // of the run that computed the figures; null when none is recorded
     QString Servicios; // the traffic-mode line
 };
 
@@ -81,6 +81,10 @@ CostosRed GenerarCostosRed(Conexion& con, const CostosRed::Clave& clave, NivelCo
 // The traffic-mode line: the mode's description, or "Modo " and the number when the
 // mode is missing from ModosTrafico or has no description.
 QString LineaServicios(Conexion& con, const QVariant& modoTrafico);
+
+// The traffic mode the scenario's last run computed its results in; null when no run recorded it
+// (a scenario never computed, or computed before the mode was recorded).
+QVariant ModoTraficoCalculado(Conexion& con, int idProyecto, int idEscenario);
 
 // Window caption, first-activation question and the title under "Costo de Red".
 QString CaptionCostosRed(NivelCostosRed nivel);

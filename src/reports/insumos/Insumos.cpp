@@ -123,13 +123,9 @@ InformeInsumos GenerarInsumos(Conexion& con, const ClaveEscenarioInforme& clave,
     r.clave = clave;
     r.filtros = filtros;
     LeerNombres(con, clave, r.NombreEscenario, r.NombreProyecto, r.NombreVersion);
-    // The items are the last run's, computed in the scenario's traffic mode.
-    const QVariant modo = Consulta::Valor(con,
-        QStringLiteral("SELECT ModoTrafico FROM Parametros WHERE IdVersion = :v AND IdProyecto = :p"
-                       " AND IdEscenario = :e"),
-        {{QStringLiteral("v"), clave.IdVersion}, {QStringLiteral("p"), clave.IdProyecto},
-            {QStringLiteral("e"), clave.IdEscenario}});
-    if (modo.isValid() && !modo.isNull())
+    // The items are the last run's, computed in the mode that run recorded.
+    const QVariant modo = ModoTraficoCalculado(con, clave.IdProyecto, clave.IdEscenario);
+    if (!modo.isNull())
         r.LineaModo = QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
 
     Consulta q(con);

@@ -45,7 +45,7 @@ struct InformeInsumos {
     ClaveEscenarioInforme clave;
     FiltrosInsumos filtros;
     QString NombreEscenario, NombreProyecto, NombreVersion;
-    // "Modo de Tráfico: " and the traffic mode the items were computed in; empty without parameters.
+    // "Modo de Tráfico: " and the traffic mode the items were computed in; empty when no run recorded it.
     QString LineaModo;
     // By component, subcomponent, input line and item.
     std::vector<FilaInsumo> filas;

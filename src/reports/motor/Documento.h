@@ -39,6 +39,7 @@ struct Item {
     QString formato; // the element's picture, for spreadsheets
     QColor color;
     QColor fondo;
+    bool numeroPagina = false; // "Pagina x de y": paper only, never a spreadsheet's cell
 };
 
 // One printed band.

@@ -1,6 +1,7 @@
 #include "reports/motor/Exportar.h"
 
 #include "data/Error.h"
+#include "data/MotivosSistema.h"
 #include "reports/motor/Pintor.h"
 
 #include <QFileInfo>
@@ -63,10 +64,10 @@ void Reemplazar(const QString& ruta, const std::function<void(QSaveFile&)>& escr
 {
     QSaveFile f(ruta);
     if (!f.open(QIODevice::WriteOnly))
-        FalloEscritura(ruta, f.errorString());
+        FalloEscritura(ruta, MotivoArchivo(f, true));
     escribir(f);
     if (!f.commit())
-        FalloEscritura(ruta, f.errorString());
+        FalloEscritura(ruta, MotivoArchivo(f, true));
 }
 
 QString RutaPagina(const QString& ruta, int pagina)

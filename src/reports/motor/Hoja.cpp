@@ -1,7 +1,8 @@
 // Spreadsheet device: each printed line becomes a row and each item anchor a
 // column, numbers and dates stay values; the workbook writer stores it as .xlsx.
-// Page headers and footers are kept on the first page only. Each column is made as
-// wide as the widest text or number it shows, so no total reads "###".
+// The page header is kept once, at the top, as the sheet's title block; page footers and
+// page numbers belong to paper and stay out. Each column is made as wide as the widest
+// text or number it shows, so no total reads "###".
 
 #include "reports/motor/Exportar.h"
 
@@ -21,7 +22,15 @@ namespace {
 
 bool Incluida(const Franja& f, int pagina)
 {
-    return pagina == 0 || (f.tipo != TipoFranja::EncabezadoPagina && f.tipo != TipoFranja::PiePagina);
+    if (f.tipo == TipoFranja::PiePagina)
+        return false;
+    return pagina == 0 || f.tipo != TipoFranja::EncabezadoPagina;
+}
+
+// A text of the sheet: what the report printed but its page numbers.
+bool VaEnLaHoja(const Item& it)
+{
+    return it.tipo == TipoItem::Texto && !it.numeroPagina;
 }
 
 long Ancla(const Item& it)
@@ -62,18 +71,6 @@ bool EsNumero(const QVariant& v)
     return v.isValid() && !v.isNull() && v.typeId() != QMetaType::QString && v.typeId() != QMetaType::Bool;
 }
 
-// Width in characters a shown text needs; bold letters are wider.
-double AnchoNecesario(const QString& texto, bool negrita)
-{
-    qsizetype largo = 0;
-    for (const QString& linea : texto.split(u'\n'))
-        largo = std::max(largo, linea.size());
-    return static_cast<double>(largo) * (negrita ? 1.15 : 1.0) + 2.0;
-}
-
-constexpr double AnchoMinimo = 8;
-constexpr double AnchoMaximo = 60;
-
 } // namespace
 
 QString EscribirHoja(const Documento& doc, const QString& ruta)
@@ -83,7 +80,7 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
         for (const Franja& f : doc.paginas[p].franjas)
             if (Incluida(f, p))
                 for (const Item& it : f.items)
-                    if (it.tipo == TipoItem::Texto)
+                    if (VaEnLaHoja(it))
                         anclas.insert(Ancla(it));
     std::map<long, int> columna;
     for (long a : anclas)
@@ -102,7 +99,7 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
                 continue;
             std::vector<const Item*> items;
             for (const Item& it : f.items)
-                if (it.tipo == TipoItem::Texto && (!it.texto.isEmpty() || EsNumero(it.valor)))
+                if (VaEnLaHoja(it) && (!it.texto.isEmpty() || EsNumero(it.valor)))
                     items.push_back(&it);
             std::stable_sort(
                 items.begin(), items.end(), [](const Item* a, const Item* b) { return a->rect.top() < b->rect.top(); });
@@ -125,8 +122,8 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
                 const Celda celda = valor ? Celda::DeValor(v, idx) : Celda::DeTexto(it->texto, idx);
                 hoja.poner(fila, col, celda);
                 // As the report prints it and as the sheet shows it, whichever is wider.
-                const double ancho = std::max(AnchoNecesario(it->texto, fmt.negrita),
-                    valor ? AnchoNecesario(TextoCelda(celda, fmt), fmt.negrita) : 0.0);
+                const double ancho = std::max(
+                    AnchoTexto(it->texto, fmt.negrita), valor ? AnchoTexto(TextoCelda(celda, fmt), fmt.negrita) : 0.0);
                 double& actual = anchos[col];
                 actual = std::max(actual, ancho);
             }
@@ -134,7 +131,8 @@ QString EscribirHoja(const Documento& doc, const QString& ruta)
                 ++fila;
         }
     for (const auto& [a, c] : columna)
-        hoja.anchos[c] = std::clamp(anchos.count(c) ? anchos.at(c) : AnchoMinimo, AnchoMinimo, AnchoMaximo);
+        hoja.anchos[c]
+            = std::clamp(anchos.count(c) ? anchos.at(c) : AnchoColumnaMinimo, AnchoColumnaMinimo, AnchoColumnaMaximo);
     return GuardarLibro(libro, ruta);
 }
 

@@ -440,6 +440,7 @@ private:
                 it.texto = e.texto;
                 break;
             case Origen::Pagina:
+                it.numeroPagina = true;
                 it.texto = QString(e.texto).replace(kPagina, QString::number(m_doc.NumPaginas()));
                 if (it.texto.contains(kPaginas))
                     m_pendientes.push_back({m_doc.NumPaginas() - 1, static_cast<int>(franjas.size()) - 1,

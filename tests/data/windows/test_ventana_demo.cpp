@@ -245,7 +245,6 @@ const auto Ins = EstadoDataSet::Insertando;
 
 const char* const kDebeGuardar = "Debe guardar primero, antes de realizar esta operación";
 const char* const kInsertar = "Desea insertar un registro?";
-const char* const kEliminar = "Desea eliminar un registro?";
 
 // (key, modifiers, data-set state, entity, preference switch) -> (state, message, mode text)
 const Caso kCasos[] = {
@@ -392,7 +391,7 @@ const Caso kCasos[] = {
         .tecla = Qt::Key_Delete,
         .modificadores = Ctrl,
         .interruptor = 1,
-        .pregunta = kEliminar,
+        .pregunta = "Desea eliminar un registro?\nProyecto 4 - Con escenarios",
         .error = "Imposible Borrar.\n\rExisten Registro relacionados en la Tabla Escenarios.",
         .modo = "Consulta",
         .ligado = true,
@@ -414,7 +413,7 @@ const Caso kCasos[] = {
         .modificadores = Ctrl,
         .interruptor = 1,
         .respuesta = false,
-        .pregunta = kEliminar,
+        .pregunta = "Desea eliminar un registro?\nLocalidad 05001 - Medellín",
         .modo = "Consulta",
         .ligado = true,
         .filas = 2},

@@ -1,7 +1,7 @@
 // The Resumen tab of a distribution window shows the stored distribution of its type: the mark-up,
 // the scenario's cost, the part distributed between the services and the part left out, whichever
-// session or program wrote them; cost = distributed + left out reads there, and an allocation that
-// gives out more than there is is named.
+// session or program wrote them; cost = distributed + left out reads there to the unit, each figure
+// whole in its field, and an allocation that gives out more than there is is named.
 
 #include "BaseDatosPrueba.h"
 #include "CostoEscenario.h"
@@ -23,9 +23,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -74,7 +76,19 @@ QStringList Mostrado(const VentanaDistribucion& w)
     return {w.edMarkup->text(), w.edCostoEscenario->text(), w.edDistribuido->text(), w.edNoAsignado->text()};
 }
 
-// The same, as the database holds them for the type.
+// What each line's four shares rounded to whole units may leave between the cost and distributed
+// plus left out: two units a line and one more (the lines are the rows of ResultadosDistr).
+double Redondeo(Conexion& con, TipoDistribucion tipo)
+{
+    return 2.0
+        * NuloACero(
+            Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = :t"),
+                {{QStringLiteral("t"), int(tipo)}}))
+        + 1;
+}
+
+// The same, from what the database holds for the type: the cost and the distributed part rounded to
+// units; within the rounding the part left out is what the two leave, so the three add up as shown.
 QStringList Guardado(Conexion& con, TipoDistribucion tipo)
 {
     Consulta q(con);
@@ -84,9 +98,31 @@ QStringList Guardado(Conexion& con, TipoDistribucion tipo)
     q.Open();
     if (!q.Next())
         return {QString(), QString(), QString(), QString()};
+    const double costo = NuloACero(q.Value(1)), distribuido = NuloACero(q.Value(2)), noAsignado = NuloACero(q.Value(3));
+    const bool cuadra = std::abs(distribuido + noAsignado - costo) <= Redondeo(con, tipo);
     // The mark-up is shown with six decimals.
-    return {LocaleRegional().toString(q.Value(0).toDouble(), 'f', 6), Cifra(NuloACero(q.Value(1))),
-        Cifra(NuloACero(q.Value(2))), Cifra(NuloACero(q.Value(3)))};
+    return {LocaleRegional().toString(q.Value(0).toDouble(), 'f', 6), Cifra(costo), Cifra(distribuido),
+        cuadra ? Cifra(double(qRound64(costo) - qRound64(distribuido))) : Cifra(noAsignado)};
+}
+
+// A field's whole amount as it reads.
+qint64 Entero(const QLineEdit* ed)
+{
+    bool ok = false;
+    const qint64 v = QString(ed->text()).remove(Regional::Actual().miles).toLongLong(&ok);
+    EXPECT_TRUE(ok) << ed->text().toStdString();
+    return v;
+}
+
+// Each amount reads whole in its field: the style's frame and the edit's margins of two pixels each
+// side leave room for all of its text.
+void EnterosALaVista(const VentanaDistribucion& w)
+{
+    for (const QLineEdit* ed : {w.edCostoEscenario, w.edDistribuido, w.edNoAsignado, w.edDiferencia, w.edMarkup}) {
+        const int marco = ed->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, ed);
+        EXPECT_LE(QFontMetrics(ed->font()).horizontalAdvance(ed->text()) + 2 * marco + 4, ed->width())
+            << ed->text().toStdString() << " in " << ed->width() << " px";
+    }
 }
 
 double CostoEscenario(Conexion& con)
@@ -220,23 +256,80 @@ TEST(CuadreDistribucion, ElResumenCuadraYNombraLoDistribuidoDeMas)
         EXPECT_EQ(Mostrado(w), Guardado(bd.con(), TipoDistribucion::Incremental));
         const double noAsignado = NuloACero(
             Consulta::Valor(bd.con(), QStringLiteral("SELECT NoAsignado FROM CuadreDistr WHERE TipoDistribucion = 1")));
-        // Each line's four shares are rounded to whole units.
-        const double redondeo = 2.0 * w.grdResultados->model()->rowCount() + 1;
+        const double redondeo = Redondeo(bd.con(), TipoDistribucion::Incremental);
         const double exceso = item12 + noAsignado - costo;
-        EXPECT_EQ(w.edDiferencia->text(), Cifra(exceso));
+        // As shown: cost and what is given out beyond it make distributed plus left out, to the unit.
+        EXPECT_EQ(
+            Entero(w.edCostoEscenario) + Entero(w.edDiferencia), Entero(w.edDistribuido) + Entero(w.edNoAsignado));
         ASSERT_FALSE(s.ui.advertencias.isEmpty());
         const QString aviso = s.ui.advertencias.last();
         if (c.exceso) {
             EXPECT_GT(exceso, redondeo);
-            EXPECT_TRUE(aviso.contains(QStringLiteral("se distribuyen %1 más que el costo anual").arg(Cifra(exceso))))
+            EXPECT_NEAR(double(Entero(w.edDiferencia)), exceso, 1.5);
+            EXPECT_EQ(w.edNoAsignado->text(), Cifra(noAsignado));
+            EXPECT_TRUE(
+                aviso.contains(QStringLiteral("se distribuyen %1 más que el costo anual").arg(w.edDiferencia->text())))
                 << aviso.toStdString();
         } else {
             EXPECT_GT(noAsignado, 0);
             EXPECT_NEAR(item12 + noAsignado, costo, redondeo);
+            EXPECT_EQ(w.edDiferencia->text(), QStringLiteral("0"));
+            EXPECT_NEAR(double(Entero(w.edNoAsignado)), noAsignado, redondeo + 1);
             EXPECT_TRUE(aviso.contains(QStringLiteral("no está en JerarquiaCostosInvDistr"))) << aviso.toStdString();
             EXPECT_FALSE(aviso.contains(QStringLiteral("se distribuyen"))) << aviso.toStdString();
         }
     }
+}
+
+// After every ordinary distribution, of either type, the tab's cost is its distributed plus its left-out
+// part to the unit and nothing reads as given out beyond the cost; the figures show whole in their
+// fields at the window's width of 743 pixels, in this session and in the next.
+TEST(CuadreDistribucion, TrasCadaDistribucionLosMontosSumanAlaUnidadYSeVenEnteros)
+{
+    BaseDatosPrueba bd;
+    Ejemplo(bd.con());
+    Sesion s(bd.con());
+    TfrmIncrementales inc(s.kit, s.enlaces());
+    TfrmPonderados pon(s.kit, s.enlaces());
+    s.ui.Responder(true); // the scenario is left computed in mode 2
+    for (VentanaDistribucion* w : std::initializer_list<VentanaDistribucion*>{&inc, &pon, &inc}) {
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        s.ui.advertencias.clear();
+        s.ui.avisos.clear();
+        Calcular(*w);
+        ASSERT_TRUE(s.ui.errores.isEmpty()) << s.ui.errores.join(u'\n').toStdString();
+        VolverAlResumen(*w);
+        w->resize(743, 600);
+        w->show();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->width(), 743) << "the layout asks for more than the window has";
+        EXPECT_EQ(Entero(w->edCostoEscenario), Entero(w->edDistribuido) + Entero(w->edNoAsignado));
+        EXPECT_EQ(w->edDiferencia->text(), QStringLiteral("0"));
+        EXPECT_EQ(w->edDistribuido->text(), Cifra(Item12(bd.con(), w->Tipo())));
+        EXPECT_EQ(Mostrado(*w), Guardado(bd.con(), w->Tipo()));
+        EnterosALaVista(*w);
+        // The closing message says the same amounts.
+        ASSERT_EQ(s.ui.advertencias.size() + s.ui.avisos.size(), 1);
+        const QString fin = s.ui.advertencias.isEmpty() ? s.ui.avisos.last() : s.ui.advertencias.last();
+        EXPECT_TRUE(
+            fin.contains(QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; "
+                                        "sin asignar: %3.")
+                             .arg(w->edCostoEscenario->text(), w->edDistribuido->text(), w->edNoAsignado->text())))
+            << fin.toStdString();
+        w->hide();
+    }
+
+    // The next session reads the same.
+    Conexion nueva;
+    nueva.Abrir(bd.cadena());
+    Sesion t(nueva);
+    TfrmPonderados v(t.kit, t.enlaces());
+    v.PageControl1->setCurrentWidget(v.tsResumen);
+    v.resize(743, 600);
+    v.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Mostrado(v), Mostrado(pon));
+    EnterosALaVista(v);
 }
 
 } // namespace

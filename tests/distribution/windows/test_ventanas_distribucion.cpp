@@ -2,6 +2,7 @@
 // edit, "Calcular" through the run window, the mark-up shown, the weights kept, and the
 // exports read back from the written workbook.
 
+#include "CifrasPdf.h"
 #include "ModulosPrueba.h"
 #include "RedEjemplo.h"
 #include "SesionDistribucion.h"
@@ -27,6 +28,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -163,8 +165,35 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
             LocaleRegional().toString(double(qRound64(hoja.celda(cabecera + 13 + f, colAnualidad).numero)), 'f', 0),
             cuadre[f].second->text());
     }
+    // Each column as wide as what it shows, so a spreadsheet program shows every figure and item
+    // name whole (a character a digit, as the program counts a column's width).
+    for (const FilaHoja& fila : hoja.filas())
+        for (const CeldaEnFila& c : fila.celdas) {
+            if (fila.fila < cabecera || c.celda.vacia())
+                continue;
+            const QString mostrado = c.celda.tipo == TipoCelda::Texto
+                ? c.celda.texto
+                : TextoCelda(c.celda, libro.formatoDe(c.celda.formato));
+            ASSERT_TRUE(hoja.anchos.count(c.col)) << c.col;
+            EXPECT_GE(hoja.anchos.at(c.col), mostrado.size()) << mostrado.toStdString();
+        }
     // The exported workbook is shown in one viewer, and no empty frame is left beside it.
     EXPECT_NE(e.registro.Visor(), nullptr);
+    // Printed from its viewer, every amount reads whole.
+    if (HayPdftotext()) {
+        auto* visor = qobject_cast<TfrmXlsViewer*>(e.registro.Visor());
+        ASSERT_NE(visor, nullptr);
+        QPrinter impresora(QPrinter::HighResolution);
+        impresora.setOutputFormat(QPrinter::PdfFormat);
+        impresora.setOutputFileName(e.bd.carpeta() + QStringLiteral("/ResumenDistr.pdf"));
+        ASSERT_GT(visor->ImprimirRango(impresora, {0, 0, hoja.filasUsadas() - 1, hoja.columnasUsadas() - 1}, 1, -1), 0);
+        const QStringList impresas = Cifras(TextoPdf(impresora.outputFileName()));
+        for (int f = cabecera + 1; f < hoja.filasUsadas(); ++f) {
+            const Celda& c = hoja.celda(f, colAnualidad);
+            const QString mostrado = TextoCelda(c, libro.formatoDe(c.formato));
+            EXPECT_TRUE(impresas.contains(mostrado)) << mostrado.toStdString();
+        }
+    }
     auto visores = [&e] {
         int n = 0;
         for (QMdiSubWindow* sub : e.area.subWindowList()) {
@@ -223,7 +252,15 @@ TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
 
     // What the split leaves out is named, the message ends with the count, the summary tab shows the amount.
     const ResultadoDistribucion& r = w.UltimoCalculo();
-    EXPECT_EQ(w.edNoAsignado->text(), LocaleRegional().toString(double(qRound64(r.noAsignado)), 'f', 0));
+    // Whole units that add up as shown: the part left out takes the rounding of the lines' shares.
+    const auto entero = [](const QLineEdit* ed) {
+        bool ok = false;
+        const qint64 v = QString(ed->text()).remove(Regional::Actual().miles).toLongLong(&ok);
+        EXPECT_TRUE(ok) << ed->text().toStdString();
+        return v;
+    };
+    EXPECT_EQ(entero(w.edCostoEscenario), entero(w.edDistribuido) + entero(w.edNoAsignado));
+    EXPECT_NEAR(double(entero(w.edNoAsignado)), r.noAsignado, 2.0 * w.grdResultados->model()->rowCount() + 2);
     if (r.avisos.isEmpty()) {
         EXPECT_TRUE(e.ui.advertencias.isEmpty());
     } else {

@@ -10,6 +10,7 @@
 #include "data/windows/UntUtilities.h"
 #include "import/windows/AsistenteImportacion.h"
 #include "import/windows/TfrmImportar.h"
+#include "libro/ArchivoLibro.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -19,12 +20,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <shapefil.h>
 
 using namespace peln;
 using namespace peln::importar;
@@ -255,7 +259,7 @@ TEST(AsistenteImportar, SeparadoresDelArchivoYVistaPreviaDeLosNumeros)
         // The count of values stored without their sign, with the rows (GH1 writes no log file).
         if (QByteArray(c.decimal) == ",")
             EXPECT_EQ(advertencias,
-                QStringList({"1 fila(s) se guardaron con un valor negativo convertido en su valor absoluto.",
+                QStringList({"1 fila(s) se guardaron con una advertencia por un valor negativo.",
                     "Fila 5: advertencia: el valor negativo \"-7\" de la columna CantFacturasMes se guarda como 7\n"}));
         else
             EXPECT_TRUE(advertencias.isEmpty());
@@ -462,4 +466,155 @@ TEST(AsistenteImportar, LaVistaPreviaMarcaLasFraccionesEnColumnasDeEnteros)
     ASSERT_TRUE(a.Importar());
     EXPECT_EQ(a.Resultado().posteadas, 1);
     EXPECT_EQ(a.Resultado().errores, 2);
+}
+
+// A file whose path is typed in is known by its content, as one chosen in the dialog: a
+// workbook named .csv is offered as a workbook, not as text that then fails as UTF-8, and
+// a Latin-1 text in the Windows code page. Text forced on a workbook is refused naming
+// what the file is.
+TEST(AsistenteImportar, UnArchivoEscritoALaManoSeReconocePorSuContenido)
+{
+    EntornoVentana e;
+    Libro libro;
+    Hoja& hoja = libro.agregarHoja(QStringLiteral("Hoja1"));
+    const QStringList filas[] = {{"IDOPERADOR", "IDLOCALIDAD", "CANTFACTURASMES"}, {"1", "11001", "10"}};
+    for (int f = 0; f < 2; ++f)
+        for (int c = 0; c < 3; ++c)
+            hoja.poner(f, c, Celda::DeTexto(filas[f][c]));
+    GuardarLibro(libro, QDir(e.bd.carpeta()).filePath("libro.xlsx"));
+    // The same workbook under a text file's name.
+    const QString disfrazado = QDir(e.bd.carpeta()).filePath("libro.csv");
+    ASSERT_TRUE(QFile::copy(QDir(e.bd.carpeta()).filePath("libro.xlsx"), disfrazado));
+    for (const QString& ruta : {QDir(e.bd.carpeta()).filePath("libro.xlsx"), disfrazado}) {
+        SCOPED_TRACE(ruta.toStdString());
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+        QStringList errores;
+        a.MostrarError = [&](const QString& t) { errores << t; };
+        a.show();
+        a.restart();
+        a.edArchivo->setFocus();
+        QTest::keyClicks(a.edArchivo, ruta);
+        a.next(); // reads the preview
+        ASSERT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+        EXPECT_EQ(a.cbTipo->currentData().toInt(), int(TipoFuente::Xlsx));
+        ASSERT_EQ(a.tbVista->rowCount(), 1);
+        EXPECT_EQ(a.tbVista->item(0, 2)->text(), "10");
+
+        a.cbTipo->setCurrentIndex(a.cbTipo->findData(int(TipoFuente::Texto)));
+        EXPECT_FALSE(a.LeerVistaPrevia());
+        ASSERT_EQ(errores.size(), 1);
+        EXPECT_TRUE(
+            errores[0].contains("es un libro de Excel (.xlsx), no texto delimitado; elija ese tipo de archivo."))
+            << errores[0].toStdString();
+    }
+    // A text file of the Windows code page is offered in it, not refused as broken UTF-8.
+    const QString latino = e.archivo("IDOPERADOR;IDLOCALIDAD;NOTA\n1;11001;A\xF1o\n");
+    AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+    a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    a.show();
+    a.restart();
+    QTest::keyClicks(a.edArchivo, latino);
+    a.next();
+    EXPECT_EQ(a.cbTipo->currentData().toInt(), int(TipoFuente::Texto));
+    EXPECT_EQ(a.cbCodificacion->currentData().toInt(), int(Codificacion::Windows1252));
+    ASSERT_EQ(a.tbVista->rowCount(), 1);
+    EXPECT_EQ(a.tbVista->item(0, 2)->text(), QString::fromUtf8("Año"));
+}
+
+// The preview shows every column of an XML file, those its first row leaves out included;
+// a DBF memo field without its memo file is marked with why, and mapping it stops the wizard.
+TEST(AsistenteImportar, LaVistaPreviaMuestraTodasLasColumnasYMarcaLasQueNoSePuedenLeer)
+{
+    EntornoVentana e;
+    const QString xml = QDir(e.bd.carpeta()).filePath("centrales.xml");
+    {
+        QFile f(xml);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<centrales><c><IDCENTRAL>X01</IDCENTRAL></c>"
+                "<c><IDCENTRAL>X02</IDCENTRAL><TECNOLOGIAINALAMBRICA>GSM</TECNOLOGIAINALAMBRICA></c></centrales>");
+    }
+    AsistenteImportacion a(e.bd.con(), ContextoCargue{"CXH1", 7, 0});
+    a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    a.FijarArchivo(xml);
+    ASSERT_TRUE(a.LeerVistaPrevia());
+    ASSERT_EQ(a.tbVista->columnCount(), 2);
+    EXPECT_EQ(a.tbVista->horizontalHeaderItem(1)->text(), "TECNOLOGIAINALAMBRICA");
+    EXPECT_EQ(a.tbVista->item(0, 1)->text(), "");
+    EXPECT_EQ(a.tbVista->item(1, 1)->text(), "GSM");
+
+    // A DBF with a memo field and no memo file beside it.
+    const QString dbf = QDir(e.bd.carpeta()).filePath("memos.dbf");
+    DBFHandle h = DBFCreate(QFile::encodeName(dbf).constData());
+    ASSERT_NE(h, nullptr);
+    DBFAddNativeFieldType(h, "IDCENTRAL", 'C', 10, 0);
+    DBFAddNativeFieldType(h, "NOMBRE", 'M', 10, 0);
+    DBFWriteStringAttribute(h, 0, 0, "X01");
+    DBFWriteStringAttribute(h, 0, 1, "1");
+    DBFClose(h);
+    AsistenteImportacion b(e.bd.con(), ContextoCargue{"CXH1", 7, 0});
+    QStringList errores;
+    b.MostrarError = [&](const QString& t) { errores << t; };
+    b.FijarArchivo(dbf);
+    b.restart();
+    b.next(); // reads the preview
+    ASSERT_TRUE(errores.isEmpty()) << errores.join(u'\n').toStdString();
+    EXPECT_EQ(b.cbTipo->currentData().toInt(), int(TipoFuente::Dbf));
+    ASSERT_EQ(b.tbVista->columnCount(), 2);
+    EXPECT_TRUE(b.tbVista->horizontalHeaderItem(1)->toolTip().contains("falta su archivo de memos (memos.dbt)"))
+        << b.tbVista->horizontalHeaderItem(1)->toolTip().toStdString();
+    b.next(); // to the mapping
+    b.FijarMapeo(Mapeo{"CXH1", {{"IdCentral", "IDCENTRAL"}, {"NombreCentral", "NOMBRE"}}});
+    const int antes = b.currentId();
+    b.next();
+    EXPECT_EQ(b.currentId(), antes);
+    ASSERT_EQ(errores.size(), 1);
+    EXPECT_TRUE(errores[0].startsWith("La columna \"NOMBRE\" del archivo")) << errores[0].toStdString();
+    b.FijarMapeo(Mapeo{"CXH1", {{"IdCentral", "IDCENTRAL"}}});
+    b.next();
+    EXPECT_NE(b.currentId(), antes);
+}
+
+// The end of a load says what it did: the rows stored (or discarded), refused into the log
+// and stored with a warning, and the bar full; an accepted load without errors no longer
+// ends with an empty log and "0%".
+TEST(VentanaImportar, ElFinDelCargueDiceCuantasFilasGuardoRechazoYAdvirtio)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray archivo;
+        std::vector<bool> respuestas; // after the version question
+        const char* resumen;
+    };
+    const Caso casos[] = {
+        {"aceptado sin errores", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;10\n1;11002;20\n", {true, false},
+            "Cargue de GH1 aceptado: 2 fila(s) guardada(s), 0 rechazada(s) en el log, 0 con advertencia(s)."},
+        {"aceptado con un error y una advertencia",
+            "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;-10\n1;110022;6\n1;11002;20\n", {true, true, false},
+            "Cargue de GH1 aceptado: 2 fila(s) guardada(s), 1 rechazada(s) en el log, 1 con advertencia(s)."},
+        {"descartado", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;10\n1;110022;6\n", {false},
+            "Cargue de GH1 descartado: no se guardó ninguna fila (1 descartada(s)), 1 rechazada(s) en el log, 0 con "
+            "advertencia(s)."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoVentana e;
+        TfrmImportar w(e.kit);
+        const QString ruta = e.archivo(c.archivo);
+        w.CorrerAsistente = [&](const ContextoCargue& contexto) -> ResultadoAsistente {
+            AsistenteImportacion a(e.bd.con(), contexto, &w);
+            a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+            a.MostrarAdvertencias = [](const QString&, const QString&) {};
+            a.FijarArchivo(ruta);
+            EXPECT_TRUE(a.LeerVistaPrevia());
+            return {a.Importar(), a.Resultado().advertencias};
+        };
+        e.ui.Responder(true); // the version
+        for (bool r : c.respuestas)
+            e.ui.Responder(r);
+        w.findChild<QPushButton*>("bbFacturacion")->click();
+        EXPECT_EQ(w.lbResumen->text(), QString::fromUtf8(c.resumen));
+        EXPECT_EQ(w.PanelCargue()->text(), QString::fromUtf8(c.resumen));
+        EXPECT_EQ(w.ProgressBar->value(), w.ProgressBar->maximum());
+        EXPECT_GT(w.ProgressBar->value(), 0);
+    }
 }

@@ -178,12 +178,20 @@ TEST(Algoritmos, ImportarTextoConAcentosYFinesDeLineaWindows)
     const QString texto = QString::fromUtf8("begin\r\n  ShowMessage('Año tráfico ñ');\r\nend;\r\n");
     const QString utf8 = e.bd.carpeta() + "/utf8.txt";
     const QString latino = e.bd.carpeta() + "/latino.pas";
+    const QString ventanas = e.bd.carpeta() + "/ventanas.pas";
     const QString binario = e.bd.carpeta() + "/binario.pas";
     Escribir(utf8, texto.toUtf8());
     Escribir(latino, texto.toLatin1());
+    // The Windows code page's own characters (the quotes, the dash, the euro) are not Latin-1's.
+    Escribir(ventanas,
+        "// \x93"
+        "Costo\x94 \x96 5 \x80\r\n");
     Escribir(binario, QByteArray("MZ\0\x01\x02", 5));
     Buscar(w->dbeId, "10");
     w->bbEdit->click();
+    w->AlAbrirArchivo = [&] { return ventanas; };
+    w->sbImportar->click();
+    EXPECT_EQ(w->DBMEAlgoritmo->text(), QString::fromUtf8("// “Costo” – 5 €\r\n"));
     for (const QString& archivo : {utf8, latino}) {
         SCOPED_TRACE(archivo.toStdString());
         w->AlAbrirArchivo = [&] { return archivo; };

@@ -215,7 +215,7 @@ TEST(LocalidadesAdjuntas, UnaFilaNuevaTomaElOperadorElegidoYSeEditaConLosBotones
     e.interruptores("LocalidadesAdjuntas", 1);
     e.ui.Responder(true);
     w.bbDelete->click();
-    EXPECT_EQ(e.ui.preguntas, QStringList{kPreguntaEliminar});
+    EXPECT_EQ(e.ui.preguntas, QStringList{PreguntaEliminar(QStringLiteral("LocalidadesAdjuntas 2 - 76001"))});
     EXPECT_EQ(filasAdjuntas(e, 2), 0);
 }
 
@@ -279,23 +279,6 @@ TEST(CapacidadElementos, ElNavegadorInsertaYBorraConPregunta)
 
 namespace {
 
-int columnaDe(const QAbstractItemModel* m, const QString& titulo)
-{
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
-            return c;
-    return -1;
-}
-
-int filaCon(const QAbstractItemModel* m, const QString& titulo, const QString& valor)
-{
-    const int c = columnaDe(m, titulo);
-    for (int r = 0; r < m->rowCount(); ++r)
-        if (m->index(r, c).data(Qt::EditRole).toString() == valor)
-            return r;
-    return -1;
-}
-
 // The titles of the columns whose cells take typing or a tick in the row.
 QStringList columnasEscribibles(const GrillaDatos* g, int fila)
 {
@@ -305,24 +288,6 @@ QStringList columnasEscribibles(const GrillaDatos* g, int fila)
         if (m->flags(m->index(fila, c)) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
             r << m->headerData(c, Qt::Horizontal).toString();
     return r;
-}
-
-// The user selects the cell and types the text (the first key opens the cell's editor);
-// Enter hands it over, or the cell is left open for the save to take along.
-void teclearCelda(GrillaDatos* g, int fila, const QString& titulo, const QString& texto, bool enter)
-{
-    QAbstractItemModel* m = g->model();
-    g->setFocus();
-    g->setCurrentIndex(m->index(fila, columnaDe(m, titulo)));
-    QTest::keyClicks(g, texto.left(1));
-    QWidget* editor = QApplication::focusWidget();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_NE(editor, g) << "typing opens the cell's editor";
-    QTest::keyClicks(editor, texto.mid(1));
-    if (enter) {
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents(); // the editor hands its value over queued
-    }
 }
 
 // The price window shown on the CAB list of version 1, as a user opens it; its price grid.

@@ -84,8 +84,8 @@ TEST(Escenarios, InsertarYBorrarConYSinElInterruptor)
         {"insertar, NewEscenario 1, Sí", Insertar, 1, true, {kInsertar}, true},
         {"insertar, NewEscenario 1, No", Insertar, 1, false, {kInsertar}, false},
         {"borrar sin preguntar", Borrar, 0, false, {}, false},
-        {"borrar, DelEscenario 1, Sí", Borrar, 1, true, {kEliminar}, false},
-        {"borrar, DelEscenario 1, No", Borrar, 1, false, {kEliminar}, true},
+        {"borrar, DelEscenario 1, Sí", Borrar, 1, true, {Eliminar("Escenario 1 - Base")}, false},
+        {"borrar, DelEscenario 1, No", Borrar, 1, false, {Eliminar("Escenario 1 - Base")}, true},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -30,7 +30,11 @@ inline const char* const kAjeno = "El Proyecto \r\nIdProyecto:8\r\nNombre:Proyec
 inline const char* const kDebeGrabar = "Debe Grabar el Escenario, Antes de Continuar con esta Operación";
 inline const char* const kSinEscenario = "Debe Tener al menos un Escenario, para realizar esta operación.";
 inline const char* const kInsertar = "Desea insertar un registro?";
-inline const char* const kEliminar = "Desea eliminar un registro?";
+// The delete question, naming the record asked about.
+inline QString Eliminar(const char* registro)
+{
+    return QStringLiteral("Desea eliminar un registro?\n") + QString::fromUtf8(registro);
+}
 
 // Projects of "ana": 4 with scenarios 1 (computed, imported) and 2 (cloned from 4/1),
 // 5 without scenarios, 6 with scenario 5; project 8 of "luis" with scenario 1. Every

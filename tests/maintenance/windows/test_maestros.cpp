@@ -250,15 +250,15 @@ TEST(Maestros, BorradoRechazadoONoConSusFilasDependientes)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
         EntornoMaestros e;
-        e.interruptores(QString::fromLatin1(c.entidad), 1);
-        std::unique_ptr<VentanaMaestra> w(c.crear(e.kit));
-        Mostrar(*w);
-        Teclear(w->dbeId, QString::fromLatin1(c.clave));
-        ASSERT_EQ(w->PanelEstado()->text(), "Consulta");
+        std::unique_ptr<VentanaMaestra> w = MostrarEn(e, c.crear, c.entidad, 1, c.clave);
         const int dependientes = c.dependientes ? e.contar(QString::fromLatin1(c.dependientes)) : 0;
         e.ui.Responder(true);
         w->bbDelete->click();
-        EXPECT_EQ(e.ui.preguntas, QStringList{kPreguntaEliminar});
+        // The question names the record: its entity and key (and its name, where it has one).
+        ASSERT_EQ(e.ui.preguntas.size(), 1);
+        EXPECT_TRUE(e.ui.preguntas.front().startsWith(
+            PreguntaEliminar(QString::fromLatin1(c.entidad) + u' ' + QString::fromLatin1(c.clave))))
+            << e.ui.preguntas.front().toStdString();
         EXPECT_EQ(e.ui.errores,
             c.tabla ? QStringList{QString::fromUtf8(imposible) + QString::fromLatin1(c.tabla) + "."} : QStringList());
         EXPECT_EQ(w->PanelEstado()->text(), "Consulta");

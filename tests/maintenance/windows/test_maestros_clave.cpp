@@ -41,27 +41,12 @@ QMap<QString, QString> Filas(EntornoMaestros& e, const char* tabla, const char* 
     return filas;
 }
 
-// A click as the user gives it: the widget takes the focus from the mouse.
-void Clic(QWidget* w)
-{
-    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
-    QApplication::processEvents();
-}
-
 // The key typed over the one shown, without Enter.
 void TeclearSinEnter(QWidget* clave, const char* texto)
 {
     Clic(clave);
     QTest::keyClick(clave, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(clave, QString::fromLatin1(texto));
-}
-
-// Typed into a field over what it shows.
-void Sobrescribir(QWidget* campo, const char* texto)
-{
-    Clic(campo);
-    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(campo, QString::fromUtf8(texto));
 }
 
 struct Ventana {
@@ -137,8 +122,17 @@ TEST(MaestrosClave, LaClaveEscritaSinEnterNombraElUnicoRegistroQueCambia)
                 Sobrescribir(campo, "7");
                 Clic(w->bbSave);
             }
-            if (a.accion != Accion::Borrar)
+            if (a.accion != Accion::Borrar) {
                 EXPECT_EQ(e.ui.errores, QStringList());
+                // What was typed into the fields let go is not saved, and the user is told why.
+                ASSERT_FALSE(e.ui.avisos.isEmpty());
+                EXPECT_EQ(e.ui.avisos.last(),
+                    QStringLiteral("No se grabó lo escrito en los campos: al escribir la clave \"%1\" sin buscarla, "
+                                   "los campos dejaron el registro que mostraban y no muestran ninguno. Busque la "
+                                   "clave con Enter y escriba de nuevo los valores.")
+                        .arg(w->dbeId->text()))
+                    << e.ui.avisos.join(u'|').toStdString();
+            }
 
             const QMap<QString, QString> despues = Filas(e, v.tabla, v.clave);
             EXPECT_EQ(despues.value(mostrada), antes.value(mostrada)) << "the record shown before is never written";

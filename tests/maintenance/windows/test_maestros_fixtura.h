@@ -11,14 +11,22 @@
 #include "maintenance/DatosMaestros.h"
 #include "maintenance/windows/VentanaMaestra.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace peln::prueba {
 
 inline const char* const kPreguntaInsertar = "Desea insertar un registro?";
-inline const char* const kPreguntaEliminar = "Desea eliminar un registro?";
+// The delete question, naming the record asked about.
+inline QString PreguntaEliminar(const QString& registro)
+{
+    return QStringLiteral("Desea eliminar un registro?\n") + registro;
+}
 inline const char* const kDebeGuardar = "Debe guardar primero, antes de realizar esta operación";
 
 // Opens one master-data window over the kit.
@@ -108,6 +116,69 @@ inline void Teclear(QWidget* clave, const QString& texto)
         e->clear();
     QTest::keyClicks(clave, texto);
     QTest::keyClick(clave, Qt::Key_Return);
+}
+
+// A master window shown on the record of a key looked up with Enter, with the entity's
+// "New" and "Del" switches set.
+inline std::unique_ptr<VentanaMaestra> MostrarEn(
+    EntornoMaestros& e, const Fabrica& crear, const char* entidad, int interruptor, const char* clave)
+{
+    e.interruptores(QString::fromLatin1(entidad), interruptor);
+    std::unique_ptr<VentanaMaestra> w(crear(e.kit));
+    Mostrar(*w);
+    Teclear(w->dbeId, QString::fromLatin1(clave));
+    EXPECT_EQ(w->PanelEstado()->text(), "Consulta");
+    return w;
+}
+
+// A click as the user gives it: the widget takes the focus from the mouse.
+inline void Clic(QWidget* w)
+{
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+    QApplication::processEvents();
+}
+
+// Typed into a field over what it shows.
+inline void Sobrescribir(QWidget* campo, const char* texto)
+{
+    Clic(campo);
+    QTest::keyClick(campo, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(campo, QString::fromUtf8(texto));
+}
+
+inline int columnaDe(const QAbstractItemModel* m, const QString& titulo)
+{
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == titulo)
+            return c;
+    return -1;
+}
+
+inline int filaCon(const QAbstractItemModel* m, const QString& titulo, const QString& valor)
+{
+    const int c = columnaDe(m, titulo);
+    for (int r = 0; r < m->rowCount(); ++r)
+        if (m->index(r, c).data(Qt::EditRole).toString() == valor)
+            return r;
+    return -1;
+}
+
+// The user selects the cell and types the text (the first key opens the cell's editor);
+// Enter hands it over, or the cell is left open for the save to take along.
+inline void teclearCelda(QAbstractItemView* g, int fila, const QString& titulo, const QString& texto, bool enter)
+{
+    QAbstractItemModel* m = g->model();
+    g->setFocus();
+    g->setCurrentIndex(m->index(fila, columnaDe(m, titulo)));
+    QTest::keyClicks(g, texto.left(1));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, g) << "typing opens the cell's editor";
+    QTest::keyClicks(editor, texto.mid(1));
+    if (enter) {
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the editor hands its value over queued
+    }
 }
 
 } // namespace peln::prueba

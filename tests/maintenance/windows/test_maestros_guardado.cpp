@@ -335,3 +335,70 @@ TEST(MaestrosGuardado, LaPaginaDeLocalidadesDelOperadorSoloGuardaLocalidadesExis
     EXPECT_EQ(e.ui.errores, QStringList());
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM OperadorLocalidad WHERE IdOperador = 1 AND IdLocalidad = '88888'"), 1);
 }
+
+// Another session renames or deletes a record while this one shows it: Eliminar asks naming the
+// record shown, then refuses with a message and shows what is stored; asked again on what it
+// now shows, the deletion goes through.
+TEST(MaestrosGuardado, UnBorradoRespetaElCambioDeOtraSesion)
+{
+    const struct {
+        const char* nombre;
+        Fabrica crear;
+        const char* entidad;
+        const char* clave;
+        const char* otra; // the other session's change, committed after the record is shown
+        const char* registro; // as the question names it
+        const char* error;
+        const char* campo; // shows the stored value after
+        const char* muestra;
+        const char* queda; // rows of the record
+        const char* registroDespues; // the question asked again; null: nothing left to delete
+    } casos[] = {
+        {"línea renombrada", fabrica<TfrmLineasInsumos>(), "LineaInsumo", "L2",
+            "UPDATE LineasInsumos SET Descripcion = 'Renombrada' WHERE IdLineaInsumo = 'L2'",
+            "LineaInsumo L2 - Sin uso",
+            "Otro usuario modificó este registro de la tabla LineasInsumos después de que usted lo leyó. No se borró; "
+            "se muestran los valores guardados.",
+            "dbeDescripcion", "Renombrada", "SELECT COUNT(*) FROM LineasInsumos WHERE IdLineaInsumo = 'L2'",
+            "LineaInsumo L2 - Renombrada"},
+        {"proveedor renombrado", fabrica<TfrmProveedores>(), "Proveedor", "11",
+            "UPDATE Proveedores SET Nombre = 'Otro nombre' WHERE IdProveedor = 11", "Proveedor 11 - Libre",
+            "Otro usuario modificó este registro de la tabla Proveedores después de que usted lo leyó. No se borró; se "
+            "muestran los valores guardados.",
+            "dbeDescripcion", "Otro nombre", "SELECT COUNT(*) FROM Proveedores WHERE IdProveedor = 11",
+            "Proveedor 11 - Otro nombre"},
+        {"medida borrada", fabrica<TfrmMedidas>(), "Medida", "2", "DELETE FROM Medidas WHERE IdMedida = 2",
+            "Medida 2 - Sin uso", "El registro ya no existe en la tabla Medidas: otro usuario pudo haberlo borrado.",
+            "dbeDescripcion", "Sin uso", "SELECT COUNT(*) FROM Medidas WHERE IdMedida = 2", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoMaestros e;
+        std::unique_ptr<VentanaMaestra> w = MostrarEn(e, c.crear, c.entidad, 1, c.clave);
+        {
+            Conexion otra;
+            otra.Abrir(e.bd.cadena());
+            Consulta::Ejecutar(otra, QString::fromLatin1(c.otra));
+        }
+        e.ui.Responder(true);
+        w->bbDelete->click();
+        EXPECT_EQ(e.ui.preguntas, QStringList{PreguntaEliminar(QString::fromUtf8(c.registro))});
+        EXPECT_EQ(e.ui.errores, QStringList{QString::fromUtf8(c.error)});
+        auto* campo = w->findChild<QLineEdit*>(QString::fromLatin1(c.campo));
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.muestra)) << "the window shows what is stored";
+        EXPECT_EQ(w->PanelEstado()->text(), "Consulta");
+        if (!c.registroDespues) {
+            EXPECT_EQ(e.contar(QString::fromLatin1(c.queda)), 0);
+            continue;
+        }
+        EXPECT_EQ(e.contar(QString::fromLatin1(c.queda)), 1) << "not deleted unseen";
+
+        e.ui.preguntas.clear();
+        e.ui.errores.clear();
+        e.ui.Responder(true);
+        w->bbDelete->click();
+        EXPECT_EQ(e.ui.preguntas, QStringList{PreguntaEliminar(QString::fromUtf8(c.registroDespues))});
+        EXPECT_EQ(e.ui.errores, QStringList());
+        EXPECT_EQ(e.contar(QString::fromLatin1(c.queda)), 0);
+    }
+}

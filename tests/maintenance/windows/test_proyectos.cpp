@@ -110,9 +110,12 @@ TEST(Proyectos, ProtocoloRechazosInsercionYBorrado)
         bool existe; // the project `clave` after
     } casos[] = {
         {"proyecto de otro usuario: rechazado con su dueño", "8", Buscarlo, 0, true, {}, {kAjeno}, {}, Nav, 1, true},
-        {"proyecto con escenarios: no se borra", "4", Borrar, 1, true, {kEliminar}, {}, {kImposible}, Nav, 1, true},
-        {"borrar sin escenarios, DelProyecto 1, Sí", "5", Borrar, 1, true, {kEliminar}, {}, {}, Nav, 1, false},
-        {"borrar sin escenarios, DelProyecto 1, No", "5", Borrar, 1, false, {kEliminar}, {}, {}, Nav, 1, true},
+        {"proyecto con escenarios: no se borra", "4", Borrar, 1, true, {Eliminar("Proyecto 4 - Con escenarios")}, {},
+            {kImposible}, Nav, 1, true},
+        {"borrar sin escenarios, DelProyecto 1, Sí", "5", Borrar, 1, true, {Eliminar("Proyecto 5 - Sin escenarios")},
+            {}, {}, Nav, 1, false},
+        {"borrar sin escenarios, DelProyecto 1, No", "5", Borrar, 1, false, {Eliminar("Proyecto 5 - Sin escenarios")},
+            {}, {}, Nav, 1, true},
         {"borrar sin escenarios sin preguntar", "5", Borrar, 0, true, {}, {}, {}, Nav, 1, false},
         {"nuevo, NewProyecto 1, Sí", "12", Buscarlo, 1, true, {kInsertar}, {}, {}, Ins, 1, false},
         {"nuevo, NewProyecto 1, No", "12", Buscarlo, 1, false, {kInsertar}, {}, {}, Nav, 1, false},

@@ -4,6 +4,7 @@
 
 #include "../ApoyoLibro.h"
 #include "BaseDatosPrueba.h"
+#include "CifrasPdf.h"
 #include "RegionalPrograma.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -11,6 +12,7 @@
 #include "data/windows/RegistroVentanas.h"
 #include "libro/ArchivoLibro.h"
 #include "reports/windows/visor/ExportarExcel.h"
+#include "reports/windows/visor/ModeloHoja.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSlider>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -170,6 +173,35 @@ TEST_F(VisorTest, UnaEdicionSobreviveAlCambioDePestanaYSeGuarda)
     const Libro l = AbrirLibro(xlsx);
     ASSERT_EQ(l.hojas.size(), 2u);
     EXPECT_EQ(l.hojas[1].celda(1, 1).valor(), QVariant(2.5));
+}
+
+// A text file opens with its own characters whatever its encoding, and "Guardar Como..."
+// writes it back byte for byte: encoding, mark and line end as they came.
+TEST_F(VisorTest, UnTextoLatinoOWindows1252SeVeYSeGuardaIgual)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        QString celda; // what the first cell of the second row shows
+    };
+    const Caso casos[] = {
+        {"latino.csv", "A\xF1o;Regi\xF3n;Poblaci\xF3n\r\n2024;Bogot\xE1;7,9\r\n2023;\"Medell\xEDn; Antioquia\";2,5\r\n",
+            QStringLiteral("2024")},
+        {"ventanas.txt", "A\xF1o\tNota\r\n\x93\xD1\x61nd\xFA\x94 \x96 5 \x80\tx\r\n",
+            QString::fromUtf8("“Ñandú” – 5 €")},
+        {"unix.csv", QString::fromUtf8("Año;Nota\n€;ñ\n").toUtf8(), QString::fromUtf8("€")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString original = ruta(QString::fromLatin1(c.nombre));
+        Escribir(original, c.bytes);
+        TfrmXlsViewer v;
+        v.AbrirArchivoXls(original);
+        EXPECT_EQ(v.Data->model()->data(v.Data->model()->index(0, 0)).toString(), QString::fromUtf8("Año"));
+        EXPECT_EQ(v.Data->model()->data(v.Data->model()->index(1, 0)).toString(), c.celda);
+        const QString copia = v.GuardarComo(ruta(QStringLiteral("copia-") + QString::fromLatin1(c.nombre)));
+        EXPECT_EQ(Contenido(copia), c.bytes);
+    }
 }
 
 TEST_F(VisorTest, UnGuardarFallidoNoPierdeElArchivoDelUsuario)
@@ -348,10 +380,7 @@ TEST_F(VisorTest, UnaHojaAnchaCabeEnElAnchoDeLaPaginaOLlevaSusRotulos)
             EXPECT_EQ(paginasPdf, 1) << "the columns are not split across pages";
         else
             EXPECT_GT(paginasPdf, 1);
-        QProcess texto;
-        texto.start(QStringLiteral("pdftotext"), {v.pdf, QStringLiteral("-")});
-        texto.waitForFinished();
-        QStringList paginas = QString::fromUtf8(texto.readAllStandardOutput()).split(u'\f');
+        QStringList paginas = prueba::TextoPdf(v.pdf).split(u'\f');
         paginas.removeAll(QString());
         EXPECT_EQ(paginas.size(), paginasPdf);
         const QRegularExpression total(QStringLiteral("987\\.?654"));
@@ -459,6 +488,73 @@ TEST_F(VisorTest, UnaCifraGrandeSeVeEntera)
     v.TrackBarZoom->setValue(200);
     const QFont grande = i.data(Qt::FontRole).value<QFont>();
     EXPECT_GT(v.Data->columnWidth(0), QFontMetrics(grande).horizontalAdvance(texto));
+}
+
+// Long figures in narrow columns are never cut to fit: on screen the column widens for the figures of
+// its first rows and a wider one further down shows the fill mark; in print every column is as wide
+// as its figures. Stored doubles show at most 15 significant digits, in the cell's format.
+TEST_F(VisorTest, UnaCifraQueNoCabeNuncaSeCorta)
+{
+    if (!prueba::HayPdftotext())
+        GTEST_SKIP() << "poppler-utils no está instalado";
+    Libro l;
+    Formato entero, decimales;
+    entero.formatoNumero = QStringLiteral("#,##0");
+    decimales.formatoNumero = QStringLiteral("#,##0.0#########");
+    const std::uint32_t idEntero = l.formato(entero), idDecimales = l.formato(decimales);
+    struct Cifra {
+        double valor;
+        std::uint32_t formato;
+        const char* texto;
+    };
+    // The figures the distribution's summary export holds, and the grid's texts of them.
+    const std::vector<Cifra> cifras = {{36980815405, idEntero, "36.980.815.405"},
+        {27156348924, idEntero, "27.156.348.924"}, {2828144.3412, idDecimales, "2.828.144,3412"},
+        {87669703.5667, idDecimales, "87.669.703,5667"}, {-1234567.5, idDecimales, "-1.234.567,5"}};
+    Hoja& h = l.agregarHoja(QStringLiteral("Resumen"));
+    constexpr int Columnas = 4, Filas = 600, Ancha = 550;
+    for (int c = 0; c < Columnas; ++c)
+        h.anchos[c] = 3;
+    // One figure a row, so that each prints apart; past the rows the screen measures, a wider one.
+    for (int f = 0; f < Filas; ++f) {
+        const Cifra& x = cifras[f % cifras.size()];
+        h.poner(f, f % Columnas, Celda::DeNumero(x.valor, x.formato));
+    }
+    h.poner(Ancha, Ancha % Columnas, Celda::DeNumero(123456789012345.0, idEntero));
+    VisorGuionado v;
+    v.AbrirArchivoXls(GuardarLibro(l, ruta(QStringLiteral("angosta.xlsx"))));
+
+    QSet<QString> textos = {QStringLiteral("123.456.789.012.345")};
+    for (const Cifra& x : cifras)
+        textos << QString::fromLatin1(x.texto);
+    const QRegularExpression relleno(QStringLiteral("^#+$"));
+    // On screen: the text the grid's delegate paints in each cell.
+    const auto* delegado = dynamic_cast<const DelegadoHoja*>(v.Data->itemDelegate());
+    ASSERT_NE(delegado, nullptr);
+    for (int f = 0; f < Filas; ++f) {
+        const QModelIndex i = v.Data->model()->index(f, f % Columnas);
+        const QString modelo = i.data().toString();
+        EXPECT_TRUE(textos.contains(modelo)) << f << ": " << modelo.toStdString();
+        const QString pintado = delegado->TextoMostrado(*v.Data, i);
+        if (f == Ancha) {
+            EXPECT_TRUE(relleno.match(pintado).hasMatch()) << pintado.toStdString();
+            continue;
+        }
+        ASSERT_EQ(pintado, modelo) << f;
+        EXPECT_LT(QFontMetrics(i.data(Qt::FontRole).value<QFont>()).horizontalAdvance(pintado),
+            v.Data->columnWidth(f % Columnas))
+            << f;
+    }
+    // In print: every figure read back is a cell's, whole, or a fill mark; each is there whole.
+    v.pdf = ruta(QStringLiteral("angosta.pdf"));
+    v.ActionPrintExecute();
+    ASSERT_TRUE(v.errores.isEmpty()) << v.errores.join(u'\n').toStdString();
+    const QStringList impresas = prueba::Cifras(prueba::TextoPdf(v.pdf));
+    ASSERT_FALSE(impresas.isEmpty());
+    for (const QString& t : impresas)
+        EXPECT_TRUE(textos.contains(t) || relleno.match(t).hasMatch()) << t.toStdString();
+    for (const QString& t : textos)
+        EXPECT_TRUE(impresas.contains(t)) << t.toStdString();
 }
 
 // The viewer speaks Spanish: its commands, hints and file dialogs.

@@ -2,6 +2,7 @@
 // cell shows in the viewer as the import takes it, dates of every kind included.
 
 #include "../../import/LibroPrueba.h"
+#include "../ApoyoLibro.h"
 #include "RegionalPrograma.h"
 #include "data/Regional.h"
 #include "import/FuenteFilas.h"
@@ -105,6 +106,71 @@ TEST(VisorEImportacion, ElTextoUnicodeSeLeeIgualEnAmbos)
         ASSERT_TRUE(importacion->Siguiente(fila));
         EXPECT_EQ(fila, (QStringList{QStringLiteral("Peñalolén"), QStringLiteral("Ñuñoa")}));
     }
+}
+
+// A file of the Windows code page reads the same in the viewer, which tells its encoding
+// by its bytes, and in the import with Windows-1252 chosen: the characters that code page
+// adds to Latin-1 included.
+TEST(VisorEImportacion, ElTextoDeWindows1252SeLeeIgualEnAmbos)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("ventanas.txt"));
+    QFile f(ruta);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Nombre\tA\xF1o\r\n\x93Pe\xF1\x61lol\xE9n\x94\t5 \x80 \x96 \xD1u\xF1oa\r\n");
+    f.close();
+    const QStringList esperado = {QString::fromUtf8("“Peñalolén”"), QString::fromUtf8("5 € – Ñuñoa")};
+
+    const Libro libro = LeerTexto(ruta, u'\t');
+    EXPECT_EQ(libro.hojas[0].celda(0, 1).texto, QStringLiteral("Año"));
+    EXPECT_EQ((QStringList{libro.hojas[0].celda(1, 0).texto, libro.hojas[0].celda(1, 1).texto}), esperado);
+
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Texto;
+    o.separador = u'\t';
+    o.codificacion = Codificacion::Windows1252;
+    auto importacion = AbrirFuente(ruta, o);
+    EXPECT_EQ(importacion->columnas(), (QStringList{QStringLiteral("Nombre"), QStringLiteral("Año")}));
+    QStringList fila;
+    ASSERT_TRUE(importacion->Siguiente(fila));
+    EXPECT_EQ(fila, esperado);
+}
+
+// An .xls saved by a spreadsheet program: a formula whose result is a date shows the date
+// its cell's format says, as a date typed in would, not its serial number; a text result
+// longer than one record shows whole. The import takes both the same way.
+TEST(VisorEImportacion, ElResultadoDeUnaFormulaXlsSeVeComoSuCelda)
+{
+    if (!prueba::HaySoffice())
+        GTEST_SKIP() << "soffice no está instalado";
+    prueba::RegionalPrograma regional;
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("formulas.xlsx"));
+    auto partes = prueba::LibroDeUnaHoja(prueba::Hoja(
+        R"(<row r="1"><c r="A1" t="inlineStr"><is><t>TEXTO</t></is></c><c r="B1" t="inlineStr"><is><t>FECHA</t></is></c></row>)"
+        + prueba::FilaFormulasLargaYFecha(2)));
+    prueba::CompletarParaOtrosProgramas(partes);
+    prueba::EscribirZip(xlsx, partes);
+    const QString xls = prueba::ConvertirConSoffice(xlsx, QStringLiteral("xls"), QStringLiteral("xls"), dir.path());
+    ASSERT_FALSE(xls.isEmpty());
+
+    TfrmXlsViewer visor;
+    visor.AbrirArchivoXls(xls);
+    const Hoja& h = visor.libro().hojas[0];
+    EXPECT_EQ(h.celda(1, 0).texto.size(), 9003);
+    ASSERT_EQ(h.celda(1, 1).tipo, TipoCelda::Fecha);
+    EXPECT_EQ(h.celda(1, 1).fecha().date(), QDate(2023, 3, 15));
+    const QString dia = QStringLiteral("15/%1/2023").arg(Regional::Actual().mesesCortos.at(2));
+    EXPECT_EQ(visor.Data->model()->index(1, 1).data().toString(), dia);
+
+    OpcionesLectura o;
+    o.tipo = TipoFuente::Xls;
+    auto importacion = AbrirFuente(xls, o);
+    QStringList fila;
+    ASSERT_TRUE(importacion->Siguiente(fila));
+    ASSERT_EQ(fila.size(), 2);
+    EXPECT_EQ(fila[0], h.celda(1, 0).texto);
+    EXPECT_EQ(fila[1], dia);
 }
 
 } // namespace

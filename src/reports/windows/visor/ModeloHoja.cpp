@@ -1,8 +1,14 @@
 #include "ModeloHoja.h"
 
+#include "libro/ImpresionHoja.h"
+
+#include <QApplication>
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLocale>
+#include <QStyle>
+#include <QTableView>
 
 namespace peln {
 
@@ -67,13 +73,10 @@ QVariant ModeloHoja::data(const QModelIndex& i, int rol) const
             return l.toString(c.numero, 'g', 15);
         }
         return TextoCelda(c, f);
-    case Qt::FontRole: {
-        QFont fuente(QStringLiteral("Arial"));
-        fuente.setPointSizeF((f.tamFuente > 0 ? f.tamFuente : 10) * m_zoom / 100.0);
-        fuente.setBold(f.negrita);
-        fuente.setItalic(f.cursiva);
-        return fuente;
-    }
+    case Qt::FontRole:
+        return FuenteCelda(f, (f.tamFuente > 0 ? f.tamFuente : 10) * m_zoom / 100.0);
+    case RolCifra:
+        return EsCifra(c);
     case Qt::TextAlignmentRole:
         switch (f.alineacion) {
         case Alineacion::Izquierda:
@@ -142,6 +145,27 @@ QVariant ModeloHoja::headerData(int seccion, Qt::Orientation o, int rol) const
     if (rol != Qt::DisplayRole)
         return QAbstractTableModel::headerData(seccion, o, rol);
     return o == Qt::Horizontal ? QVariant(LetrasColumna(seccion)) : QVariant(seccion + 1);
+}
+
+void DelegadoHoja::initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& i) const
+{
+    QStyledItemDelegate::initStyleOption(opcion, i);
+    if (!i.data(ModeloHoja::RolCifra).toBool())
+        return;
+    // The style's own margin each side of the text, as it draws it.
+    const QStyle* estilo = opcion->widget ? opcion->widget->style() : QApplication::style();
+    const int margen = estilo->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, opcion->widget) + 1;
+    opcion->text = TextoQueCabe(opcion->text, QFontMetricsF(opcion->font), opcion->rect.width() - 2 * margen);
+}
+
+QString DelegadoHoja::TextoMostrado(const QTableView& vista, const QModelIndex& i) const
+{
+    QStyleOptionViewItem opcion;
+    opcion.initFrom(&vista);
+    opcion.widget = &vista;
+    opcion.rect = vista.visualRect(i);
+    initStyleOption(&opcion, i);
+    return opcion.text;
 }
 
 } // namespace peln

@@ -1,11 +1,15 @@
 #pragma once
 // One sheet of the viewer's workbook as a table model: shows cells through
 // their formats, takes edits straight into the workbook (so they survive tab
-// changes), and scales fonts with the zoom.
+// changes), and scales fonts with the zoom. Its delegate shows a figure too wide
+// for its cell as the fill mark, never some of its digits.
 
 #include "libro/Libro.h"
 
 #include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+
+class QTableView;
 
 namespace peln {
 
@@ -14,6 +18,8 @@ class ModeloHoja : public QAbstractTableModel {
 public:
     static constexpr int FilasCompletas = 65535;
     static constexpr int ColumnasCompletas = 255;
+    // True for a number or a date.
+    static constexpr int RolCifra = Qt::UserRole + 1;
 
     explicit ModeloHoja(QObject* padre = nullptr)
         : QAbstractTableModel(padre)
@@ -41,6 +47,16 @@ private:
     int m_hoja = -1;
     int m_zoom = 100;
     bool m_completa = false;
+};
+
+class DelegadoHoja : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    // The text cell i shows in `vista` at its present size.
+    QString TextoMostrado(const QTableView& vista, const QModelIndex& i) const;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcion, const QModelIndex& i) const override;
 };
 
 } // namespace peln

@@ -216,6 +216,7 @@ TfrmXlsViewer::TfrmXlsViewer(QWidget* padre)
     m_modelo = new ModeloHoja(this);
     Data = new RejillaHoja(this);
     Data->setModel(m_modelo);
+    Data->setItemDelegate(new DelegadoHoja(Data));
     Data->setFont(QFont(QStringLiteral("Arial")));
 
     auto* capa = new QVBoxLayout(this);
@@ -314,7 +315,8 @@ void TfrmXlsViewer::ajustarTamanos()
         if (fila < m_modelo->rowCount())
             Data->setRowHeight(fila, static_cast<int>(alto * 96 / 72 * z));
     // A column too narrow for a number in it is widened on screen, so no figure is cut
-    // short (the sheet keeps its own widths). Texts may still run into the next cell.
+    // short (the sheet keeps its own widths); a figure further down that still does not fit
+    // shows the fill mark. Texts may still run into the next cell.
     const int columnas = std::min(m_modelo->columnCount(), h->columnasUsadas());
     const int filas = std::min(m_modelo->rowCount(), FilasMedidas);
     for (int c = 0; c < columnas; ++c) {
@@ -437,18 +439,31 @@ Rango TfrmXlsViewer::rangoSeleccionado() const
     return r;
 }
 
-double TfrmXlsViewer::EscalaPara(QPrinter& impresora, const Rango& rango) const
+namespace {
+// The print scale of a range `ancho` points wide at 100 %.
+double EscalaDeAncho(QPrinter& impresora, double ancho)
 {
     // The sheet's width fits the page's: a total never lands on a page without its figures.
-    const Hoja& h = m_libro.activa();
-    double ancho = 0; // points at 100 %
-    for (int c = rango.col1; c <= rango.col2; ++c)
-        ancho += PixelesColumna(h, c) * 72.0 / 96.0;
     const double pagina = impresora.pageRect(QPrinter::Point).width();
     if (ancho <= 0 || pagina <= 0)
         return EscalaImpresion;
     // A hair under the exact fit, so rounding never pushes the last column to a page of its own.
     return std::clamp(pagina / ancho * 0.995, EscalaMinima, EscalaImpresion);
+}
+} // namespace
+
+ImpresionHoja TfrmXlsViewer::impresion(QPrinter& impresora, const Rango& rango) const
+{
+    // Columns as wide as their figures print, so the scale is taken after they are measured.
+    ImpresionHoja imp(m_libro, m_libro.activa(), rango, 1.0);
+    imp.setEscala(EscalaDeAncho(impresora, imp.anchoPuntos()));
+    imp.Paginar(impresora.pageRect(QPrinter::DevicePixel).size(), impresora.resolution());
+    return imp;
+}
+
+double TfrmXlsViewer::EscalaPara(QPrinter& impresora, const Rango& rango) const
+{
+    return EscalaDeAncho(impresora, ImpresionHoja(m_libro, m_libro.activa(), rango, 1.0).anchoPuntos());
 }
 
 void TfrmXlsViewer::prepararImpresora()
@@ -463,15 +478,12 @@ void TfrmXlsViewer::prepararImpresora()
 
 int TfrmXlsViewer::ContarPaginas(QPrinter& impresora, const Rango& rango)
 {
-    ImpresionHoja imp(m_libro, m_libro.activa(), rango, EscalaPara(impresora, rango));
-    imp.Paginar(impresora.pageRect(QPrinter::DevicePixel).size(), impresora.resolution());
-    return imp.paginas();
+    return impresion(impresora, rango).paginas();
 }
 
 int TfrmXlsViewer::ImprimirRango(QPrinter& impresora, const Rango& rango, int primera, int ultima)
 {
-    ImpresionHoja imp(m_libro, m_libro.activa(), rango, EscalaPara(impresora, rango));
-    imp.Paginar(impresora.pageRect(QPrinter::DevicePixel).size(), impresora.resolution());
+    const ImpresionHoja imp = impresion(impresora, rango);
     const int hasta = ultima < 0 ? imp.paginas() : std::min(ultima, imp.paginas());
     const int desde = std::max(1, primera);
     if (desde > hasta)

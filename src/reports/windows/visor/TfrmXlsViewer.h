@@ -4,6 +4,7 @@
 // active sheet and look at it first in the "Preliminar" preview. Registers nothing global.
 
 #include "TfrmXlsPreview.h"
+#include "libro/ImpresionHoja.h"
 #include "libro/Libro.h"
 
 #include <QAbstractPrintDialog>
@@ -119,6 +120,8 @@ private:
     Rango rangoUsado() const;
     Rango rangoSeleccionado() const;
     void prepararImpresora();
+    // A range laid out on the printer's pages at the scale that fits its width.
+    ImpresionHoja impresion(QPrinter& impresora, const Rango& rango) const;
 
     Libro m_libro;
     bool m_hayLibro = false;
