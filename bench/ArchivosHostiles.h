@@ -1,15 +1,21 @@
 #pragma once
 // The files the memory measures read: a loop file of delimited text at any size,
-// and hostile files (small on disk, huge once read), shared by the import's and
-// the viewer's measures.
+// a large valid workbook, and hostile files (small on disk, huge or slow once
+// read), shared by the import's and the viewer's measures.
+
+#include "libro/EscritorXlsx.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QString>
 #include <zip.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace peln::medicion {
 
@@ -76,31 +82,147 @@ inline QByteArray HojaDeUnTexto()
            R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="s"><v>0</v></c></row></sheetData></worksheet>)";
 }
 
-// Shared strings of about 1 GB once inflated, compressed about 40 to 1 like real text
-// (a tighter ratio is refused as a zip bomb before anything is read); the sheet uses the first only.
-inline void EscribirXlsxCompartidos(const QString& ruta)
+// Letters that compress about 40 to 1 like real text (a tighter ratio is refused as a zip bomb
+// before anything is read): blocks of 5,000, each of 100 letters of its own repeated.
+class TextoComprimible {
+public:
+    const QByteArray& siguiente()
+    {
+        for (int k = 0; k < 100; ++k) {
+            m_semilla = m_semilla * 1103515245u + 12345u;
+            m_bloque[k] = char('a' + (m_semilla >> 16) % 26);
+        }
+        for (int k = 100; k < m_bloque.size(); ++k)
+            m_bloque[k] = m_bloque[k % 100];
+        return m_bloque;
+    }
+
+private:
+    quint32 m_semilla = 12345;
+    QByteArray m_bloque = QByteArray(5000, ' ');
+};
+
+// Shared strings of about `megas` MB once inflated; the sheet uses the first only.
+inline void EscribirXlsxCompartidos(const QString& ruta, int megas)
 {
-    const int textos = 200000;
-    quint32 semilla = 12345;
-    const auto letra = [&semilla] {
-        semilla = semilla * 1103515245u + 12345u;
-        return char('a' + (semilla >> 16) % 26);
-    };
+    const int textos = megas * 200;
     QByteArray sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\""
         + QByteArray::number(textos) + "\" uniqueCount=\"" + QByteArray::number(textos) + "\">";
     sst.reserve(qsizetype(textos) * 5016 + 64);
     sst += "<si><t>05001</t></si>";
-    QByteArray texto(5000, ' ');
-    for (int i = 1; i < textos; ++i) {
-        // 100 letters of its own, repeated.
-        for (int k = 0; k < 100; ++k)
-            texto[k] = letra();
-        for (int k = 100; k < texto.size(); ++k)
-            texto[k] = texto[k % 100];
-        sst += "<si><t>" + texto + "</t></si>";
-    }
+    TextoComprimible texto;
+    for (int i = 1; i < textos; ++i)
+        sst += "<si><t>" + texto.siguiente() + "</t></si>";
     sst += "</sst>";
     EscribirZip(ruta, PartesLibro(HojaDeUnTexto(), sst));
+}
+
+// A header and one row whose second cell holds an inline text of `megas` MB.
+inline void EscribirXlsxCeldaLarga(const QString& ruta, int megas)
+{
+    QByteArray hoja
+        = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+          R"(<row r="1"><c r="A1" t="inlineStr"><is><t>IDOPERADOR</t></is></c><c r="B1" t="inlineStr"><is><t>IDLOCALIDAD</t></is></c></row>)"
+          R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="inlineStr"><is><t>)";
+    hoja.reserve(qsizetype(megas) << 20);
+    TextoComprimible texto;
+    while (hoja.size() < (qsizetype(megas) << 20))
+        hoja += texto.siguiente();
+    hoja += "</t></is></c></row></sheetData></worksheet>";
+    EscribirZip(ruta, PartesLibro(hoja, "<sst/>"));
+}
+
+// A header and one row whose first cell has `atributos` attributes.
+inline void EscribirXlsxAtributos(const QString& ruta, int atributos)
+{
+    QByteArray hoja = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)"
+                      R"(<row r="1"><c r="A1" t="inlineStr"><is><t>IDOPERADOR</t></is></c></row><row r="2"><c r="A2")";
+    for (int i = 0; i < atributos; ++i)
+        hoja += " a" + QByteArray::number(i) + "=\"1\"";
+    hoja += "><v>1</v></c></row></sheetData></worksheet>";
+    EscribirZip(ruta, PartesLibro(hoja, "<sst/>"));
+}
+
+// A styles part of 64 MB of empty cell formats, some 12 million, in a file of some 750 KB (a
+// few spaces here and there keep the part from compressing past the zip bomb's ratio).
+inline void EscribirXlsxEstilos(const QString& ruta)
+{
+    QByteArray estilos = "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><cellXfs>";
+    estilos.reserve(64000100);
+    quint32 semilla = 1;
+    const QByteArray dieciseis = QByteArray("<xf/>").repeated(16);
+    while (estilos.size() < 64000000) {
+        semilla = semilla * 1103515245u + 12345u;
+        estilos += dieciseis + QByteArray(int((semilla >> 16) % 4), ' ');
+    }
+    estilos += "</cellXfs></styleSheet>";
+    auto partes = PartesLibro(HojaDeUnTexto(), "<sst><si><t>05001</t></si></sst>");
+    partes["xl/styles.xml"] = estilos;
+    EscribirZip(ruta, partes);
+}
+
+// 20 rows of 16,384 cells, each row written from its last column to its first.
+inline void EscribirXlsxDesordenado(const QString& ruta)
+{
+    const auto letras = [](int col) {
+        QByteArray r;
+        for (int n = col + 1; n > 0; n = (n - 1) / 26)
+            r.prepend(char('A' + (n - 1) % 26));
+        return r;
+    };
+    QByteArray hoja = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>)";
+    for (int f = 1; f <= 20; ++f) {
+        const QByteArray n = QByteArray::number(f);
+        hoja += "<row r=\"" + n + "\">";
+        for (int c = 16383; c >= 0; --c)
+            hoja += "<c r=\"" + letras(c) + n + "\"><v>" + QByteArray::number(c) + "</v></c>";
+        hoja += "</row>";
+    }
+    hoja += "</sheetData></worksheet>";
+    EscribirZip(ruta, PartesLibro(hoja, "<sst/>"));
+}
+
+// A sheet of `rangos` <col> elements each of all 16,384 columns, before a header and a row.
+inline void EscribirXlsxColumnas(const QString& ruta, int rangos)
+{
+    QByteArray hoja = R"(<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><cols>)";
+    hoja += QByteArray(R"(<col min="1" max="16384" width="20"/>)").repeated(rangos);
+    hoja
+        += "</cols><sheetData>"
+           R"(<row r="1"><c r="A1" t="inlineStr"><is><t>IDOPERADOR</t></is></c><c r="B1" t="inlineStr"><is><t>IDLOCALIDAD</t></is></c></row>)"
+           R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2" t="inlineStr"><is><t>05001</t></is></c></row></sheetData></worksheet>)";
+    EscribirZip(ruta, PartesLibro(hoja, "<sst/>"));
+}
+
+// A valid workbook of a loop file's `filas` rows, as a spreadsheet program writes it.
+inline void EscribirXlsxBucles(const QString& ruta, int filas)
+{
+    static const char* const columnas[]
+        = {"IDOPERADOR", "IDLOCALIDAD", "IDCENTRAL", "TIPOELEMENTO", "IDELEMENTO", "CALIBRE", "CAPACIDAD"};
+    static const double calibres[] = {0.4, 0.5, 0.6};
+    EscritorXlsx w(ruta, true);
+    w.AgregarHoja(QStringLiteral("Hoja1"));
+    for (int c = 0; c < 7; ++c)
+        w.Escribir(0, c, Celda::DeTexto(QString::fromLatin1(columnas[c])), 0);
+    for (int i = 0; i < filas; ++i) {
+        w.Escribir(i + 1, 0, Celda::DeNumero(1), 0);
+        w.Escribir(i + 1, 1, Celda::DeTexto(QStringLiteral("11001")), 0);
+        w.Escribir(i + 1, 2, Celda::DeTexto(QStringLiteral("C%1").arg(i % 500)), 0);
+        w.Escribir(i + 1, 3, Celda::DeTexto(QStringLiteral("A")), 0);
+        w.Escribir(i + 1, 4, Celda::DeTexto(QStringLiteral("E%1").arg(i)), 0);
+        w.Escribir(i + 1, 5, Celda::DeNumero(calibres[i % 3]), 0);
+        w.Escribir(i + 1, 6, Celda::DeNumero(i % 2400), 0);
+    }
+    w.Cerrar();
+}
+
+// An .xls by bench/xls_hostil.py (`clase` and its arguments); false without Python.
+inline bool EscribirXlsHostil(const QString& ruta, const QStringList& argumentos)
+{
+    QProcess p;
+    p.start(QStringLiteral("python3"),
+        QStringList{QStringLiteral(PELN_BENCH_DIR "/xls_hostil.py"), argumentos.value(0), ruta} + argumentos.mid(1));
+    return p.waitForFinished(120000) && p.exitCode() == 0 && QFileInfo::exists(ruta);
 }
 
 // Every cell of 200,000 rows of 10 columns points at one shared string of 32,767 characters.
@@ -152,6 +274,48 @@ inline void EscribirTextoUnaLinea(const QString& ruta, int megas)
     const QByteArray mega(1 << 20, 'a');
     for (int i = 0; i < megas; ++i)
         f.write(mega);
+}
+
+// A hostile workbook both measures read: whether the viewer and the import must read it whole
+// (otherwise each may refuse it, naming its cap).
+struct LibroHostil {
+    const char* archivo;
+    const char* nombre;
+    std::function<bool(const QString&)> escribir; // false when it could not be written
+    bool visorLoLee = false, importacionLoLee = false;
+};
+
+inline std::vector<LibroHostil> LibrosHostiles()
+{
+    const auto xls = [](QStringList argumentos) {
+        return [argumentos](const QString& r) { return EscribirXlsHostil(r, argumentos); };
+    };
+    const auto xlsx = [](std::function<void(const QString&)> f) {
+        return [f](const QString& r) {
+            f(r);
+            return QFileInfo::exists(r);
+        };
+    };
+    return {
+        {"texto2.xls", ".xls de 65.000 x 2 celdas con un texto de 8.000", xls({"texto", "65000", "2"})},
+        {"propio.xls", ".xls de 65.000 x 2 celdas con un texto de 20.000 (lector propio)",
+            xls({"texto", "65000", "2", "20000"})},
+        {"formatos.xls", ".xls de 65.000 x 2 números de un formato de 8.000 caracteres",
+            xls({"formatos", "65000", "2"}), true, true},
+        {"declarado.xls", ".xls de 3 hojas que declaran 65.536 x 256 celdas", xls({"declarado"}), true, true},
+        {"compartidos.xlsx", ".xlsx con 1 GB de textos compartidos sin usar",
+            xlsx([](const QString& r) { EscribirXlsxCompartidos(r, 1000); })},
+        {"compartidos200.xlsx", ".xlsx con 200 MB de textos compartidos sin usar",
+            xlsx([](const QString& r) { EscribirXlsxCompartidos(r, 200); }), true, true},
+        {"muchos.xlsx", ".xlsx con 10 millones de textos compartidos sin usar",
+            xlsx([](const QString& r) { EscribirXlsxMuchosCompartidos(r, 10000000); }), false, true},
+        {"repetido.xlsx", ".xlsx de 2 millones de celdas con un texto de 32.767", xlsx(EscribirXlsxRepetido)},
+        {"estilos.xlsx", ".xlsx con estilos de 12 millones de formatos vacíos", xlsx(EscribirXlsxEstilos)},
+        {"desordenado.xlsx", ".xlsx de 20 filas de 16.384 celdas de la última columna a la primera",
+            xlsx(EscribirXlsxDesordenado), true, false},
+        {"columnas.xlsx", ".xlsx con 100.000 rangos <col> de 16.384 columnas",
+            xlsx([](const QString& r) { EscribirXlsxColumnas(r, 100000); }), true, true},
+    };
 }
 
 } // namespace peln::medicion

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace peln::medicion {
@@ -30,6 +31,15 @@ inline double PicoMemoriaMB()
         if (l.startsWith("VmHWM:"))
             return l.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return 0;
+}
+
+// The same, or the peak of a process it started and waited for, when larger (the reading
+// process of an .xls file works for the read and is part of its cost).
+inline double PicoMemoriaConHijosMB()
+{
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return std::max(PicoMemoriaMB(), double(u.ru_maxrss) / 1024.0);
 }
 
 // The median, least and greatest of repeated measures.
@@ -119,29 +129,65 @@ inline void RegionalConPunto()
     Regional::Establecer(regional);
 }
 
-// Runs each case `veces` times in a process of its own (this program with `argumentos(case)`),
-// each printing "resultado;peak MB;seconds;how it ended", and prints per case its name, the median
-// and spread of the peaks and of the seconds, and how the last run ended.
-template <class Caso, class Argumentos>
-void MedirCasos(const std::vector<Caso>& casos, int veces, Argumentos&& argumentos)
+// What one read of a file may cost, whether it reads the file or refuses it.
+struct Topes {
+    double mb = 200;
+    double segundos = 10;
+};
+
+// The line a measured case prints: its peak memory, its seconds, whether it read the file, and how
+// it ended (the rows or cells read, or the message shown).
+inline void InformarCaso(double mb, double segundos, bool leido, QString fin)
 {
-    std::printf(
-        "caso; pico de memoria en MB, mediana (mín–máx) de %d; segundos, mediana (mín–máx); resultado\n", veces);
+    std::printf("resultado;%.1f;%.2f;%s;%s\n", mb, segundos, leido ? "leido" : "rechazado",
+        qPrintable(fin.replace(u';', u',').replace(u'\n', u' ')));
+}
+
+// Runs each case `veces` times in a process of its own (this program with `argumentos(case)`),
+// each printing its InformarCaso line, and prints per case its name, the median and spread of the
+// peaks and of the seconds, how the last run ended, and its verdict: the greatest peak and the
+// median time within `topes`, and the file read where the case says it must be (`debeLeerse`).
+// Returns how many cases broke one of these.
+template <class Caso, class Argumentos>
+int MedirCasos(const std::vector<Caso>& casos, int veces, Argumentos&& argumentos, const Topes& topes = {})
+{
+    std::printf("caso; pico de memoria en MB, mediana (mín–máx) de %d; segundos, mediana (mín–máx); resultado; "
+                "veredicto (≤ %.0f MB y ≤ %.0f s)\n",
+        veces, topes.mb, topes.segundos);
+    int fallidos = 0;
     for (const Caso& c : casos) {
         std::vector<double> picos, segundos;
         QString fin;
+        bool leido = true;
         for (int i = 0; i < veces; ++i) {
             const QStringList campos = Campos(EnOtroProceso(argumentos(c)), QStringLiteral("resultado"));
-            if (campos.size() < 3)
+            if (campos.size() < 4) {
+                leido = false;
+                fin = QStringLiteral("el proceso de la medida falló");
+                picos.push_back(1e9);
                 continue;
+            }
             picos.push_back(campos[0].toDouble());
             segundos.push_back(campos[1].toDouble());
-            fin = campos[2];
+            leido = leido && campos[2] == QLatin1String("leido");
+            fin = campos[3];
         }
-        std::printf("%s; %s; %s; %s\n", qPrintable(c.nombre), qPrintable(Texto(Resumir(picos), 1)),
-            qPrintable(Texto(Resumir(segundos), 2)), qPrintable(fin));
+        const Resumen p = Resumir(picos), t = Resumir(segundos);
+        QStringList faltas;
+        if (p.maximo > topes.mb)
+            faltas << QStringLiteral("pasa de %1 MB").arg(topes.mb);
+        if (segundos.empty() || t.mediana > topes.segundos)
+            faltas << QStringLiteral("pasa de %1 s").arg(topes.segundos);
+        if (c.debeLeerse && !leido)
+            faltas << QStringLiteral("debía leerse");
+        fallidos += faltas.isEmpty() ? 0 : 1;
+        std::printf("%s; %s; %s; %s; %s\n", qPrintable(c.nombre), qPrintable(Texto(p, 1)), qPrintable(Texto(t, 2)),
+            qPrintable(fin),
+            faltas.isEmpty() ? "cumple" : qPrintable(QStringLiteral("NO cumple: ") + faltas.join(u',')));
         std::fflush(stdout);
     }
+    std::printf("%d de %zu casos no cumplen\n", fallidos, casos.size());
+    return fallidos;
 }
 
 } // namespace peln::medicion

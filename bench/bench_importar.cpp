@@ -1,7 +1,10 @@
 // The import of a loop file: 1,000,000 rows of 7 columns read, normalised and
 // posted into the primary-loop table, against `sqlite3` reaching the same end
-// state: the same rows, stamped with the version and Loaded = 1, in the same
-// staging table with its 7-column key index, in a database made by the program.
+// state by its fastest path: the same rows, every column as the load fills it
+// (the version, Loaded = 1, TipoRed and the temporary central codes), in the
+// same staging table, its 7-column key index built after the rows as the import
+// builds it for a file larger than the table, in a database made by the
+// program. The two tables are compared over every column, value and type.
 // Each side runs in a fresh process, alternating which goes first, --veces
 // times (3 by default); medians and spread are printed, and the per-pair ratio
 // is judged against 1.2. Then the same rows as .xlsx, once.
@@ -14,6 +17,7 @@
 // Times are given both as wall time and as processor time (user + system, of
 // the child), since a shared machine stretches the first.
 
+#include "ArchivosHostiles.h"
 #include "Medicion.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -23,7 +27,6 @@
 #include "import/MapeoColumnas.h"
 #include "import/PosteoFilas.h"
 #include "import/ReglasImportacion.h"
-#include "libro/EscritorXlsx.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,16 +42,6 @@ using namespace peln;
 using namespace peln::importar;
 
 namespace {
-
-const char* const kColumnas[]
-    = {"IDOPERADOR", "IDLOCALIDAD", "IDCENTRAL", "TIPOELEMENTO", "IDELEMENTO", "CALIBRE", "CAPACIDAD"};
-
-QByteArray Fila(int i)
-{
-    static const char* calibres[] = {"0.4", "0.5", "0.6"};
-    return "1,11001,C" + QByteArray::number(i % 500) + ",A,E" + QByteArray::number(i) + "," + calibres[i % 3] + ","
-        + QByteArray::number(i % 2400) + "\n";
-}
 
 double Segundos(std::chrono::steady_clock::time_point desde)
 {
@@ -144,22 +137,52 @@ Tiempo Importar(const QString& base, const QString& archivo, TipoFuente tipo, bo
     return t;
 }
 
-// The staging table's columns that the file fills, and those the load stamps.
-const char* const kDestino = "IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, TipoElemento, IdElemento, "
-                             "Calibre, Capacidad";
-const char* const kOrigen = "1, IDOPERADOR, IDLOCALIDAD, 1, IDCENTRAL, TIPOELEMENTO, IDELEMENTO, CALIBRE, CAPACIDAD";
+// The staging table's columns that the load fills: from the file, and stamped by the load and the
+// normaliser (the version, Loaded = 1, the primary network's TipoRed "P" and the temporary central
+// code of each row: -1, -2, ... in the file's order, passing over the coordinate error codes -10098,
+// -10099, -10198 and -10199).
+const char* const kDestino = "IdVersion, IdOperador, IdLocalidad, Loaded, IdCentral, CodCentral, TipoRed, "
+                             "TipoElemento, IdElemento, Calibre, Capacidad";
+const char* const kOrigen
+    = "1, IDOPERADOR, IDLOCALIDAD, 1, IDCENTRAL, -(rowid + CASE WHEN rowid >= 10098 THEN 2 ELSE 0 END + CASE WHEN "
+      "rowid >= 10196 THEN 2 ELSE 0 END), 'P', TIPOELEMENTO, IDELEMENTO, CALIBRE, CAPACIDAD";
 
-// sqlite3 reaching the end state of the import: the file into a scratch table, then its rows into
-// the program's own staging table (its index is there before the rows, as in the import), in one
-// transaction, with the program's connection settings (journal, cache, memory map).
+// The staging table's own indexes, as the import drops and builds them again: their names and
+// definitions in the database.
+std::vector<std::pair<QString, QString>> Indices(const QString& base)
+{
+    Conexion con;
+    con.Abrir(base);
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'BuclesPrim' "
+                         "COLLATE NOCASE AND sql IS NOT NULL AND name LIKE 'ix\\_%' ESCAPE '\\' ORDER BY name"));
+    q.Open();
+    std::vector<std::pair<QString, QString>> r;
+    while (q.Next())
+        r.emplace_back(q.Value(0).toString(), q.Value(1).toString());
+    q.Close();
+    con.Cerrar();
+    return r;
+}
+
+// sqlite3 reaching the end state of the import by its fastest path: the file into a scratch table
+// in memory, then its rows, every column the load fills, into the program's own staging table with
+// the table's indexes dropped and built again after the rows (as the import does with a file
+// larger than the table), in one transaction, with the program's connection settings and helper
+// threads for the index's sort.
 Tiempo ReferenciaSqlite(const QString& base, const QString& csv)
 {
+    QString quitar, crear;
+    for (const auto& [nombre, sql] : Indices(base)) {
+        quitar += QStringLiteral("DROP INDEX %1; ").arg(nombre);
+        crear += sql + QStringLiteral("; ");
+    }
     const QString guion = QStringLiteral(
         "PRAGMA journal_mode = WAL; PRAGMA cache_size = -262144; PRAGMA mmap_size = 268435456; PRAGMA temp_store = "
-        "MEMORY; CREATE TEMP TABLE csv (IDOPERADOR, IDLOCALIDAD, "
+        "MEMORY; PRAGMA threads = 4; CREATE TEMP TABLE csv (IDOPERADOR, IDLOCALIDAD, "
         "IDCENTRAL, TIPOELEMENTO, IDELEMENTO, CALIBRE REAL, CAPACIDAD REAL);\n.import --csv --skip 1 '%1' csv\n"
-        "BEGIN; INSERT INTO BuclesPrim (%2) SELECT %3 FROM csv; COMMIT;\n")
-                              .arg(csv, QLatin1String(kDestino), QLatin1String(kOrigen));
+        "BEGIN; %4INSERT INTO BuclesPrim (%2) SELECT %3 FROM csv ORDER BY rowid; %5COMMIT;\n")
+                              .arg(csv, QLatin1String(kDestino), QLatin1String(kOrigen), quitar, crear);
     QFile g(base + QStringLiteral(".sql"));
     g.open(QIODevice::WriteOnly);
     g.write(guion.toUtf8());
@@ -174,20 +197,33 @@ Tiempo ReferenciaSqlite(const QString& base, const QString& csv)
     return {Segundos(inicio), Cpu(RUSAGE_CHILDREN) - cpuAntes};
 }
 
-// Rows of one staging table that the other lacks, over the columns both fill.
-qint64 Diferencia(const QString& a, const QString& b)
+// The rows of the two staging tables that differ, over every column of the table, each value with
+// its type; and the columns compared.
+std::pair<qint64, int> Diferencia(const QString& a, const QString& b)
 {
     Conexion con;
     con.Abrir(a);
     Consulta::Ejecutar(con, QStringLiteral("ATTACH DATABASE :b AS otra"), {{QStringLiteral(":b"), b}});
-    const QString columnas = QString::fromLatin1(kDestino);
-    const qint64 n = Consulta::Valor(con,
-        QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM main.BuclesPrim EXCEPT SELECT %1 FROM otra.BuclesPrim)")
-            .arg(columnas))
-                         .toLongLong();
-    return n
-        + (Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM main.BuclesPrim")).toLongLong()
+    QStringList columnas;
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT name FROM pragma_table_info('BuclesPrim') ORDER BY cid"));
+        q.Open();
+        while (q.Next())
+            columnas << q.Value(0).toString() << QStringLiteral("typeof(%1)").arg(q.Value(0).toString());
+        q.Close();
+    }
+    const QString lista = columnas.join(QStringLiteral(", "));
+    const auto faltan = [&](const char* de, const char* en) {
+        return Consulta::Valor(con,
+            QStringLiteral("SELECT COUNT(*) FROM (SELECT %1 FROM %2.BuclesPrim EXCEPT SELECT %1 FROM %3.BuclesPrim)")
+                .arg(lista, QLatin1String(de), QLatin1String(en)))
+            .toLongLong();
+    };
+    const qint64 n = faltan("main", "otra") + faltan("otra", "main")
+        + std::abs(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM main.BuclesPrim")).toLongLong()
             - Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM otra.BuclesPrim")).toLongLong());
+    return {n, int(columnas.size() / 2)};
 }
 
 } // namespace
@@ -213,17 +249,7 @@ int main(int argc, char** argv)
     const int veces = medicion::Veces(args);
     QTemporaryDir dir;
     const QString csv = dir.filePath(QStringLiteral("bucles.csv"));
-    {
-        QFile f(csv);
-        f.open(QIODevice::WriteOnly);
-        QByteArray cab;
-        for (const char* c : kColumnas)
-            cab += QByteArray(c) + ",";
-        cab.chop(1);
-        f.write(cab + "\n");
-        for (int i = 0; i < filas; ++i)
-            f.write(Fila(i));
-    }
+    medicion::EscribirCsv(csv, filas);
     // One new database made by the program; each side starts from a copy of it.
     const QString esquema = dir.filePath(QStringLiteral("esquema.db"));
     {
@@ -257,9 +283,11 @@ int main(int argc, char** argv)
         }
         cocientes.push_back(pared[0] / pared[1]);
         if (k == 0) {
-            const qint64 d = Diferencia(basePrograma, baseReferencia);
-            std::printf("filas que difieren entre las dos bases: %lld%s\n", static_cast<long long>(d),
-                d == 0 ? "" : " (¡no llegan al mismo estado!)");
+            const auto [d, columnas] = Diferencia(basePrograma, baseReferencia);
+            std::printf("filas que difieren entre las dos bases, en %d columnas con su tipo: %lld%s\n", columnas,
+                static_cast<long long>(d), d == 0 ? "" : " (¡no llegan al mismo estado!)");
+            if (d != 0)
+                return 1;
         }
     }
     const medicion::Resumen r = medicion::Resumir(cocientes);
@@ -277,23 +305,7 @@ int main(int argc, char** argv)
     if (soloCsv)
         return 0;
     const QString xlsx = dir.filePath(QStringLiteral("bucles.xlsx"));
-    {
-        EscritorXlsx w(xlsx, true);
-        w.AgregarHoja(QStringLiteral("Hoja1"));
-        for (int c = 0; c < 7; ++c)
-            w.Escribir(0, c, Celda::DeTexto(QString::fromLatin1(kColumnas[c])), 0);
-        static const double calibres[] = {0.4, 0.5, 0.6};
-        for (int i = 0; i < filas; ++i) {
-            w.Escribir(i + 1, 0, Celda::DeNumero(1), 0);
-            w.Escribir(i + 1, 1, Celda::DeTexto(QStringLiteral("11001")), 0);
-            w.Escribir(i + 1, 2, Celda::DeTexto(QStringLiteral("C%1").arg(i % 500)), 0);
-            w.Escribir(i + 1, 3, Celda::DeTexto(QStringLiteral("A")), 0);
-            w.Escribir(i + 1, 4, Celda::DeTexto(QStringLiteral("E%1").arg(i)), 0);
-            w.Escribir(i + 1, 5, Celda::DeNumero(calibres[i % 3]), 0);
-            w.Escribir(i + 1, 6, Celda::DeNumero(i % 2400), 0);
-        }
-        w.Cerrar();
-    }
+    medicion::EscribirXlsxBucles(xlsx, filas);
     const Tiempo libro = Importar(dir.filePath(QStringLiteral("xlsx.db")), xlsx, TipoFuente::Xlsx, true);
     std::printf("importación XLSX: %.2f s (%.2f veces la mediana de sqlite3 con el CSV), procesador %.2f s, "
                 "memoria pico %ld MB\n",

@@ -1,15 +1,21 @@
-// Peak memory of the import, each file read and posted in a process of its own
-// (a fresh SQLite database), so that each peak is that import's alone:
-//   - delimited text of a loop file at several sizes (1 and 3 million rows by
-//     default; --filas 1000000,3000000,6000000 for more);
-//   - hostile files: an XML row holding one text of 300 MB; an .xlsx whose shared
-//     strings inflate to about 1 GB, of which its cells use one; an .xlsx whose
-//     cells all point at one long shared string (tens of gigabytes of text once
-//     read); an XML row of 200,000 attributes; an .xlsx of 16 million unused
-//     shared strings; an .xls given with --xls FILE (this program writes none).
-// Each case runs --veces times (3 by default); prints the median peak and its
-// spread in MB, the seconds it took, and how each import ended (rows stored, or
-// the message shown).
+// Peak memory and time of the import, each file read and posted in a process of its
+// own (a fresh SQLite database), so that each peak is that import's alone, the .xls
+// reading process's included. Every file must be imported under 200 MB and 10 s or be
+// refused naming the cap it met; the delimited text and the valid workbook must be
+// imported. The program ends with 1 when a case breaks its cap. The files:
+//   - delimited text of a loop file at several sizes (1 and 3 million rows by default;
+//     --filas 1000000,3000000,6000000 for more), measured against their own sizes (no cap);
+//   - XML of one row holding a text of 300 MB, and of a row of 200,000 attributes;
+//   - .xls by bench/xls_hostil.py, as bench_memoria_visor reads them, and an .xls given
+//     with --xls FILE;
+//   - .xlsx of shared strings unused (1 GB, past the cap, and 200 MB, within it), of
+//     10 million unused shared strings, of cells pointing at one text of 32,767
+//     characters, of a styles part of 12 million empty formats, of 20 rows of 16,384
+//     cells written last column first, and of 100,000 <col> ranges;
+//   - a valid .xlsx of a loop file of 200,000 rows.
+// Each case runs --veces times (3 by default); prints the median peak and its spread
+// in MB, the seconds it took, how each import ended (rows stored, or the message
+// shown) and its verdict.
 //
 // Usage: bench_memoria_importar [--filas N,M,...] [--veces K] [--xls FILE]   (--filas 0: no text file)
 
@@ -27,11 +33,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <zip.h>
 
 #include <cstdio>
-#include <map>
-#include <string>
+#include <functional>
+#include <limits>
 
 using namespace peln;
 using namespace peln::importar;
@@ -50,6 +55,7 @@ int UnCaso(const QString& archivo, const QString& tabla)
     con.Abrir(base);
     const ContextoCargue c{tabla, 1, 0};
     QString fin;
+    bool leido = false;
     try {
         OpcionesLectura o;
         o.tipo = TipoPorExtension(archivo);
@@ -61,14 +67,19 @@ int UnCaso(const QString& archivo, const QString& tabla)
         const ResultadoPosteo r
             = PostearFilas(con, c, *fuente, MapeoAutomatico(c.tabla, fuente->columnas()), normalizador, control);
         fin = QStringLiteral("%1 filas guardadas, %2 en el log").arg(r.posteadas).arg(r.errores);
+        leido = true;
     } catch (const ErrorUsuario& e) {
-        fin = QStringLiteral("mensaje: ") + e.mensaje().left(160);
+        fin = QStringLiteral("mensaje: ") + e.mensaje().left(200);
     }
     con.Cerrar();
-    std::printf(
-        "resultado;%.1f;%.2f;%s\n", PicoMemoriaMB(), reloj.elapsed() / 1000.0, qPrintable(fin.replace(u';', u',')));
+    InformarCaso(PicoMemoriaConHijosMB(), reloj.elapsed() / 1000.0, leido, fin);
     return 0;
 }
+
+struct Caso {
+    QString nombre, archivo, tabla;
+    bool debeLeerse = false;
+};
 
 } // namespace
 
@@ -89,43 +100,43 @@ int main(int argc, char** argv)
                 tamanos << n.toLongLong();
     }
     QTemporaryDir dir;
-    struct Caso {
-        QString nombre, archivo, tabla;
-    };
-    std::vector<Caso> casos;
+    const auto argumentos = [](const Caso& c) { return QStringList{QStringLiteral("--caso"), c.archivo, c.tabla}; };
+    const auto tamano = [](const QString& r) { return QFileInfo(r).size() / 1024; };
+    // The loop files are as large as asked: their time grows with them, their memory may not.
+    std::vector<Caso> textos;
     for (qint64 n : tamanos) {
         const QString ruta = dir.filePath(QStringLiteral("bucles%1.csv").arg(n));
         EscribirCsv(ruta, n);
-        casos.push_back({QStringLiteral("CSV de %L1 filas").arg(n), ruta, QStringLiteral("BuclesPrim")});
+        textos.push_back({QStringLiteral("CSV de %L1 filas").arg(n), ruta, QStringLiteral("BuclesPrim"), true});
     }
+    int fallidos = textos.empty()
+        ? 0
+        : MedirCasos(textos, veces, argumentos, Topes{200, std::numeric_limits<double>::infinity()});
+
+    std::vector<Caso> casos;
+    const auto agregar = [&](const QString& nombre, const QString& archivo, bool debeLeerse = false,
+                             const QString& tabla = QStringLiteral("GH1")) {
+        casos.push_back({QStringLiteral("%1 (%L2 KB)").arg(nombre).arg(tamano(archivo)), archivo, tabla, debeLeerse});
+    };
     const QString xml = dir.filePath(QStringLiteral("grande.xml"));
     EscribirXmlGrande(xml, 300);
-    casos.push_back({QStringLiteral("XML con un texto de 300 MB"), xml, QStringLiteral("GH1")});
-    const QString compartidos = dir.filePath(QStringLiteral("compartidos.xlsx"));
-    EscribirXlsxCompartidos(compartidos);
-    casos.push_back({QStringLiteral(".xlsx con 1 GB de textos compartidos sin usar (%1 KB)")
-                         .arg(QFileInfo(compartidos).size() / 1024),
-        compartidos, QStringLiteral("GH1")});
-    const QString repetido = dir.filePath(QStringLiteral("repetido.xlsx"));
-    EscribirXlsxRepetido(repetido);
-    casos.push_back({QStringLiteral(".xlsx de 2 millones de celdas con un texto de 32.767 (%1 KB)")
-                         .arg(QFileInfo(repetido).size() / 1024),
-        repetido, QStringLiteral("GH1")});
+    agregar(QStringLiteral("XML con un texto de 300 MB"), xml);
     const QString atributos = dir.filePath(QStringLiteral("atributos.xml"));
     EscribirXmlAtributos(atributos, 200000);
-    casos.push_back(
-        {QStringLiteral("XML de una etiqueta de 200.000 atributos (%1 KB)").arg(QFileInfo(atributos).size() / 1024),
-            atributos, QStringLiteral("GH1")});
-    const QString muchos = dir.filePath(QStringLiteral("muchos.xlsx"));
-    EscribirXlsxMuchosCompartidos(muchos, 16000000);
-    casos.push_back({QStringLiteral(".xlsx con 16 millones de textos compartidos sin usar (%1 KB)")
-                         .arg(QFileInfo(muchos).size() / 1024),
-        muchos, QStringLiteral("GH1")});
-    if (const QString xls = ValorOpcion(args, "--xls"); !xls.isEmpty())
-        casos.push_back(
-            {QStringLiteral(".xls %1 (%2 KB)").arg(QFileInfo(xls).fileName()).arg(QFileInfo(xls).size() / 1024), xls,
-                QStringLiteral("GH1")});
+    agregar(QStringLiteral("XML de una etiqueta de 200.000 atributos"), atributos);
+    for (const LibroHostil& l : LibrosHostiles()) {
+        const QString ruta = dir.filePath(QString::fromLatin1(l.archivo));
+        if (l.escribir(ruta))
+            agregar(QString::fromUtf8(l.nombre), ruta, l.importacionLoLee);
+        else
+            std::fprintf(stderr, "no se pudo escribir %s (¿sin python3?): se omite\n", l.archivo);
+    }
+    if (const QString x = ValorOpcion(args, "--xls"); !x.isEmpty())
+        agregar(QStringLiteral(".xls %1").arg(QFileInfo(x).fileName()), x);
+    const QString bucles = dir.filePath(QStringLiteral("bucles.xlsx"));
+    EscribirXlsxBucles(bucles, 200000);
+    agregar(QStringLiteral(".xlsx válido de 200.000 filas de bucles"), bucles, true, QStringLiteral("BuclesPrim"));
 
-    MedirCasos(casos, veces, [](const Caso& c) { return QStringList{QStringLiteral("--caso"), c.archivo, c.tabla}; });
-    return 0;
+    fallidos += MedirCasos(casos, veces, argumentos);
+    return fallidos == 0 ? 0 : 1;
 }

@@ -1,9 +1,21 @@
 #!/usr/bin/env python3
-"""Writes a small hostile Excel 97-2003 workbook for bench_memoria_importar --xls:
-one sheet whose cells all point at one shared string of 8,000 characters.
-The file is about 1.9 MB; read whole, its text is some 1,000 million characters.
+"""Writes small hostile Excel 97-2003 workbooks for the memory measures:
 
-Usage: xls_hostil.py FILE [ROWS] [COLUMNS]   (65,000 rows of 2 columns by default)
+  texto FILE [ROWS] [COLUMNS] [LENGTH]
+      one sheet whose cells all point at one shared text of LENGTH characters
+      (8,000 by default: about 1.9 MB for 65,000 rows of 2 columns, some 1,000
+      million characters read whole). A text of more than 16,000 characters spans
+      more than two records, which the .xls library gives up on: the reading
+      process then reads the workbook itself.
+  formatos FILE [ROWS] [COLUMNS]
+      the same cells as numbers, each of a number format of 8,000 characters
+      (a shared text of 20,000 characters sends the file to the reading
+      process's own reader, as above).
+  declarado FILE
+      three sheets of a few cells that each declare 65,536 rows of 256 columns
+      (some 5 KB); the .xls library makes room for every cell declared.
+
+ROWS 65,000 and COLUMNS 2 by default.
 """
 import struct
 import sys
@@ -35,27 +47,77 @@ def sst(textos):
     return b"".join(registro(t, d) for t, d in registros)
 
 
-def libro(filas, columnas):
-    bof_libro = registro(0x0809, struct.pack("<HHHHII", 0x0600, 0x0005, 0x0DBB, 0x07CC, 0, 6))
-    codepage = registro(0x0042, struct.pack("<H", 1200))
-    textos = sst(["IDOPERADOR", "IDLOCALIDAD", "x" * 8000])  # one record: no CONTINUE
-    nombre = b"Hoja1"
-    hoja_largo = len(registro(0x0085, struct.pack("<IHBB", 0, 0, len(nombre), 0) + nombre))
+def texto_corto(t):
+    b = t.encode("latin-1")
+    return struct.pack("<HB", len(b), 0) + b
+
+
+def bof(clase):
+    return registro(0x0809, struct.pack("<HHHHII", 0x0600, clase, 0x0DBB, 0x07CC, 0, 6))
+
+
+def dimension(filas, columnas):
+    return registro(0x0200, struct.pack("<IIHHH", 0, filas, 0, columnas, 0))
+
+
+def libro(globales, hojas):
+    """The workbook stream: BOF, the globals, a BOUNDSHEET per sheet, EOF, then each sheet's
+    records between a BOF and an EOF. `hojas` is a list of (name, records)."""
     eof = registro(0x000A, b"")
-    inicio_hoja = len(bof_libro) + len(codepage) + hoja_largo + len(textos) + len(eof)
-    boundsheet = registro(0x0085, struct.pack("<IHBB", inicio_hoja, 0, len(nombre), 0) + nombre)
-    globales = bof_libro + codepage + boundsheet + textos + eof
-    assert len(globales) == inicio_hoja
-    celdas = bytearray()
-    celdas += registro(0x0809, struct.pack("<HHHHII", 0x0600, 0x0010, 0x0DBB, 0x07CC, 0, 6))
-    celdas += registro(0x0200, struct.pack("<IIHHH", 0, filas, 0, columnas, 0))
+
+    def boundsheet(nombre, inicio):
+        n = nombre.encode("latin-1")
+        return registro(0x0085, struct.pack("<IHBB", inicio, 0, len(n), 0) + n)
+
+    cabeza = bof(0x0005) + registro(0x0042, struct.pack("<H", 1200)) + globales
+    inicio = len(cabeza) + sum(len(boundsheet(n, 0)) for n, _ in hojas) + len(eof)
+    cuerpo = b""
+    for nombre, registros in hojas:
+        cabeza += boundsheet(nombre, inicio)
+        sub = bof(0x0010) + registros + eof
+        cuerpo += sub
+        inicio += len(sub)
+    return cabeza + eof + cuerpo
+
+
+def celdas_texto(filas, columnas, largo):
+    textos = sst(["IDOPERADOR", "IDLOCALIDAD", "x" * largo])
+    hoja = bytearray(dimension(filas, columnas))
     for c in range(columnas):
-        celdas += registro(0x00FD, struct.pack("<HHHI", 0, c, 0, min(c, 1)))
+        hoja += registro(0x00FD, struct.pack("<HHHI", 0, c, 0, min(c, 1)))
     for f in range(1, filas):
         for c in range(columnas):
-            celdas += registro(0x00FD, struct.pack("<HHHI", f, c, 0, 2))
-    celdas += eof
-    return globales + bytes(celdas)
+            hoja += registro(0x00FD, struct.pack("<HHHI", f, c, 0, 2))
+    return libro(textos, [("Hoja1", bytes(hoja))])
+
+
+def celdas_formatos(filas, columnas):
+    # A number format of 8,000 characters, no date, for every number cell (XF 1); a long shared
+    # text sends the file to the reading process's own reader.
+    globales = registro(0x041E, struct.pack("<H", 164) + texto_corto("0" * 8000))
+    globales += registro(0x00E0, struct.pack("<HH", 0, 0) + b"\x00" * 16)
+    globales += registro(0x00E0, struct.pack("<HH", 0, 164) + b"\x00" * 16)
+    globales += sst(["IDOPERADOR", "IDLOCALIDAD", "x" * 20000])
+    hoja = bytearray(dimension(filas, columnas))
+    for c in range(columnas):
+        hoja += registro(0x00FD, struct.pack("<HHHI", 0, c, 0, min(c, 1)))
+    for f in range(1, filas):
+        for c in range(columnas):
+            hoja += registro(0x0203, struct.pack("<HHHd", f, c, 1, f + c / 10))
+    return libro(globales, [("Hoja1", bytes(hoja))])
+
+
+def declarado():
+    textos = sst(["IDOPERADOR", "IDLOCALIDAD", "05001"])
+    hojas = []
+    for i in range(3):
+        hoja = dimension(65536, 256)
+        hoja += registro(0x00FD, struct.pack("<HHHI", 0, 0, 0, 0))
+        hoja += registro(0x00FD, struct.pack("<HHHI", 0, 1, 0, 1))
+        hoja += registro(0x0203, struct.pack("<HHHd", 1, 0, 0, 1))
+        hoja += registro(0x00FD, struct.pack("<HHHI", 1, 1, 0, 2))
+        hojas.append(("Hoja%d" % (i + 1), hoja))
+    return libro(textos, hojas)
 
 
 def compuesto(flujo):
@@ -96,7 +158,16 @@ def compuesto(flujo):
 
 
 if __name__ == "__main__":
-    filas = int(sys.argv[2]) if len(sys.argv) > 2 else 65000
-    columnas = int(sys.argv[3]) if len(sys.argv) > 3 else 2
-    with open(sys.argv[1], "wb") as a:
-        a.write(compuesto(libro(filas, columnas)))
+    clase, archivo = sys.argv[1], sys.argv[2]
+    filas = int(sys.argv[3]) if len(sys.argv) > 3 else 65000
+    columnas = int(sys.argv[4]) if len(sys.argv) > 4 else 2
+    if clase == "texto":
+        flujo = celdas_texto(filas, columnas, int(sys.argv[5]) if len(sys.argv) > 5 else 8000)
+    elif clase == "formatos":
+        flujo = celdas_formatos(filas, columnas)
+    elif clase == "declarado":
+        flujo = declarado()
+    else:
+        sys.exit(__doc__)
+    with open(archivo, "wb") as a:
+        a.write(compuesto(flujo))

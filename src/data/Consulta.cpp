@@ -593,8 +593,7 @@ bool Consulta::abrirLecturaPg()
 void Consulta::fallarLecturaPg(pg_result* r)
 {
     pg_conn* pg = directo::Postgres(m_con);
-    const FalloMotor f = FalloPostgres(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr,
-        QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)));
+    const FalloMotor f = FalloPostgres(pg, r);
     PQclear(r);
     cerrarLectura();
     LanzarFallo(f);

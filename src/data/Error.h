@@ -15,6 +15,13 @@ enum class CausaError {
     InstantaneaVieja, // another session wrote after this one read (SQLite WAL)
     ClaveRepetida, // a unique key met twice
     DatoInvalido, // a value the column or expression cannot take
+    ReglaDeFila, // another rule of the table the row breaks: NOT NULL, CHECK, a foreign key, a trigger's refusal
+    DiscoLleno, // no room left where the database keeps its files
+    Disco, // the database's files could not be read or written (I/O error, damaged file, size limit)
+    SinPermiso, // the user may not change these data, or the database can only be read
+    SinConexion, // the session with the server was lost
+    SinRecursos, // the server ran out of memory or reached another of its limits
+    Cancelada, // the server cancelled the statement (its time limit, an administrator)
 };
 
 class ErrorUsuario : public std::exception {

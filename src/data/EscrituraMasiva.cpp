@@ -243,17 +243,8 @@ QString PalabrasDelMotor(const QString& detalle, const QString& mensaje)
 bool RefusadaPorSusValores(sqlite3* db, bool enTransaccion)
 {
     if (enTransaccion && sqlite3_get_autocommit(db) != 0)
-        return false; // the engine rolled the transaction back (disk full, I/O)
-    switch (sqlite3_extended_errcode(db) & 0xff) {
-    case SQLITE_CONSTRAINT:
-    case SQLITE_MISMATCH:
-    case SQLITE_TOOBIG:
-    case SQLITE_RANGE:
-    case SQLITE_ERROR:
-        return true;
-    default:
-        return false;
-    }
+        return false; // the engine rolled the transaction back
+    return FalloDeLaFila(FalloSqlite(db).causa);
 }
 
 } // namespace
@@ -385,8 +376,7 @@ enum class TipoPg { Entero, Real, Numerico, Texto, Logico, Otro };
 
 [[noreturn]] void fallarPg(PGconn* pg, PGresult* r = nullptr)
 {
-    const FalloMotor f = FalloPostgres(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr,
-        QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)));
+    const FalloMotor f = FalloPostgres(pg, r);
     if (r)
         PQclear(r);
     LanzarFallo(f);
@@ -709,12 +699,6 @@ void insertarPg(Conexion& con, const QString& tabla, const QStringList& columnas
     insertarPorLotes(con, tabla, columnas, filas);
 }
 
-// A failure that is the engine's and not the row's: nothing to go on with.
-bool FalloDelMotor(const ErrorUsuario& e)
-{
-    return e.causa() == CausaError::Ocupada || e.causa() == CausaError::InstantaneaVieja;
-}
-
 // The rows in one go under a savepoint; when the server refuses them, each row again under its
 // own, a refused one told to `rechazo` by its place from `primera` on. The rows stored.
 qint64 insertarPgRechazando(Conexion& con, const QString& tabla, const QStringList& columnas, const FilasValores& filas,
@@ -726,7 +710,9 @@ qint64 insertarPgRechazando(Conexion& con, const QString& tabla, const QStringLi
         sp.Commit();
         return static_cast<qint64>(filas.size());
     } catch (const ErrorUsuario& e) {
-        if (FalloDelMotor(e))
+        // A failure of the database's and not the rows' (the disk full, a right missing, the
+        // connection lost): nothing to go on with.
+        if (!FalloDeLaFila(e.causa()))
             throw;
     }
     qint64 guardadas = 0;
@@ -737,7 +723,7 @@ qint64 insertarPgRechazando(Conexion& con, const QString& tabla, const QStringLi
             sp.Commit();
             ++guardadas;
         } catch (const ErrorUsuario& e) {
-            if (FalloDelMotor(e))
+            if (!FalloDeLaFila(e.causa()))
                 throw;
             rechazo(primera + i, PalabrasDelMotor(e.detalle(), e.mensaje()));
         }

@@ -47,8 +47,9 @@ struct ValorFila {
 class EscrituraMasiva {
 public:
     // A row the engine refused: its place among the rows given since the last Terminar() (from
-    // 0) and the engine's own words. Only a refusal of the row itself is told so; a failure of
-    // the engine or the connection still throws.
+    // 0) and the engine's own words. Only a refusal of the row for its own values is told so
+    // (FalloDeLaFila); any other failure (the disk full, a right missing, the connection lost)
+    // throws, and the caller's transaction is to be rolled back.
     using Rechazo = std::function<void(std::size_t fila, const QString& motivo)>;
 
     // Collects rows for `tabla`; every row holds one value per column, in order. With `rechazo`,

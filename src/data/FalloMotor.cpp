@@ -2,9 +2,11 @@
 
 #include "BloqueoEscenario.h"
 #include "Conexion.h"
+#include "MotorDirecto.h"
 
 #include <QSqlError>
 #include <QStringList>
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace peln {
@@ -16,31 +18,87 @@ FalloMotor FalloSqlite(sqlite3* db)
         return f;
     const int codigo = sqlite3_extended_errcode(db);
     f.detalle = DetalleSinSentencia(QString::fromUtf8(sqlite3_errmsg(db)));
-    if (codigo == SQLITE_BUSY_SNAPSHOT)
-        f.causa = CausaError::InstantaneaVieja;
-    else if ((codigo & 0xff) == SQLITE_BUSY || (codigo & 0xff) == SQLITE_LOCKED)
+    switch (codigo & 0xff) {
+    case SQLITE_BUSY:
+        f.causa = codigo == SQLITE_BUSY_SNAPSHOT ? CausaError::InstantaneaVieja : CausaError::Ocupada;
+        break;
+    case SQLITE_LOCKED:
         f.causa = CausaError::Ocupada;
-    else if (codigo == SQLITE_CONSTRAINT_UNIQUE || codigo == SQLITE_CONSTRAINT_PRIMARYKEY)
-        f.causa = CausaError::ClaveRepetida;
-    else if (codigo == SQLITE_MISMATCH || codigo == SQLITE_TOOBIG)
+        break;
+    case SQLITE_CONSTRAINT:
+        f.causa = codigo == SQLITE_CONSTRAINT_UNIQUE || codigo == SQLITE_CONSTRAINT_PRIMARYKEY
+            ? CausaError::ClaveRepetida
+            : CausaError::ReglaDeFila;
+        break;
+    case SQLITE_MISMATCH:
+    case SQLITE_TOOBIG:
+    case SQLITE_RANGE:
         f.causa = CausaError::DatoInvalido;
+        break;
+    case SQLITE_FULL:
+        f.causa = CausaError::DiscoLleno;
+        break;
+    case SQLITE_IOERR:
+        f.causa = codigo == SQLITE_IOERR_NOMEM ? CausaError::SinRecursos : CausaError::Disco;
+        break;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+        f.causa = CausaError::Disco;
+        break;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        f.causa = CausaError::SinPermiso;
+        break;
+    case SQLITE_NOMEM:
+        f.causa = CausaError::SinRecursos;
+        break;
+    case SQLITE_INTERRUPT:
+        f.causa = CausaError::Cancelada;
+        break;
+    default:
+        break;
+    }
     return f;
 }
 
-FalloMotor FalloPostgres(const char* sqlstate, const QString& mensaje)
+FalloMotor FalloPostgres(const char* sqlstate, const QString& mensaje, bool sinConexion)
 {
     FalloMotor f;
     f.detalle = DetalleSinSentencia(mensaje);
     const QByteArray estado(sqlstate ? sqlstate : "");
+    const QByteArray clase = estado.left(2);
     if (estado == "23505")
         f.causa = CausaError::ClaveRepetida;
+    else if (clase == "23")
+        f.causa = CausaError::ReglaDeFila;
+    else if (clase == "22")
+        f.causa = CausaError::DatoInvalido;
     else if (estado == "55P03" || estado == "40P01")
         f.causa = CausaError::Ocupada;
     else if (estado == "40001")
         f.causa = CausaError::InstantaneaVieja;
-    else if (estado.startsWith("22"))
-        f.causa = CausaError::DatoInvalido;
+    else if (estado == "53100")
+        f.causa = CausaError::DiscoLleno;
+    else if (clase == "53")
+        f.causa = CausaError::SinRecursos;
+    else if (estado == "42501" || estado == "25006")
+        f.causa = CausaError::SinPermiso;
+    else if (clase == "08" || estado == "57P01" || estado == "57P02" || estado == "57P03" || sinConexion)
+        f.causa = CausaError::SinConexion;
+    else if (estado == "57014")
+        f.causa = CausaError::Cancelada;
+    else if (clase == "58" || estado == "XX001" || estado == "XX002")
+        f.causa = CausaError::Disco;
     return f;
+}
+
+FalloMotor FalloPostgres(pg_conn* pg, pg_result* r)
+{
+    return FalloPostgres(r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr,
+        QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(pg)),
+        pg != nullptr && PQstatus(pg) == CONNECTION_BAD);
 }
 
 FalloMotor FalloQt(Conexion& con, const QSqlError& e)
@@ -52,11 +110,52 @@ FalloMotor FalloQt(Conexion& con, const QSqlError& e)
             f.detalle = DetalleSinSentencia(e.text());
         return f;
     }
-    return FalloPostgres(e.nativeErrorCode().toUtf8().constData(), e.databaseText());
+    pg_conn* pg = directo::Postgres(con);
+    return FalloPostgres(e.nativeErrorCode().toUtf8().constData(), e.databaseText(),
+        e.type() == QSqlError::ConnectionError || (pg != nullptr && PQstatus(pg) == CONNECTION_BAD));
 }
+
+bool FalloDeLaFila(CausaError causa)
+{
+    return causa == CausaError::ClaveRepetida || causa == CausaError::DatoInvalido || causa == CausaError::ReglaDeFila;
+}
+
+namespace {
+
+// Why the database itself failed, said whole: the engine's words would add nothing the user can act on.
+const char* MensajeDeLaBase(CausaError causa)
+{
+    switch (causa) {
+    case CausaError::DiscoLleno:
+        return "No se pudo escribir en la base de datos: el disco donde se guarda está lleno. Libere espacio e "
+               "intente de nuevo; no se guardó nada de esta operación.";
+    case CausaError::Disco:
+        return "No se pudo leer o escribir la base de datos en el disco: el archivo está dañado, el disco falló o el "
+               "archivo pasa el tamaño que el sistema le permite. No se guardó nada de esta operación.";
+    case CausaError::SinPermiso:
+        return "La base de datos no permitió la operación: su usuario no tiene permiso para leer o cambiar estos "
+               "datos, o la base de datos solo se puede leer. Pida el permiso a quien administra la base de datos; no "
+               "se guardó nada de esta operación.";
+    case CausaError::SinConexion:
+        return "Se perdió la conexión con el servidor de la base de datos; el servidor deshizo lo que esta operación "
+               "había escrito. Revise la red y vuelva a conectarse.";
+    case CausaError::SinRecursos:
+        return "El servidor de la base de datos se quedó sin memoria o llegó a uno de sus límites; no se guardó nada "
+               "de esta operación. Intente de nuevo más tarde.";
+    case CausaError::Cancelada:
+        return "El servidor de la base de datos canceló la instrucción (pasó su tiempo máximo o la canceló quien lo "
+               "administra); no se guardó nada de esta operación.";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
 
 void LanzarFallo(const FalloMotor& f)
 {
+    if (const char* propio = MensajeDeLaBase(f.causa))
+        throw ErrorUsuario(QString::fromUtf8(propio), QString(), f.causa);
     switch (f.causa) {
     case CausaError::Ocupada:
         // The Spanish text says all there is: the engine's "database is locked" below it says nothing more.

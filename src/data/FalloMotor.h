@@ -1,6 +1,9 @@
 #pragma once
 // What an engine said about a failed statement, turned into the error the user reads: why, in
-// Spanish, with the engine's own words below it and never the statement's text.
+// Spanish, never the statement's text. One classification for both engines: a statement refused
+// for the values of its row (a key met twice, NOT NULL, CHECK, a foreign key, a trigger's
+// refusal, a value the column cannot take) is the row's own failure; anything else (the disk
+// full, a right missing, the connection lost) is the database's, and stops the work.
 
 #include "Error.h"
 
@@ -8,6 +11,8 @@
 
 class QSqlError;
 struct sqlite3;
+struct pg_conn;
+struct pg_result;
 
 namespace peln {
 
@@ -15,15 +20,22 @@ class Conexion;
 
 struct FalloMotor {
     CausaError causa = CausaError::Otra;
-    QString detalle;
+    QString detalle; // the engine's own words; left out of what the user reads when the cause says why
 };
 
 // The last failure of the SQLite database (its extended code and message).
 FalloMotor FalloSqlite(sqlite3* db);
-// A PostgreSQL failure: its SQLSTATE and message.
-FalloMotor FalloPostgres(const char* sqlstate, const QString& mensaje);
+// A PostgreSQL failure: its SQLSTATE and message; `sinConexion` when the session is gone.
+FalloMotor FalloPostgres(const char* sqlstate, const QString& mensaje, bool sinConexion = false);
+// The failure of a statement run straight on a PostgreSQL session: its result, or the
+// session's own message when there is none.
+FalloMotor FalloPostgres(pg_conn* pg, pg_result* r);
 // A failure Qt reported on the connection.
 FalloMotor FalloQt(Conexion& con, const QSqlError& e);
+
+// Whether the engine refused the statement for the values of its row, the session and its
+// transaction still good: that row alone may be set aside and the work go on.
+bool FalloDeLaFila(CausaError causa);
 
 // The error for a failed statement: the message says why it failed.
 [[noreturn]] void LanzarFallo(const FalloMotor& f);

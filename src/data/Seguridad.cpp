@@ -356,11 +356,10 @@ void Seguridad::Guardar(const PlantillaSeguridad& plantilla)
                 {{QStringLiteral("d"), datos}, {QStringLiteral("id"), primera}});
     } catch (const ErrorUsuario& e) {
         // PostgreSQL: only the administrator role writes the template.
-        if (e.detalle().contains(QStringLiteral("permission denied"), Qt::CaseInsensitive)
-            || e.detalle().contains(QStringLiteral("permiso denegado"), Qt::CaseInsensitive))
+        if (e.causa() == CausaError::SinPermiso)
             throw ErrorUsuario(QStringLiteral("Solo el administrador de la base de datos (rol peln_administrador) "
                                               "puede cambiar los usuarios y los privilegios."),
-                e.detalle());
+                e.detalle(), e.causa());
         throw;
     }
     t.Commit();

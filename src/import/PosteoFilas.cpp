@@ -7,10 +7,13 @@
 #include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/EscrituraMasiva.h"
+#include "data/FalloMotor.h"
 #include "data/Numeros.h"
 #include "data/TextoNumero.h"
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
+
+#include <QDir>
 
 #include <algorithm>
 #include <cmath>
@@ -289,7 +292,9 @@ private:
             Transaccion sp(m_con);
             Consulta::InsertarFilas(m_con, m_log, m_columnasLog, {valores});
             sp.Commit();
-        } catch (const ErrorUsuario&) {
+        } catch (const ErrorUsuario& e) {
+            if (!FalloDeLaFila(e.causa()))
+                throw;
             // The reason and the load's columns at least.
             Transaccion sp(m_con);
             Consulta::InsertarFilas(m_con, m_log,
@@ -622,6 +627,14 @@ ResultadoPosteo PostearFilas(Conexion& con, const ContextoCargue& contexto, Fuen
     // is (memory exhausted while reading, say) names the file.
     try {
         return postear(con, contexto, fuente, mapeo, normalizador, control);
+    } catch (const ErrorUsuario& e) {
+        // A failure of the database and not of a row (the disk full, a right missing, the
+        // connection lost) stops the load; the guard has taken back every row posted.
+        if (e.causa() == CausaError::Otra || FalloDeLaFila(e.causa()))
+            throw;
+        throw ErrorUsuario(QStringLiteral("La importación de \"%1\" se detuvo y no se guardó ninguna de sus filas. %2")
+                               .arg(QDir::toNativeSeparators(fuente.archivo()), e.mensaje()),
+            e.detalle(), e.causa());
     } catch (...) {
         throw ErrorDeLectura(fuente.archivo());
     }

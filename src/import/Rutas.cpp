@@ -8,6 +8,7 @@
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
+#include "data/FalloMotor.h"
 #include "data/Transaccion.h"
 #include "data/schema/Esquema.h"
 
@@ -177,8 +178,8 @@ const QStringList& columnasRuta()
     return c;
 }
 
-// Inserts the routes; a route the database refuses is skipped and logged, and the
-// others stay.
+// Inserts the routes; a route the database refuses for its values is skipped and
+// logged, and the others stay.
 void insertarRutas(Conexion& con, const std::vector<std::vector<QVariant>>& rutas)
 {
     if (rutas.empty())
@@ -189,7 +190,10 @@ void insertarRutas(Conexion& con, const std::vector<std::vector<QVariant>>& ruta
             Consulta::InsertarFilas(con, kT, columnasRuta(), rutas);
             todas.Commit();
             return;
-        } catch (const ErrorUsuario&) {
+        } catch (const ErrorUsuario& e) {
+            // A failure of the database's own (the disk full, a right missing) stops the load.
+            if (!FalloDeLaFila(e.causa()))
+                throw;
             todas.Rollback();
         }
     }
@@ -199,6 +203,8 @@ void insertarRutas(Conexion& con, const std::vector<std::vector<QVariant>>& ruta
             Consulta::InsertarFilas(con, kT, columnasRuta(), {r});
             una.Commit();
         } catch (const ErrorUsuario& e) {
+            if (!FalloDeLaFila(e.causa()))
+                throw;
             una.Rollback();
             const QString motivo = e.detalle().section(u'\n', 0, 0);
             Registrar(con, kT,

@@ -297,13 +297,24 @@ public:
         return true;
     }
     // Whether a number in the cell's format `xf` shows a date, a time or both: 1, 2, 3; 0 neither.
-    int clase(unsigned xf) const { return xf < m_xfs.size() ? ClaseFormato(m_xfs[xf], m_formatos) : 0; }
+    // Worked out once per xf: a file may give every cell a long format.
+    int clase(unsigned xf) const
+    {
+        if (xf >= m_xfs.size())
+            return 0;
+        if (m_clases.size() < m_xfs.size())
+            m_clases.resize(m_xfs.size(), -1);
+        if (m_clases[xf] < 0)
+            m_clases[xf] = static_cast<signed char>(ClaseFormato(m_xfs[xf], m_formatos));
+        return m_clases[xf];
+    }
     // The date the number shows, in the workbook's date system.
     std::string fecha(double v, int clase) const { return TextoFecha(v + m_desfase, clase); }
 
 private:
     std::map<unsigned, std::string> m_formatos;
     std::vector<unsigned> m_xfs; // their number formats
+    mutable std::vector<signed char> m_clases; // by xf, clase() once known; -1 before
     double m_desfase = 0;
 };
 
@@ -587,103 +598,208 @@ std::string TextoFecha(double serial, int clase)
 
 } // namespace
 
-bool LeerLibroPropio(
-    const char* archivo, const ResultadosFormulas& formulas, std::vector<HojaPropia>& hojas, std::string& error)
+namespace {
+
+// Cells of a sheet written out of order that are put in order, at most: each is held as its place
+// and its record's, 16 bytes.
+constexpr std::size_t MaxCeldasDesordenadas = std::size_t(1) << 22;
+
+// The least length of a record of one cell with a value, by its type: LABELSST, LABEL, RSTRING,
+// NUMBER, RK, BOOLERR, FORMULA (its result read before); 0 for any other record.
+std::size_t LargoCelda(unsigned tipo)
 {
+    switch (tipo) {
+    case 0x00FD:
+    case 0x027E:
+        return 10;
+    case 0x0204:
+    case 0x00D6:
+        return 9;
+    case 0x0203:
+    case 0x0006:
+        return 14;
+    case 0x0205:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// A cell kept to be given in order: its place, and where its value is.
+struct Lugar {
+    std::uint32_t fila = 0;
+    std::uint16_t col = 0;
+    std::uint16_t sub = 0; // its place among the cells of a MULRK
+    std::uint32_t registro = 0; // where its record starts in the workbook stream
+};
+
+} // namespace
+
+struct LibroPropio::Datos {
     Bytes libro;
-    if (!FlujoLibro(archivo, libro, error))
-        return false;
+    const ResultadosFormulas* formulas = nullptr;
     std::vector<std::string> textos;
     FormatosCeldas formatos;
-    std::vector<bool> deTrabajo; // which sheets hold cells (not charts or macros)
-    bool primero = true, biff8 = true;
-    auto celda = [&](int hoja, unsigned fila, unsigned col, unsigned xf, double v) {
-        CeldaPropia c{fila, col, Numero, v, {}};
-        const int clase = formatos.clase(xf);
-        if (clase != 0) {
-            c.etiqueta = clase == 1 ? Fecha : clase == 2 ? Hora : FechaHora;
-            c.texto = formatos.fecha(v, clase);
+    std::vector<HojaPropia> hojas; // those that hold cells
+    std::vector<unsigned> indices; // each one's place among every sheet of the workbook
+    std::vector<std::size_t> inicios; // where each one's substream starts (its BOF record)
+
+    // Walks the records of sheet `h`'s own substream (not those of a chart within it):
+    // `cada(tipo, cuerpo, largo, desde)`.
+    template <class Cada> void recorrerHoja(std::size_t h, Cada&& cada) const
+    {
+        int nivel = 0;
+        for (std::size_t p = inicios[h]; p + 4 <= libro.size();) {
+            const unsigned tipo = U16(&libro[p]);
+            const std::size_t largo = U16(&libro[p + 2]);
+            if (p + 4 + largo > libro.size())
+                return;
+            if (tipo == 0x0809) {
+                ++nivel;
+            } else if (tipo == 0x000A) {
+                if (--nivel <= 0)
+                    return;
+            } else if (nivel == 1) {
+                cada(tipo, &libro[p + 4], largo, p);
+            }
+            p += 4 + largo;
         }
-        hojas[std::size_t(hoja)].celdas.push_back(std::move(c));
-    };
-    Recorrer(libro, [&](unsigned tipo, const unsigned char* d, std::size_t largo, int hoja, std::size_t desde) {
-        if (formatos.leer(tipo, d, largo))
+    }
+
+    // The result read before of the formula at that place of sheet `h`; none when it holds none.
+    const ResultadoFormula* formula(std::size_t h, unsigned fila, unsigned col) const
+    {
+        const auto r = formulas->find(std::make_tuple(indices[h], fila, col));
+        return r == formulas->end() || r->second.tipo == ResultadoFormula::Vacio ? nullptr : &r->second;
+    }
+
+    // Each cell with a value that a record of sheet `h` holds: `cada(fila, col, sub)`.
+    template <class Cada>
+    void lugares(std::size_t h, unsigned tipo, const unsigned char* d, std::size_t largo, Cada&& cada) const
+    {
+        if (tipo == 0x00BD) { // MULRK
+            for (std::size_t i = 0; largo >= 6 && 4 + 6 * (i + 1) <= largo - 2 && U16(d + 2) + i <= 0xFFFF; ++i)
+                cada(U16(d), unsigned(U16(d + 2) + i), unsigned(i));
+            return;
+        }
+        const std::size_t minimo = LargoCelda(tipo);
+        if (minimo == 0 || largo < minimo || (tipo == 0x00FD && U32(d + 6) >= textos.size())
+            || (tipo == 0x0006 && !formula(h, U16(d), U16(d + 2))))
+            return;
+        cada(U16(d), U16(d + 2), 0);
+    }
+
+    // The value of the cell `sub` of a record that lugares() named, given to `cada`.
+    void valor(std::size_t h, unsigned tipo, const unsigned char* d, std::size_t largo, unsigned sub,
+        const std::function<void(const CeldaPropia&)>& cada) const
+    {
+        CeldaPropia c{U16(d), U16(d + 2), Texto, 0, {}};
+        std::string texto;
+        const auto numero = [&](unsigned xf, double v) {
+            c.etiqueta = Numero;
+            c.numero = v;
+            const int k = formatos.clase(xf);
+            if (k != 0) {
+                c.etiqueta = k == 1 ? Fecha : k == 2 ? Hora : FechaHora;
+                texto = formatos.fecha(v, k);
+                c.texto = texto;
+            }
+        };
+        switch (tipo) {
+        case 0x00FD:
+            c.texto = textos[U32(d + 6)];
+            break;
+        case 0x0204:
+        case 0x00D6:
+            texto = TextoCorto(d + 6, largo - 6);
+            c.texto = texto;
+            break;
+        case 0x0203: {
+            double v = 0;
+            std::memcpy(&v, d + 6, sizeof v);
+            numero(U16(d + 4), v);
+            break;
+        }
+        case 0x027E:
+            numero(U16(d + 4), Rk(U32(d + 6)));
+            break;
+        case 0x00BD:
+            c.col = U16(d + 2) + sub;
+            numero(U16(d + 4 + 6 * sub), Rk(U32(d + 6 + 6 * sub)));
+            break;
+        case 0x0205:
+            c.texto = d[7] ? std::string_view(TextoError(d[6])) : std::string_view(d[6] ? "True" : "False");
+            break;
+        case 0x0006: {
+            const ResultadoFormula& r = *formula(h, c.fila, c.col);
+            if (r.tipo == ResultadoFormula::Numero)
+                numero(U16(d + 4), r.numero);
+            else
+                c.texto = r.tipo == ResultadoFormula::Logico ? std::string_view(r.numero != 0 ? "True" : "False")
+                                                             : std::string_view(r.texto);
+            break;
+        }
+        default:
+            return;
+        }
+        cada(c);
+    }
+};
+
+LibroPropio::LibroPropio()
+    : d(std::make_unique<Datos>())
+{
+}
+
+LibroPropio::~LibroPropio() = default;
+
+bool LibroPropio::Abrir(const char* archivo, const ResultadosFormulas& formulas, std::string& error)
+{
+    Bytes& libro = d->libro;
+    if (!FlujoLibro(archivo, libro, error))
+        return false;
+    d->formulas = &formulas;
+    std::vector<HojaPropia> hojas;
+    std::vector<bool> deTrabajo; // which sheets hold cells (not charts or macros)
+    std::vector<std::size_t> inicios; // of every sheet's substream; none yet: the stream's size
+    bool primero = true, biff8 = true;
+    Recorrer(libro, [&](unsigned tipo, const unsigned char* b, std::size_t largo, int hoja, std::size_t desde) {
+        if (d->formatos.leer(tipo, b, largo))
             return;
         switch (tipo) {
         case 0x0809: // BOF
             if (primero)
-                biff8 = largo >= 2 && U16(d) >= 0x0600;
+                biff8 = largo >= 2 && U16(b) >= 0x0600;
             primero = false;
+            if (hoja >= 0 && std::size_t(hoja) < inicios.size() && inicios[std::size_t(hoja)] == libro.size())
+                inicios[std::size_t(hoja)] = desde;
             break;
         case 0x0085: // BOUNDSHEET
             if (largo >= 4) {
                 HojaPropia h;
-                const std::size_t n = largo >= 8 ? d[6] : 0;
-                const bool ancho = largo >= 8 && (d[7] & 1);
+                const std::size_t n = largo >= 8 ? b[6] : 0;
+                const bool ancho = largo >= 8 && (b[7] & 1);
                 for (std::size_t i = 0; i < n && 8 + (i + 1) * (ancho ? 2 : 1) <= largo; ++i)
-                    Utf8(h.nombre, ancho ? U16(d + 8 + 2 * i) : d[8 + i]);
+                    Utf8(h.nombre, ancho ? U16(b + 8 + 2 * i) : b[8 + i]);
                 hojas.push_back(std::move(h));
-                deTrabajo.push_back(largo >= 8 && d[5] == 0);
+                deTrabajo.push_back(largo >= 8 && b[5] == 0);
+                inicios.push_back(libro.size());
             }
             break;
         case 0x00FC: { // SST and its CONTINUE records
-            Continuado c(PartesContinuadas(libro, desde, d, largo));
+            Continuado c(PartesContinuadas(libro, desde, b, largo));
             std::uint32_t total = 0, unicos = 0;
             if (!c.u32(total) || !c.u32(unicos))
                 break;
             std::string t;
             for (std::uint32_t i = 0; i < unicos && c.texto(t); ++i)
-                textos.push_back(t);
+                d->textos.push_back(t);
             break;
         }
         case 0x0200: // DIMENSIONS
             if (hoja >= 0 && largo >= 12) {
-                hojas[std::size_t(hoja)].filas = U32(d + 4);
-                hojas[std::size_t(hoja)].columnas = U16(d + 10);
-            }
-            break;
-        case 0x00FD: // LABELSST
-            if (hoja >= 0 && largo >= 10 && U32(d + 6) < textos.size())
-                hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0, textos[U32(d + 6)]});
-            break;
-        case 0x0204: // LABEL
-        case 0x00D6: // RSTRING
-            if (hoja >= 0 && largo >= 9)
-                hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0, TextoCorto(d + 6, largo - 6)});
-            break;
-        case 0x0203: // NUMBER
-            if (hoja >= 0 && largo >= 14) {
-                double v = 0;
-                std::memcpy(&v, d + 6, sizeof v);
-                celda(hoja, U16(d), U16(d + 2), U16(d + 4), v);
-            }
-            break;
-        case 0x027E: // RK
-            if (hoja >= 0 && largo >= 10)
-                celda(hoja, U16(d), U16(d + 2), U16(d + 4), Rk(U32(d + 6)));
-            break;
-        case 0x00BD: // MULRK
-            if (hoja >= 0 && largo >= 6)
-                for (std::size_t i = 0; 4 + 6 * (i + 1) <= largo - 2; ++i)
-                    celda(hoja, U16(d), unsigned(U16(d + 2) + i), U16(d + 4 + 6 * i), Rk(U32(d + 6 + 6 * i)));
-            break;
-        case 0x0205: // BOOLERR
-            if (hoja >= 0 && largo >= 8)
-                hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0,
-                    d[7] ? std::string(TextoError(d[6])) : std::string(d[6] ? "True" : "False")});
-            break;
-        case 0x0006: // FORMULA: the result read before
-            if (hoja >= 0 && largo >= 14) {
-                const auto r = formulas.find(std::make_tuple(unsigned(hoja), unsigned(U16(d)), unsigned(U16(d + 2))));
-                if (r == formulas.end() || r->second.tipo == ResultadoFormula::Vacio)
-                    break;
-                if (r->second.tipo == ResultadoFormula::Numero)
-                    celda(hoja, U16(d), U16(d + 2), U16(d + 4), r->second.numero);
-                else
-                    hojas[std::size_t(hoja)].celdas.push_back({U16(d), U16(d + 2), Texto, 0,
-                        r->second.tipo == ResultadoFormula::Logico
-                            ? std::string(r->second.numero != 0 ? "True" : "False")
-                            : r->second.texto});
+                hojas[std::size_t(hoja)].filas = U32(b + 4);
+                hojas[std::size_t(hoja)].columnas = U16(b + 10);
             }
             break;
         default:
@@ -694,29 +810,81 @@ bool LeerLibroPropio(
         error = "no es BIFF8";
         return false;
     }
-    // Chart and macro sheets hold no cells.
-    std::vector<HojaPropia> hojasDeTrabajo;
-    for (std::size_t i = 0; i < hojas.size(); ++i)
-        if (deTrabajo[i])
-            hojasDeTrabajo.push_back(std::move(hojas[i]));
-    hojas = std::move(hojasDeTrabajo);
-    if (hojas.empty()) {
+    // Chart and macro sheets hold no cells; nor does a sheet whose substream is not there.
+    for (std::size_t i = 0; i < hojas.size(); ++i) {
+        if (!deTrabajo[i] || inicios[i] >= libro.size())
+            continue;
+        d->hojas.push_back(std::move(hojas[i]));
+        d->indices.push_back(unsigned(i));
+        d->inicios.push_back(inicios[i]);
+    }
+    if (d->hojas.empty()) {
         error = "no contiene hojas";
         return false;
     }
-    // Cells in order, the last of a place kept.
-    for (HojaPropia& h : hojas) {
-        std::stable_sort(h.celdas.begin(), h.celdas.end(), [](const CeldaPropia& a, const CeldaPropia& b) {
-            return std::tie(a.fila, a.col) < std::tie(b.fila, b.col);
+    return true;
+}
+
+const std::vector<HojaPropia>& LibroPropio::Hojas() const
+{
+    return d->hojas;
+}
+
+std::uint64_t LibroPropio::CeldasDeclaradas() const
+{
+    std::uint64_t n = 0;
+    for (const HojaPropia& h : d->hojas)
+        n += std::uint64_t(h.filas) * h.columnas;
+    return n;
+}
+
+bool LibroPropio::Celdas(std::size_t h, const std::function<void(const CeldaPropia&)>& cada, std::string& error) const
+{
+    // A first walk over the places alone: cells written in order go out as the records come.
+    bool enOrden = true, primera = true;
+    unsigned filaAntes = 0, colAntes = 0;
+    d->recorrerHoja(h, [&](unsigned tipo, const unsigned char* b, std::size_t largo, std::size_t) {
+        d->lugares(h, tipo, b, largo, [&](unsigned fila, unsigned col, unsigned) {
+            if (!primera && (fila < filaAntes || (fila == filaAntes && col <= colAntes)))
+                enOrden = false;
+            primera = false;
+            filaAntes = fila;
+            colAntes = col;
         });
-        std::vector<CeldaPropia> unicas;
-        for (CeldaPropia& c : h.celdas) {
-            if (!unicas.empty() && unicas.back().fila == c.fila && unicas.back().col == c.col)
-                unicas.back() = std::move(c);
-            else
-                unicas.push_back(std::move(c));
-        }
-        h.celdas = std::move(unicas);
+    });
+    if (enOrden) {
+        d->recorrerHoja(h, [&](unsigned tipo, const unsigned char* b, std::size_t largo, std::size_t) {
+            d->lugares(
+                h, tipo, b, largo, [&](unsigned, unsigned, unsigned sub) { d->valor(h, tipo, b, largo, sub, cada); });
+        });
+        return true;
+    }
+    // Out of order: the places, sorted, then each cell read again from its record.
+    std::vector<Lugar> lugares;
+    bool demasiadas = false;
+    d->recorrerHoja(h, [&](unsigned tipo, const unsigned char* b, std::size_t largo, std::size_t desde) {
+        d->lugares(h, tipo, b, largo, [&](unsigned fila, unsigned col, unsigned sub) {
+            if (lugares.size() >= MaxCeldasDesordenadas) {
+                demasiadas = true;
+                return;
+            }
+            lugares.push_back({fila, std::uint16_t(col), std::uint16_t(sub), std::uint32_t(desde)});
+        });
+    });
+    if (demasiadas) {
+        error = "la hoja \"" + d->hojas[h].nombre + "\" tiene sus celdas fuera de orden y son más de "
+            + std::to_string(MaxCeldasDesordenadas) + "; es demasiado grande para leerla";
+        return false;
+    }
+    std::stable_sort(lugares.begin(), lugares.end(),
+        [](const Lugar& a, const Lugar& b) { return std::tie(a.fila, a.col) < std::tie(b.fila, b.col); });
+    for (std::size_t i = 0; i < lugares.size(); ++i) {
+        // The last of a place is the one kept.
+        if (i + 1 < lugares.size() && lugares[i + 1].fila == lugares[i].fila && lugares[i + 1].col == lugares[i].col)
+            continue;
+        const Lugar& l = lugares[i];
+        const unsigned char* b = &d->libro[l.registro];
+        d->valor(h, U16(b), b + 4, U16(b + 2), l.sub, cada);
     }
     return true;
 }

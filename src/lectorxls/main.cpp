@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -28,6 +30,10 @@ using namespace peln::flujoxls;
 
 constexpr rlim_t MaxMemoria = rlim_t(1) << 30;
 constexpr rlim_t MaxSegundos = 30;
+// The library makes room for every cell its sheets declare, used or not, some 16 bytes each: a
+// file of a few kilobytes may declare 65,536 rows of 256 columns on every sheet. Beyond this the
+// workbook is read here, cell by cell.
+constexpr std::uint64_t MaxCeldasBiblioteca = std::uint64_t(1) << 22;
 
 void Limitar(int recurso, rlim_t valor)
 {
@@ -40,13 +46,17 @@ void Entero(std::uint32_t v)
     std::fwrite(&v, sizeof v, 1, stdout);
 }
 
-void Cadena(const char* t)
+void Cadena(std::string_view t)
 {
-    const std::size_t n = t ? std::strlen(t) : 0;
-    const std::uint32_t largo = n > MaxTexto ? MaxTexto : static_cast<std::uint32_t>(n);
+    const std::uint32_t largo = t.size() > MaxTexto ? MaxTexto : static_cast<std::uint32_t>(t.size());
     Entero(largo);
     if (largo)
-        std::fwrite(t, 1, largo, stdout);
+        std::fwrite(t.data(), 1, largo, stdout);
+}
+
+void Cadena(const char* t)
+{
+    Cadena(t ? std::string_view(t) : std::string_view());
 }
 
 void Marca(char e)
@@ -80,9 +90,10 @@ private:
     int m_error = 0;
 };
 
-// Writes a workbook read by LeerLibroPropio as the library's would be.
-int EnviarPropio(const std::vector<HojaPropia>& hojas, bool soloNombres, long unaHoja)
+// Writes a workbook read by LibroPropio as the library's would be, each sheet's cells as they are read.
+int EnviarPropio(const LibroPropio& libro, bool soloNombres, long unaHoja)
 {
+    const std::vector<HojaPropia>& hojas = libro.Hojas();
     if (unaHoja >= 0 && static_cast<unsigned long>(unaHoja) >= hojas.size())
         return Fallar("no tiene la hoja " + std::to_string(unaHoja + 1));
     for (std::size_t i = 0; i < hojas.size(); ++i) {
@@ -90,7 +101,7 @@ int EnviarPropio(const std::vector<HojaPropia>& hojas, bool soloNombres, long un
             continue;
         const HojaPropia& h = hojas[i];
         Marca(Hoja);
-        Cadena(h.nombre.c_str());
+        Cadena(h.nombre);
         if (soloNombres)
             continue;
         if (unaHoja >= 0) {
@@ -98,15 +109,21 @@ int EnviarPropio(const std::vector<HojaPropia>& hojas, bool soloNombres, long un
             Entero(h.filas);
             Entero(h.columnas);
         }
-        for (const CeldaPropia& c : h.celdas) {
-            Marca(c.etiqueta);
-            Entero(c.fila);
-            Entero(c.col);
-            if (c.etiqueta == Numero)
-                std::fwrite(&c.numero, sizeof c.numero, 1, stdout);
-            else
-                Cadena(c.texto.c_str());
-        }
+        std::string error;
+        const bool leida = libro.Celdas(
+            i,
+            [](const CeldaPropia& c) {
+                Marca(c.etiqueta);
+                Entero(c.fila);
+                Entero(c.col);
+                if (c.etiqueta == Numero)
+                    std::fwrite(&c.numero, sizeof c.numero, 1, stdout);
+                else
+                    Cadena(c.texto);
+            },
+            error);
+        if (!leida)
+            return Fallar(error);
     }
     Marca(Fin);
     return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
@@ -136,15 +153,21 @@ int main(int argc, char** argv)
     std::string errorFormulas;
     LeerFormulas(argv[1], formulas, errorFormulas);
 
+    {
+        LibroPropio propio;
+        std::string error;
+        if (propio.Abrir(argv[1], formulas, error) && propio.CeldasDeclaradas() > MaxCeldasBiblioteca)
+            return EnviarPropio(propio, soloNombres, unaHoja);
+    }
     Manejador x(argv[1]);
     unsigned int hojas = 0;
     if (x.error() != FREEXL_OK || !x.h() || freexl_get_info(x.h(), FREEXL_BIFF_SHEET_COUNT, &hojas) != FREEXL_OK
         || hojas == 0) {
         // The library gives up on some valid files; the workbook stream is read here then.
-        std::vector<HojaPropia> propias;
+        LibroPropio propio;
         std::string error;
-        if (LeerLibroPropio(argv[1], formulas, propias, error))
-            return EnviarPropio(propias, soloNombres, unaHoja);
+        if (propio.Abrir(argv[1], formulas, error))
+            return EnviarPropio(propio, soloNombres, unaHoja);
         if (x.error() != FREEXL_OK)
             return Fallar("no es un libro de Excel 97-2003 (.xls) válido (código " + std::to_string(x.error()) + ")");
         return Fallar("no contiene hojas");

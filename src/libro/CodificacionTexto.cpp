@@ -51,6 +51,63 @@ bool FinDeLinea(const QString& t, QString& fin)
     return false;
 }
 
+// Whether bytes are well-formed UTF-8, block after block, as Qt's decoder judges them
+// (overlong forms, surrogates and code points past U+10FFFF are not), without decoding
+// them: a file of gigabytes is checked at the speed it is read.
+class ValidadorUtf8 {
+public:
+    bool operator()(const QByteArray& bloque)
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(bloque.constData());
+        const auto* const fin = p + bloque.size();
+        while (p < fin) {
+            const unsigned c = *p++;
+            if (m_faltan > 0) {
+                if (c < m_min || c > m_max)
+                    return false;
+                m_min = 0x80;
+                m_max = 0xBF;
+                --m_faltan;
+            } else if (c >= 0x80) {
+                if (c >= 0xC2 && c <= 0xDF) {
+                    m_faltan = 1;
+                } else if (c >= 0xE0 && c <= 0xEF) {
+                    m_faltan = 2;
+                    m_min = c == 0xE0 ? 0xA0 : 0x80;
+                    m_max = c == 0xED ? 0x9F : 0xBF;
+                } else if (c >= 0xF0 && c <= 0xF4) {
+                    m_faltan = 3;
+                    m_min = c == 0xF0 ? 0x90 : 0x80;
+                    m_max = c == 0xF4 ? 0x8F : 0xBF;
+                } else {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+    // No sequence left open by the last block.
+    bool completo() const { return m_faltan == 0; }
+
+private:
+    int m_faltan = 0; // continuation bytes still due
+    unsigned m_min = 0x80, m_max = 0xBF; // the range of the next one
+};
+
+// The first line end of bytes of UTF-8 or Windows-1252 (the same byte in both); `antes`
+// the last byte of the block before.
+bool FinDeLineaBytes(const QByteArray& b, char& antes, QString& fin)
+{
+    const qsizetype i = b.indexOf('\n');
+    if (i < 0) {
+        if (!b.isEmpty())
+            antes = b.back();
+        return false;
+    }
+    fin = (i > 0 ? b[i - 1] : antes) == '\r' ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    return true;
+}
+
 } // namespace
 
 std::optional<CodificacionTexto> CodificacionPorMarca(QIODevice& d)
@@ -81,29 +138,42 @@ bool DetectarForma(QIODevice& d, FormaTexto& forma, qint64 maximo)
     forma.marca = marca.has_value();
     forma.codificacion = marca.value_or(CodificacionTexto::Utf8);
     // UTF-16 says so by its mark: only the line end is still to be found, in the first block.
+    // UTF-8 is checked on its bytes.
+    const bool utf16 = forma.codificacion != CodificacionTexto::Utf8;
     DecodificadorTexto utf(forma.codificacion);
+    ValidadorUtf8 validador;
     bool conFin = false;
     bool valido = true;
+    char antes = 0;
     qint64 leidos = 0;
     while (!d.atEnd() && (maximo < 0 || leidos < maximo)) {
         const QByteArray b = d.read(maximo < 0 ? BloqueDeteccion : std::min(BloqueDeteccion, maximo - leidos));
         leidos += b.size();
         if (b.isEmpty())
             break;
-        const QString t = utf(b);
+        if (utf16) {
+            conFin = FinDeLinea(utf(b), forma.finLinea);
+            if (utf.error() || conFin) {
+                valido = !utf.error();
+                break;
+            }
+            continue;
+        }
         if (!conFin)
-            conFin = FinDeLinea(t, forma.finLinea);
-        if (utf.error()) {
+            conFin = FinDeLineaBytes(b, antes, forma.finLinea);
+        if (!validador(b)) {
             valido = false;
             break;
         }
-        if (marca && *marca != CodificacionTexto::Utf8 && conFin)
-            break;
     }
     // A sequence cut by the limit is no error; one cut by the end of the file is.
     if (valido && d.atEnd()) {
-        utf.terminar();
-        valido = !utf.error();
+        if (utf16) {
+            utf.terminar();
+            valido = !utf.error();
+        } else {
+            valido = validador.completo();
+        }
     }
     if (!valido && !marca) {
         forma.codificacion = CodificacionTexto::Windows1252;

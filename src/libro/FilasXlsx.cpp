@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <condition_variable>
@@ -34,6 +35,14 @@ constexpr qint64 MaxFilaHoja = 1048576;
 constexpr int MaxColumnaHoja = 16384;
 constexpr qint64 BloqueZip = 1 << 16;
 constexpr zip_uint64_t MaxParteEntera = zip_uint64_t(1) << 26; // workbook, relationships, styles
+// Cell formats, fonts and number formats of the styles part, relationships of a part: a
+// spreadsheet program keeps fewer than 65,000 of each. Each one held costs some hundred bytes,
+// whatever little it takes in the file.
+constexpr std::size_t MaxEntradas = 65536;
+// What the places of the shared strings kept can tell apart (32 bits each).
+constexpr qint64 MaxBytesCompartidos = qint64(1) << 31;
+// Characters of a number format's code (a spreadsheet program takes 255); a date's is looked at per cell shown.
+constexpr qsizetype MaxLargoCodigo = 1024;
 
 [[noreturn]] void Fallar(const QString& motivo, qint64 fila = 0)
 {
@@ -260,7 +269,7 @@ struct LectorFilasXlsx::Datos {
     std::vector<bool> fecha; // by xf: a date format, built-in or by its code
 
     QByteArray textos; // the shared strings kept, as UTF-8, one after another
-    std::vector<qsizetype> inicios{0}; // where each starts in `textos`, and where the last ends
+    std::vector<quint32> inicios{0}; // where each starts in `textos`, and where the last ends
     std::vector<bool> usados; // by the cells of the sheets read, when they were looked for
     qsizetype ultimoCompartido = -1; // the shared string given last, as a string
     QString textoCompartido;
@@ -277,6 +286,7 @@ struct LectorFilasXlsx::Datos {
     FilaXlsx enCurso;
     // The cell being scanned.
     int columnaCelda = 0, siguienteColumna = 0, fonetica = 0;
+    bool filaDesordenada = false; // a cell of the row came before one of a lower column
     TipoXml tipoCelda = TipoXml::Numero;
     bool resultadoTexto = false, fechaCelda = false, formulaCelda = false, conValor = false;
     std::uint32_t xfCelda = 0;
@@ -284,19 +294,29 @@ struct LectorFilasXlsx::Datos {
     // What the sheet says besides its rows.
     std::vector<Rango> combinaciones;
     std::map<int, double> anchos;
+    int columnasConAncho = 0; // columns the sheet's <col> ranges have set
     int escala = 100;
 
-    zip_uint64_t revisar(const QString& nombre, bool requerida)
+    // The part's entry in the package, with its size as declared (the read checks that the
+    // part is no longer); false when there is none.
+    bool entrada(const QString& nombre, bool requerida, zip_stat_t& st)
     {
-        zip_stat_t st;
         zip_stat_init(&st);
         if (zip_stat(zip.get(), nombre.toUtf8().constData(), 0, &st) != 0) {
             if (requerida)
                 Fallar(QStringLiteral("falta la parte \"%1\"").arg(nombre));
-            return 0;
+            return false;
         }
         if (!(st.valid & ZIP_STAT_SIZE) || st.size > topes.parte)
             Fallar(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
+        return true;
+    }
+
+    zip_uint64_t revisar(const QString& nombre, bool requerida)
+    {
+        zip_stat_t st;
+        if (!entrada(nombre, requerida, st))
+            return 0;
         if (!contadas.contains(nombre)) {
             if (st.size > topes.total - total)
                 Fallar(
@@ -315,19 +335,35 @@ struct LectorFilasXlsx::Datos {
 
     bool existe(const QString& nombre) const { return zip_name_locate(zip.get(), nombre.toUtf8().constData(), 0) >= 0; }
 
-    QByteArray entera(const QString& nombre)
+    // Reads one of the package's own parts (relationships, workbook, styles) through the XML
+    // stream reader a block at a time as it inflates, never whole: `cada` gets every token.
+    template <class Cada> void recorrerXml(const QString& nombre, Cada&& cada)
     {
-        const zip_uint64_t tam = revisar(nombre, true);
-        if (tam > MaxParteEntera)
-            Fallar(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
-        std::unique_ptr<zip_file_t, CerrarZip> f(zip_fopen(zip.get(), nombre.toUtf8().constData(), 0));
-        if (!f)
-            Fallar(QStringLiteral("no se puede abrir la parte \"%1\"").arg(nombre));
-        QByteArray datos(static_cast<qsizetype>(tam), Qt::Uninitialized);
-        const zip_int64_t n = zip_fread(f.get(), datos.data(), tam);
-        if (n < 0 || zip_uint64_t(n) != tam)
-            Fallar(QStringLiteral("la parte \"%1\" está dañada").arg(nombre));
-        return datos;
+        try {
+            if (revisar(nombre, true) > MaxParteEntera)
+                Fallar(QStringLiteral("la parte \"%1\" es demasiado grande").arg(nombre));
+            abrirParte(nombre);
+            QXmlStreamReader x;
+            for (;;) {
+                x.readNext();
+                if (x.error() == QXmlStreamReader::PrematureEndOfDocumentError) {
+                    const QByteArray b = bloque();
+                    if (!b.isEmpty()) {
+                        x.addData(b);
+                        continue;
+                    }
+                }
+                comprobar(x, nombre);
+                if (x.atEnd())
+                    break;
+                cada(x);
+            }
+            inflador.reset();
+            parte.reset();
+        } catch (FalloXlsx& e) {
+            e.fila = 0; // a part of the workbook, not of a sheet
+            throw;
+        }
     }
 
     void abrirParte(const QString& nombre)
@@ -370,20 +406,19 @@ struct LectorFilasXlsx::Datos {
         QHash<QString, Relacion> r;
         if (!existe(nombre))
             return r;
-        QXmlStreamReader x(entera(nombre));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && x.name() == u"Relationship") {
-                const auto a = x.attributes();
-                if (a.value(QLatin1String("TargetMode")) == u"External")
-                    continue;
-                const QString destino = a.value(QLatin1String("Target")).toString();
-                const auto ruta = Resolver(desde, destino);
-                r.insert(a.value(QLatin1String("Id")).toString(),
-                    {a.value(QLatin1String("Type")).toString(), ruta.value_or(QString()), destino, !ruta});
-            }
-        }
-        comprobar(x, nombre);
+        recorrerXml(nombre, [&](QXmlStreamReader& x) {
+            if (!x.isStartElement() || x.name() != u"Relationship")
+                return;
+            const auto a = x.attributes();
+            if (a.value(QLatin1String("TargetMode")) == u"External")
+                return;
+            if (std::size_t(r.size()) >= MaxEntradas)
+                demasiados(nombre, "relaciones");
+            const QString destino = a.value(QLatin1String("Target")).toString();
+            const auto ruta = Resolver(desde, destino);
+            r.insert(a.value(QLatin1String("Id")).toString(),
+                {a.value(QLatin1String("Type")).toString(), ruta.value_or(QString()), destino, !ruta});
+        });
         return r;
     }
 
@@ -412,6 +447,14 @@ struct LectorFilasXlsx::Datos {
         return parte;
     }
 
+    [[noreturn]] void demasiados(const QString& parte, const char* que) const
+    {
+        Fallar(QStringLiteral("la parte \"%1\" tiene más de %L2 %3; es demasiado grande para %4")
+                   .arg(parte)
+                   .arg(qulonglong(MaxEntradas))
+                   .arg(QLatin1String(que), topes.accion));
+    }
+
     void leerEstilos(const QString& nombre)
     {
         struct Fuente {
@@ -420,32 +463,36 @@ struct LectorFilasXlsx::Datos {
         };
         QHash<int, QString> codigos;
         std::vector<Fuente> fuentes;
-        QXmlStreamReader x(entera(nombre));
         bool enFuentes = false, enXfs = false;
         auto verdadero = [](QStringView v) { return v.isEmpty() || v == u"1" || v == u"true"; };
-        while (!x.atEnd()) {
-            x.readNext();
+        recorrerXml(nombre, [&](QXmlStreamReader& x) {
             if (x.isEndElement()) {
                 if (x.name() == u"fonts")
                     enFuentes = false;
                 else if (x.name() == u"cellXfs")
                     enXfs = false;
-                continue;
+                return;
             }
             if (!x.isStartElement())
-                continue;
+                return;
             const QStringView n = x.name();
             const auto a = x.attributes();
             if (n == u"numFmt") {
-                codigos.insert(
-                    a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                const QStringView codigo = a.value(QLatin1String("formatCode"));
+                if (codigo.size() > MaxLargoCodigo)
+                    Fallar(QStringLiteral("un formato de número de la parte \"%1\" pasa de %L2 caracteres")
+                               .arg(nombre)
+                               .arg(MaxLargoCodigo));
+                if (std::size_t(codigos.size()) >= MaxEntradas)
+                    demasiados(nombre, "formatos de número");
+                codigos.insert(a.value(QLatin1String("numFmtId")).toInt(), codigo.toString());
             } else if (n == u"fonts") {
                 enFuentes = true;
             } else if (n == u"cellXfs") {
                 enXfs = true;
             } else if (enFuentes && n == u"font") {
-                if (fuentes.size() >= std::size_t(MaxParteEntera / 8))
-                    Fallar(QStringLiteral("la parte \"%1\" tiene demasiadas fuentes").arg(nombre));
+                if (fuentes.size() >= MaxEntradas)
+                    demasiados(nombre, "fuentes");
                 fuentes.emplace_back();
             } else if (enFuentes && !fuentes.empty() && n == u"b") {
                 fuentes.back().negrita = verdadero(a.value(QLatin1String("val")));
@@ -454,6 +501,8 @@ struct LectorFilasXlsx::Datos {
             } else if (enFuentes && !fuentes.empty() && n == u"sz") {
                 fuentes.back().tam = a.value(QLatin1String("val")).toDouble();
             } else if (enXfs && n == u"xf") {
+                if (formatos.size() >= MaxEntradas)
+                    demasiados(nombre, "formatos de celda");
                 Formato f;
                 const int idNum = a.value(QLatin1String("numFmtId")).toInt();
                 const bool propio = codigos.contains(idNum);
@@ -479,8 +528,7 @@ struct LectorFilasXlsx::Datos {
                 f.ajustarTexto
                     = a.value(QLatin1String("wrapText")) == u"1" || a.value(QLatin1String("wrapText")) == u"true";
             }
-        }
-        comprobar(x, nombre);
+        });
     }
 
     void leerCompartidos(const QString& nombre)
@@ -496,13 +544,13 @@ struct LectorFilasXlsx::Datos {
                 // An unused one is kept empty.
                 if (!filtrar || (std::size_t(n) < usados.size() && usados[std::size_t(n)])) {
                     textos += t.toUtf8();
-                    if (textos.size() > topes.bytesCompartidos)
+                    if (textos.size() > topes.bytesCompartidos || textos.size() > qsizetype(MaxBytesCompartidos))
                         Fallar(QStringLiteral("los textos compartidos que usan sus celdas pasan de %L1 bytes; "
                                               "es demasiado grande para %2")
                                    .arg(topes.bytesCompartidos)
                                    .arg(topes.accion));
                 }
-                inicios.push_back(textos.size());
+                inicios.push_back(quint32(textos.size()));
             },
             topes.largoCelda);
         for (QByteArray b = bloque(); !b.isEmpty(); b = bloque())
@@ -533,8 +581,10 @@ struct LectorFilasXlsx::Datos {
         filasHoja = numeroEscaneado = 0;
         abiertos = 0;
         enCurso = FilaXlsx();
+        filaDesordenada = false;
         combinaciones.clear();
         anchos.clear();
+        columnasConAncho = 0;
         escala = 100;
     }
 
@@ -621,6 +671,7 @@ struct LectorFilasXlsx::Datos {
                     --abiertos;
                     if (marcando)
                         continue;
+                    ordenarFila();
                     listas.push_back(std::move(enCurso));
                     enCurso = FilaXlsx();
                     if (caracteresListas > MaxCaracteresEnEspera && abiertos == 0)
@@ -792,16 +843,39 @@ struct LectorFilasXlsx::Datos {
             return;
         caracteresListas += c.texto.size();
         auto& celdas = enCurso.celdas;
-        if (celdas.empty() || celdas.back().col < col) {
-            celdas.push_back({col, std::move(c)});
+        // The column just given again: the last one is kept.
+        if (!celdas.empty() && celdas.back().col == col) {
+            caracteresListas -= celdas.back().celda.texto.size();
+            celdas.back().celda = std::move(c);
             return;
         }
-        const auto p = std::lower_bound(
-            celdas.begin(), celdas.end(), col, [](const CeldaEnFila& a, int n) { return a.col < n; });
-        if (p != celdas.end() && p->col == col)
-            p->celda = std::move(c);
-        else
-            celdas.insert(p, {col, std::move(c)});
+        // Cells out of column order are put in order once, when their row ends.
+        if (!celdas.empty() && celdas.back().col > col)
+            filaDesordenada = true;
+        celdas.push_back({col, std::move(c)});
+    }
+
+    // The row's cells in column order, the last of a column kept.
+    void ordenarFila()
+    {
+        if (!filaDesordenada)
+            return;
+        filaDesordenada = false;
+        auto& celdas = enCurso.celdas;
+        std::stable_sort(
+            celdas.begin(), celdas.end(), [](const CeldaEnFila& a, const CeldaEnFila& b) { return a.col < b.col; });
+        std::size_t quedan = 0;
+        for (std::size_t i = 0; i < celdas.size(); ++i) {
+            if (quedan > 0 && celdas[quedan - 1].col == celdas[i].col) {
+                caracteresListas -= celdas[quedan - 1].celda.texto.size();
+                celdas[quedan - 1] = std::move(celdas[i]);
+            } else {
+                if (quedan != i)
+                    celdas[quedan] = std::move(celdas[i]);
+                ++quedan;
+            }
+        }
+        celdas.resize(quedan);
     }
 
     void extra(EscanerXml& x, std::string_view n)
@@ -812,9 +886,13 @@ struct LectorFilasXlsx::Datos {
             const double ancho = Real(x.atributo("width"), &ok);
             // Stored widths carry the cell padding; this gives back the characters set.
             const double caracteres = std::max(0.0, (std::round(ancho * 7) - 5) / 7);
-            if (ok && de >= 1 && a >= de && a <= MaxColumnaHoja)
+            // The ranges of a sheet do not overlap: they set 16,384 widths at most, and what a
+            // file repeats past that is left out.
+            if (ok && de >= 1 && a >= de && a <= MaxColumnaHoja && a - de + 1 <= MaxColumnaHoja - columnasConAncho) {
+                columnasConAncho += a - de + 1;
                 for (int i = de; i <= a; ++i)
                     anchos[i - 1] = caracteres;
+            }
         } else if (n == "pageSetup") {
             const int e = Entero(x.atributo("scale"), 100);
             if (e >= 10 && e <= 400)
@@ -853,11 +931,9 @@ LectorFilasXlsx::LectorFilasXlsx(const QString& archivo, const TopesXlsx& topes)
     d->base = parteLibro.contains(u'/') ? parteLibro.left(parteLibro.lastIndexOf(u'/') + 1) : QString();
     d->relaciones = d->leerRelaciones(
         d->base + QStringLiteral("_rels/") + parteLibro.mid(d->base.size()) + QStringLiteral(".rels"), d->base);
-    QXmlStreamReader x(d->entera(parteLibro));
-    while (!x.atEnd()) {
-        x.readNext();
+    d->recorrerXml(parteLibro, [&](QXmlStreamReader& x) {
         if (!x.isStartElement())
-            continue;
+            return;
         const auto a = x.attributes();
         if (x.name() == u"sheet") {
             QString id;
@@ -873,8 +949,7 @@ LectorFilasXlsx::LectorFilasXlsx(const QString& archivo, const TopesXlsx& topes)
             if (a.value(QLatin1String("date1904")) == u"1" || a.value(QLatin1String("date1904")) == u"true")
                 d->desfase = 1462;
         }
-    }
-    Datos::comprobar(x, parteLibro);
+    });
     if (d->hojas.empty())
         Fallar(QStringLiteral("no contiene hojas"));
     if (d->activa < 0 || d->activa >= int(d->hojas.size()))
@@ -912,6 +987,13 @@ void LectorFilasXlsx::preparar(const std::vector<int>& hojas)
     const QString compartidos = d->parteDeTipo(QStringLiteral("/sharedStrings"), QStringLiteral("sharedStrings.xml"));
     if (compartidos.isEmpty())
         return;
+    // Read whole, used or not: the viewer and the import refuse the same ones, before reading.
+    zip_stat_t st;
+    if (d->entrada(compartidos, true, st) && st.size > d->topes.compartidos)
+        Fallar(QStringLiteral("sus textos compartidos ocupan más de %L1 bytes descomprimidos; es demasiado grande "
+                              "para %2")
+                   .arg(qulonglong(d->topes.compartidos))
+                   .arg(d->topes.accion));
     if (d->revisar(compartidos, true) > MinMarcarCompartidos) {
         // Which strings the cells use: one scan of the sheets, keeping nothing.
         d->marcando = true;

@@ -36,6 +36,9 @@ struct TopesXlsx {
     std::uint64_t total = UINT64_MAX; // inflated bytes of all the parts read
     qint64 textosCompartidos = qint64(1) << 24;
     qint64 bytesCompartidos = qint64(1) << 27; // UTF-8 bytes of the shared strings kept
+    // Inflated bytes of the shared strings part, read whole whichever the cells use: the same
+    // for the viewer and the import.
+    std::uint64_t compartidos = std::uint64_t(1) << 28;
     qsizetype largoCelda = 1 << 20; // characters of one cell
     int columnas = 16384; // cells at or past this column are not given
     bool extras = false; // keep merges, widths and the print scale of the sheet

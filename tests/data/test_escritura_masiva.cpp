@@ -1,4 +1,5 @@
 #include "BaseDatosPrueba.h"
+#include "FalloInyectado.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
@@ -456,4 +457,49 @@ TEST(EscrituraMasiva, SinAvisoUnaFilaRechazadaLanzaYNadaQueda)
     w.Terminar();
     tx.Commit();
     EXPECT_EQ(IdsGuardados(con).size(), 40);
+}
+
+// A failure of the database and not of a row (the disk full, the right to insert taken away, the
+// connection lost) between two batches stops the writer even with a refusal callback: no row is
+// told as refused, the error says why in Spanish without the engine's words or the statement, and
+// the rollback leaves nothing of the rows written before it.
+TEST(EscrituraMasiva, UnFalloDeLaBaseNoEsUnaFilaRechazadaYDetieneLaEscritura)
+{
+    for (const FalloBase fallo : FallosDelMotor()) {
+        SCOPED_TRACE(NombreFallo(fallo));
+        BaseDatosPrueba base;
+        TablaConReglas(base.con());
+        std::vector<std::size_t> rechazadas;
+        QString mensaje, detalle;
+        {
+            Conexion carga;
+            carga.Abrir(base.cadena());
+            InyectorFallo inyector(base, carga, QStringLiteral("MasivaR"), fallo);
+            try {
+                Transaccion tx(carga);
+                EscrituraMasiva w(carga, QStringLiteral("MasivaR"), {"Id", "Codigo", "Cantidad"},
+                    [&](std::size_t fila, const QString&) { rechazadas.push_back(fila); });
+                int id = 0;
+                const auto filas = [&](int n) {
+                    for (int i = 0; i < n; ++i, ++id)
+                        w.Agregar({id, QStringLiteral("c%1").arg(id, 12, 10, QLatin1Char('0')), id});
+                };
+                filas(300);
+                w.Terminar();
+                inyector.Inyectar();
+                filas(5000);
+                w.Terminar();
+                tx.Commit();
+                ADD_FAILURE() << "se guardó sin error";
+            } catch (const ErrorUsuario& e) {
+                mensaje = e.mensaje();
+                detalle = e.detalle();
+            }
+        }
+        EXPECT_TRUE(rechazadas.empty()) << rechazadas.size() << " filas contadas como rechazadas";
+        EXPECT_TRUE(mensaje.contains(MotivoFallo(fallo))) << mensaje.toStdString();
+        EXPECT_TRUE(detalle.isEmpty()) << detalle.toStdString();
+        SinPalabrasDelMotor(mensaje + detalle);
+        EXPECT_TRUE(IdsGuardados(base.con()).isEmpty());
+    }
 }

@@ -694,7 +694,7 @@ TEST(Esquema, CadaTablaFrenteAlRolOrdinario)
             EXPECT_FALSE(refusada) << "vaciada por el rol ordinario";
         } catch (const ErrorUsuario& e) {
             // A key another table holds may stop the delete; only a refused right counts.
-            EXPECT_EQ(e.detalle().contains(QStringLiteral("permission denied")), refusada) << e.texto().toStdString();
+            EXPECT_EQ(e.causa() == CausaError::SinPermiso, refusada) << e.texto().toStdString();
         }
         intento.Rollback();
         ++vistas;

@@ -41,6 +41,7 @@ public:
     }
 
     Conexion& con() { return m_base.con(); }
+    BaseDatosPrueba& base() { return m_base; }
 
     void sql(const QString& s, const Fila& p = {}) { Consulta::Ejecutar(con(), s, p); }
 

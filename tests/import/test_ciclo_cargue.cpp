@@ -4,6 +4,7 @@
 
 #include "BaseDatosPrueba.h"
 #include "BloqueoEnOtroProceso.h"
+#include "FalloInyectado.h"
 #include "InteraccionGuionada.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -29,6 +30,10 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/resource.h>
 
 using namespace peln;
 using namespace peln::importar;
@@ -717,6 +722,96 @@ TEST(CicloCargue, QuedarseSinMemoriaAlLeerEsUnMensajeQueNombraElArchivo)
         }
         EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1"), 0);
     }
+}
+
+// A failure of the database and not of a row, at a pause point of the load (the disk full, the
+// right to insert taken away, the connection lost), stops the load: no row goes to the log as
+// refused, nothing of the file stays in the table or its log, and the message names the file and
+// says why in Spanish, without the engine's words or the statement.
+TEST(CicloCargue, UnFalloDeLaBaseDetieneElCargueSinGuardarNada)
+{
+    for (const FalloBase fallo : FallosDelMotor()) {
+        SCOPED_TRACE(NombreFallo(fallo));
+        Entorno e;
+        QByteArray datos = "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n";
+        for (int i = 0; i < 20000; ++i)
+            datos += "1,11001," + QByteArray::number(i) + "\n";
+        const QString ruta = e.archivo("gh1.csv", datos);
+        std::vector<qint64> logueadas;
+        QString mensaje, detalle;
+        {
+            Conexion carga;
+            carga.Abrir(e.bd.cadena());
+            InyectorFallo inyector(e.bd, carga, "GH1", fallo);
+            const ContextoCargue c{"GH1", 7, 0};
+            auto fuente = AbrirFuente(ruta, {});
+            Normalizador n(carga, c);
+            ControlPosteo k;
+            k.separadorDecimal = u'.';
+            k.avance = [&, inyectado = false](qint64 filas, double) mutable {
+                if (!inyectado && filas >= 2048) {
+                    inyectado = true;
+                    inyector.Inyectar();
+                }
+                return true;
+            };
+            k.error = [&](qint64 fila, const QString&, const DisposicionFila&, const FilaImportada&) {
+                logueadas.push_back(fila);
+            };
+            try {
+                PostearFilas(carga, c, *fuente, MapeoAutomatico("GH1", fuente->columnas()), n, k);
+                ADD_FAILURE() << "se cargó sin error";
+            } catch (const ErrorUsuario& x) {
+                mensaje = x.mensaje();
+                detalle = x.detalle();
+            }
+        }
+        EXPECT_TRUE(logueadas.empty()) << logueadas.size() << " filas en el log";
+        EXPECT_TRUE(mensaje.startsWith(QStringLiteral("La importación de \"%1\" se detuvo y no se guardó ninguna de "
+                                                      "sus filas.")
+                                           .arg(QDir::toNativeSeparators(ruta))))
+            << mensaje.toStdString();
+        EXPECT_TRUE(mensaje.contains(MotivoFallo(fallo))) << mensaje.toStdString();
+        EXPECT_TRUE(detalle.isEmpty()) << detalle.toStdString();
+        SinPalabrasDelMotor(mensaje + detalle);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1"), 0);
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1TmpLog"), 0);
+    }
+}
+
+// On SQLite, a database file the system lets grow no further (its limit on a file's size, in a
+// process of its own) stops the load as a full disk does: the failed write is the disk's, not a
+// row's, and nothing of the file stays.
+TEST(CicloCargue, UnaBaseQueNoPuedeCrecerDetieneElCargueSinGuardarNada)
+{
+    if (EnPostgres())
+        GTEST_SKIP() << "the server's files are not this process's";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Entorno e;
+    QByteArray datos = "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n";
+    for (int i = 0; i < 20000; ++i)
+        datos += "1,11001," + QByteArray::number(i) + "\n";
+    const QString ruta = e.archivo("gh1.csv", datos);
+    const auto hijo = [&] {
+        // The load writes its pages to the write-ahead log, emptied here; no file may pass 64 KB.
+        Consulta::Valor(e.bd.con(), "PRAGMA wal_checkpoint(TRUNCATE)");
+        const rlim_t tope = 64 << 10;
+        const rlimit l{tope, tope};
+        std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &l);
+        try {
+            e.importar({"GH1", 7, 0}, ruta);
+            std::fprintf(stderr, "se cargó sin error\n");
+        } catch (const ErrorUsuario& x) {
+            const int quedan = e.contar("SELECT COUNT(*) FROM GH1") + e.contar("SELECT COUNT(*) FROM GH1TmpLog");
+            std::fprintf(stderr, "%s\nquedan %d filas\n", x.texto().toUtf8().constData(), quedan);
+        }
+        std::fflush(stderr);
+        std::_Exit(0);
+    };
+    EXPECT_EXIT(hijo(), ::testing::ExitedWithCode(0),
+        "se detuvo y no se guardó ninguna de sus filas\\. No se pudo (leer o )?escribir (en )?la base de datos "
+        "(en el disco|: el disco).*\nquedan 0 filas");
 }
 
 // The route format's notices come once the load's validations have committed: no transaction is

@@ -380,14 +380,15 @@ TEST_F(Archivos, UnTextoUnicodeDeHojaDeCalculoSeLeePorSuMarca)
     }
 }
 
-// Rows the engine itself refuses (here a trigger of the test's own), among many rows
+// Rows the engine itself refuses for their values (here a trigger of the test's own), among many rows
 // posted together: only those rows go to the log, with their rows in the file and the
 // engine's words; every other row is stored once, in the file's order, on both engines.
 TEST_F(Archivos, UnaFilaQueElMotorRechazaVaAlLogSolaYLasDemasSeGuardanEnOrden)
 {
     if (EnPostgres()) {
         e.sql("CREATE FUNCTION trece() RETURNS trigger AS $$ BEGIN IF NEW.cantfacturasmes IN (13, 77) THEN "
-              "RAISE EXCEPTION 'trece no'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+              "RAISE EXCEPTION 'trece no' USING ERRCODE = 'check_violation'; END IF; RETURN NEW; END $$ LANGUAGE "
+              "plpgsql");
         e.sql("CREATE TRIGGER trece BEFORE INSERT ON gh1 FOR EACH ROW EXECUTE FUNCTION trece()");
     } else {
         e.sql("CREATE TRIGGER trece BEFORE INSERT ON GH1 WHEN NEW.CantFacturasMes IN (13, 77) BEGIN "

@@ -2,6 +2,8 @@
 // that must end in a clear message naming the file, never in a crash or a hang.
 
 #include "LibroPrueba.h"
+#include "LibroXlsPrueba.h"
+#include "ZipPrueba.h"
 #include "data/Error.h"
 #include "data/Regional.h"
 #include "import/FuenteFilas.h"
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 using namespace peln;
@@ -537,6 +540,166 @@ TEST(LectoresImportacion, UnaFilaMasAnchaQueElEncabezadoSeAjustaOSeRechaza)
             EXPECT_EQ(filas[i].numero, esperadas[i].numero) << i;
             EXPECT_EQ(filas[i].valores, esperadas[i].valores) << i;
             EXPECT_EQ(filas[i].rechazo, esperadas[i].rechazo) << i;
+        }
+    }
+}
+
+namespace {
+
+// An .xls whose three sheets each declare 65,536 rows of 256 columns: the first holds a header
+// and two rows written out of order (a cell of row 1 twice, the last one kept), a number of a
+// long format and a date; the others a cell each.
+QByteArray XlsDeclaraDeMas()
+{
+    using namespace xls;
+    const QByteArray largo(2000, '0'); // a format of 2,000 characters, no date
+    const QByteArray globales
+        = FormatoNumero(164, largo) + FormatoNumero(165, "dd/mm/yyyy") + Xf(0) + Xf(164) + Xf(165);
+    const QByteArray primera = Dimension(65536, 256) + Etiqueta(0, 0, "TEXTO") + Etiqueta(0, 1, "NUMERO")
+        + Etiqueta(0, 2, "FECHA") + Etiqueta(2, 0, "b") + Numero(2, 1, 1, 2.25) + Numero(1, 2, 2, 45306)
+        + Etiqueta(1, 0, "x") + Numero(1, 1, 1, 1.5) + Etiqueta(1, 0, "a");
+    std::vector<HojaXls> hojas = {{"Uno", primera}, {"Dos", Dimension(65536, 256) + Numero(0, 0, 0, 2)},
+        {"Tres", Dimension(65536, 256) + Numero(0, 0, 0, 3)}};
+    return Compuesto(FlujoLibro(globales, hojas));
+}
+
+// An .xls of a header and `filas` rows whose cells all name one shared text of 8,000 characters.
+QByteArray XlsTextoRepetido(int filas)
+{
+    using namespace xls;
+    QByteArray hoja = Dimension(65536, 256) + EtiquetaCompartida(0, 0, 0);
+    for (int f = 1; f <= filas; ++f)
+        hoja += EtiquetaCompartida(unsigned(f), 0, 1);
+    return Compuesto(FlujoLibro(Compartidos({"TEXTO", QByteArray(8000, 'x')}), {{"Hoja1", hoja}}));
+}
+
+// "A", "B", ... "XFD" for a column from 0.
+QByteArray Letras(int col)
+{
+    QByteArray r;
+    for (int n = col + 1; n > 0; n = (n - 1) / 26)
+        r.prepend(char('A' + (n - 1) % 26));
+    return r;
+}
+
+// 20 rows of 16,384 cells written from the last column to the first, each holding its column's
+// number; then column F again, as -5.
+QByteArray HojaDesordenada()
+{
+    QByteArray filas;
+    for (int f = 1; f <= 20; ++f) {
+        const QByteArray n = QByteArray::number(f);
+        filas += "<row r=\"" + n + "\">";
+        for (int c = 16383; c >= 0; --c)
+            filas += "<c r=\"" + Letras(c) + n + "\"><v>" + QByteArray::number(c) + "</v></c>";
+        filas += "<c r=\"F" + n + "\"><v>-5</v></c></row>";
+    }
+    return prueba::Hoja(filas);
+}
+
+} // namespace
+
+// Files small on disk that would take gigabytes or minutes to read: the viewer and the import
+// each read them within their caps or refuse them naming the cap (the same for both). What they
+// read is checked where they read it; time and memory are measured in bench/.
+TEST(LectoresImportacion, LosArchivosHostilesSeLeenDentroDeSusTopesOSeRechazanNombrandolos)
+{
+    QTemporaryDir dir;
+    const QByteArray encabezado
+        = R"(<row r="1"><c r="A1" t="inlineStr"><is><t>UNO</t></is></c><c r="B1" t="s"><v>0</v></c></row>)"
+          R"(<row r="2"><c r="A2"><v>1</v></c><c r="B2"><v>2</v></c></row>)";
+    std::map<std::string, QByteArray> partes = LibroDeUnaHoja(prueba::Hoja(encabezado));
+    partes["xl/sharedStrings.xml"] = "<sst><si><t>DOS</t></si></sst>";
+    std::map<std::string, QByteArray> sinHoja = partes;
+    sinHoja.erase("xl/worksheets/sheet1.xml");
+    const auto xlsx = [&](std::map<std::string, QByteArray> partes, std::map<std::string, ParteRepetida> repetidas) {
+        return [partes, repetidas](
+                   const QString& ruta) mutable { ASSERT_TRUE(EscribirZipConRepetidas(ruta, partes, repetidas)); };
+    };
+    const auto bytes = [](QByteArray datos) { return [datos](const QString& ruta) { Escribir(ruta, datos); }; };
+    const auto sinCeldas = [](const Libro&) {};
+    const struct {
+        const char* nombre;
+        const char* archivo;
+        std::function<void(const QString&)> escribir;
+        const char* visor; // the viewer's refusal; null: it opens
+        const char* importacion; // the import's refusal; null: its rows are read
+        std::function<void(const Libro&)> libro; // what the viewer shows
+        std::vector<QStringList> filas; // what the import reads
+    } casos[] = {
+        {"estilos de 70.000 formatos vacíos", "estilos.xlsx",
+            xlsx(partes, {{"xl/styles.xml", {"<styleSheet><cellXfs>", "<xf/>", "</cellXfs></styleSheet>", 70000}}}),
+            "la parte \"xl/styles.xml\" tiene más de 65", "la parte \"xl/styles.xml\" tiene más de 65", sinCeldas, {}},
+        {"textos compartidos de 300 MB, sin usar", "compartidos.xlsx",
+            xlsx(LibroDeUnaHoja(prueba::Hoja(encabezado)),
+                {{"xl/sharedStrings.xml",
+                    {"<sst><si><t>DOS</t></si>", "<si><t>texto sin usar</t></si>", "</sst>", 300u << 20 >> 5}}}),
+            "sus textos compartidos ocupan más de 268", "sus textos compartidos ocupan más de 268", sinCeldas, {}},
+        {"100.000 rangos de toda la hoja", "columnas.xlsx",
+            xlsx(sinHoja,
+                {{"xl/worksheets/sheet1.xml",
+                    {"<worksheet><cols>", "<col min=\"1\" max=\"16384\" width=\"20\"/>",
+                        "</cols><sheetData>" + encabezado + "</sheetData></worksheet>", 100000}}}),
+            nullptr, nullptr, [](const Libro& l) { EXPECT_EQ(l.hojas.at(0).anchos.size(), 16384u); }, {{"1", "2"}}},
+        {"celdas de la última columna a la primera", "desordenada.xlsx", xlsx(LibroDeUnaHoja(HojaDesordenada()), {}),
+            nullptr, "tiene más de 1024 columnas",
+            [](const Libro& l) {
+                const peln::Hoja& h = l.hojas.at(0);
+                for (int f = 0; f < 20; ++f) {
+                    EXPECT_EQ(h.celda(f, 0).numero, 0);
+                    EXPECT_EQ(h.celda(f, 4).numero, 4);
+                    EXPECT_EQ(h.celda(f, 5).numero, -5);
+                    EXPECT_EQ(h.celda(f, 16383).numero, 16383);
+                }
+            },
+            {}},
+        {".xls que declara 65.536 x 256 celdas por hoja, desordenado", "declarado.xls", bytes(XlsDeclaraDeMas()),
+            nullptr, nullptr,
+            [](const Libro& l) {
+                ASSERT_EQ(l.hojas.size(), 3u);
+                const peln::Hoja& h = l.hojas[0];
+                EXPECT_EQ(h.celda(1, 0).texto, QStringLiteral("a"));
+                EXPECT_EQ(h.celda(1, 1).numero, 1.5);
+                EXPECT_EQ(h.celda(1, 2).tipo, TipoCelda::Fecha);
+                EXPECT_EQ(h.celda(1, 2).numero, 45306);
+                EXPECT_EQ(h.celda(2, 0).texto, QStringLiteral("b"));
+                EXPECT_EQ(h.celda(2, 1).numero, 2.25);
+                EXPECT_EQ(l.hojas[2].celda(0, 0).numero, 3);
+            },
+            {{"a", "1.5"}, {"b", "2.25"}}},
+        // 40 million characters: past the viewer's cap, within the import's for a sheet.
+        {".xls de 5.000 celdas de un texto de 8.000", "texto.xls", bytes(XlsTextoRepetido(5000)),
+            "caracteres de texto; es demasiado grande para abrirlo", nullptr, sinCeldas, {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QString::fromUtf8(c.archivo));
+        c.escribir(ruta);
+        try {
+            const Libro l = AbrirLibro(ruta);
+            EXPECT_EQ(c.visor, nullptr) << "el visor lo abrió";
+            c.libro(l);
+        } catch (const ErrorUsuario& e) {
+            ASSERT_NE(c.visor, nullptr) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.visor))) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
+        }
+        try {
+            OpcionesLectura o;
+            o.tipo = importar::TipoPorExtension(ruta);
+            o.separadorDecimal = u'.';
+            auto f = AbrirFuente(ruta, o);
+            // The first rows, as many as the case gives, each up to its width.
+            std::vector<QStringList> filas;
+            for (QStringList v; f->Siguiente(v);)
+                if (filas.size() < c.filas.size())
+                    filas.push_back(v.mid(0, c.filas[filas.size()].size()));
+            EXPECT_EQ(c.importacion, nullptr) << "la importación lo leyó";
+            EXPECT_EQ(filas, c.filas);
+        } catch (const ErrorUsuario& e) {
+            ASSERT_NE(c.importacion, nullptr) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.importacion))) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
         }
     }
 }

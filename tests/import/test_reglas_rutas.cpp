@@ -1,7 +1,9 @@
 // The route format: checks, codes and classes of the centrals, route types,
 // T routes against the hierarchy, and the hierarchy passed in as routes.
 
+#include "FalloInyectado.h"
 #include "FixturaImportacion.h"
+#include "data/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +175,8 @@ TEST_F(Rutas, UnaInsercionFallidaNoPierdeElResto)
 {
     if (EnPostgres()) {
         e.sql("CREATE FUNCTION rechazar_r2() RETURNS trigger AS $$ BEGIN IF NEW.IdCentralOrigen = 'R2' THEN RAISE "
-              "EXCEPTION 'ruta rechazada'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+              "EXCEPTION 'ruta rechazada' USING ERRCODE = 'check_violation'; END IF; RETURN NEW; END $$ LANGUAGE "
+              "plpgsql");
         e.sql("CREATE TRIGGER rechazar BEFORE INSERT ON TRH2 FOR EACH ROW EXECUTE FUNCTION rechazar_r2()");
     } else {
         e.sql("CREATE TRIGGER rechazar BEFORE INSERT ON TRH2 WHEN NEW.IdCentralOrigen = 'R2' BEGIN SELECT "
@@ -191,6 +194,35 @@ TEST_F(Rutas, UnaInsercionFallidaNoPierdeElResto)
     EXPECT_TRUE(l[0].contains("ruta rechazada")) << l[0].toStdString();
     EXPECT_TRUE(l[0].endsWith("|D|R2|T1")) << l[0].toStdString();
     EXPECT_TRUE(l[1].startsWith("Ruta de TXH1 no agregada")) << l[1].toStdString();
+}
+
+// A failure of the database while the hierarchy's routes are added (the disk full, the right to
+// insert taken away) is no refused route: the rules stop with the reason, and no route goes to
+// the log as not added.
+TEST_F(Rutas, UnFalloDeLaBaseAlAgregarLasRutasLasDetiene)
+{
+    // On SQLite the few routes fit in pages the file already has: a full disk is the bulk writer's case there.
+    const std::vector<FalloBase> fallos = EnPostgres()
+        ? std::vector<FalloBase>{FalloBase::DiscoLleno, FalloBase::SinPermiso}
+        : std::vector<FalloBase>{FalloBase::SinPermiso};
+    for (const FalloBase fallo : fallos) {
+        SCOPED_TRACE(NombreFallo(fallo));
+        e.sql("DELETE FROM TRH2 WHERE IdVersion = 1");
+        e.sql("DELETE FROM TRH2TmpLog");
+        ruta("T", "L1", "S1");
+        try {
+            InyectorFallo inyector(e.base(), e.con(), "TRH2", fallo);
+            inyector.Inyectar();
+            e.validar("TRH2");
+            ADD_FAILURE() << "se validó sin error";
+        } catch (const ErrorUsuario& x) {
+            EXPECT_TRUE(x.mensaje().contains(MotivoFallo(fallo))) << x.mensaje().toStdString();
+            SinPalabrasDelMotor(x.texto());
+        }
+        if (fallo == FalloBase::DiscoLleno)
+            e.sql("SELECT set_config('peln_prueba.lleno', '', false)");
+        EXPECT_EQ(e.filas("SELECT Error FROM TRH2TmpLog WHERE Error LIKE 'No se pudo agregar%'"), QStringList());
+    }
 }
 
 // A relation whose central lies in another locality than the load's becomes its

@@ -4,6 +4,7 @@
 #include "libro/CodificacionTexto.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 #include <gtest/gtest.h>
 
 namespace peln {
@@ -100,6 +101,39 @@ TEST(CodificacionTexto, LaDeteccionRecorreTodoElArchivoPorBloques)
             t.right(2), esperada == CodificacionTexto::Utf8 ? QString::fromUtf8("ñ\n") : QString::fromUtf8("é\n"));
         EXPECT_EQ(t.size(), bytes.size() - (esperada == CodificacionTexto::Utf8 ? 1 : 0));
     }
+}
+
+// Text is UTF-8 exactly when Qt's decoder takes its bytes without error: the edges of each
+// sequence length, overlong forms, surrogates, past U+10FFFF, a sequence cut at the end of the
+// file or by an ASCII byte; each also after a full block, where the check runs on bytes.
+TEST(CodificacionTexto, EsUtf8CuandoElDecodificadorDeQtLoAcepta)
+{
+    for (const char* hex : {"41", "c280", "c1bf", "c0af", "dfbf", "e0a080", "e09fbf", "ed9fbf", "eda080", "edbfbf",
+             "ee8080", "efbfbf", "f0908080", "f08fbfbf", "f48fbfbf", "f4908080", "f5808080", "ff", "80", "c2", "e0a0",
+             "f09080", "c241", "e0a041", "efbbbf41"}) {
+        SCOPED_TRACE(hex);
+        const QByteArray sufijo = Bytes(hex);
+        for (const qsizetype antes : {qsizetype(0), qsizetype((1 << 20) - 1)}) {
+            QByteArray bytes = QByteArray(antes, 'a') + "x\n" + sufijo;
+            // Stateless: a sequence cut by the end is an error, as at the end of a file.
+            QStringDecoder qt(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+            const QString t = qt.decode(bytes);
+            const bool qtAcepta = !qt.hasError();
+            QBuffer b(&bytes);
+            ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+            FormaTexto forma;
+            ASSERT_TRUE(DetectarForma(b, forma));
+            EXPECT_EQ(forma.codificacion, qtAcepta ? CodificacionTexto::Utf8 : CodificacionTexto::Windows1252);
+            EXPECT_EQ(forma.finLinea, "\n");
+        }
+    }
+    // A CR LF split by the end of a block is one.
+    QByteArray crlf = QByteArray((1 << 20) - 1, 'a') + "\r\nb";
+    QBuffer b(&crlf);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    FormaTexto forma;
+    ASSERT_TRUE(DetectarForma(b, forma));
+    EXPECT_EQ(forma.finLinea, "\r\n");
 }
 
 // A UTF-16 file with its mark and an odd byte at the end is broken, not another encoding;

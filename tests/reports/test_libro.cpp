@@ -2,6 +2,7 @@
 // replacement of existing files, and LibreOffice reading what we write.
 
 #include "ApoyoLibro.h"
+#include "ZipPrueba.h"
 #include "data/Error.h"
 #include "data/Regional.h"
 #include "libro/ArchivoLibro.h"
@@ -23,6 +24,8 @@ namespace {
 
 using prueba::Contenido;
 using prueba::Escribir;
+using prueba::EscribirZipConRepetidas;
+using prueba::ParteRepetida;
 
 const QDateTime FechaPrueba(QDate(2024, 3, 15), QTime(13, 45));
 
@@ -276,67 +279,6 @@ void ZipCon(const QString& archivo, const std::vector<std::pair<const char*, QBy
     ASSERT_EQ(zip_close(z), 0);
 }
 
-// A zip part of `bytes` spaces between `inicio` and `fin`, made as it is compressed.
-struct Relleno {
-    QByteArray inicio, fin;
-    zip_uint64_t bytes = 0;
-    zip_uint64_t dados = 0;
-    zip_uint64_t total() const { return inicio.size() + bytes + fin.size(); }
-
-    static zip_int64_t Leer(void* yo, void* datos, zip_uint64_t largo, zip_source_cmd_t orden)
-    {
-        auto* r = static_cast<Relleno*>(yo);
-        switch (orden) {
-        case ZIP_SOURCE_OPEN:
-            r->dados = 0;
-            return 0;
-        case ZIP_SOURCE_READ: {
-            char* d = static_cast<char*>(datos);
-            zip_uint64_t n = 0;
-            for (; n < largo && r->dados < r->total(); ++n, ++r->dados) {
-                const zip_uint64_t i = r->dados;
-                const zip_uint64_t finDesde = r->inicio.size() + r->bytes;
-                d[n] = i < zip_uint64_t(r->inicio.size()) ? r->inicio[qsizetype(i)]
-                    : i >= finDesde                       ? r->fin[qsizetype(i - finDesde)]
-                                                          : ' ';
-            }
-            return zip_int64_t(n);
-        }
-        case ZIP_SOURCE_STAT: {
-            auto* st = static_cast<zip_stat_t*>(datos);
-            zip_stat_init(st);
-            st->size = r->total();
-            st->valid |= ZIP_STAT_SIZE;
-            return sizeof(zip_stat_t);
-        }
-        case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(
-                ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, -1);
-        case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(nullptr, datos, largo);
-        default:
-            return 0;
-        }
-    }
-};
-
-// The workbook of one sheet, its parts given; `grandes` are streamed parts of spaces.
-void ZipConRelleno(const QString& archivo, const std::vector<std::pair<const char*, QByteArray>>& partes,
-    std::vector<std::pair<const char*, Relleno>>& grandes)
-{
-    int error = 0;
-    zip_t* z = zip_open(QFile::encodeName(archivo).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-    ASSERT_NE(z, nullptr);
-    for (const auto& [nombre, datos] : partes)
-        ASSERT_GE(zip_file_add(z, nombre, zip_source_buffer(z, datos.constData(), datos.size(), 0), 0), 0);
-    for (auto& [nombre, r] : grandes) {
-        const zip_int64_t i = zip_file_add(z, nombre, zip_source_function(z, &Relleno::Leer, &r), 0);
-        ASSERT_GE(i, 0);
-        zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_DEFLATE, 1);
-    }
-    ASSERT_EQ(zip_close(z), 0);
-}
-
 // Peak resident memory of the process so far, in MB.
 long PicoMb()
 {
@@ -404,14 +346,12 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
                 "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData></worksheet>"}});
     // A sheet of 300 MB of spaces in a small file.
     {
-        std::vector<std::pair<const char*, Relleno>> bomba
-            = {{"xl/worksheets/sheet1.xml", {"<worksheet><sheetData>", "</sheetData></worksheet>", 300u << 20}}};
-        ZipConRelleno(ruta(QStringLiteral("bomba.xlsx")),
+        std::map<std::string, ParteRepetida> bomba
+            = {{"xl/worksheets/sheet1.xml", {"<worksheet><sheetData>", " ", "</sheetData></worksheet>", 300u << 20}}};
+        ASSERT_TRUE(EscribirZipConRepetidas(ruta(QStringLiteral("bomba.xlsx")),
             {{"_rels/.rels", rels}, {"xl/workbook.xml", libroUnaHoja}, {"xl/_rels/workbook.xml.rels", relsLibro}},
-            bomba);
+            bomba));
     }
-    // It crashes the .xls library: the reading process ends, the program does not.
-    QFile::copy(QStringLiteral(PELN_SEMILLAS "/fuzz_xls/cae_el_lector.xls"), ruta(QStringLiteral("cae.xls")));
     Escribir(ruta(QStringLiteral("comilla.csv")), "a;b\n\"sin cerrar;1\n2;3\n");
     Escribir(ruta(QStringLiteral("comilla.txt")), "a\tb\n1\t\"x\n");
 
@@ -427,7 +367,6 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
         {"repetida.xlsx", "se nombra más de una vez"},
         {"bomba.xlsx", "es demasiado grande para abrirlo"},
         {"texto.xls", "no es un libro de Excel (.xlsx o .xls)"},
-        {"cae.xls", "el lector de libros .xls se detuvo"},
         {"ole.xls", "no es un libro de Excel 97-2003"},
         {"comilla.csv", "la comilla abierta en la línea 2 no se cierra"},
         {"comilla.txt", "la comilla abierta en la línea 2 no se cierra"},
@@ -445,6 +384,13 @@ TEST_F(LibroTest, UnArchivoDanadoDaUnErrorClaro)
         }
         EXPECT_LT(PicoMb() - antes, 64) << "memoria";
     }
+    // Its sheets declare 65,536 rows of 256 columns, for which the .xls library would make room
+    // until the reading process passed its memory limit: the process reads it cell by cell.
+    const QString declarado = ruta(QStringLiteral("declarado.xls"));
+    QFile::copy(QStringLiteral(PELN_SEMILLAS "/fuzz_xls/cae_el_lector.xls"), declarado);
+    const Libro l = AbrirLibro(declarado);
+    ASSERT_FALSE(l.hojas.empty());
+    EXPECT_EQ(l.hojas[0].celda(0, 0).texto, QStringLiteral("Código"));
 }
 
 // A sheet with one cell per row in the last column costs its cells, not full rows.
