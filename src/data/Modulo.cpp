@@ -132,7 +132,7 @@ void TModulo::borrarVersion(DataSet& ds)
         QStringLiteral("Borrar la Versión"), BloqueoSesion::Modo::Exclusivo);
     // Checked again under the lock: what the check before the question saw may have changed since.
     for (const auto& [tabla, campo] : referenciasDe(QStringLiteral("VERSION")))
-        if (contarRelacionados(version, tabla, campo) > 0)
+        if (hayRelacionados(version, tabla, campo))
             throw ErrorUsuario(kImposible + tabla + QStringLiteral("."));
 }
 
@@ -302,23 +302,24 @@ bool TModulo::ValidarBorrarOperador(const QVariant& valor)
     return false;
 }
 
-int TModulo::contarRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
+bool TModulo::hayRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
 {
     const Tabla* t = Esquema::Buscar(tabla);
     const Columna* c = t ? t->columna(campo) : nullptr;
     if (!c)
         throw ErrorUsuario(QStringLiteral("La tabla %1 no tiene la columna %2.").arg(tabla, campo));
-    // A key typed as text is compared as the column's type.
+    // A key typed as text is compared as the column's type; the first row found is enough.
     return Consulta::Valor(m_dbdata.Connection,
-        QStringLiteral("Select Count(*) as Total from %1 where %2 = :Valor")
-            .arg(Identificador(t->nombre), Identificador(c->nombre)),
-        {{QStringLiteral("Valor"), valores::ParaColumna(valor, c->tipo)}})
-        .toInt();
+               QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM %1 WHERE %2 = :Valor) THEN 1 ELSE 0 END")
+                   .arg(Identificador(t->nombre), Identificador(c->nombre)),
+               {{QStringLiteral("Valor"), valores::ParaColumna(valor, c->tipo)}})
+               .toInt()
+        != 0;
 }
 
 bool TModulo::ValidarRegistrosRelacionados(const QVariant& valor, const QString& tabla, const QString& campo)
 {
-    if (contarRelacionados(valor, tabla, campo) <= 0)
+    if (!hayRelacionados(valor, tabla, campo))
         return false;
     m_interaccion.Error(kImposible + Esquema::Buscar(tabla)->nombre + QStringLiteral("."));
     return true;

@@ -85,7 +85,7 @@ public:
 private:
     void registrarFuentes();
     // Rows of `tabla` whose `campo` holds the key.
-    int contarRelacionados(const QVariant& valor, const QString& tabla, const QString& campo);
+    bool hayRelacionados(const QVariant& valor, const QString& tabla, const QString& campo);
     // Deleting a version, inside its transaction: refused beside an import into it or a load from it,
     // or when rows that name it came meanwhile.
     void borrarVersion(DataSet& ds);

@@ -147,7 +147,6 @@ QString TextoFechaHora(const QDateTime& momento)
 
 QString TextoCifra(double valor, int decimales)
 {
-    const Regional& r = Regional::Actual();
     if (!std::isfinite(valor))
         return QString::number(valor);
     int d = decimales;
@@ -167,17 +166,23 @@ QString TextoCifra(double valor, int decimales)
         if (t.endsWith(u'.'))
             t.chop(1);
     }
+    return CifraRegional(t, true);
+}
+
+QString CifraRegional(QString t, bool miles)
+{
+    const Regional& r = Regional::Actual();
     bool negativo = t.startsWith(u'-');
     if (negativo)
         t.remove(0, 1);
-    // A value that rounds to zero shows no sign ("-0,00" reads as a debt).
     if (negativo && t.count(u'0') + t.count(u'.') == t.size())
         negativo = false;
     const int punto = t.indexOf(u'.');
     QString entera = punto < 0 ? t : t.left(punto);
     const QString fraccion = punto < 0 ? QString() : t.mid(punto + 1);
-    for (int i = static_cast<int>(entera.size()) - 3; i > 0; i -= 3)
-        entera.insert(i, r.miles);
+    if (miles)
+        for (int i = static_cast<int>(entera.size()) - 3; i > 0; i -= 3)
+            entera.insert(i, r.miles);
     QString salida = negativo ? QStringLiteral("-") + entera : entera;
     if (!fraccion.isEmpty())
         salida += r.decimal + fraccion;

@@ -65,6 +65,10 @@ QString TextoFechaHora(const QDateTime& momento);
 // With `decimales` below 0 the number keeps the decimals it has, up to six, without
 // trailing zeros ("0,4", "1.234,5678").
 QString TextoCifra(double valor, int decimales);
+// Digits written with '.' for the decimal point, an optional leading '-' and no grouping
+// ("-1234.5"), in the setting's form: its decimal mark, its thousands separator when `miles`,
+// and no sign on a value that rounds to zero ("-0.00" reads as a debt).
+QString CifraRegional(QString t, bool miles);
 // A date typed by a user: day, month and year separated by "/", "-", "." or blanks; the
 // month as a number or by its name or abbreviation in the setting's language ("15/12/2026",
 // "15/dic/2026", "15-Diciembre-2026"); a two-digit year is the one of those digits within

@@ -286,11 +286,9 @@ void CicloCargue::Ejecutar(const FormatoImportacion& formato, const Preferencias
     // The route format still asks its questions when nothing was imported.
     if (!importado && tablaActual != u"TRH2")
         return;
-    if (importado) {
-        // The route format's notices once the validations have committed.
-        for (const QString& aviso : AvisosValidarCargue(m_con, contexto, avance))
-            m_interaccion.Error(aviso);
-    }
+    // The route format's notices once the validations have committed.
+    if (importado)
+        ValidarCargue(m_con, contexto, m_interaccion, avance);
     const QString nombre = tablaActual == u"INH2" ? QStringLiteral("InH2") : tablaActual;
     EndLoad(nombre, contexto, resultado.advertencias);
 }

@@ -81,7 +81,7 @@ private:
             if (m_file.error() != QFileDevice::NoError)
                 Fallar(MotivoArchivo(m_file));
             // A multi-byte sequence cut by the end of the file.
-            m_buf += m_decoder.terminar();
+            m_decoder.terminar();
             if (m_decoder.error())
                 Fallar(textoInvalido());
             return false;

@@ -677,12 +677,17 @@ private:
             ++p.nivel;
             if (p.nivel != 2)
                 continue;
-            // A row.
+            // A row; its columns are counted as they come, before they are kept.
+            const auto contarColumnas = [&] {
+                if (nombres.size() > MaxColumnasFuente)
+                    Fallar(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
+            };
             for (const auto& a : x.attributes()) {
                 nombres << a.name().toString();
                 if (conValores)
                     valores << a.value().toString();
             }
+            contarColumnas();
             int nivel = 1;
             while (nivel > 0) {
                 siguiente(p);
@@ -695,6 +700,7 @@ private:
                         Fallar(QStringLiteral("anidamiento de elementos demasiado profundo"));
                     if (nivel == 2) {
                         nombres << x.name().toString();
+                        contarColumnas();
                         if (conValores)
                             valores << QString();
                     }
@@ -707,8 +713,6 @@ private:
                 }
             }
             --p.nivel;
-            if (nombres.size() > MaxColumnasFuente)
-                Fallar(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
             for (QString& v : valores)
                 v = v.trimmed();
             ++p.filas;

@@ -221,10 +221,10 @@ QString DecodificadorTexto::operator()(const QByteArray& bloque)
     return t;
 }
 
-QString DecodificadorTexto::terminar()
+void DecodificadorTexto::terminar()
 {
     if (m_codificacion == CodificacionTexto::Windows1252)
-        return {};
+        return;
     // Qt keeps a sequence cut by the end of the input for the next block: a line end that
     // no sequence may continue tells whether one was left. UTF-16 is cut by an odd byte.
     QByteArray fin("\n");
@@ -234,9 +234,9 @@ QString DecodificadorTexto::terminar()
         fin = QByteArray("\0\n", 2);
     if (m_codificacion != CodificacionTexto::Utf8 && m_bytes % 2 != 0)
         m_error = true;
-    const QString resto = m_qt.decode(fin);
+    // Only whether the line end decodes cleanly matters, not its characters.
+    (void)QString(m_qt.decode(fin));
     m_error = m_error || m_qt.hasError();
-    return {};
 }
 
 QString DesdeWindows1252(const char* s, qsizetype n)
@@ -287,7 +287,7 @@ QString DecodificarTexto(const QByteArray& bytes, FormaTexto* forma, bool* ok)
     const FormaTexto detectada = FormaDe(bytes);
     DecodificadorTexto decodificar(detectada.codificacion);
     QString t = decodificar(bytes);
-    t += decodificar.terminar();
+    decodificar.terminar();
     if (forma)
         *forma = detectada;
     if (ok)

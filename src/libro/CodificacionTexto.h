@@ -45,9 +45,8 @@ public:
     explicit DecodificadorTexto(CodificacionTexto c);
     // The characters of the next block; an undecodable sequence sets error().
     QString operator()(const QByteArray& bloque);
-    // At the end of the stream: a sequence cut by it is an error. Gives no characters
-    // (a string for symmetry with the blocks).
-    QString terminar();
+    // At the end of the stream: a sequence cut by it is an error.
+    void terminar();
     bool error() const { return m_error; }
     CodificacionTexto codificacion() const { return m_codificacion; }
 

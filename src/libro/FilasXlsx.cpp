@@ -849,6 +849,10 @@ struct LectorFilasXlsx::Datos {
             celdas.back().celda = std::move(c);
             return;
         }
+        // A row that keeps giving columns again holds no more than two sheets' width of cells: they are put
+        // in order (one per column kept) before the next, at least a sheet's width of cells apart.
+        if (filaDesordenada && celdas.size() >= 2 * std::size_t(MaxColumnaHoja))
+            ordenarFila();
         // Cells out of column order are put in order once, when their row ends.
         if (!celdas.empty() && celdas.back().col > col)
             filaDesordenada = true;

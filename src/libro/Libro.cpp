@@ -195,19 +195,9 @@ QString TextoNumero(double v, const QString& codigo)
         if (t.endsWith(u'.'))
             t.chop(1);
     }
-    const Regional& r = Regional::Actual();
-    qsizetype fin = t.indexOf(u'.');
-    if (fin >= 0)
-        t[fin] = r.decimal;
-    else
-        fin = t.size();
-    if (grupos)
-        for (qsizetype i = fin - 3; i > 0; i -= 3)
-            t.insert(i, r.miles);
-    // A negative that rounds to nothing shows no sign.
-    const bool cero = std::all_of(t.begin(), t.end(), [](QChar c) { return !c.isDigit() || c == u'0'; });
-    if (x < 0 && !cero)
+    if (x < 0)
         t.prepend(u'-');
+    t = CifraRegional(t, grupos);
     return porciento ? t + u'%' : t;
 }
 

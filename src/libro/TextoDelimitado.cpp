@@ -111,7 +111,10 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
         if (b.isEmpty() && f.error() != QFileDevice::NoError)
             fallar(MotivoArchivo(f));
         const bool fin = b.isEmpty();
-        t += fin ? decodificador.terminar() : decodificador(b);
+        if (fin)
+            decodificador.terminar();
+        else
+            t += decodificador(b);
         if (decodificador.error())
             fallar(QStringLiteral("el texto no es UTF-16 válido"));
         // A quote at the end of a block may be the first of a doubled one.

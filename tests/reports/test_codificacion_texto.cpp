@@ -95,7 +95,7 @@ TEST(CodificacionTexto, LaDeteccionRecorreTodoElArchivoPorBloques)
         QString t;
         for (qsizetype i = 0; i < bytes.size(); i += bloque)
             t += d(bytes.mid(i, bloque));
-        t += d.terminar();
+        d.terminar();
         EXPECT_FALSE(d.error());
         EXPECT_EQ(
             t.right(2), esperada == CodificacionTexto::Utf8 ? QString::fromUtf8("ñ\n") : QString::fromUtf8("é\n"));

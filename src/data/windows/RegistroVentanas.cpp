@@ -12,6 +12,7 @@ namespace peln {
 namespace {
 const char PropiedadMinimizar[] = "pelnMinimizarAlCerrar";
 const char PropiedadTamanoNormal[] = "pelnTamanoNormal"; // for a maximised or minimised frame
+const char PropiedadSigueTamano[] = "pelnSigueTamano"; // the frame's state changes already apply it
 QPointer<RegistroVentanas> g_principal;
 
 bool noNormal(const QWidget* marco)
@@ -132,10 +133,11 @@ void RegistroVentanas::Redimensionar(QWidget* ventana, const QSize& tamanoMarco)
         return;
     }
     // Resizing a maximised frame would leave it maximised at the smaller size, painted in a corner.
-    const bool siguiendo = sub->property(PropiedadTamanoNormal).isValid();
     sub->setProperty(PropiedadTamanoNormal, tamanoMarco);
-    if (siguiendo)
+    // One connection per frame, however often it is maximised and restored.
+    if (sub->property(PropiedadSigueTamano).toBool())
         return;
+    sub->setProperty(PropiedadSigueTamano, true);
     connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates ahora) {
         if (ahora & (Qt::WindowMaximized | Qt::WindowMinimized))
             return;

@@ -35,7 +35,7 @@ TfrmExport::TfrmExport(UntUtilities& kit, QWidget* parent)
 QString TfrmExport::btnGenerateClick(const QString& carpeta)
 {
     try {
-        QString escrito;
+        QString escrito, aviso;
         {
             CursorEspera espera;
             TModulo& modulo = Kit().modulo();
@@ -50,16 +50,20 @@ QString TfrmExport::btnGenerateClick(const QString& carpeta)
             const Libro libro = GenerarLibroAnalisis(con, idProyecto.toInt(), idEscenario.toInt());
             // A scenario without cost lines gives an empty workbook: the user is told why instead.
             if (libro.hojas.empty() || libro.hojas.front().filasUsadas() == 0) {
-                Kit().interaccion().Advertir(EscenarioCalculado(con, idProyecto.toInt(), idEscenario.toInt())
-                        ? QStringLiteral("El Escenario %1 no tiene costos de insumos que analizar. No se generó el "
-                                         "libro.")
-                              .arg(idEscenario.toInt())
-                        : MensajeEscenarioNoCalculado(idEscenario)
-                            + QStringLiteral(": no tiene costos que analizar. No se generó el libro."));
-                return {};
+                aviso = EscenarioCalculado(con, idProyecto.toInt(), idEscenario.toInt())
+                    ? QStringLiteral("El Escenario %1 no tiene costos de insumos que analizar. No se generó el libro.")
+                          .arg(idEscenario.toInt())
+                    : MensajeEscenarioNoCalculado(idEscenario)
+                        + QStringLiteral(": no tiene costos que analizar. No se generó el libro.");
+            } else {
+                const QString nombre = NombreArchivoAnalisis(idProyecto.toInt());
+                escrito = GuardarLibro(libro, carpeta.isEmpty() ? nombre : QDir(carpeta).filePath(nombre));
             }
-            const QString nombre = NombreArchivoAnalisis(idProyecto.toInt());
-            escrito = GuardarLibro(libro, carpeta.isEmpty() ? nombre : QDir(carpeta).filePath(nombre));
+        }
+        // Told once the wait cursor is gone.
+        if (!aviso.isEmpty()) {
+            Kit().interaccion().Advertir(aviso);
+            return {};
         }
         // Every build opens another viewer; earlier ones stay open.
         m_visor = AbrirEnVisor(escrito);
