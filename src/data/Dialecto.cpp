@@ -149,10 +149,23 @@ QString Dialecto::IgualesONulos(const QString& a, const QString& b, const QStrin
         .arg(a, b, vacio);
 }
 
+namespace {
+
+QString ColacionBytes(bool postgres)
+{
+    return postgres ? QStringLiteral("\"C\"") : QStringLiteral("BINARY");
+}
+
+} // namespace
+
 QString Dialecto::PorBytes(const QString& expresion) const
 {
-    return QStringLiteral("(%1) COLLATE %2")
-        .arg(expresion, esPostgres() ? QStringLiteral("\"C\"") : QStringLiteral("BINARY"));
+    return QStringLiteral("(%1) COLLATE %2").arg(expresion, ColacionBytes(esPostgres()));
+}
+
+QString Dialecto::ColumnaPorBytes(const QString& columna) const
+{
+    return QStringLiteral("%1 COLLATE %2").arg(columna, ColacionBytes(esPostgres()));
 }
 
 QString Dialecto::ExpresionDoblesExactos() const

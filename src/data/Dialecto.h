@@ -95,6 +95,8 @@ public:
     // `expresion` (fixed text) compared, grouped and ordered by its bytes on both engines: for codes
     // whose case never differs, where PostgreSQL's case-blind collation costs more than the work.
     QString PorBytes(const QString& expresion) const;
+    // A column of an index in that order (Indice::porBytes).
+    QString ColumnaPorBytes(const QString& columna) const;
     // The database role this session writes as, an SQL expression: a user's preferences row is that
     // role's own on a server where each analyst has a role; an embedded file has none ('').
     QString RolDeSesion() const;

@@ -4,6 +4,7 @@
 
 #include "Datos.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Coordenadas.h"
 #include "data/Dialecto.h"
@@ -639,8 +640,9 @@ void TDatos::CostearSincronizacion(const ClaveEscenario& clave)
     // The equipment lines this step's ring or route costing has just written.
     const double multiplexores = Consulta::Valor(m_con,
         QStringLiteral("SELECT COUNT(*) FROM InfoINSUMOS") + kDonde
-            + QStringLiteral("AND idComponente = '03' AND idSubcomponente = '21' AND idItem IS NOT NULL "
-                             "AND TRIM(idItem) <> ''"),
+            + QStringLiteral("AND %1 = '03' AND %2 = '21' AND idItem IS NOT NULL AND TRIM(idItem) <> ''")
+                  .arg(m_con.dialecto().PorBytes(QStringLiteral("idComponente")),
+                      m_con.dialecto().PorBytes(QStringLiteral("idSubcomponente"))),
         clavePar(clave))
                                      .toDouble();
     CosteoTX costeo(*this, clave.IdVersion, clave.IdLocalidad);

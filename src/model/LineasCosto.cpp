@@ -4,6 +4,7 @@
 
 #include "Datos.h"
 
+#include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 
@@ -96,12 +97,15 @@ void TDatos::AgregarOTROSOPEX(const std::vector<LineaCosto>& lineas)
 
 namespace {
 
+// The codes are digits, told apart by their bytes as the tables' index orders them.
 int blanquear(Conexion& con, const QString& tabla, int v, int p, int e, const QString& comp, const QString& sub)
 {
+    const Dialecto& d = con.dialecto();
     return Consulta::Ejecutar(con,
         QStringLiteral("DELETE FROM %1 WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e "
-                       "AND idComponente = :c AND idSubcomponente = :s")
-            .arg(Identificador(tabla)),
+                       "AND %2 = :c AND %3 = :s")
+            .arg(Identificador(tabla), d.PorBytes(QStringLiteral("idComponente")),
+                d.PorBytes(QStringLiteral("idSubcomponente"))),
         {{QStringLiteral("v"), v}, {QStringLiteral("p"), p}, {QStringLiteral("e"), e}, {QStringLiteral("c"), comp},
             {QStringLiteral("s"), sub}});
 }

@@ -555,6 +555,37 @@ TEST(Esquema, UnaBaseDeCadaVersionAnteriorQuedaComoUnaNueva)
     }
 }
 
+// The cost lines' indexes of a database of version 17 compared their codes without regard to case;
+// upgraded, they order them by bytes, as a new database does, and the lines are all kept.
+TEST(Esquema, LosIndicesDeLasLineasDeCostoPasanAOrdenarPorBytes)
+{
+    BaseDatosPrueba nueva;
+    const QStringList esperado = Catalogo(nueva.con());
+    BaseDatosPrueba bd;
+    for (const char* tabla : {"InfoINSUMOS", "InfoOTROSOPEX"}) {
+        Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_%1_1").arg(QString::fromLatin1(tabla).toLower()));
+        Consulta::Ejecutar(bd.con(),
+            QStringLiteral("CREATE INDEX ix_%1_1 ON %2 (IdVersion, IdProyecto, IdEscenario, idComponente, "
+                           "idSubcomponente)")
+                .arg(QString::fromLatin1(tabla).toLower(), QString::fromLatin1(tabla)));
+        Consulta::Ejecutar(bd.con(),
+            QStringLiteral("INSERT INTO %1 (IdVersion, IdProyecto, IdEscenario, idComponente, idSubcomponente, "
+                           "CostoTotal) VALUES (1, 1, 1, '01', '02', 10)")
+                .arg(QString::fromLatin1(tabla)));
+    }
+    Conexion otra;
+    AbrirDesdeVersion(bd, 17, otra);
+    QStringList leido = Catalogo(otra);
+    for (QString& l : leido)
+        l.replace(QStringLiteral("InfoINSUMOS: 1"), QStringLiteral("InfoINSUMOS: 0"))
+            .replace(QStringLiteral("InfoOTROSOPEX: 1"), QStringLiteral("InfoOTROSOPEX: 0"));
+    EXPECT_EQ(leido, esperado);
+    for (const char* tabla : {"InfoINSUMOS", "InfoOTROSOPEX"})
+        EXPECT_EQ(
+            Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(tabla))).toInt(), 1)
+            << tabla;
+}
+
 TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
 {
     BaseDatosPrueba bd;

@@ -32,7 +32,7 @@ QSet<QString> tablasExistentes(Conexion& con);
 QSet<QString> columnasExistentes(Conexion& con, const QString& tabla);
 QString definicionColumna(const Columna& c, const Conexion& con);
 
-QStringList ddlIndices(const Tabla& t);
+QStringList ddlIndices(const Tabla& t, const Dialecto& d);
 
 // PostgreSQL: the storage of the tables kept by key, for the pages written from now on.
 void parametrosPorClave(Conexion& con)
@@ -260,7 +260,7 @@ void unirFilasRepetidas(Conexion& con, const std::vector<Unica>& unicas, const Q
             unidas << repetidas;
         }
         Consulta::Ejecutar(con, QStringLiteral("DROP INDEX IF EXISTS ix_%1_1").arg(Identificador(nombre).toLower()));
-        for (const QString& s : ddlIndices(*t))
+        for (const QString& s : ddlIndices(*t, con.dialecto()))
             Consulta::Ejecutar(con, s);
     }
     if (unidas.isEmpty())
@@ -325,6 +325,16 @@ void preferenciasPorRol(Conexion& con)
     ordenarClave(con, QStringLiteral("Preferencias"));
 }
 
+void indicesPorBytes(Conexion& con)
+{
+    for (const char* nombre : {"InfoINSUMOS", "InfoOTROSOPEX"}) {
+        const Tabla* t = Esquema::Buscar(QString::fromLatin1(nombre));
+        Consulta::Ejecutar(con, QStringLiteral("DROP INDEX IF EXISTS ix_%1_1").arg(Identificador(t->nombre).toLower()));
+        for (const QString& s : ddlIndices(*t, con.dialecto()))
+            Consulta::Ejecutar(con, s);
+    }
+}
+
 const std::vector<Paso>& Pasos()
 {
     static const std::vector<Paso> pasos = {
@@ -372,6 +382,8 @@ const std::vector<Paso>& Pasos()
         // A user's preferences are kept per database role: the key takes the role, and a row of an
         // earlier build, which names none, waits for the first of its user's roles.
         {17, preferenciasPorRol},
+        // The cost lines' indexes order their codes by bytes: made again in that order.
+        {18, indicesPorBytes},
     };
     return pasos;
 }
@@ -414,14 +426,17 @@ QString definicionColumna(const Columna& c, const Conexion& con)
     return s;
 }
 
-QStringList ddlIndices(const Tabla& t)
+QStringList ddlIndices(const Tabla& t, const Dialecto& d)
 {
     QStringList r;
     int n = 0;
     for (const Indice& ix : t.indices) {
         QStringList cols;
-        for (const QString& c : ix.columnas)
-            cols << Identificador(c);
+        for (const QString& c : ix.columnas) {
+            const Columna* col = t.columna(c);
+            const bool bytes = ix.porBytes && col != nullptr && col->tipo == Tipo::Texto;
+            cols << (bytes ? d.ColumnaPorBytes(Identificador(c)) : Identificador(c));
+        }
         r << QStringLiteral("CREATE %1INDEX IF NOT EXISTS ix_%2_%3 ON %2 (%4)")
                  .arg(ix.unico ? QStringLiteral("UNIQUE ") : QString(), Identificador(t.nombre).toLower())
                  .arg(++n)
@@ -500,7 +515,7 @@ void sincronizar(Conexion& con)
                 QStringLiteral("ALTER TABLE %1 ADD COLUMN %2")
                     .arg(Identificador(t.nombre), definicionColumna(nueva, con)));
         }
-        for (const QString& s : ddlIndices(t))
+        for (const QString& s : ddlIndices(t, con.dialecto()))
             Consulta::Ejecutar(con, s);
     }
     insertarFilasFijas(con);
@@ -570,7 +585,7 @@ QStringList Esquema::Ddl(const Tabla& t, const Conexion& con)
     const bool porClave = t.ordenadaPorClave && !t.clave.isEmpty() && !auto_;
     r << QStringLiteral("CREATE TABLE %1 (\n  %2\n)%3")
              .arg(Identificador(t.nombre), defs.join(QStringLiteral(",\n  ")), con.dialecto().Almacenamiento(porClave));
-    r << ddlIndices(t);
+    r << ddlIndices(t, con.dialecto());
     return r;
 }
 

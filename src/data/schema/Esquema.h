@@ -51,6 +51,9 @@ struct Columna {
 struct Indice {
     QStringList columnas;
     bool unico = false;
+    // Its text columns ordered by their bytes: for codes the program writes itself, looked up with
+    // Dialecto::PorBytes. Case-blind ordering made every insert of a large result table dearer.
+    bool porBytes = false;
 };
 
 struct Tabla {

@@ -53,6 +53,14 @@ Tabla NumeradaDeEscenario(
     return {nombre, Clase::Resultado, columnas, {id}, {{indice}}};
 }
 
+// The table's indexes take their codes by bytes (Indice::porBytes).
+Tabla IndicesPorBytes(Tabla t)
+{
+    for (Indice& ix : t.indices)
+        ix.porBytes = true;
+    return t;
+}
+
 std::vector<Columna> Unir(std::initializer_list<std::vector<Columna>> partes)
 {
     std::vector<Columna> c;
@@ -335,18 +343,19 @@ std::vector<Tabla> TablasResultado()
                 {"CostoMuebles", Tipo::Moneda}, {"CostoVehiculos", Tipo::Moneda}},
             escenario),
 
-        // Cost lines, appended by every costing step and cleared per component and subcomponent.
-        NumeradaDeEscenario("InfoINSUMOS", "IdInfoInsumos",
+        // Cost lines, appended by every costing step and cleared per component and subcomponent (codes
+        // of digits the program writes itself).
+        IndicesPorBytes(NumeradaDeEscenario("InfoINSUMOS", "IdInfoInsumos",
             {{"idComponente", Tipo::Texto, 5}, {"idSubcomponente", Tipo::Texto, 5}, {"idOrigen", Tipo::Texto, 5},
                 {"idCentral", Tipo::Entero}, {"idAnillo", Tipo::Entero}, {"idRuta", Tipo::Entero},
                 {"idItem", Tipo::Texto, 20}, {"Capacidad", Tipo::Entero}, {"Cantidad", Tipo::Real},
                 {"CostoUnit", Tipo::Moneda}, {"CostoTotal", Tipo::Moneda}, {"FactorUtilizacion", Tipo::Real}},
-            Mas(escenario, {"idComponente", "idSubcomponente"})),
-        DeEscenario("InfoOTROSOPEX",
+            Mas(escenario, {"idComponente", "idSubcomponente"}))),
+        IndicesPorBytes(DeEscenario("InfoOTROSOPEX",
             {{"idOrigen", Tipo::Texto, 5}, {"idComponente", Tipo::Texto, 5}, {"idSubcomponente", Tipo::Texto, 5},
                 {"idItem", Tipo::Texto, 20}, {"Capacidad", Tipo::Entero}, {"Cantidad", Tipo::Real},
                 {"CostoUnit", Tipo::Moneda}, {"CostoTotal", Tipo::Moneda}, {"FactorUtilizacion", Tipo::Real}},
-            {}, {{Mas(escenario, {"idComponente", "idSubcomponente"})}}),
+            {}, {{Mas(escenario, {"idComponente", "idSubcomponente"})}})),
 
         // Capital cost per input line. The two flags stay integers 1/0: the distribution tests for 1.
         DeEscenario("InfoCA",
