@@ -261,12 +261,20 @@ QString Identificador(const QString& nombre)
     return nombre;
 }
 
-QString OrdenNulosPrimero(const QStringList& columnas)
+QString TerminosNulosPrimero(const QStringList& expresiones)
 {
     QStringList partes;
+    for (const QString& c : expresiones)
+        partes << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1").arg(c);
+    return partes.join(QStringLiteral(", "));
+}
+
+QString OrdenNulosPrimero(const QStringList& columnas)
+{
+    QStringList citadas;
     for (const QString& c : columnas)
-        partes << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1").arg(Identificador(c));
-    return QStringLiteral(" ORDER BY ") + partes.join(QStringLiteral(", "));
+        citadas << Identificador(c);
+    return QStringLiteral(" ORDER BY ") + TerminosNulosPrimero(citadas);
 }
 
 std::vector<std::int32_t> RangosSinMayusculas(const std::vector<QString>& textos)

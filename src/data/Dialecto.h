@@ -114,8 +114,10 @@ private:
 // this is the last guard before one reaches SQL text.
 QString Identificador(const QString& nombre);
 
-// " ORDER BY " the columns in turn, each one's nulls first on every engine (SQLite puts nulls
-// first by itself, PostgreSQL last). The columns pass Identificador.
+// ORDER BY terms for the expressions (fixed text: columns, qualified or not) in turn, each one's
+// nulls first on every engine (SQLite puts nulls first by itself, PostgreSQL last).
+QString TerminosNulosPrimero(const QStringList& expresiones);
+// " ORDER BY " those terms for the columns, which pass Identificador.
 QString OrdenNulosPrimero(const QStringList& columnas);
 
 // Each text's rank in the order SQLite's NOCASE gives (UTF-8 bytes, ASCII letters in lower case),

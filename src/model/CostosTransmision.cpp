@@ -638,12 +638,13 @@ void TDatos::CostearSincronizacion(const ClaveEscenario& clave)
                        "AND idItem IS NOT NULL AND TRIM(idItem) <> '' ORDER BY idItem"),
         {{QStringLiteral("t"), tamano}});
     // The equipment lines this step's ring or route costing has just written.
+    ParametrosSql equipos = clavePar(clave);
+    equipos.push_back({QStringLiteral("c"), QStringLiteral("03")});
+    equipos.push_back({QStringLiteral("s"), QStringLiteral("21")});
     const double multiplexores = Consulta::Valor(m_con,
-        QStringLiteral("SELECT COUNT(*) FROM InfoINSUMOS") + kDonde
-            + QStringLiteral("AND %1 = '03' AND %2 = '21' AND idItem IS NOT NULL AND TRIM(idItem) <> ''")
-                  .arg(m_con.dialecto().PorBytes(QStringLiteral("idComponente")),
-                      m_con.dialecto().PorBytes(QStringLiteral("idSubcomponente"))),
-        clavePar(clave))
+        QStringLiteral("SELECT COUNT(*) FROM InfoINSUMOS") + kDonde + QStringLiteral("AND ")
+            + FiltroComponente(m_con.dialecto()) + QStringLiteral(" AND idItem IS NOT NULL AND TRIM(idItem) <> ''"),
+        equipos)
                                      .toDouble();
     CosteoTX costeo(*this, clave.IdVersion, clave.IdLocalidad);
     for (const auto& it : items) {

@@ -27,6 +27,7 @@ namespace peln {
 
 class Conexion;
 class Consulta;
+class Dialecto;
 class MatrizTrafico;
 class Transaccion;
 
@@ -201,6 +202,9 @@ public:
     void AgregarINSUMOS(const std::vector<LineaCosto>& lineas);
     void AgregarOTROSOPEX(const LineaCosto& linea);
     void AgregarOTROSOPEX(const std::vector<LineaCosto>& lineas);
+    // The cost lines of one component and subcomponent (bound as :c and :s): digit codes the program
+    // writes, told apart by their bytes as the lines' index orders them.
+    static QString FiltroComponente(const Dialecto& d);
     int BlanqInfoINSUMOS(
         int IdVersion, int IdProyecto, int IdEscenario, const QString& IdComponente, const QString& IdSubcomponente);
     int BlanqInfoOTROSOPEX(

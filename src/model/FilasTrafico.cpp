@@ -112,7 +112,7 @@ std::vector<TDatos::FilaRuta> LeerInfoRUTA(TDatos& d, const ClaveEscenario& c)
     // The "ruta" key, then what tells apart a route stored in both directions (both rows stay).
     return Leer<TDatos::FilaRuta>(d, QStringLiteral("InfoRUTA"), c,
         QStringLiteral("ORDER BY ")
-            + OrdenConNulos({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
+            + TerminosNulosPrimero({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
                 QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"),
                 QStringLiteral("IdOperadorDestino"), QStringLiteral("IdCentralDestino"), QStringLiteral("TipoRuta"),
                 QStringLiteral("idCentralSuperior"), QStringLiteral("ClaseCentralOrigen"),

@@ -196,15 +196,6 @@ inline ParametrosSql ValoresEscenario(const ClaveEscenario& c)
         {QStringLiteral("v"), c.IdVersion}, {QStringLiteral("p"), c.IdProyecto}, {QStringLiteral("e"), c.IdEscenario}};
 }
 
-// ORDER BY terms in which empty values come first on both engines (they place NULL differently).
-inline QString OrdenConNulos(const QStringList& columnas)
-{
-    QStringList partes;
-    for (const QString& c : columnas)
-        partes << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1").arg(c);
-    return partes.join(QStringLiteral(", "));
-}
-
 // The basic-service rows of Trafico: "TPBCL", empty or null, compared trimmed and without regard to
 // case. The one rule of every step that reads the traffic matrix.
 inline QString FiltroServicioBasico()

@@ -97,20 +97,23 @@ void TDatos::AgregarOTROSOPEX(const std::vector<LineaCosto>& lineas)
 
 namespace {
 
-// The codes are digits, told apart by their bytes as the tables' index orders them.
 int blanquear(Conexion& con, const QString& tabla, int v, int p, int e, const QString& comp, const QString& sub)
 {
-    const Dialecto& d = con.dialecto();
     return Consulta::Ejecutar(con,
-        QStringLiteral("DELETE FROM %1 WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e "
-                       "AND %2 = :c AND %3 = :s")
-            .arg(Identificador(tabla), d.PorBytes(QStringLiteral("idComponente")),
-                d.PorBytes(QStringLiteral("idSubcomponente"))),
+        QStringLiteral("DELETE FROM %1 WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e AND ")
+                .arg(Identificador(tabla))
+            + TDatos::FiltroComponente(con.dialecto()),
         {{QStringLiteral("v"), v}, {QStringLiteral("p"), p}, {QStringLiteral("e"), e}, {QStringLiteral("c"), comp},
             {QStringLiteral("s"), sub}});
 }
 
 } // namespace
+
+QString TDatos::FiltroComponente(const Dialecto& d)
+{
+    return QStringLiteral("%1 = :c AND %2 = :s")
+        .arg(d.PorBytes(QStringLiteral("idComponente")), d.PorBytes(QStringLiteral("idSubcomponente")));
+}
 
 int TDatos::BlanqInfoINSUMOS(
     int IdVersion, int IdProyecto, int IdEscenario, const QString& IdComponente, const QString& IdSubcomponente)

@@ -63,7 +63,7 @@ std::vector<FilaRuta> LoadRutas(TDatos& d, const ClaveEscenario& clave)
                 junta(QStringLiteral("cd"), QStringLiteral("IdCentralDestino")),
                 junta(QStringLiteral("r"), QStringLiteral("IdCentralOrigen")),
                 trafico::FiltroEscenario(QStringLiteral("e")),
-                trafico::OrdenConNulos({QStringLiteral("e.IdOperador"), QStringLiteral("e.IdLocalidad"),
+                TerminosNulosPrimero({QStringLiteral("e.IdOperador"), QStringLiteral("e.IdLocalidad"),
                     QStringLiteral("e.idOperadorOrigen"), QStringLiteral("e.IdCentralOrigen"),
                     QStringLiteral("e.IdOperadorDestino"), QStringLiteral("e.IdCentralDestino"),
                     QStringLiteral("e.TipoRuta"), QStringLiteral("e.ClaseCentralOrigen"),

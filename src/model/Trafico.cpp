@@ -99,10 +99,10 @@ QString SqlTrafico(const QString& columnas)
                           "CASE WHEN %6 = 'TPBCL' THEN 0 WHEN Servicio IS NULL THEN 2 ELSE 1 END, "
                           "%3")
         .arg(trafico::FiltroEscenario(),
-            trafico::OrdenConNulos({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
+            TerminosNulosPrimero({QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad"),
                 QStringLiteral("idOperadorOrigen"), QStringLiteral("IdCentralOrigen"),
                 QStringLiteral("idOperadorDestino"), QStringLiteral("IdCentralDestino")}),
-            trafico::OrdenConNulos(
+            TerminosNulosPrimero(
                 {QStringLiteral("CantTrafico"), QStringLiteral("CantTraficoIX"), QStringLiteral("CantTraficoISP")}),
             trafico::FiltroServicioBasico(), columnas, servicio::SqlNormalizado(QStringLiteral("Servicio")));
 }

@@ -33,6 +33,7 @@ QSet<QString> columnasExistentes(Conexion& con, const QString& tabla);
 QString definicionColumna(const Columna& c, const Conexion& con);
 
 QStringList ddlIndices(const Tabla& t, const Dialecto& d);
+void rehacerIndices(Conexion& con, const Tabla& t);
 
 // PostgreSQL: the storage of the tables kept by key, for the pages written from now on.
 void parametrosPorClave(Conexion& con)
@@ -226,14 +227,12 @@ void unirFilasRepetidas(Conexion& con, const std::vector<Unica>& unicas, const Q
         for (const Columna& c : t->columnas)
             if (habia.contains(c.nombre.toLower()) && !cols.contains(c.nombre, Qt::CaseInsensitive))
                 cols << c.nombre;
-        QStringList citadas, orden;
-        for (const QString& c : cols) {
+        QStringList citadas;
+        for (const QString& c : cols)
             citadas << Identificador(c);
-            orden << QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END, %1").arg(Identificador(c));
-        }
         Consulta q(con);
-        q.Add(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                  .arg(citadas.join(QStringLiteral(", ")), Identificador(nombre), orden.join(QStringLiteral(", "))));
+        q.Add(QStringLiteral("SELECT %1 FROM %2").arg(citadas.join(QStringLiteral(", ")), Identificador(nombre))
+            + OrdenNulosPrimero(cols));
         q.Open();
         std::vector<std::vector<QVariant>> quedan;
         ConteoClaves veces;
@@ -259,9 +258,7 @@ void unirFilasRepetidas(Conexion& con, const std::vector<Unica>& unicas, const Q
             Consulta::InsertarFilas(con, nombre, cols, quedan);
             unidas << repetidas;
         }
-        Consulta::Ejecutar(con, QStringLiteral("DROP INDEX IF EXISTS ix_%1_1").arg(Identificador(nombre).toLower()));
-        for (const QString& s : ddlIndices(*t, con.dialecto()))
-            Consulta::Ejecutar(con, s);
+        rehacerIndices(con, *t);
     }
     if (unidas.isEmpty())
         return;
@@ -327,12 +324,8 @@ void preferenciasPorRol(Conexion& con)
 
 void indicesPorBytes(Conexion& con)
 {
-    for (const char* nombre : {"InfoINSUMOS", "InfoOTROSOPEX"}) {
-        const Tabla* t = Esquema::Buscar(QString::fromLatin1(nombre));
-        Consulta::Ejecutar(con, QStringLiteral("DROP INDEX IF EXISTS ix_%1_1").arg(Identificador(t->nombre).toLower()));
-        for (const QString& s : ddlIndices(*t, con.dialecto()))
-            Consulta::Ejecutar(con, s);
-    }
+    for (const char* nombre : {"InfoINSUMOS", "InfoOTROSOPEX"})
+        rehacerIndices(con, *Esquema::Buscar(QString::fromLatin1(nombre)));
 }
 
 const std::vector<Paso>& Pasos()
@@ -443,6 +436,16 @@ QStringList ddlIndices(const Tabla& t, const Dialecto& d)
                  .arg(cols.join(QStringLiteral(", ")));
     }
     return r;
+}
+
+// The table's indexes made again as its definition has them, where an earlier one kept their names.
+void rehacerIndices(Conexion& con, const Tabla& t)
+{
+    for (std::size_t n = 1; n <= t.indices.size(); ++n)
+        Consulta::Ejecutar(
+            con, QStringLiteral("DROP INDEX IF EXISTS ix_%1_%2").arg(Identificador(t.nombre).toLower()).arg(n));
+    for (const QString& s : ddlIndices(t, con.dialecto()))
+        Consulta::Ejecutar(con, s);
 }
 
 void insertarFilasFijas(Conexion& con)
