@@ -82,6 +82,15 @@ public:
         const QStringList& columnasClave, const FilasValores& filas, const QString& condicion = QString(),
         const std::vector<std::pair<QString, QVariant>>& parametros = {});
 
+    // Whether the rows of `tabla` that meet `condicion` are `filas` already, as this writer would
+    // store them: as many rows, each found once, every value what the stored row holds (texts by
+    // their characters, letter case included; numbers by value; nulls as nulls). Every column of
+    // the table is named. False whenever that cannot be told for sure (a value its column would
+    // convert, a column of a kind not compared here), so that the caller writes. `condicion` is
+    // fixed text over the table's own columns, its values bound by name from `parametros`.
+    static bool YaGuardadas(Conexion& con, const QString& tabla, const QStringList& columnas, const FilasValores& filas,
+        const QString& condicion, const std::vector<std::pair<QString, QVariant>>& parametros);
+
 private:
     class InsercionSqlite;
     void escribir();

@@ -210,13 +210,31 @@ FilasMemoria TDatos::CargarFilas(const QString& sql, const ParametrosSql& parame
     return r;
 }
 
+namespace {
+
+const QString kDeEscenario = QStringLiteral("IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e");
+
+std::vector<std::pair<QString, QVariant>> valoresEscenario(const ClaveEscenario& c)
+{
+    return {
+        {QStringLiteral("v"), c.IdVersion}, {QStringLiteral("p"), c.IdProyecto}, {QStringLiteral("e"), c.IdEscenario}};
+}
+
+} // namespace
+
 int TDatos::BorrarDeEscenario(const QString& tabla, const ClaveEscenario& c)
 {
-    return Consulta::Ejecutar(m_con,
-        QStringLiteral("DELETE FROM %1 WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e")
-            .arg(Identificador(tabla)),
-        {{QStringLiteral("v"), c.IdVersion}, {QStringLiteral("p"), c.IdProyecto},
-            {QStringLiteral("e"), c.IdEscenario}});
+    return Consulta::Ejecutar(
+        m_con, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Identificador(tabla), kDeEscenario), valoresEscenario(c));
+}
+
+int TDatos::ReemplazarDeEscenario(const QString& tabla, const QStringList& columnas,
+    const std::vector<std::vector<QVariant>>& filas, const ClaveEscenario& c)
+{
+    if (EscrituraMasiva::YaGuardadas(m_con, tabla, columnas, filas, kDeEscenario, valoresEscenario(c)))
+        return 0;
+    BorrarDeEscenario(tabla, c);
+    return AgregarFilas(tabla, columnas, filas);
 }
 
 int TDatos::ActualizarPorClave(const QString& tabla, const QStringList& columnas, const QStringList& columnasClave,

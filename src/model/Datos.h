@@ -193,6 +193,11 @@ public:
     // each row holds the values of `columnas` followed by those of `columnasClave`. All rows or none.
     int ActualizarPorClave(const QString& tabla, const QStringList& columnas, const QStringList& columnasClave,
         const std::vector<std::vector<QVariant>>& filas);
+    // The scenario's rows of `tabla` become `filas`, every column of the table named. When the
+    // stored rows are those already, nothing is written: a regeneration over unchanged data (the
+    // run right after the module load) costs a read. Gives the rows written.
+    int ReemplazarDeEscenario(const QString& tabla, const QStringList& columnas,
+        const std::vector<std::vector<QVariant>>& filas, const ClaveEscenario& clave);
     // Batched INSERT of many rows, several rows per statement. All rows or none.
     int AgregarFilas(
         const QString& tabla, const QStringList& columnas, const std::vector<std::vector<QVariant>>& filas);

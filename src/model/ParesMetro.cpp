@@ -270,8 +270,7 @@ void TDatos::GenerarParesMetro(const ClaveEscenario& c)
     const QStringList colsCtx = {QStringLiteral("IdVersion"), QStringLiteral("IdProyecto"),
         QStringLiteral("IdEscenario"), QStringLiteral("IdOperador"), QStringLiteral("IdLocalidad")};
     const auto escribir = [&](const QString& tabla, const QStringList& columnas, const Filas& filas) {
-        BorrarDeEscenario(tabla, c);
-        AgregarFilas(tabla, colsCtx + columnas, filas);
+        ReemplazarDeEscenario(tabla, colsCtx + columnas, filas, c);
     };
     const auto fila = [&](std::initializer_list<QVariant> valores) {
         Fila f = ctx;
@@ -362,7 +361,6 @@ void TDatos::GenerarParesMetro(const ClaveEscenario& c)
             QStringLiteral("CABLE-PROM-SEC-1-") + TextoCalibre(k.second), postesTipica, muralTipica}));
     escribir(QStringLiteral("CalcParesMetroCalSec"), colsCalRed, filas);
 
-    BorrarDeEscenario(QStringLiteral("CantArmarios"), c);
     Log(QStringLiteral("   Procesando armarios..."));
     filas.clear();
     for (const auto& [k, a] : armarios) {
@@ -382,24 +380,21 @@ void TDatos::GenerarParesMetro(const ClaveEscenario& c)
             QStringLiteral("ARMARIO-") + tamano.toString(), QStringLiteral("CAMARA-ARM"),
             QStringLiteral("SIST-TIERRA-ARM"), a.second}));
     }
-    AgregarFilas(QStringLiteral("CantArmarios"),
-        colsCtx
-            + QStringList{QStringLiteral("IdCentral"), QStringLiteral("Capacidad"),
-                QStringLiteral("CapacidadSecundaria"), QStringLiteral("idItemBloque"), QStringLiteral("NumBloques"),
-                QStringLiteral("tamano"), QStringLiteral("idItemArmario"), QStringLiteral("IdItemCamaraArm"),
-                QStringLiteral("IdItemTierraArm"), QStringLiteral("Cantidad")},
+    escribir(QStringLiteral("CantArmarios"),
+        QStringList{QStringLiteral("IdCentral"), QStringLiteral("Capacidad"), QStringLiteral("CapacidadSecundaria"),
+            QStringLiteral("idItemBloque"), QStringLiteral("NumBloques"), QStringLiteral("tamano"),
+            QStringLiteral("idItemArmario"), QStringLiteral("IdItemCamaraArm"), QStringLiteral("IdItemTierraArm"),
+            QStringLiteral("Cantidad")},
         filas);
 
-    BorrarDeEscenario(QStringLiteral("CantCajas"), c);
     Log(QStringLiteral("   Procesando cajas..."));
     filas.clear();
     for (const auto& [k, porCapacidad] : cajas)
         for (const auto& [capacidad, cantidad] : porCapacidad)
             filas.push_back(fila({std::get<0>(k), std::get<1>(k), std::get<2>(k), capacidad, cantidad}));
-    AgregarFilas(QStringLiteral("CantCajas"),
-        colsCtx
-            + QStringList{QStringLiteral("IdCentral"), QStringLiteral("TipoRed"), QStringLiteral("TipoElementoDest"),
-                QStringLiteral("Capacidad"), QStringLiteral("CantidadTotal")},
+    escribir(QStringLiteral("CantCajas"),
+        QStringList{QStringLiteral("IdCentral"), QStringLiteral("TipoRed"), QStringLiteral("TipoElementoDest"),
+            QStringLiteral("Capacidad"), QStringLiteral("CantidadTotal")},
         filas);
 
     tx.Commit();

@@ -302,4 +302,104 @@ TEST_F(ParesMetro, RepetirDejaUnJuegoYUnFalloConservaElAnterior)
     EXPECT_EQ(Contar(bd.con(), "CantCajas", clave), 2);
 }
 
+// Every row of one table of a scenario, each value exactly as stored (texts with their letter
+// case, numbers to the last digit, nulls apart from empty texts), the scenario column left out.
+QStringList Contenido(Conexion& con, const QString& tabla, int escenario)
+{
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT * FROM %1 WHERE IdEscenario = :e").arg(tabla));
+    q.Bind("e", escenario);
+    q.AbrirLectura();
+    QStringList filas;
+    while (q.Next()) {
+        QStringList f;
+        for (int i = 0; i < q.Record().count(); ++i) {
+            if (q.Record().fieldName(i).compare("IdEscenario", Qt::CaseInsensitive) == 0)
+                continue;
+            const QVariant v = q.Value(i);
+            if (v.isNull())
+                f << "<nulo>";
+            else if (v.typeId() == QMetaType::Double)
+                f << QString::number(v.toDouble(), 'g', 17);
+            else if (v.typeId() == QMetaType::QString)
+                f << "'" + v.toString() + "'";
+            else
+                f << QString::number(v.toLongLong());
+        }
+        filas << f.join(" | ");
+    }
+    filas.sort();
+    return filas;
+}
+
+struct CambioEntreGeneraciones {
+    const char* nombre;
+    const char* sql; // run on the stored data of scenario 1 before it is generated again
+};
+
+// A generation over data already generated must leave what a generation into an empty scenario
+// leaves, however small the change: the letter case of a district, the last digit of a figure, a
+// null against a zero or an empty text, a row touched or repeated by hand.
+TEST_F(ParesMetro, GenerarDeNuevoDejaLoMismoQueUnEscenarioVacio)
+{
+    CrearEscenario(bd.con(), 1, 2, 1, 1, "11001");
+    FijarParametro(bd.con(), 1, 2, "idRedAereaPostesTipica", "RAP");
+    FijarParametro(bd.con(), 1, 2, "idRedAereaMuralTipica", "RAM");
+    const ClaveEscenario otro{1, 1, 2, 1, "11001"};
+    Consulta::Ejecutar(bd.con(), "INSERT INTO TamArmarios (capacidad, Tamano) VALUES (400, 'M')");
+    bucle({1, "P", "1", "A1", "A", 0.4, 400, 100, 4000});
+    bucle({1, "P", "1", "A2", "A", 0.4, 400, 100, 3000}); // a second cabinet like the first
+    bucle({1, "P", "1", "A3", "A", 0.5, 700, 0, 2000}); // 700 is not in TamArmarios: no size
+    bucle({1, "D", "1", "C1", "C", 0.4, 20, 0, 100});
+    bucle({1, "D", "1", "C2", "S", 0.5, 10, 0, 150});
+    bucle({1, "S", "A1", "C3", "C", 0.4, 20, 0, 300});
+    bucle({1, "S", "A1", "C4", "C", 0.5, 30, 0, 200});
+    bucle({1, "S", "B7", "C5", "C", 0.4, 10, 0, 100}); // a district without typification
+    bucle({2, "S", "A1", "C6", "R", 0.4, 50, 0, 700});
+    for (const ClaveEscenario& c : {clave, otro}) {
+        InsertarTipifRed(bd.con(), c, 1, "D", "-", 60.0);
+        InsertarTipifRed(bd.con(), c, 1, "S", "A1", 50.0);
+        InsertarTipifRed(bd.con(), c, 2, "S", "A1", 30.0);
+    }
+    const QStringList tablas = {"ParesMetroPrim", "ParesMetroCalPrim", "ParesMetroDir", "ParesMetroCalDir",
+        "ParesMetroSec", "CalcParesMetroSec", "ParesMetroCalSec", "CalcParesMetroCalSec", "CantArmarios", "CantCajas"};
+    datos.GenerarParesMetro(clave);
+
+    const std::vector<CambioEntreGeneraciones> cambios = {
+        {"sin_cambios", ""},
+        {"mayusculas_de_un_distrito",
+            "UPDATE Bucles SET IdElementoOrig = 'a1' WHERE TipoRed = 'S' AND IdCentral = 1 "
+            "AND IdElementoOrig = 'A1'"},
+        {"ultima_cifra", "UPDATE Bucles SET ParesMetro = 300.00000000000006 WHERE IdElementoDest = 'C3'"},
+        {"un_bucle_menos", "DELETE FROM Bucles WHERE IdElementoDest = 'C2'"},
+        {"valor_tocado_a_mano", "UPDATE ParesMetroCalSec SET Capacidad = 999 WHERE IdEscenario = 1"},
+        {"fila_repetida_a_mano",
+            "INSERT INTO CantArmarios SELECT * FROM CantArmarios WHERE IdEscenario = 1 AND Capacidad = 400"},
+        {"cero_en_lugar_de_nulo", "UPDATE ParesMetroSec SET PorcCan = 0 WHERE IdEscenario = 1 AND PorcCan IS NULL"},
+        {"texto_vacio_en_lugar_de_nulo",
+            "UPDATE CantArmarios SET tamano = '' WHERE IdEscenario = 1 AND tamano IS NULL"},
+        {"letra_en_minuscula",
+            "UPDATE CantCajas SET TipoElementoDest = 'c' WHERE IdEscenario = 1 AND "
+            "TipoElementoDest = 'C'"},
+    };
+    for (const CambioEntreGeneraciones& cambio : cambios) {
+        SCOPED_TRACE(cambio.nombre);
+        if (*cambio.sql != 0)
+            EXPECT_GT(Consulta::Ejecutar(bd.con(), cambio.sql), 0);
+        datos.GenerarParesMetro(clave);
+        // The reference: the same loops generated into a scenario with nothing stored.
+        for (const QString& t : tablas)
+            datos.BorrarDeEscenario(t, otro);
+        datos.GenerarParesMetro(otro);
+        for (const QString& t : tablas) {
+            const QStringList esperado = Contenido(bd.con(), t, 2);
+            ASSERT_FALSE(esperado.isEmpty()) << t.toStdString();
+            EXPECT_EQ(Contenido(bd.con(), t, 1), esperado) << t.toStdString();
+        }
+    }
+    const QStringList sec = Contenido(bd.con(), "ParesMetroSec", 1);
+    EXPECT_EQ(sec.filter("'a1'").size(), 1) << sec.join("\n").toStdString();
+    EXPECT_EQ(sec.filter("'A1'").size(), 1) << sec.join("\n").toStdString(); // exchange 2 keeps its spelling
+}
+
 } // namespace
