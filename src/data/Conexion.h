@@ -115,19 +115,12 @@ public:
     sqlite3_stmt* TomarSqlite(const QString& texto);
     sqlite3_stmt* PrepararSqlite(const QString& texto);
     void DevolverSqlite(const QString& texto, quint64 generacion, sqlite3_stmt* st);
-    // Column types of the database's own tables, by table name, as the bulk writer looked them up;
-    // kept until the connection closes, a rollback or OlvidarTablas().
-    QHash<QString, QHash<QString, int>>& TiposColumnas() { return m_tiposColumnas; }
-    // The bulk writer's staging tables on this session, by what they stage for: each known to exist
-    // with the right columns. Forgotten as the column types are (a rollback may undo their
-    // making).
-    QHash<QString, QString>& TablasPaso() { return m_tablasPaso; }
+    // Column types of the database's own tables (the server's names, as "numeric(19,4)"), by table
+    // and column name, as the bulk writer looked them up; kept until the connection closes, a
+    // rollback or OlvidarTablas().
+    QHash<QString, QHash<QString, QString>>& TiposColumnas() { return m_tiposColumnas; }
     // Forgets what is known of the tables' columns: called when the program changes tables.
-    void OlvidarTablas()
-    {
-        m_tiposColumnas.clear();
-        m_tablasPaso.clear();
-    }
+    void OlvidarTablas() { m_tiposColumnas.clear(); }
 
 private:
     void abrirSqlite(const CadenaConexion& c);
@@ -149,8 +142,7 @@ private:
     bool m_parteDeshecha = false; // a guard nested in it was undone
     std::vector<bool> m_conPunto; // for each nested guard open, from the second: whether it took a savepoint
     Interaccion* m_espera = nullptr;
-    QHash<QString, QHash<QString, int>> m_tiposColumnas;
-    QHash<QString, QString> m_tablasPaso;
+    QHash<QString, QHash<QString, QString>> m_tiposColumnas;
 };
 
 } // namespace peln

@@ -9,7 +9,6 @@
 #include "Transaccion.h"
 #include "schema/Esquema.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QLocale>
 #include <QSet>
@@ -383,27 +382,33 @@ enum class TipoPg { Entero, Real, Numerico, Texto, Logico, Otro };
     LanzarFallo(f);
 }
 
-// Runs a statement without values straight on the connection (no prepared statement to make and free).
-void ejecutarPg(PGconn* pg, const QString& sql)
+TipoPg tipoDeNombre(const QString& t)
 {
-    PGresult* r = PQexec(pg, sql.toUtf8().constData());
-    const ExecStatusType s = PQresultStatus(r);
-    if (s != PGRES_COMMAND_OK && s != PGRES_TUPLES_OK)
-        fallarPg(pg, r);
-    PQclear(r);
+    if (t == u"smallint" || t == u"integer" || t == u"bigint")
+        return TipoPg::Entero;
+    if (t == u"real" || t == u"double precision")
+        return TipoPg::Real;
+    if (t.startsWith(u"numeric"))
+        return TipoPg::Numerico;
+    if (t == u"text" || t == u"citext" || t.startsWith(u"character"))
+        return TipoPg::Texto;
+    if (t == u"boolean")
+        return TipoPg::Logico;
+    return TipoPg::Otro;
 }
 
-// The type of each column of a table (temporary ones included), by the names given. Those of the
-// database's own tables are looked up once per connection; a temporary table is made anew each time.
-std::vector<TipoPg> tiposPg(Conexion& con, PGconn* pg, const QString& tabla, const QStringList& columnas)
+// The server's name of the type of each column of a table (temporary ones included), by the names
+// given, empty for a column it does not have. Those of the database's own tables are looked up once
+// per connection.
+QStringList nombresTiposPg(Conexion& con, PGconn* pg, const QString& tabla, const QStringList& columnas)
 {
     const QString nombre = Identificador(tabla);
-    QHash<QString, int> porColumna = con.TiposColumnas().value(nombre);
+    QHash<QString, QString> porColumna = con.TiposColumnas().value(nombre);
     if (porColumna.isEmpty()) {
         const QString sql = QStringLiteral(
-            "SELECT a.attname, t.typname, c.relpersistence FROM pg_attribute a JOIN pg_type t ON t.oid = "
-            "a.atttypid JOIN pg_class c ON c.oid = a.attrelid WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 "
-            "AND NOT a.attisdropped");
+            "SELECT a.attname, format_type(a.atttypid, a.atttypmod), c.relpersistence FROM pg_attribute a JOIN "
+            "pg_class c ON c.oid = a.attrelid WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT "
+            "a.attisdropped");
         const QByteArray n = nombre.toUtf8();
         const char* valores[1] = {n.constData()};
         PGresult* r = PQexecParams(pg, sql.toUtf8().constData(), 1, nullptr, valores, nullptr, nullptr, 0);
@@ -411,28 +416,25 @@ std::vector<TipoPg> tiposPg(Conexion& con, PGconn* pg, const QString& tabla, con
             fallarPg(pg, r);
         bool propia = PQntuples(r) > 0;
         for (int i = 0; i < PQntuples(r); ++i) {
-            const QByteArray t(PQgetvalue(r, i, 1));
-            TipoPg tipo = TipoPg::Otro;
-            if (t == "int2" || t == "int4" || t == "int8")
-                tipo = TipoPg::Entero;
-            else if (t == "float4" || t == "float8")
-                tipo = TipoPg::Real;
-            else if (t == "numeric")
-                tipo = TipoPg::Numerico;
-            else if (t == "text" || t == "citext" || t == "varchar" || t == "bpchar")
-                tipo = TipoPg::Texto;
-            else if (t == "bool")
-                tipo = TipoPg::Logico;
-            porColumna.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), static_cast<int>(tipo));
+            porColumna.insert(QString::fromUtf8(PQgetvalue(r, i, 0)), QString::fromUtf8(PQgetvalue(r, i, 1)));
             propia = propia && qstrcmp(PQgetvalue(r, i, 2), "p") == 0;
         }
         PQclear(r);
         if (propia)
             con.TiposColumnas().insert(nombre, porColumna);
     }
-    std::vector<TipoPg> tipos;
+    QStringList nombres;
     for (const QString& c : columnas)
-        tipos.push_back(static_cast<TipoPg>(porColumna.value(c.toLower(), static_cast<int>(TipoPg::Otro))));
+        nombres << porColumna.value(c.toLower());
+    return nombres;
+}
+
+// The type of each column of a table, by the names given.
+std::vector<TipoPg> tiposPg(Conexion& con, PGconn* pg, const QString& tabla, const QStringList& columnas)
+{
+    std::vector<TipoPg> tipos;
+    for (const QString& t : nombresTiposPg(con, pg, tabla, columnas))
+        tipos.push_back(tipoDeNombre(t));
     return tipos;
 }
 
@@ -577,6 +579,31 @@ bool valorCopia(QByteArray& out, const QVariant& v, TipoPg tipo)
     default:
         return false;
     }
+}
+
+// Appends a value as an element of an array's text form, read by the element type's input as COPY
+// would read the value; false where COPY would not take it either.
+bool elementoArreglo(QByteArray& out, const QVariant& v, TipoPg tipo)
+{
+    if (directo::EsNulo(v)) {
+        out += "NULL";
+        return true;
+    }
+    out += '"';
+    if (v.typeId() == QMetaType::QString) {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        if (s.contains(QChar(0)))
+            return false;
+        for (const char c : s.toUtf8()) {
+            if (c == '"' || c == '\\')
+                out += '\\';
+            out += c;
+        }
+    } else if (!valorCopia(out, v, tipo)) { // digits, a sign, a point, "t" or "f": nothing to escape
+        return false;
+    }
+    out += '"';
+    return true;
 }
 
 // Whether the connection can take a statement of its own now (no read of Qt still running on it).
@@ -851,68 +878,53 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
     const QString t = Identificador(tabla);
     const QString extra = condicion.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(condicion);
 
-    // PostgreSQL: the rows go to a temporary table in one COPY, and one UPDATE joins it.
+    // PostgreSQL: one statement, each column's values bound as one array that it joins as a table.
     std::vector<std::size_t> elegidas;
     std::vector<int> veces; // how many given rows each one sent stands for
     PGconn* pg = filas.size() > 1 ? postgresLibre(con) : nullptr;
     if (pg && filasUnicas(filas, static_cast<std::size_t>(columnas.size()), elegidas, veces)) {
         const QStringList todas = columnas + columnasClave;
-        const std::vector<TipoPg> tipos = tiposPg(con, pg, tabla, todas);
-        QByteArray datos;
+        const QStringList nombresTipos = nombresTiposPg(con, pg, tabla, todas);
+        std::vector<std::pair<QString, QVariant>> valores = parametros;
+        QStringList arreglos, nombres, set, donde;
         bool escribible = true;
-        for (std::size_t e = 0; e < elegidas.size() && escribible; ++e) {
-            for (std::size_t c = 0; c < n && escribible; ++c) {
-                escribible = valorCopia(datos, filas[elegidas[e]][c], tipos[c]);
-                datos += '\t';
+        for (std::size_t c = 0; c <= n && escribible; ++c) {
+            const QString nombre = QStringLiteral("c%1").arg(c);
+            const QString parametro = QStringLiteral("masiva%1").arg(c);
+            nombres << nombre;
+            QByteArray arreglo = "{";
+            for (std::size_t e = 0; e < elegidas.size() && escribible; ++e) {
+                if (e > 0)
+                    arreglo += ',';
+                if (c == n)
+                    arreglo += QByteArray::number(veces[e]);
+                else
+                    escribible = elementoArreglo(arreglo, filas[elegidas[e]][c], tipoDeNombre(nombresTipos[c]));
             }
-            datos += QByteArray::number(veces[e]) + '\n';
-            if (!escribible)
+            arreglo += '}';
+            valores.push_back({parametro, QString::fromUtf8(arreglo)});
+            if (c == n) {
+                arreglos << QStringLiteral("CAST(:%1 AS INTEGER[])").arg(parametro);
                 break;
+            }
+            // A column the table does not have is left to the statement to refuse by name.
+            escribible = escribible && !nombresTipos[c].isEmpty();
+            arreglos << QStringLiteral("CAST(:%1 AS %2[])").arg(parametro, nombresTipos[c]);
+            if (c < static_cast<std::size_t>(columnas.size()))
+                set << QStringLiteral("%1 = s.%2").arg(Identificador(columnas[static_cast<qsizetype>(c)]), nombre);
+            else
+                donde << QStringLiteral("%1.%2 = s.%3").arg(t, Identificador(todas[static_cast<qsizetype>(c)]), nombre);
         }
         if (escribible) {
-            QStringList como, nombres, set, donde;
-            for (std::size_t c = 0; c <= n; ++c) {
-                const QString nombre = QStringLiteral("c%1").arg(c);
-                nombres << nombre;
-                if (c == n) {
-                    como << QStringLiteral("CAST(1 AS INTEGER) AS %1").arg(nombre);
-                    break;
-                }
-                como << QStringLiteral("%1 AS %2").arg(Identificador(todas[static_cast<qsizetype>(c)]), nombre);
-                if (c < static_cast<std::size_t>(columnas.size()))
-                    set << QStringLiteral("%1 = s.%2").arg(Identificador(columnas[static_cast<qsizetype>(c)]), nombre);
-                else
-                    donde << QStringLiteral("%1.%2 = s.%3")
-                                 .arg(t, Identificador(todas[static_cast<qsizetype>(c)]), nombre);
-            }
-            // One staging table per table and columns, kept for the session: a later call for the same
-            // columns empties it in the trip that fills it. Its name comes from the table and columns,
-            // so one left by an undone call is made anew.
-            const QString firma = t + QChar(0x1f) + todas.join(QChar(0x1f));
-            QString tmp = con.TablasPaso().take(firma);
-            if (tmp.isEmpty()) {
-                tmp = QStringLiteral("escritura_masiva_")
-                    + QString::fromLatin1(
-                        QCryptographicHash::hash(firma.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
-                ejecutarPg(pg,
-                    Dialecto::BorrarTablaSiExiste(tmp)
-                        + QStringLiteral("; CREATE TEMP TABLE %1 AS SELECT %2 FROM %3 WHERE 1 = 0")
-                              .arg(tmp, como.join(QStringLiteral(", ")), t));
-                copiar(pg, tmp, nombres, datos);
-            } else {
-                copiar(pg, tmp, nombres, datos, QStringLiteral("TRUNCATE %1").arg(tmp));
-            }
             // Each changed row counts as many times as given rows reached it, as row by row.
-            const int cambiadas = Consulta::Valor(con,
-                QStringLiteral("WITH u AS (UPDATE %1 SET %2 FROM %3 s WHERE %4%5 RETURNING s.c%6) "
-                               "SELECT COALESCE(SUM(c%6), 0) FROM u")
-                    .arg(t, set.join(QStringLiteral(", ")), tmp, donde.join(QStringLiteral(" AND ")), extra,
-                        QString::number(n)),
-                parametros)
-                                      .toInt();
-            // Known to exist; a call that fails on the way leaves it out, to be made anew.
-            con.TablasPaso().insert(firma, tmp);
-            return cambiadas;
+            return Consulta::Valor(con,
+                QStringLiteral("WITH s AS (SELECT * FROM unnest(%1) AS s(%2)), "
+                               "u AS (UPDATE %3 SET %4 FROM s WHERE %5%6 RETURNING s.c%7) "
+                               "SELECT COALESCE(SUM(c%7), 0) FROM u")
+                    .arg(arreglos.join(QStringLiteral(", ")), nombres.join(QStringLiteral(", ")), t,
+                        set.join(QStringLiteral(", ")), donde.join(QStringLiteral(" AND ")), extra, QString::number(n)),
+                valores)
+                .toInt();
         }
     }
 
@@ -1062,6 +1074,26 @@ bool EscrituraMasiva::YaGuardadas(Conexion& con, const QString& tabla, const QSt
                 return std::nullopt;
         return b;
     };
+    // The stored rows first: where there are none, or more, nothing else is worth doing.
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(listaColumnas(columnas), Identificador(tabla), condicion));
+    for (const auto& [nombre, valor] : parametros)
+        q.Bind(nombre, valor);
+    q.AbrirLectura();
+    std::vector<QByteArray> guardadas;
+    guardadas.reserve(filas.size());
+    while (q.Next()) {
+        std::optional<QByteArray> b
+            = guardadas.size() < filas.size() ? forma([&](std::size_t i) { return q.Value(int(i)); }) : std::nullopt;
+        if (!b) {
+            q.Close();
+            return false;
+        }
+        guardadas.push_back(std::move(*b));
+    }
+    q.Close();
+    if (guardadas.size() != filas.size())
+        return false;
     std::vector<QByteArray> nuevas;
     nuevas.reserve(filas.size());
     for (const auto& f : filas) {
@@ -1070,26 +1102,6 @@ bool EscrituraMasiva::YaGuardadas(Conexion& con, const QString& tabla, const QSt
             return false;
         nuevas.push_back(std::move(*b));
     }
-
-    Consulta q(con);
-    q.Add(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(listaColumnas(columnas), Identificador(tabla), condicion));
-    for (const auto& [nombre, valor] : parametros)
-        q.Bind(nombre, valor);
-    q.AbrirLectura();
-    std::vector<QByteArray> guardadas;
-    guardadas.reserve(nuevas.size());
-    while (q.Next()) {
-        std::optional<QByteArray> b
-            = guardadas.size() < nuevas.size() ? forma([&](std::size_t i) { return q.Value(int(i)); }) : std::nullopt;
-        if (!b) {
-            q.Close();
-            return false;
-        }
-        guardadas.push_back(std::move(*b));
-    }
-    q.Close();
-    if (guardadas.size() != nuevas.size())
-        return false;
     std::sort(nuevas.begin(), nuevas.end());
     std::sort(guardadas.begin(), guardadas.end());
     return nuevas == guardadas;

@@ -239,6 +239,36 @@ TEST(EscrituraMasiva, ActualizarComoUnaSentenciaPorFila)
     tx.Commit();
 }
 
+// Texts of any character reach their rows whole, as new values and as keys: quotes, backslashes,
+// commas, braces, spaces, the word NULL, letters beyond ASCII; a null stays a null.
+TEST(EscrituraMasiva, ActualizarConTextosDeCualquierCaracter)
+{
+    BaseDatosPrueba base;
+    Conexion& con = base.con();
+    CincoFilas(con, [](int) { return true; });
+    const QStringList textos = {QStringLiteral("a\"b\\c"), QStringLiteral("{x, y}"), QStringLiteral(" NULL "),
+        QStringLiteral("NULL"), QStringLiteral("ñandú\t\n")};
+    Transaccion tx(con);
+    FilasValores porId;
+    for (int i = 1; i <= 5; ++i)
+        porId.push_back({textos[i - 1], i == 3 ? kNulo : QVariant(1.25 * i), i});
+    EXPECT_EQ(EscrituraMasiva::Actualizar(
+                  con, QStringLiteral("MasivaA"), {QStringLiteral("Texto"), QStringLiteral("Moneda")}, {"Id"}, porId),
+        5);
+    EXPECT_EQ(ValoresDe(con, "Texto"), textos);
+    EXPECT_EQ(Filas(con, QStringLiteral("MasivaA"))[2].section(u'|', 3, 3), QStringLiteral("<nulo>"));
+
+    // The same texts as the key the rows are found by.
+    FilasValores porTexto;
+    for (int i = 1; i <= 5; ++i)
+        porTexto.push_back({10.0 * i, textos[i - 1]});
+    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), {QStringLiteral("Real")},
+                  {QStringLiteral("Texto")}, porTexto),
+        5);
+    EXPECT_EQ(Reales(con), QStringList({"10", "20", "30", "40", "50"}));
+    tx.Commit();
+}
+
 // Several updates of the same columns in one transaction, one of them refused and undone: each
 // changes only its own rows, as if it were the only one, and a refused one leaves nothing behind.
 TEST(EscrituraMasiva, ActualizacionesSeguidasNoSeMezclan)
