@@ -262,8 +262,8 @@ TEST(EscrituraMasiva, ActualizarConTextosDeCualquierCaracter)
     FilasValores porTexto;
     for (int i = 1; i <= 5; ++i)
         porTexto.push_back({10.0 * i, textos[i - 1]});
-    EXPECT_EQ(EscrituraMasiva::Actualizar(con, QStringLiteral("MasivaA"), {QStringLiteral("Real")},
-                  {QStringLiteral("Texto")}, porTexto),
+    EXPECT_EQ(EscrituraMasiva::Actualizar(
+                  con, QStringLiteral("MasivaA"), {QStringLiteral("Real")}, {QStringLiteral("Texto")}, porTexto),
         5);
     EXPECT_EQ(Reales(con), QStringList({"10", "20", "30", "40", "50"}));
     tx.Commit();
