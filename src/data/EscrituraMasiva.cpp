@@ -889,30 +889,28 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
         QStringList arreglos, nombres, set, donde;
         bool escribible = true;
         for (std::size_t c = 0; c <= n && escribible; ++c) {
-            const QString nombre = QStringLiteral("c%1").arg(c);
-            const QString parametro = QStringLiteral("masiva%1").arg(c);
-            nombres << nombre;
+            // The last array: how many given rows each row sent stands for. A column the table does
+            // not have goes to the row-by-row statements below, which refuse it by name.
+            const QString tipo = c < n ? nombresTipos[static_cast<qsizetype>(c)] : QStringLiteral("INTEGER");
             QByteArray arreglo = "{";
+            escribible = !tipo.isEmpty();
             for (std::size_t e = 0; e < elegidas.size() && escribible; ++e) {
                 if (e > 0)
                     arreglo += ',';
                 if (c == n)
                     arreglo += QByteArray::number(veces[e]);
                 else
-                    escribible = elementoArreglo(arreglo, filas[elegidas[e]][c], tipoDeNombre(nombresTipos[c]));
+                    escribible = elementoArreglo(arreglo, filas[elegidas[e]][c], tipoDeNombre(tipo));
             }
             arreglo += '}';
+            const QString nombre = QStringLiteral("c%1").arg(c);
+            const QString parametro = QStringLiteral("masiva%1").arg(c);
             valores.push_back({parametro, QString::fromUtf8(arreglo)});
-            if (c == n) {
-                arreglos << QStringLiteral("CAST(:%1 AS INTEGER[])").arg(parametro);
-                break;
-            }
-            // A column the table does not have is left to the statement to refuse by name.
-            escribible = escribible && !nombresTipos[c].isEmpty();
-            arreglos << QStringLiteral("CAST(:%1 AS %2[])").arg(parametro, nombresTipos[c]);
+            arreglos << QStringLiteral("CAST(:%1 AS %2[])").arg(parametro, tipo);
+            nombres << nombre;
             if (c < static_cast<std::size_t>(columnas.size()))
                 set << QStringLiteral("%1 = s.%2").arg(Identificador(columnas[static_cast<qsizetype>(c)]), nombre);
-            else
+            else if (c < n)
                 donde << QStringLiteral("%1.%2 = s.%3").arg(t, Identificador(todas[static_cast<qsizetype>(c)]), nombre);
         }
         if (escribible) {

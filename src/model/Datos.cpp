@@ -2,6 +2,7 @@
 
 #include "ClavesAlgoritmo.h"
 #include "MatrizTrafico.h"
+#include "PlantaExternaInterno.h"
 
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -210,28 +211,18 @@ FilasMemoria TDatos::CargarFilas(const QString& sql, const ParametrosSql& parame
     return r;
 }
 
-namespace {
-
-const QString kDeEscenario = QStringLiteral("IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e");
-
-std::vector<std::pair<QString, QVariant>> valoresEscenario(const ClaveEscenario& c)
-{
-    return {
-        {QStringLiteral("v"), c.IdVersion}, {QStringLiteral("p"), c.IdProyecto}, {QStringLiteral("e"), c.IdEscenario}};
-}
-
-} // namespace
-
 int TDatos::BorrarDeEscenario(const QString& tabla, const ClaveEscenario& c)
 {
-    return Consulta::Ejecutar(
-        m_con, QStringLiteral("DELETE FROM %1 WHERE %2").arg(Identificador(tabla), kDeEscenario), valoresEscenario(c));
+    return Consulta::Ejecutar(m_con,
+        QStringLiteral("DELETE FROM %1 WHERE %2").arg(Identificador(tabla), plantaexterna::kFiltroEscenario),
+        plantaexterna::ClaveSql(c));
 }
 
 int TDatos::ReemplazarDeEscenario(const QString& tabla, const QStringList& columnas,
     const std::vector<std::vector<QVariant>>& filas, const ClaveEscenario& c)
 {
-    if (EscrituraMasiva::YaGuardadas(m_con, tabla, columnas, filas, kDeEscenario, valoresEscenario(c)))
+    if (EscrituraMasiva::YaGuardadas(
+            m_con, tabla, columnas, filas, plantaexterna::kFiltroEscenario, plantaexterna::ClaveSql(c)))
         return 0;
     BorrarDeEscenario(tabla, c);
     return AgregarFilas(tabla, columnas, filas);
