@@ -19,6 +19,9 @@
 // loop copied into an empty table with the loops' columns and key, in one transaction, and every
 // loop read once in key order through the bulk reader the run reads with. A load can do no less
 // with them; the ratio of that floor tells how much of the load's ratio is the engine's own.
+//
+// With PELN_MARCAS set, the run sends "SELECT 'marca <step>'" before each step, outside the timing,
+// so that a server log of the run can be split by step (scripts/perfil_pg.sh).
 
 #include "Medicion.h"
 #include "RedEjemplo.h"
@@ -164,7 +167,10 @@ int CargarYCorrer(const QString& cadena)
         datos.GenerarParesMetro(clave);
         datos.CargarAlgoritmos(clave);
         pasos.emplace_back(QStringLiteral("  preparar"), t.nsecsElapsed() / 1e9);
+        const bool marcas = qEnvironmentVariableIsSet("PELN_MARCAS");
         for (const QString& paso : Corrida::Pasos()) {
+            if (marcas)
+                Consulta::Valor(con, QStringLiteral("SELECT 'marca %1'").arg(paso));
             t.restart();
             corrida.RunEscenario(clave, paso);
             pasos.emplace_back(QStringLiteral("  paso ") + paso, t.nsecsElapsed() / 1e9);
