@@ -32,17 +32,18 @@ def sentencias(ruta):
     if pid is None:
         sys.exit('El registro no tiene marcas de pasos: corra con PELN_MARCAS.')
     propias = [f for f in filas if f[0] == pid]
-    desde = max(i for i, f in enumerate(propias)
-                if f[4].startswith('BEGIN') and i < next(j for j, g in enumerate(propias) if MARCA.search(g[4])))
-    salida, paso, pendiente = [], 'preparar', None
+    primera = next(i for i, f in enumerate(propias) if MARCA.search(f[4]))
+    desde = next((i for i in range(primera - 1, -1, -1) if propias[i][4].startswith('BEGIN')), 0)
+    salida, paso = [], 'preparar'
+    inicio_viaje, ms_viaje = None, 0.0  # a parse and a bind go in one trip with the execute after them
     for _, fin, ms, clase, texto in propias[desde:]:
-        inicio = fin - ms
-        if clase in ('parse', 'bind'):  # one trip with the execute that follows
-            pendiente = (inicio if pendiente is None else pendiente[0], ms + (0 if pendiente is None else pendiente[1]))
+        if inicio_viaje is None:
+            inicio_viaje = fin - ms
+        ms_viaje += ms
+        if clase in ('parse', 'bind'):
             continue
-        if pendiente is not None:
-            inicio, ms = pendiente[0], ms + pendiente[1]
-            pendiente = None
+        inicio, ms = inicio_viaje, ms_viaje
+        inicio_viaje, ms_viaje = None, 0.0
         m = MARCA.search(texto)
         if m:
             paso = m.group(1)

@@ -892,6 +892,7 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
             // The last array: how many given rows each row sent stands for. A column the table does
             // not have goes to the row-by-row statements below, which refuse it by name.
             const QString tipo = c < n ? nombresTipos[static_cast<qsizetype>(c)] : QStringLiteral("INTEGER");
+            const TipoPg clase = tipoDeNombre(tipo);
             QByteArray arreglo = "{";
             escribible = !tipo.isEmpty();
             for (std::size_t e = 0; e < elegidas.size() && escribible; ++e) {
@@ -900,7 +901,7 @@ int EscrituraMasiva::Actualizar(Conexion& con, const QString& tabla, const QStri
                 if (c == n)
                     arreglo += QByteArray::number(veces[e]);
                 else
-                    escribible = elementoArreglo(arreglo, filas[elegidas[e]][c], tipoDeNombre(tipo));
+                    escribible = elementoArreglo(arreglo, filas[elegidas[e]][c], clase);
             }
             arreglo += '}';
             const QString nombre = QStringLiteral("c%1").arg(c);
