@@ -17,7 +17,7 @@
 //
 // After the run, each engine's own floor for the loops is measured in the same process: every
 // loop copied into an empty table with the loops' columns and key, in one transaction, and every
-// loop read once in key order through the bulk reader the run reads with. A load can do no less
+// loop read once in key order through the bulk reader the run reads them with. A load can do no less
 // with them; the ratio of that floor tells how much of the load's ratio is the engine's own.
 //
 // With PELN_MARCAS set, the run sends "SELECT 'marca <step>'" before each step, outside the timing,
@@ -119,7 +119,7 @@ void Suelo(Conexion& con)
     q.Add(QStringLiteral("SELECT IdCentral, TipoRed, IdElementoOrig, IdElementoDest, TipoElementoDest, Calibre, "
                          "Capacidad, CapacidadSecundaria, ParesMetro FROM Bucles ORDER BY %1")
               .arg(clave));
-    q.AbrirLectura();
+    q.AbrirLecturaLarga();
     // Every value is used, so that none of the reads can be left out.
     double suma = 0;
     qsizetype filas = 0;

@@ -158,7 +158,7 @@ void TDatos::CargarInfoCA(const ClaveEscenario& c)
             "SELECT IdInfoInsumos, idOperador, idLocalidad, idComponente, idSubcomponente, idItem, "
             "CostoTotal FROM InfoINSUMOS WHERE idVersion = :v AND idProyecto = :p AND idEscenario = :e"));
         q.Bind(ClaveSql(c));
-        q.AbrirLectura();
+        q.AbrirLecturaLarga();
         while (q.Next()) {
             const qlonglong id = q.Value(0).toLongLong();
             const int comp = componentes.Leer(q, 3), sub = subcomponentes.Leer(q, 4), item = items.Leer(q, 5);

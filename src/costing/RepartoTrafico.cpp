@@ -346,7 +346,7 @@ void CopiarTraficoRepartido(Conexion& con, const ClaveEscenario& clave, const Co
                       ColumnasReparto(c.servicio, c.origen, c.destino, c.cantidad, c.operador, c.opOrigen, c.opDestino),
                       desde));
         vincular(q);
-        q.AbrirLectura();
+        q.AbrirLecturaLarga();
         m = LeerEnOrden(q, false);
     }
     const std::vector<Fila>& filas = m.filas;

@@ -16,6 +16,7 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -194,6 +195,41 @@ QMetaType::Type TipoQtPg(unsigned oid)
     }
 }
 
+// The type a value of a read sent as COPY is cast to, named as SQL writes it without a length; null
+// for a type not listed here (that read goes a row at a time).
+const char* NombreTipoPg(unsigned oid)
+{
+    switch (oid) {
+    case kPgBool:
+        return "boolean";
+    case kPgInt8:
+        return "bigint";
+    case kPgInt2:
+        return "smallint";
+    case kPgInt4:
+        return "integer";
+    case kPgOid:
+        return "oid";
+    case kPgFloat4:
+        return "real";
+    case kPgFloat8:
+        return "double precision";
+    case kPgNumeric:
+        return "numeric";
+    case kPgName:
+        return "name";
+    case kPgText:
+    case kPgDesconocido:
+        return "text";
+    case kPgBpchar:
+        return "bpchar";
+    case kPgVarchar:
+        return "varchar";
+    default:
+        return nullptr;
+    }
+}
+
 std::optional<double> NumeroPg(const char* v, int largo)
 {
     // The server writes a double as the shortest text that reads back as it, and a numeric as plain
@@ -254,6 +290,9 @@ struct SentenciaPg {
     QByteArray texto;
     std::vector<QByteArray> valores;
     std::vector<bool> nulos;
+    // The text around the marks, and each mark's number: trozos[0] $marcas[0] trozos[1] ...
+    std::vector<QByteArray> trozos;
+    std::vector<int> marcas;
 };
 
 std::optional<SentenciaPg> APosicional(const QString& sql, const std::vector<std::pair<QString, QVariant>>& params)
@@ -262,6 +301,7 @@ std::optional<SentenciaPg> APosicional(const QString& sql, const std::vector<std
     QString texto;
     texto.reserve(sql.size() + 16);
     QHash<QString, int> numeros;
+    qsizetype inicioTrozo = 0;
     const auto esInicio = [](QChar c) { return c.isLetter() || c == u'_'; };
     for (qsizetype i = 0; i < sql.size();) {
         const QChar c = sql[i];
@@ -295,15 +335,90 @@ std::optional<SentenciaPg> APosicional(const QString& sql, const std::vector<std
                 r.nulos.push_back(nulo);
                 it = numeros.insert(nombre, static_cast<int>(r.valores.size()));
             }
+            r.trozos.push_back(QStringView(texto).mid(inicioTrozo).toUtf8());
+            r.marcas.push_back(*it);
             texto += u'$' + QString::number(*it);
+            inicioTrozo = texto.size();
             i = fin;
         } else {
             texto += c;
             ++i;
         }
     }
+    r.trozos.push_back(QStringView(texto).mid(inicioTrozo).toUtf8());
     r.texto = texto.toUtf8();
     return r;
+}
+
+// Reads one row of COPY's text form in place: fields split at tabs, "\N" a null, escapes undone.
+// Each field ends in a NUL written over its separator (the buffer ends in one too), as libpq's values
+// do. False where the row does not have `columnas` fields.
+bool PartirFilaCopia(char* b, int n, std::size_t columnas, std::vector<CampoCopia>& campos)
+{
+    campos.clear();
+    char* fin = b + n;
+    if (n > 0 && fin[-1] == '\n')
+        --fin;
+    char* p = b;
+    for (;;) {
+        if (p + 1 < fin && p[0] == '\\' && p[1] == 'N' && (p + 2 == fin || p[2] == '\t')) {
+            campos.push_back({p, 0, true});
+            *p = '\0';
+            p += 2;
+        } else {
+            char* const inicio = p;
+            char* w = p;
+            while (p < fin && *p != '\t') {
+                if (*p != '\\' || p + 1 == fin) {
+                    *w++ = *p++;
+                    continue;
+                }
+                const char c = p[1];
+                p += 2;
+                switch (c) {
+                case 'b':
+                    *w++ = '\b';
+                    break;
+                case 'f':
+                    *w++ = '\f';
+                    break;
+                case 'n':
+                    *w++ = '\n';
+                    break;
+                case 'r':
+                    *w++ = '\r';
+                    break;
+                case 't':
+                    *w++ = '\t';
+                    break;
+                case 'v':
+                    *w++ = '\v';
+                    break;
+                default:
+                    if (c >= '0' && c <= '7') {
+                        int v = c - '0';
+                        for (int k = 0; k < 2 && p < fin && *p >= '0' && *p <= '7'; ++k)
+                            v = v * 8 + (*p++ - '0');
+                        *w++ = static_cast<char>(v);
+                    } else if (c == 'x' && p < fin && std::isxdigit(static_cast<unsigned char>(*p))) {
+                        int v = 0;
+                        for (int k = 0; k < 2 && p < fin && std::isxdigit(static_cast<unsigned char>(*p)); ++k, ++p)
+                            v = v * 16
+                                + (std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (*p | 0x20) - 'a' + 10);
+                        *w++ = static_cast<char>(v);
+                    } else {
+                        *w++ = c;
+                    }
+                }
+            }
+            campos.push_back({inicio, static_cast<int>(w - inicio), false});
+            *w = '\0';
+        }
+        if (p >= fin)
+            break;
+        ++p;
+    }
+    return campos.size() == columnas;
 }
 
 } // namespace
@@ -601,7 +716,112 @@ void Consulta::fallarLecturaPg(pg_result* r)
 
 const char* Consulta::valorPg(int i) const
 {
-    return PQgetvalue(m_filaPg, 0, i);
+    return m_filaCopia != nullptr ? m_campos[static_cast<std::size_t>(i)].valor : PQgetvalue(m_filaPg, 0, i);
+}
+
+int Consulta::largoPg(int i) const
+{
+    return m_filaCopia != nullptr ? m_campos[static_cast<std::size_t>(i)].largo : PQgetlength(m_filaPg, 0, i);
+}
+
+bool Consulta::nuloPg(int i) const
+{
+    return m_filaCopia != nullptr ? m_campos[static_cast<std::size_t>(i)].nulo : PQgetisnull(m_filaPg, 0, i) != 0;
+}
+
+void Consulta::AbrirLecturaLarga()
+{
+    cerrarLectura();
+    if (directo::Sqlite(m_con) == nullptr && abrirCopiaPg())
+        return;
+    AbrirLectura();
+}
+
+// Sends the statement as COPY (SELECT ...) TO STDOUT; false (nothing left running) where it is read
+// a row at a time instead: not PostgreSQL, the session busy, a value or column type not listed.
+bool Consulta::abrirCopiaPg()
+{
+    pg_conn* pg = directo::Postgres(m_con);
+    if (pg == nullptr)
+        return false;
+    m_q.finish();
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return false;
+    const std::optional<SentenciaPg> s = APosicional(Texto(), m_params);
+    if (!s)
+        return false;
+    m_sentencia = m_con.NuevaSentencia();
+    // COPY takes no bound values: the statement is described first, for the types the server gives
+    // its values and its columns.
+    const int nValores = static_cast<int>(s->valores.size());
+    PGresult* r = PQprepare(pg, "", s->texto.constData(), nValores, nullptr);
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fallarLecturaPg(r);
+    PQclear(r);
+    r = PQdescribePrepared(pg, "");
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fallarLecturaPg(r);
+    std::vector<QMetaType::Type> tipos;
+    QSqlRecord registro;
+    for (int i = 0; i < PQnfields(r); ++i) {
+        const QMetaType::Type tipo = TipoQtPg(PQftype(r, i));
+        if (tipo == QMetaType::UnknownType) {
+            PQclear(r);
+            return false;
+        }
+        tipos.push_back(tipo);
+        registro.append(QSqlField(QString::fromUtf8(PQfname(r, i)), QMetaType(tipo)));
+    }
+    // Each value becomes a setting of the session, bound as the statement would bind it, and the
+    // statement reads it cast to the type the server gave the value: the same input of the same text.
+    // The sub-select reads it once, as a bound value is, not once per row the filter looks at.
+    QByteArray copia = QByteArrayLiteral("COPY (") + s->trozos[0];
+    QByteArray fijar;
+    std::vector<const char*> valores;
+    for (std::size_t k = 0; k < s->marcas.size(); ++k) {
+        const int n = s->marcas[k];
+        const char* tipo = PQnparams(r) >= n ? NombreTipoPg(PQparamtype(r, n - 1)) : nullptr;
+        if (tipo == nullptr) {
+            PQclear(r);
+            return false;
+        }
+        const QByteArray nombre = "peln.v" + QByteArray::number(n);
+        if (s->nulos[static_cast<std::size_t>(n - 1)])
+            copia += "CAST(NULL AS " + QByteArray(tipo) + ")";
+        else
+            copia += "(SELECT CAST(current_setting('" + nombre + "') AS " + QByteArray(tipo) + "))";
+        copia += s->trozos[k + 1];
+    }
+    PQclear(r);
+    copia += ") TO STDOUT";
+    for (std::size_t n = 0; n < s->valores.size(); ++n) {
+        if (s->nulos[n])
+            continue;
+        fijar += (fijar.isEmpty() ? "SELECT " : ", ") + QByteArrayLiteral("set_config('peln.v")
+            + QByteArray::number(static_cast<qulonglong>(n + 1)) + "', $"
+            + QByteArray::number(static_cast<qulonglong>(valores.size() + 1)) + ", false)";
+        valores.push_back(s->valores[n].constData());
+    }
+    if (!valores.empty()) {
+        r = PQexecParams(
+            pg, fijar.constData(), static_cast<int>(valores.size()), nullptr, valores.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            fallarLecturaPg(r);
+        PQclear(r);
+    }
+    if (PQsendQuery(pg, copia.constData()) != 1)
+        fallarLecturaPg(nullptr);
+    m_pgLectura = pg;
+    m_lecturaPg = true;
+    m_copiaPg = true;
+    r = PQgetResult(pg);
+    if (PQresultStatus(r) != PGRES_COPY_OUT)
+        fallarLecturaPg(r);
+    PQclear(r);
+    m_tiposPg = std::move(tipos);
+    m_registroLectura = registro;
+    m_filaPgLeida = false;
+    return true;
 }
 
 void Consulta::cerrarLectura()
@@ -614,6 +834,17 @@ void Consulta::cerrarLectura()
         PQclear(m_filaPg);
         m_filaPg = nullptr;
     }
+    if (m_filaCopia != nullptr) {
+        PQfreemem(m_filaCopia);
+        m_filaCopia = nullptr;
+    }
+    if (m_copiaPg && m_lecturaPg) {
+        char* fila = nullptr;
+        while (PQgetCopyData(m_pgLectura, &fila, 0) > 0)
+            PQfreemem(fila);
+    }
+    m_copiaPg = false;
+    m_campos.clear();
     if (m_lecturaPg) {
         // Rows not read still come: they are read and dropped so the session is free again.
         directo::TerminarPostgres(m_con);
@@ -632,6 +863,30 @@ void Consulta::fallarLectura()
 
 bool Consulta::Next()
 {
+    if (m_copiaPg) {
+        if (m_filaCopia != nullptr) {
+            PQfreemem(m_filaCopia);
+            m_filaCopia = nullptr;
+        }
+        char* fila = nullptr;
+        const int n = PQgetCopyData(m_pgLectura, &fila, 0);
+        if (n > 0) {
+            m_filaCopia = fila;
+            if (!PartirFilaCopia(fila, n, m_tiposPg.size(), m_campos))
+                LanzarFallo(FalloMotor{
+                    CausaError::Otra, QStringLiteral("una fila leída no tiene %1 columnas").arg(m_tiposPg.size())});
+            return true;
+        }
+        // The end of the rows, or a failure: the statement's own result tells which.
+        m_copiaPg = false;
+        PGresult* r = PQgetResult(m_pgLectura);
+        if (n == -1 && PQresultStatus(r) == PGRES_COMMAND_OK) {
+            PQclear(r);
+            cerrarLectura();
+            return false;
+        }
+        fallarLecturaPg(r);
+    }
     if (m_lecturaPg) {
         PGresult* r = m_filaPg;
         if (m_filaPgLeida || r == nullptr) {
@@ -686,7 +941,7 @@ QVariant Consulta::Value(int i) const
         // As Qt's driver gives them: a null of the column's type, integers as int (bigint as
         // signed or unsigned 64 bits by sign), every decimal kind as double, the rest as text.
         const auto tipo = m_tiposPg[static_cast<std::size_t>(i)];
-        if (PQgetisnull(m_filaPg, 0, i))
+        if (nuloPg(i))
             return QVariant(QMetaType(tipo));
         const char* v = valorPg(i);
         switch (tipo) {
@@ -697,11 +952,11 @@ QVariant Consulta::Value(int i) const
         case QMetaType::LongLong:
             return v[0] == '-' ? QVariant(QByteArray(v).toLongLong()) : QVariant(QByteArray(v).toULongLong());
         case QMetaType::Double: {
-            const std::optional<double> d = NumeroPg(v, PQgetlength(m_filaPg, 0, i));
+            const std::optional<double> d = NumeroPg(v, largoPg(i));
             return d ? QVariant(*d) : QVariant();
         }
         default:
-            return QString::fromUtf8(v, PQgetlength(m_filaPg, 0, i));
+            return QString::fromUtf8(v, largoPg(i));
         }
     }
     return m_lectura ? valorSqlite(m_lectura, i) : m_q.value(i);
@@ -710,24 +965,24 @@ QVariant Consulta::Value(int i) const
 bool Consulta::Nulo(int i) const
 {
     if (enFilaPg())
-        return PQgetisnull(m_filaPg, 0, i) != 0;
+        return nuloPg(i);
     return m_lectura ? sqlite3_column_type(m_lectura, i) == SQLITE_NULL : m_q.isNull(i);
 }
 
 double Consulta::NumeroONulo(int i) const
 {
     if (enFilaPg()) {
-        if (PQgetisnull(m_filaPg, 0, i))
+        if (nuloPg(i))
             return 0.0;
         switch (m_tiposPg[static_cast<std::size_t>(i)]) {
         case QMetaType::Int:
             return std::atoi(valorPg(i));
         case QMetaType::Double:
-            return NumeroPg(valorPg(i), PQgetlength(m_filaPg, 0, i)).value_or(0.0);
+            return NumeroPg(valorPg(i), largoPg(i)).value_or(0.0);
         case QMetaType::LongLong: {
             long long n = 0;
             const char* v = valorPg(i);
-            const char* fin = v + PQgetlength(m_filaPg, 0, i);
+            const char* fin = v + largoPg(i);
             if (const auto [p, ec] = std::from_chars(v, fin, n); ec == std::errc() && p == fin)
                 return static_cast<double>(n);
             break;
@@ -754,7 +1009,7 @@ double Consulta::NumeroONulo(int i) const
 int Consulta::Entero(int i) const
 {
     if (enFilaPg()) {
-        if (PQgetisnull(m_filaPg, 0, i))
+        if (nuloPg(i))
             return 0;
         if (m_tiposPg[static_cast<std::size_t>(i)] == QMetaType::Int)
             return std::atoi(valorPg(i));
@@ -772,9 +1027,9 @@ int Consulta::Entero(int i) const
 bool Consulta::TextoCrudo(int i, QByteArrayView& bytes) const
 {
     if (enFilaPg()) {
-        if (PQgetisnull(m_filaPg, 0, i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
+        if (nuloPg(i) || m_tiposPg[static_cast<std::size_t>(i)] != QMetaType::QString)
             return false;
-        bytes = QByteArrayView(valorPg(i), PQgetlength(m_filaPg, 0, i));
+        bytes = QByteArrayView(valorPg(i), largoPg(i));
         return true;
     }
     if (m_lectura == nullptr || sqlite3_column_type(m_lectura, i) != SQLITE_TEXT)

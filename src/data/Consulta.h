@@ -22,6 +22,13 @@ namespace peln {
 
 class Conexion;
 
+// One field of a row read as COPY text: its bytes (ending in a NUL), their length, and whether it is null.
+struct CampoCopia {
+    const char* valor = nullptr;
+    int largo = 0;
+    bool nulo = false;
+};
+
 class Consulta {
 public:
     explicit Consulta(Conexion& con);
@@ -46,6 +53,11 @@ public:
     // the same values as through Qt. No other statement may run on the connection until the last row
     // is read or Close() is called (PostgreSQL sends the rows while they are read).
     void AbrirLectura();
+    // The same for the largest reads (a scenario's loops, its traffic, its cost lines): on PostgreSQL
+    // the rows come as one COPY stream, which costs the client a fraction of a row-at-a-time read, for
+    // three more trips to the server before the first row. The values are still bound, never spliced
+    // into the text: each is set in the session and read there, cast to the type the statement gives it.
+    void AbrirLecturaLarga();
     bool Next();
     QVariant Value(const QString& campo) const;
     QVariant Value(int i) const;
@@ -92,9 +104,12 @@ private:
     void cerrarLectura();
     void registrarColumnasSqlite();
     bool abrirLecturaPg();
+    bool abrirCopiaPg();
     [[noreturn]] void fallarLecturaPg(pg_result* r);
     const char* valorPg(int i) const;
-    bool enFilaPg() const { return m_filaPg != nullptr && m_filaPgLeida; }
+    int largoPg(int i) const;
+    bool nuloPg(int i) const;
+    bool enFilaPg() const { return (m_filaPg != nullptr && m_filaPgLeida) || m_filaCopia != nullptr; }
     void devolver(bool reponer = true);
     bool liberarSesionPg();
 
@@ -117,6 +132,9 @@ private:
     pg_conn* m_pgLectura = nullptr; // its session (looking it up through Qt costs more than a row)
     pg_result* m_filaPg = nullptr; // its current row, or its first result before the first Next()
     bool m_filaPgLeida = false; // m_filaPg is the current row (not yet the pending first one)
+    bool m_copiaPg = false; // the rows come as COPY text (AbrirLecturaLarga)
+    char* m_filaCopia = nullptr; // its current row, split into m_campos
+    std::vector<CampoCopia> m_campos;
     std::vector<QMetaType::Type> m_tiposPg; // the type Qt gives each column
     QSqlRecord m_registroLectura;
 };

@@ -1078,7 +1078,7 @@ bool EscrituraMasiva::YaGuardadas(Conexion& con, const QString& tabla, const QSt
     q.Add(QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(listaColumnas(columnas), Identificador(tabla), condicion));
     for (const auto& [nombre, valor] : parametros)
         q.Bind(nombre, valor);
-    q.AbrirLectura();
+    q.AbrirLecturaLarga();
     std::vector<QByteArray> guardadas;
     guardadas.reserve(filas.size());
     while (q.Next()) {

@@ -121,7 +121,7 @@ template <class F> void LeerBucles(TDatos& datos, const ClaveEscenario& c, F&& p
         .Bind(QStringLiteral("l"), c.IdLocalidad)
         .Bind(QStringLiteral("p"), c.IdProyecto)
         .Bind(QStringLiteral("e"), c.IdEscenario);
-    q.AbrirLectura();
+    q.AbrirLecturaLarga();
     Bucle b;
     b.fila = &q;
     // The texts repeat from row to row (rows come by network, exchange and district): each is built

@@ -174,7 +174,7 @@ std::shared_ptr<const MatrizTrafico> TDatos::MatrizDelEscenario(const ClaveEscen
     // database's collation costs PostgreSQL more than the whole reading.
     q.Add(QStringLiteral("SELECT %1 FROM Trafico WHERE %2").arg(columnas, trafico::FiltroEscenario()));
     q.Bind(trafico::ValoresEscenario(clave));
-    q.AbrirLectura();
+    q.AbrirLecturaLarga();
     auto matriz = std::make_shared<const MatrizTrafico>(MatrizTrafico::Leer(q));
     q.Close();
     if (m_enCorrida || m_enPaso) {

@@ -85,16 +85,28 @@ struct Lectura {
     QStringList columnas;
 };
 
-Lectura LeerCon(Conexion& con, const QString& sql, bool masiva)
+// Through Qt, the bulk reader, and the bulk reader for the largest reads.
+enum class Modo { Qt, Masiva, Larga };
+
+void Abrir(Consulta& q, Modo modo)
+{
+    if (modo == Modo::Masiva)
+        q.AbrirLectura();
+    else if (modo == Modo::Larga)
+        q.AbrirLecturaLarga();
+    else
+        q.Open();
+}
+
+Lectura LeerCon(Conexion& con, const QString& sql, Modo modo)
 {
     Consulta q(con);
     q.Add(sql);
     q.Bind(QStringLiteral("d"), 1);
     q.Bind(QStringLiteral("texto"), QStringLiteral("uno"));
-    if (masiva)
-        q.AbrirLectura();
-    else
-        q.Open();
+    q.Bind(QStringLiteral("raro"), QStringLiteral("a'b\\c\td"));
+    q.Bind(QStringLiteral("real"), 1.5);
+    Abrir(q, modo);
     Lectura r;
     for (int i = 0; i < q.Record().count(); ++i)
         r.columnas << q.Record().fieldName(i).toLower();
@@ -133,6 +145,11 @@ TEST(Consulta, LaLecturaMasivaDaLoQueDaQt)
         {2, nulo, nulo, nulo, nulo, nulo, nulo},
         {3, -7, QStringLiteral("dos: ñandú 'x'"), -0.1, 0, false, nulo},
         {4, 0, QString(QLatin1String("")), 1e300, -99999.9999, nulo, nulo},
+        // What COPY's text form escapes, and its mark for a null written as a text.
+        {5, 1, QStringLiteral("tab\tlínea\nretorno\rbarra\\fin"), 0.1 + 0.2, 0.0001, true, nulo},
+        {6, 1, QStringLiteral("\\N"), -1e-300, 1, true, nulo},
+        {7, 1, QStringLiteral("a'b\\c\td"), 2.5e-5, 2, false, nulo},
+        {8, 1, QStringLiteral("\b\f\v\\x41\\101 \\"), 3, 3, false, nulo},
     };
     for (const auto& f : filas) {
         Consulta::Ejecutar(con, insertar,
@@ -150,42 +167,56 @@ TEST(Consulta, LaLecturaMasivaDaLoQueDaQt)
         // A date column is read the way Qt reads it.
         QStringLiteral("SELECT k, f FROM prueba_lectura ORDER BY k"),
         QStringLiteral("SELECT k FROM prueba_lectura WHERE k > 100"),
+        // Values of several types, one of them spelled with what COPY's text form escapes.
+        QStringLiteral("SELECT k, t, m FROM prueba_lectura WHERE t = :raro OR r < :real OR m >= :real ORDER BY k"),
     };
-    for (const QString& sql : consultas) {
-        const Lectura qt = LeerCon(con, sql, false);
-        const Lectura masiva = LeerCon(con, sql, true);
-        EXPECT_EQ(masiva.columnas, qt.columnas) << sql.toStdString();
-        ASSERT_EQ(masiva.filas.size(), qt.filas.size()) << sql.toStdString();
-        for (std::size_t i = 0; i < qt.filas.size(); ++i)
-            for (std::size_t j = 0; j < qt.filas[i].size(); ++j) {
-                const QVariant& a = masiva.filas[i][j];
-                const QVariant& b = qt.filas[i][j];
-                EXPECT_EQ(a.typeId(), b.typeId()) << sql.toStdString() << " fila " << i << " col " << j;
-                EXPECT_EQ(a.isNull(), b.isNull()) << sql.toStdString() << " fila " << i << " col " << j;
-                EXPECT_EQ(a, b) << sql.toStdString() << " fila " << i << " col " << j;
-            }
+    for (const QString& sql : consultas)
+        for (const Modo modo : {Modo::Masiva, Modo::Larga}) {
+            const Lectura qt = LeerCon(con, sql, Modo::Qt);
+            const Lectura masiva = LeerCon(con, sql, modo);
+            EXPECT_EQ(masiva.columnas, qt.columnas) << sql.toStdString();
+            ASSERT_EQ(masiva.filas.size(), qt.filas.size()) << sql.toStdString();
+            for (std::size_t i = 0; i < qt.filas.size(); ++i)
+                for (std::size_t j = 0; j < qt.filas[i].size(); ++j) {
+                    const QVariant& a = masiva.filas[i][j];
+                    const QVariant& b = qt.filas[i][j];
+                    EXPECT_EQ(a.typeId(), b.typeId()) << sql.toStdString() << " fila " << i << " col " << j;
+                    EXPECT_EQ(a.isNull(), b.isNull()) << sql.toStdString() << " fila " << i << " col " << j;
+                    EXPECT_EQ(a, b) << sql.toStdString() << " fila " << i << " col " << j;
+                }
+        }
+    for (const Modo modo : {Modo::Masiva, Modo::Larga}) {
+        EXPECT_EQ(LeerCon(con, consultas[0], modo).filas.size(), 8u);
+        EXPECT_EQ(LeerCon(con, consultas[1], modo).filas.size(), 1u);
+        // Rows 1, 3, 5, 6, 7 and 8; the texts come back as they were written.
+        const Lectura raros = LeerCon(con, consultas[4], modo);
+        ASSERT_EQ(raros.filas.size(), 6u);
+        for (std::size_t i = 2; i < 6; ++i)
+            EXPECT_EQ(raros.filas[i][1].toString(), filas[i + 2][2].toString()) << i;
     }
-    EXPECT_EQ(LeerCon(con, consultas[0], true).filas.size(), 4u);
-    EXPECT_EQ(LeerCon(con, consultas[1], true).filas.size(), 1u);
 
     // A read left half-way frees the session for what comes next; a failed read says why and
     // leaves the connection usable.
-    {
-        Consulta q(con);
-        q.Add(QStringLiteral("SELECT k FROM prueba_lectura ORDER BY k"));
-        q.AbrirLectura();
-        ASSERT_TRUE(q.Next());
-        EXPECT_EQ(q.Entero(0), 1);
+    int k = 100;
+    for (const Modo modo : {Modo::Masiva, Modo::Larga}) {
+        {
+            Consulta q(con);
+            q.Add(QStringLiteral("SELECT k FROM prueba_lectura ORDER BY k"));
+            Abrir(q, modo);
+            ASSERT_TRUE(q.Next());
+            EXPECT_EQ(q.Entero(0), 1);
+        }
+        EXPECT_FALSE(directo::PostgresOcupada(con));
+        Consulta::Ejecutar(con, insertar, {{QStringLiteral("k"), ++k}});
+        {
+            Consulta q(con);
+            q.Add(QStringLiteral("SELECT k FROM prueba_no_existe WHERE k = :d"));
+            q.Bind(QStringLiteral("d"), 1);
+            EXPECT_THROW(Abrir(q, modo), ErrorUsuario);
+        }
+        EXPECT_FALSE(directo::PostgresOcupada(con));
     }
-    EXPECT_FALSE(directo::PostgresOcupada(con));
-    Consulta::Ejecutar(con, insertar, {{QStringLiteral("k"), 5}});
-    {
-        Consulta q(con);
-        q.Add(QStringLiteral("SELECT k FROM prueba_no_existe"));
-        EXPECT_THROW(q.AbrirLectura(), ErrorUsuario);
-    }
-    EXPECT_FALSE(directo::PostgresOcupada(con));
-    EXPECT_EQ(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM prueba_lectura")).toInt(), 5);
+    EXPECT_EQ(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM prueba_lectura")).toInt(), 10);
 }
 
 // A bulk read of many rows gives every row once, in order, with its values as stored, inside a
@@ -206,53 +237,64 @@ TEST(Consulta, UnaLecturaMasivaLargaDaTodasLasFilasYDejaLaSesionLibre)
             return PQtransactionStatus(pg) == (con.profundidadTransaccion() > 0 ? PQTRANS_INTRANS : PQTRANS_IDLE);
         return true;
     };
-    const auto leerTodas = [&](int desde) {
-        Consulta q(con);
-        q.Add(QStringLiteral("SELECT k, v, t FROM prueba_larga WHERE k >= :d ORDER BY k"));
-        q.Bind(QStringLiteral("d"), desde);
-        q.AbrirLectura();
-        int esperada = desde, malas = 0;
-        while (q.Next()) {
-            if (q.Entero(0) != esperada || q.NumeroONulo(1) != esperada + 0.25
-                || q.Value(1).toDouble() != esperada + 0.25 || q.Value(2).toString() != QStringLiteral("fila"))
-                ++malas;
-            ++esperada;
+    for (const Modo modo : {Modo::Masiva, Modo::Larga}) {
+        SCOPED_TRACE(modo == Modo::Larga ? "larga" : "masiva");
+        const auto leerTodas = [&](int desde) {
+            Consulta q(con);
+            q.Add(QStringLiteral("SELECT k, v, t FROM prueba_larga WHERE k >= :d ORDER BY k"));
+            q.Bind(QStringLiteral("d"), desde);
+            Abrir(q, modo);
+            int esperada = desde, malas = 0;
+            while (q.Next()) {
+                if (q.Entero(0) != esperada || q.NumeroONulo(1) != esperada + 0.25
+                    || q.Value(1).toDouble() != esperada + 0.25 || q.Value(2).toString() != QStringLiteral("fila"))
+                    ++malas;
+                ++esperada;
+            }
+            EXPECT_EQ(malas, 0);
+            return esperada - desde;
+        };
+        EXPECT_EQ(leerTodas(1), kFilas);
+        EXPECT_EQ(leerTodas(kFilas - 2), 3);
+        EXPECT_FALSE(directo::PostgresOcupada(con));
+        EXPECT_TRUE(sinTransaccionPropia());
+        {
+            Transaccion tx(con);
+            EXPECT_EQ(leerTodas(5), kFilas - 4);
+            Consulta::Ejecutar(con, QStringLiteral("DELETE FROM prueba_larga WHERE k > 20000"));
+            {
+                Consulta q(con);
+                q.Add(QStringLiteral("SELECT k FROM prueba_larga ORDER BY k"));
+                Abrir(q, modo);
+                for (int i = 0; i < 15000; ++i)
+                    ASSERT_TRUE(q.Next());
+                EXPECT_EQ(q.Entero(0), 15000);
+            }
+            EXPECT_FALSE(directo::PostgresOcupada(con));
+            EXPECT_TRUE(sinTransaccionPropia());
+            EXPECT_EQ(leerTodas(1), 20000);
+            // Undone with the caller's transaction, not kept by the reads' own ending.
         }
-        EXPECT_EQ(malas, 0);
-        return esperada - desde;
-    };
-    EXPECT_EQ(leerTodas(1), kFilas);
-    EXPECT_EQ(leerTodas(kFilas - 2), 3);
-    EXPECT_FALSE(directo::PostgresOcupada(con));
-    EXPECT_TRUE(sinTransaccionPropia());
-    {
-        Transaccion tx(con);
-        EXPECT_EQ(leerTodas(5), kFilas - 4);
-        Consulta::Ejecutar(con, QStringLiteral("DELETE FROM prueba_larga WHERE k > 20000"));
+        EXPECT_EQ(leerTodas(1), kFilas);
         {
             Consulta q(con);
             q.Add(QStringLiteral("SELECT k FROM prueba_larga ORDER BY k"));
-            q.AbrirLectura();
-            for (int i = 0; i < 15000; ++i)
-                ASSERT_TRUE(q.Next());
-            EXPECT_EQ(q.Entero(0), 15000);
+            Abrir(q, modo);
+            ASSERT_TRUE(q.Next());
         }
         EXPECT_FALSE(directo::PostgresOcupada(con));
         EXPECT_TRUE(sinTransaccionPropia());
-        EXPECT_EQ(leerTodas(1), 20000);
-        // Undone with the caller's transaction, not kept by the reads' own ending.
     }
-    EXPECT_EQ(leerTodas(1), kFilas);
-    {
+    EXPECT_EQ(Consulta::Ejecutar(con, QStringLiteral("DELETE FROM prueba_larga WHERE k > 10")), kFilas - 10);
+    for (const Modo modo : {Modo::Masiva, Modo::Larga}) {
         Consulta q(con);
         q.Add(QStringLiteral("SELECT k FROM prueba_larga ORDER BY k"));
-        q.AbrirLectura();
-        ASSERT_TRUE(q.Next());
+        Abrir(q, modo);
+        int n = 0;
+        while (q.Next())
+            ++n;
+        EXPECT_EQ(n, 10);
     }
-    EXPECT_FALSE(directo::PostgresOcupada(con));
-    EXPECT_TRUE(sinTransaccionPropia());
-    EXPECT_EQ(Consulta::Ejecutar(con, QStringLiteral("DELETE FROM prueba_larga WHERE k > 10")), kFilas - 10);
-    EXPECT_EQ(leerTodas(1), 10);
 }
 
 // A look-up read to its end is kept prepared and leaves the session free; ending it never cuts
