@@ -215,6 +215,18 @@ TEST(Consulta, LaLecturaMasivaDaLoQueDaQt)
             EXPECT_THROW(Abrir(q, modo), ErrorUsuario);
         }
         EXPECT_FALSE(directo::PostgresOcupada(con));
+        // A statement the server stops after sending some rows (SQLite divides by zero into a null).
+        if (EnPostgres()) {
+            Consulta q(con);
+            q.Add(QStringLiteral("SELECT k, 1 / (k - 3) FROM prueba_lectura WHERE k >= :d ORDER BY k"));
+            q.Bind(QStringLiteral("d"), 1);
+            const auto leer = [&] {
+                Abrir(q, modo);
+                while (q.Next()) { }
+            };
+            EXPECT_THROW(leer(), ErrorUsuario);
+        }
+        EXPECT_FALSE(directo::PostgresOcupada(con));
     }
     EXPECT_EQ(Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM prueba_lectura")).toInt(), 10);
 }
