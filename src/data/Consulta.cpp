@@ -421,6 +421,20 @@ bool PartirFilaCopia(char* b, int n, std::size_t columnas, std::vector<CampoCopi
     return campos.size() == columnas;
 }
 
+// The statement to send on the session itself, and that session; none where the connection is not
+// PostgreSQL, the session is busy with another statement, or the text has marks Qt would read otherwise.
+std::optional<SentenciaPg> SentenciaDirecta(Conexion& con, QSqlQuery& q, const QString& texto,
+    const std::vector<std::pair<QString, QVariant>>& params, pg_conn*& pg)
+{
+    pg = directo::Postgres(con);
+    if (pg == nullptr)
+        return std::nullopt;
+    q.finish();
+    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
+        return std::nullopt;
+    return APosicional(texto, params);
+}
+
 } // namespace
 
 Consulta::Consulta(Conexion& con)
@@ -665,13 +679,8 @@ void Consulta::registrarColumnasSqlite()
 // statement, a value or column type that only Qt converts.
 bool Consulta::abrirLecturaPg()
 {
-    pg_conn* pg = directo::Postgres(m_con);
-    if (pg == nullptr)
-        return false;
-    m_q.finish();
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        return false;
-    const std::optional<SentenciaPg> s = APosicional(Texto(), m_params);
+    pg_conn* pg = nullptr;
+    const std::optional<SentenciaPg> s = SentenciaDirecta(m_con, m_q, Texto(), m_params, pg);
     if (!s)
         return false;
     std::vector<const char*> valores;
@@ -741,13 +750,8 @@ void Consulta::AbrirLecturaLarga()
 // a row at a time instead: not PostgreSQL, the session busy, a value or column type not listed.
 bool Consulta::abrirCopiaPg()
 {
-    pg_conn* pg = directo::Postgres(m_con);
-    if (pg == nullptr)
-        return false;
-    m_q.finish();
-    if (PQtransactionStatus(pg) == PQTRANS_ACTIVE)
-        return false;
-    const std::optional<SentenciaPg> s = APosicional(Texto(), m_params);
+    pg_conn* pg = nullptr;
+    const std::optional<SentenciaPg> s = SentenciaDirecta(m_con, m_q, Texto(), m_params, pg);
     if (!s)
         return false;
     m_sentencia = m_con.NuevaSentencia();
