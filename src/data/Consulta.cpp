@@ -16,7 +16,6 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -350,7 +349,8 @@ std::optional<SentenciaPg> APosicional(const QString& sql, const std::vector<std
     return r;
 }
 
-// Reads one row of COPY's text form in place: fields split at tabs, "\N" a null, escapes undone.
+// Reads one row of COPY's text form in place: fields split at tabs, "\N" a null, the escapes the
+// server writes undone (it writes no octal or hex forms).
 // Each field ends in a NUL written over its separator (the buffer ends in one too), as libpq's values
 // do. False where the row does not have `columnas` fields.
 bool PartirFilaCopia(char* b, int n, std::size_t columnas, std::vector<CampoCopia>& campos)
@@ -394,21 +394,8 @@ bool PartirFilaCopia(char* b, int n, std::size_t columnas, std::vector<CampoCopi
                 case 'v':
                     *w++ = '\v';
                     break;
-                default:
-                    if (c >= '0' && c <= '7') {
-                        int v = c - '0';
-                        for (int k = 0; k < 2 && p < fin && *p >= '0' && *p <= '7'; ++k)
-                            v = v * 8 + (*p++ - '0');
-                        *w++ = static_cast<char>(v);
-                    } else if (c == 'x' && p < fin && std::isxdigit(static_cast<unsigned char>(*p))) {
-                        int v = 0;
-                        for (int k = 0; k < 2 && p < fin && std::isxdigit(static_cast<unsigned char>(*p)); ++k, ++p)
-                            v = v * 16
-                                + (std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (*p | 0x20) - 'a' + 10);
-                        *w++ = static_cast<char>(v);
-                    } else {
-                        *w++ = c;
-                    }
+                default: // the backslash itself
+                    *w++ = c;
                 }
             }
             campos.push_back({inicio, static_cast<int>(w - inicio), false});
@@ -701,11 +688,24 @@ bool Consulta::abrirLecturaPg()
         fallarLecturaPg(r);
     m_filaPg = r;
     m_filaPgLeida = false;
+    if (!columnasPg(r)) {
+        cerrarLectura();
+        return false;
+    }
+    return true;
+}
+
+// The columns of a result or of a described statement, as the direct reads give them; false (none
+// kept) where a column has a type only Qt converts.
+bool Consulta::columnasPg(pg_result* r)
+{
+    m_tiposPg.clear();
     m_registroLectura.clear();
     for (int i = 0; i < PQnfields(r); ++i) {
         const QMetaType::Type tipo = TipoQtPg(PQftype(r, i));
         if (tipo == QMetaType::UnknownType) {
-            cerrarLectura();
+            m_tiposPg.clear();
+            m_registroLectura.clear();
             return false;
         }
         m_tiposPg.push_back(tipo);
@@ -765,16 +765,9 @@ bool Consulta::abrirCopiaPg()
     r = PQdescribePrepared(pg, "");
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         fallarLecturaPg(r);
-    std::vector<QMetaType::Type> tipos;
-    QSqlRecord registro;
-    for (int i = 0; i < PQnfields(r); ++i) {
-        const QMetaType::Type tipo = TipoQtPg(PQftype(r, i));
-        if (tipo == QMetaType::UnknownType) {
-            PQclear(r);
-            return false;
-        }
-        tipos.push_back(tipo);
-        registro.append(QSqlField(QString::fromUtf8(PQfname(r, i)), QMetaType(tipo)));
+    if (!columnasPg(r)) {
+        PQclear(r);
+        return false;
     }
     // Each value becomes a setting of the session, bound as the statement would bind it, and the
     // statement reads it cast to the type the server gave the value: the same input of the same text.
@@ -822,8 +815,6 @@ bool Consulta::abrirCopiaPg()
     if (PQresultStatus(r) != PGRES_COPY_OUT)
         fallarLecturaPg(r);
     PQclear(r);
-    m_tiposPg = std::move(tipos);
-    m_registroLectura = registro;
     m_filaPgLeida = false;
     return true;
 }

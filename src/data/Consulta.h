@@ -105,6 +105,7 @@ private:
     void registrarColumnasSqlite();
     bool abrirLecturaPg();
     bool abrirCopiaPg();
+    bool columnasPg(pg_result* r);
     [[noreturn]] void fallarLecturaPg(pg_result* r);
     const char* valorPg(int i) const;
     int largoPg(int i) const;
