@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace peln {
 
@@ -187,6 +188,101 @@ qint64 ContarFilasConsulta(Conexion& con, const QString& sql, const ParametrosCo
     return q.Escalar().toLongLong();
 }
 
+namespace {
+
+// The generic layout of an export: the title, the date, an empty row, the headers, then each row
+// `siguiente` gives until it returns false. Returns the path written.
+QString EscribirExportacion(const QString& nombre, const QString& archivo, const QDateTime& fecha,
+    const QString& primeraLinea, const QStringList& encabezados, const std::vector<QMetaType::Type>& tipos,
+    const std::function<bool(std::vector<QVariant>&)>& siguiente)
+{
+    const QString destino = NombreXlsx(archivo);
+    EscribirConReemplazo(destino, [&](const QString& temporal) {
+        EscritorXlsx w(temporal, true);
+        Formato titulo, negrita, fechaFmt;
+        titulo.negrita = true;
+        titulo.tamFuente = 14;
+        negrita.negrita = true;
+        fechaFmt.formatoNumero = CodigoLibroFecha();
+        fechaFmt.alineacion = Alineacion::Izquierda;
+        const int idTitulo = w.RegistrarFormato(titulo), idNegrita = w.RegistrarFormato(negrita);
+        const int idFecha = w.RegistrarFormato(fechaFmt);
+        Formato fechaDatos, diaDatos;
+        fechaDatos.formatoNumero = CodigoLibroFecha();
+        diaDatos.formatoNumero = CodigoLibroDia();
+        const int idFechaDatos = w.RegistrarFormato(fechaDatos);
+        const int idDiaDatos = w.RegistrarFormato(diaDatos);
+
+        w.AgregarHoja(NombreHoja(nombre));
+        // Each column as wide as its header and the widest value it shows, so no figure reads "###".
+        const int columnas = int(encabezados.size());
+        std::vector<double> anchos(std::size_t(columnas), AnchoColumnaMinimo);
+        const auto ensanchar = [&anchos](int c, const QString& mostrado, bool negrita = false) {
+            if (c < int(anchos.size()))
+                anchos[std::size_t(c)] = std::max(anchos[std::size_t(c)], AnchoTexto(mostrado, negrita));
+        };
+        w.Escribir(0, 0, TextoEnCelda(primeraLinea), idTitulo);
+        const Celda celdaFecha = Celda::DeFecha(fecha);
+        w.Escribir(1, 0, celdaFecha, idFecha);
+        ensanchar(0, TextoCelda(celdaFecha, fechaFmt));
+        // Row 3 stays empty: the statement is the program's, not the reader's.
+        Formato entero, decimal;
+        entero.formatoNumero = CodigoLibroNumero(1);
+        decimal.formatoNumero = CodigoLibroNumero(0.5);
+        const int idEntero = w.RegistrarFormato(entero), idDecimal = w.RegistrarFormato(decimal);
+        for (int c = 0; c < columnas; ++c) {
+            w.Escribir(FilaEncabezados, c, TextoEnCelda(encabezados[c]), idNegrita);
+            ensanchar(c, encabezados[c], true);
+        }
+        const auto formatoDe = [&](int id) -> const Formato& {
+            return id == idEntero ? entero : id == idDecimal ? decimal : id == idDiaDatos ? diaDatos : fechaDatos;
+        };
+        qint64 filas = 0;
+        std::vector<QVariant> valores;
+        while (siguiente(valores)) {
+            // The count may have changed since it was taken; the file never holds more.
+            if (++filas >= MaxFilasExportacion)
+                throw ErrorUsuario(MensajeDemasiadasFilas());
+            const int f = FilaEncabezados + static_cast<int>(filas);
+            for (int c = 0; c < columnas; ++c) {
+                Celda celda = CeldaDeResultado(
+                    valores[std::size_t(c)], tipos[std::size_t(c)], static_cast<std::uint32_t>(idFechaDatos));
+                int id = 0;
+                if (celda.tipo == TipoCelda::Fecha) {
+                    // A moment at midnight is a day: written without a time.
+                    const bool dia = celda.numero == std::floor(celda.numero);
+                    id = dia ? idDiaDatos : idFechaDatos;
+                    celda.formato = static_cast<std::uint32_t>(id);
+                } else if (celda.tipo == TipoCelda::Numero) {
+                    id = CodigoLibroNumero(celda.numero) == entero.formatoNumero ? idEntero : idDecimal;
+                    celda.formato = static_cast<std::uint32_t>(id);
+                }
+                w.Escribir(f, c, celda, id);
+                ensanchar(c, celda.tipo == TipoCelda::Texto ? celda.texto : TextoCelda(celda, formatoDe(id)));
+            }
+        }
+        for (double& a : anchos)
+            a = std::min(a, AnchoColumnaMaximo);
+        // The title reads whole across the columns: it spans them, and they share what they lack for it
+        // (its letters are larger than the sheet's; a fifth more leaves room for a wide typeface).
+        if (columnas > 1)
+            w.Combinar({0, 0, 0, columnas - 1}, 0);
+        double suma = 0;
+        for (double a : anchos)
+            suma += a;
+        const double anchoTitulo = AnchoTexto(primeraLinea, true) * titulo.tamFuente / 10.0 * 1.2;
+        if (!anchos.empty() && suma < anchoTitulo)
+            for (double& a : anchos)
+                a += (anchoTitulo - suma) / double(anchos.size());
+        for (int c = 0; c < columnas; ++c)
+            w.AnchoColumna(c, anchos[std::size_t(c)]);
+        w.Cerrar();
+    });
+    return destino;
+}
+
+} // namespace
+
 QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosConsulta& params, const QString& nombre,
     const QString& archivo, const QDateTime& fecha, const TituloExportacion& titulo)
 {
@@ -211,74 +307,39 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
     }
     const QStringList encabezados = Encabezados(campos, declarados);
 
-    const QString destino = NombreXlsx(archivo);
-    EscribirConReemplazo(destino, [&](const QString& temporal) {
-        EscritorXlsx w(temporal, true);
-        Formato titulo, negrita, fechaFmt;
-        titulo.negrita = true;
-        titulo.tamFuente = 14;
-        negrita.negrita = true;
-        fechaFmt.formatoNumero = CodigoLibroFecha();
-        fechaFmt.alineacion = Alineacion::Izquierda;
-        const int idTitulo = w.RegistrarFormato(titulo), idNegrita = w.RegistrarFormato(negrita);
-        const int idFecha = w.RegistrarFormato(fechaFmt);
-        Formato fechaDatos, diaDatos;
-        fechaDatos.formatoNumero = CodigoLibroFecha();
-        diaDatos.formatoNumero = CodigoLibroDia();
-        const int idFechaDatos = w.RegistrarFormato(fechaDatos);
-        const int idDiaDatos = w.RegistrarFormato(diaDatos);
+    return EscribirExportacion(
+        nombre, archivo, fecha, primeraLinea, encabezados, tipos, [&q, &rec](std::vector<QVariant>& fila) {
+            if (!q.Next())
+                return false;
+            fila.resize(std::size_t(rec.count()));
+            for (int c = 0; c < rec.count(); ++c)
+                fila[std::size_t(c)] = q.Value(c);
+            return true;
+        });
+}
 
-        w.AgregarHoja(NombreHoja(nombre));
-        // Each column as wide as its header and the widest value it shows, so no figure reads "###";
-        // the title runs over the empty cells beside it.
-        std::vector<double> anchos(std::size_t(rec.count()), AnchoColumnaMinimo);
-        const auto ensanchar = [&anchos](int c, const QString& mostrado, bool negrita = false) {
-            if (c < int(anchos.size()))
-                anchos[std::size_t(c)] = std::max(anchos[std::size_t(c)], AnchoTexto(mostrado, negrita));
-        };
-        w.Escribir(0, 0, TextoEnCelda(primeraLinea), idTitulo);
-        const Celda celdaFecha = Celda::DeFecha(fecha);
-        w.Escribir(1, 0, celdaFecha, idFecha);
-        ensanchar(0, TextoCelda(celdaFecha, fechaFmt));
-        // Row 3 stays empty: the statement is the program's, not the reader's.
-        Formato entero, decimal;
-        entero.formatoNumero = CodigoLibroNumero(1);
-        decimal.formatoNumero = CodigoLibroNumero(0.5);
-        const int idEntero = w.RegistrarFormato(entero), idDecimal = w.RegistrarFormato(decimal);
-        for (int c = 0; c < rec.count(); ++c) {
-            w.Escribir(FilaEncabezados, c, TextoEnCelda(encabezados[c]), idNegrita);
-            ensanchar(c, encabezados[c], true);
-        }
-        const auto formatoDe = [&](int id) -> const Formato& {
-            return id == idEntero ? entero : id == idDecimal ? decimal : id == idDiaDatos ? diaDatos : fechaDatos;
-        };
-        qint64 filas = 0;
-        while (q.Next()) {
-            // The count may have changed since it was taken; the file never holds more.
-            if (++filas >= MaxFilasExportacion)
-                throw ErrorUsuario(MensajeDemasiadasFilas());
-            const int f = FilaEncabezados + static_cast<int>(filas);
-            for (int c = 0; c < rec.count(); ++c) {
-                Celda celda = CeldaDeResultado(q.Value(c), tipos[c], static_cast<std::uint32_t>(idFechaDatos));
-                int id = 0;
-                if (celda.tipo == TipoCelda::Fecha) {
-                    // A moment at midnight is a day: written without a time.
-                    const bool dia = celda.numero == std::floor(celda.numero);
-                    id = dia ? idDiaDatos : idFechaDatos;
-                    celda.formato = static_cast<std::uint32_t>(id);
-                } else if (celda.tipo == TipoCelda::Numero) {
-                    id = CodigoLibroNumero(celda.numero) == entero.formatoNumero ? idEntero : idDecimal;
-                    celda.formato = static_cast<std::uint32_t>(id);
-                }
-                w.Escribir(f, c, celda, id);
-                ensanchar(c, celda.tipo == TipoCelda::Texto ? celda.texto : TextoCelda(celda, formatoDe(id)));
+QString ExportarTabla(
+    const TablaExportacion& tabla, const QString& nombre, const QString& archivo, const QDateTime& fecha)
+{
+    if (qint64(tabla.filas.size()) >= MaxFilasExportacion)
+        throw ErrorUsuario(MensajeDemasiadasFilas());
+    // Each column's kind is its values' (a column of nulls reads as text).
+    std::vector<QMetaType::Type> tipos(std::size_t(tabla.columnas.size()), QMetaType::QString);
+    for (std::size_t c = 0; c < tipos.size(); ++c)
+        for (const auto& f : tabla.filas)
+            if (c < f.size() && !f[c].isNull()) {
+                tipos[c] = static_cast<QMetaType::Type>(f[c].typeId());
+                break;
             }
-        }
-        for (int c = 0; c < rec.count(); ++c)
-            w.AnchoColumna(c, std::min(anchos[std::size_t(c)], AnchoColumnaMaximo));
-        w.Cerrar();
-    });
-    return destino;
+    std::size_t fila = 0;
+    return EscribirExportacion(nombre, archivo, fecha, tabla.titulo.isEmpty() ? nombre : tabla.titulo, tabla.columnas,
+        tipos, [&](std::vector<QVariant>& valores) {
+            if (fila >= tabla.filas.size())
+                return false;
+            valores = tabla.filas[fila++];
+            valores.resize(std::size_t(tabla.columnas.size()));
+            return true;
+        });
 }
 
 } // namespace peln

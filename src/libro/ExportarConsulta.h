@@ -51,4 +51,15 @@ QString ExportarConsulta(Conexion& con, const QString& sql, const ParametrosCons
     const QString& archivo, const QDateTime& fecha = QDateTime::currentDateTime(),
     const TituloExportacion& titulo = {});
 
+// Rows the program has read (in one state) with the first line that says whose they are: written
+// in the same layout as a statement's result.
+struct TablaExportacion {
+    QString titulo; // the sheet's first line; empty: the data set's name
+    QStringList columnas;
+    std::vector<std::vector<QVariant>> filas;
+};
+// As ExportarConsulta, from rows already read; MaxFilasExportacion rows or more throw ErrorUsuario.
+QString ExportarTabla(const TablaExportacion& tabla, const QString& nombre, const QString& archivo,
+    const QDateTime& fecha = QDateTime::currentDateTime());
+
 } // namespace peln

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -194,13 +195,34 @@ void ImpresionHoja::PintarPagina(QPainter& p, int n) const
         const double alto = altoFila(f);
         double x = 0;
         if (rotulos) {
+            // A merged range across the labels is printed with the range, not as a label.
             const double ancho = anchoColumna(m_rango.col1);
-            pintarCelda(p, f, m_rango.col1, QRectF(x, y, ancho, alto));
+            const bool combinada
+                = std::any_of(m_hoja.combinaciones.begin(), m_hoja.combinaciones.end(), [&](const Rango& r) {
+                      return f >= r.fila1 && f <= r.fila2 && r.col1 <= m_rango.col1 && r.col2 > m_rango.col1;
+                  });
+            if (!combinada)
+                pintarCelda(p, f, m_rango.col1, QRectF(x, y, ancho, alto));
             x += ancho;
         }
         for (int c = cols.desde; c <= cols.hasta; ++c) {
             const double ancho = anchoColumna(c);
-            pintarCelda(p, f, c, QRectF(x, y, ancho, alto));
+            // A merged range prints its first cell's text across its columns and rows on the page; the
+            // cells it covers print nothing of their own.
+            const Rango* combinada = nullptr;
+            for (const Rango& r : m_hoja.combinaciones)
+                if (f >= r.fila1 && f <= r.fila2 && c >= r.col1 && c <= r.col2)
+                    combinada = &r;
+            if (!combinada) {
+                pintarCelda(p, f, c, QRectF(x, y, ancho, alto));
+            } else if (f == std::max(combinada->fila1, filas.desde) && c == std::max(combinada->col1, cols.desde)) {
+                double w = 0, h = 0;
+                for (int k = c; k <= std::min(combinada->col2, cols.hasta); ++k)
+                    w += anchoColumna(k);
+                for (int k = f; k <= std::min(combinada->fila2, filas.hasta); ++k)
+                    h += altoFila(k);
+                pintarCelda(p, combinada->fila1, combinada->col1, QRectF(x, y, w, h));
+            }
             x += ancho;
         }
         y += alto;

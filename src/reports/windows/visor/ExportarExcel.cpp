@@ -58,4 +58,31 @@ TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString&
     return AbrirEnVisor(escrito, padre, registro);
 }
 
+TfrmXlsViewer* ExportarExcel(const QString& Tabla, const std::function<TablaExportacion()>& leer, const QString& Titulo,
+    const DialogosExportacion& dialogos, QWidget* padre, RegistroVentanas* registro)
+{
+    const DialogosExportacion d = dialogos.guardarComo ? dialogos : DialogosEstandar(padre);
+    // Read before the dialog, so that no read waits on the user; a failing read fails before any dialog.
+    const TablaExportacion tabla = leer();
+    if (qint64(tabla.filas.size()) >= MaxFilasExportacion) {
+        d.informar(MensajeDemasiadasFilas());
+        return nullptr;
+    }
+    const QString archivo = d.guardarComo(Titulo, QDir::current().filePath(Tabla + QStringLiteral(".xlsx")));
+    if (archivo.isEmpty())
+        return nullptr;
+    QString escrito;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        try {
+            escrito = ExportarTabla(tabla, Tabla, archivo);
+        } catch (...) {
+            QApplication::restoreOverrideCursor();
+            throw;
+        }
+        QApplication::restoreOverrideCursor();
+    }
+    return AbrirEnVisor(escrito, padre, registro);
+}
+
 } // namespace peln

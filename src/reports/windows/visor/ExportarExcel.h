@@ -34,4 +34,9 @@ TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString&
     const ParametrosConsulta& params = {}, const DialogosExportacion& dialogos = {}, QWidget* padre = nullptr,
     RegistroVentanas* registro = nullptr, const TituloExportacion& primeraLinea = {});
 
+// The same for rows the caller reads (`leer`, before the file is asked for): a table of
+// MaxFilasExportacion rows or more is refused with the information message.
+TfrmXlsViewer* ExportarExcel(const QString& Tabla, const std::function<TablaExportacion()>& leer, const QString& Titulo,
+    const DialogosExportacion& dialogos = {}, QWidget* padre = nullptr, RegistroVentanas* registro = nullptr);
+
 } // namespace peln
