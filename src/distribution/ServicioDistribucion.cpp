@@ -9,10 +9,12 @@
 #include "data/Numeros.h"
 #include "data/Regional.h"
 #include "data/Transaccion.h"
+#include "model/CostoEscenario.h"
 #include "model/Datos.h"
 
 #include <QHash>
 #include <QSet>
+#include <QSqlRecord>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -224,18 +226,234 @@ ServicioDistribucion::Cuadre ServicioDistribucion::CuadreDe(const ResultadoDistr
     return c;
 }
 
-ServicioDistribucion::Cuadre::Unidades ServicioDistribucion::Cuadre::EnUnidades() const
+ServicioDistribucion::Cuadre::Montos ServicioDistribucion::Cuadre::EnMontos() const
 {
-    Unidades u;
-    u.costo = RedondearEntero(costoEscenario);
-    u.distribuido = RedondearEntero(distribuido);
-    if (!descuadrado()) {
-        u.noAsignado = u.costo - u.distribuido;
-        return u;
+    // Each amount to the cent first, so that the shown amounts add up as written.
+    auto centavos = [](double v) { return Currency::FromRaw(RedondearEntero(v * 100.0) * 100); };
+    Montos m;
+    m.costo = centavos(costoEscenario);
+    m.distribuido = centavos(distribuido);
+    m.noAsignado = centavos(noAsignado);
+    if (descuadrado())
+        m.exceso = m.distribuido + m.noAsignado - m.costo;
+    else
+        m.redondeo = m.costo - m.distribuido - m.noAsignado;
+    return m;
+}
+
+std::vector<std::pair<QString, Currency>> ServicioDistribucion::LineasCuadre(const Cuadre::Montos& m)
+{
+    return {{QStringLiteral("Costo anual del escenario"), m.costo}, {QStringLiteral("Distribuido de más"), m.exceso},
+        {QStringLiteral("Distribuido entre los servicios"), m.distribuido},
+        {QStringLiteral("Costo no asignado"), m.noAsignado},
+        {QStringLiteral("Redondeo de las partes a unidades"), m.redondeo}};
+}
+
+TablaExportacion ServicioDistribucion::Exportacion(Conexion& con, TipoDistribucion tipo, const QString& tabla)
+{
+    // The first line, the rows and the amounts of one state.
+    const Transaccion lectura(con, ModoTransaccion::Lectura);
+    const Cuadre cuadre = LeerCuadre(con, tipo);
+    QString sql;
+    if (tabla == u"ResultadosDistr")
+        sql = QStringLiteral("SELECT * FROM ResultadosDistr WHERE TipoDistribucion = :t ORDER BY TipoDistribucion, "
+                             "idSubComponente, idComponente, idLineaInsumo");
+    else if (tabla == u"ResumenDistr")
+        sql = QStringLiteral("SELECT TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho FROM "
+                             "ResumenDistr WHERE TipoDistribucion = :t ORDER BY Item");
+    else if (tabla == u"ResumenDistrRedAb")
+        sql = QStringLiteral("SELECT * FROM ResumenDistrRedAb WHERE TipoDistribucion = :t ORDER BY Item");
+    else
+        throw ErrorUsuario(QStringLiteral("No se puede exportar la tabla %1.").arg(tabla));
+
+    TablaExportacion t;
+    t.titulo = TextoAutoria(cuadre);
+    Consulta q(con);
+    q.Add(sql);
+    q.Bind(QStringLiteral("t"), int(tipo));
+    q.Open();
+    const QSqlRecord rec = q.Record();
+    QStringList campos;
+    int columnaItem = -1;
+    for (int i = 0; i < rec.count(); ++i) {
+        campos << rec.fieldName(i);
+        if (rec.fieldName(i).compare(QStringLiteral("Item"), Qt::CaseInsensitive) == 0)
+            columnaItem = i;
     }
-    u.noAsignado = RedondearEntero(noAsignado);
-    u.exceso = u.distribuido + u.noAsignado - u.costo;
-    return u;
+    while (q.Next()) {
+        std::vector<QVariant> f;
+        f.reserve(std::size_t(rec.count()));
+        for (int i = 0; i < rec.count(); ++i)
+            f.push_back(q.Value(i));
+        t.filas.push_back(std::move(f));
+    }
+    // The catalogue once the rows are read: a server connection streams one result at a time.
+    t.columnas = EncabezadosDeclarados(campos, sql, &con);
+    if (tabla == u"ResultadosDistr" || columnaItem < 0)
+        return t;
+
+    // The summary items have no key: they go in their own order, any other after them.
+    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
+    auto orden = [&](const std::vector<QVariant>& f) {
+        const QString item = f[std::size_t(columnaItem)].toString();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (items[i].Item == item)
+                return i;
+        return items.size();
+    };
+    std::stable_sort(t.filas.begin(), t.filas.end(),
+        [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) { return orden(a) < orden(b); });
+    if (tabla == u"ResumenDistr" && cuadre.hay) {
+        // Below the items, how the scenario's cost came out, to the cent as the tab shows it.
+        for (const auto& [texto, monto] : LineasCuadre(cuadre.EnMontos())) {
+            std::vector<QVariant> f(std::size_t(rec.count()));
+            f[0] = int(tipo);
+            f[std::size_t(columnaItem)] = texto;
+            f[std::size_t(columnaItem) + 1] = monto.toDouble();
+            t.filas.push_back(std::move(f));
+        }
+    }
+    return t;
+}
+
+// ---- Calcular, step by step
+
+// What one "Calcular" carries from step to step.
+struct ServicioDistribucion::Ejecucion {
+    const ClaveEscenario& clave;
+    CorredorEscenario& corredor;
+    std::optional<Transaccion>& tx;
+    ResultadoDistribucion& r;
+};
+
+bool ServicioDistribucion::comprobar(const ClaveEscenario& clave, CorredorEscenario& corredor, QString& mensaje)
+{
+    // Everything the distribution needs is checked before anything runs or is written.
+    if (const QString vacia = TablaEntradaVacia(m_con); !vacia.isEmpty()) {
+        mensaje = QStringLiteral("La tabla %1 de la distribución de costos está vacía: sin sus filas no hay costos "
+                                 "que distribuir. Abra de nuevo esta ventana después de calcular el escenario, o "
+                                 "complete la tabla.\n%2")
+                      .arg(vacia, kNoSeDistribuyo);
+        return false;
+    }
+    if (const QString repetida = ClaveRepetida(m_con); !repetida.isEmpty()) {
+        mensaje = repetida + QStringLiteral("\n") + kNoSeDistribuyo;
+        return false;
+    }
+    if (m_tipo == TipoDistribucion::Ponderada) {
+        const QString invalido = ValidarPonderadores(CargarPonderadores(m_con));
+        if (!invalido.isEmpty()) {
+            mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
+            return false;
+        }
+    }
+
+    // Nothing is zeroed for a scenario the run would refuse.
+    if (!corredor.VerificarModulos(clave.IdProyecto, clave.IdEscenario)) {
+        mensaje = QStringLiteral("Se deben Cargar TODOS los Modulos antes de Calcular.\n") + kNoSeDistribuyo;
+        return false;
+    }
+    // Loaded modules without the parameters row would fail half-way with a message about a parameter.
+    if (Consulta::Valor(m_con,
+            QStringLiteral("SELECT COUNT(*) FROM Parametros WHERE IdVersion = :v AND IdProyecto = :p AND "
+                           "IdEscenario = :e"),
+            ClaveSql(clave))
+            .toLongLong()
+        == 0) {
+        mensaje = QStringLiteral("El Escenario %1 del Proyecto %2 no tiene su fila de Parametros (versión %3): "
+                                 "cargue el módulo Parametros Generales del escenario.\n%4")
+                      .arg(clave.IdEscenario)
+                      .arg(clave.IdProyecto)
+                      .arg(clave.IdVersion)
+                      .arg(kNoSeDistribuyo);
+        return false;
+    }
+    return true;
+}
+
+bool ServicioDistribucion::detenido(Ejecucion& x)
+{
+    // Between two steps the user may have asked to stop: everything done so far is rolled back.
+    if (!m_detener)
+        return false;
+    x.tx->Rollback();
+    x.r.detenido = true;
+    x.r.mensaje = kDetenida;
+    return true;
+}
+
+bool ServicioDistribucion::correr(Ejecucion& x, int modoTrafico, const QString& titulo)
+{
+    prepararCorrida(x.clave, modoTrafico);
+    if (detenido(x))
+        return false;
+    const ResultadoCorrida resultado = x.corredor.Correr(x.clave.IdProyecto, x.clave.IdEscenario, titulo);
+    if (resultado == ResultadoCorrida::Calculado)
+        return !detenido(x);
+    x.tx->Rollback();
+    if (resultado == ResultadoCorrida::Detenido || m_detener) {
+        x.r.detenido = true;
+        x.r.mensaje = kDetenida;
+    } else {
+        x.r.mensaje = x.corredor.MensajeCorrida();
+    }
+    return false;
+}
+
+std::optional<std::vector<Ponderador>> ServicioDistribucion::ponderar(Ejecucion& x, const Demanda& demanda)
+{
+    std::vector<Ponderador> ponderadores;
+    if (m_tipo != TipoDistribucion::Ponderada)
+        return ponderadores;
+    ponderadores = CargarPonderadores(m_con);
+    CalcularPonderadores(ponderadores, demanda);
+    // The maximum of this demand may be below the one the weights were checked against.
+    const QString invalido = ValidarPonderadores(ponderadores, demanda);
+    if (!invalido.isEmpty()) {
+        x.tx->Rollback();
+        x.r.mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
+        return std::nullopt;
+    }
+    GuardarPonderadores(m_con, ponderadores);
+    return ponderadores;
+}
+
+void ServicioDistribucion::avisarSinAsignar(ResultadoDistribucion& r)
+{
+    for (const CostoSinAsignar& c : CostosSinAsignar(r.calculo.filas)) {
+        r.noAsignado += double(c.monto);
+        const QString servicio = c.servicioAdicional ? QStringLiteral("del servicio adicional (SA)")
+                                                     : QStringLiteral("del servicio básico (SB)");
+        const QString porque = c.sinLineas
+            ? QStringLiteral("el componente %1 no tiene líneas de inversión").arg(c.componente)
+            : c.componente.compare(QStringLiteral("NA"), Qt::CaseInsensitive) == 0
+            ? QStringLiteral("ninguna línea de inversión tiene costo anual %1").arg(servicio)
+            : QStringLiteral("ninguna línea del componente %1 tiene costo anual %2").arg(c.componente, servicio);
+        r.avisos << QStringLiteral("Advertencia: la cuenta %1 (clase %2, componente %3) no se asigna a ninguna "
+                                   "línea: %4 de costo anual %5 quedan sin distribuir, porque %6.")
+                        .arg(c.codigo, c.clase, c.componente, Monto(double(c.monto)), servicio, porque);
+    }
+}
+
+void ServicioDistribucion::avisarExceso(ResultadoDistribucion& r)
+{
+    // Distributed and left out make the scenario's cost, but for the rounding of each line's cost
+    // and four shares to whole units; beyond that an allocation gave out more (or less) than there is.
+    const Cuadre cuadre = CuadreDe(r);
+    if (!cuadre.descuadrado())
+        return;
+    const Cuadre::Montos m = cuadre.EnMontos();
+    const bool mas = m.exceso > Currency();
+    QString aviso
+        = QStringLiteral("Advertencia: se distribuyen %1 %2 que el costo anual del escenario: costo %3, "
+                         "distribuido entre los servicios %4, sin asignar %5.")
+              .arg(TextoMonto(mas ? m.exceso : -m.exceso), mas ? QStringLiteral("más") : QStringLiteral("menos"),
+                  TextoMonto(m.costo), TextoMonto(m.distribuido), TextoMonto(m.noAsignado));
+    if (mas)
+        aviso += QStringLiteral(" Revise las banderas de la jerarquía: una línea de los subcomponentes 50 o 51 "
+                                "que no es exclusiva del servicio adicional recibe su parte de los costos de "
+                                "operación sin contar en su reparto.");
+    r.avisos << aviso;
 }
 
 ResultadoDistribucion ServicioDistribucion::Calcular(
@@ -256,47 +474,8 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         return r;
     }
     const ClaveEscenario clave{esc[0][0].toInt(), idProyecto, idEscenario, esc[0][1].toInt(), esc[0][2].toString()};
-
-    // Everything the distribution needs is checked before anything runs or is written.
-    if (const QString vacia = TablaEntradaVacia(m_con); !vacia.isEmpty()) {
-        r.mensaje = QStringLiteral("La tabla %1 de la distribución de costos está vacía: sin sus filas no hay costos "
-                                   "que distribuir. Abra de nuevo esta ventana después de calcular el escenario, o "
-                                   "complete la tabla.\n%2")
-                        .arg(vacia, kNoSeDistribuyo);
+    if (!comprobar(clave, corredor, r.mensaje))
         return r;
-    }
-    if (const QString repetida = ClaveRepetida(m_con); !repetida.isEmpty()) {
-        r.mensaje = repetida + QStringLiteral("\n") + kNoSeDistribuyo;
-        return r;
-    }
-    if (m_tipo == TipoDistribucion::Ponderada) {
-        const QString invalido = ValidarPonderadores(CargarPonderadores(m_con));
-        if (!invalido.isEmpty()) {
-            r.mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
-            return r;
-        }
-    }
-
-    // Nothing is zeroed for a scenario the run would refuse.
-    if (!corredor.VerificarModulos(idProyecto, idEscenario)) {
-        r.mensaje = QStringLiteral("Se deben Cargar TODOS los Modulos antes de Calcular.\n") + kNoSeDistribuyo;
-        return r;
-    }
-    // Loaded modules without the parameters row would fail half-way with a message about a parameter.
-    if (Consulta::Valor(m_con,
-            QStringLiteral("SELECT COUNT(*) FROM Parametros WHERE IdVersion = :v AND IdProyecto = :p AND "
-                           "IdEscenario = :e"),
-            ClaveSql(clave))
-            .toLongLong()
-        == 0) {
-        r.mensaje = QStringLiteral("El Escenario %1 del Proyecto %2 no tiene su fila de Parametros (versión %3): "
-                                   "cargue el módulo Parametros Generales del escenario.\n%4")
-                        .arg(idEscenario)
-                        .arg(idProyecto)
-                        .arg(clave.IdVersion)
-                        .arg(kNoSeDistribuyo);
-        return r;
-    }
     avance(0);
     r.modoAnterior = ModoEscenario(m_con, idProyecto, idEscenario);
 
@@ -320,48 +499,26 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         r.mensaje = e.mensaje();
         return r;
     }
-    // Between two steps the user may have asked to stop: everything done so far is rolled back.
-    auto detenido = [&] {
-        if (!m_detener)
-            return false;
-        tx->Rollback();
-        r.detenido = true;
-        r.mensaje = kDetenida;
-        return true;
-    };
-    auto corrida = [&](const QString& titulo) {
-        if (detenido())
-            return false;
-        const ResultadoCorrida resultado = corredor.Correr(idProyecto, idEscenario, titulo);
-        if (resultado == ResultadoCorrida::Calculado)
-            return !detenido();
-        tx->Rollback();
-        if (resultado == ResultadoCorrida::Detenido || m_detener) {
-            r.detenido = true;
-            r.mensaje = kDetenida;
-        } else {
-            r.mensaje = corredor.MensajeCorrida();
-        }
-        return false;
-    };
+    Ejecucion x{clave, corredor, tx, r};
 
+    // The first run, with the basic traffic only: the costs without interconnection and the demand.
     ponerEnCeroEntradas(clave);
-    prepararCorrida(clave, 1);
-    if (!corrida(kSinInterconexion))
+    if (!correr(x, 1, kSinInterconexion))
         return r;
     avance(40);
     if (m_tipo == TipoDistribucion::Incremental)
         copiarCostos(clave, QStringLiteral("CostosinIX"));
     Demanda demanda = demandaPrimeraCorrida(clave);
-    if (detenido())
+    if (detenido(x))
         return r;
 
-    prepararCorrida(clave, ModoFinal);
-    if (!corrida(kConInterconexion))
+    // The second run, with interconnection traffic: the costs to distribute.
+    if (!correr(x, ModoFinal, kConInterconexion))
         return r;
     avance(80);
     double faltante = 0;
-    r.costoEscenario = copiarCostos(clave, QStringLiteral("CostoconIX"), &r.avisos, &faltante);
+    copiarCostos(clave, QStringLiteral("CostoconIX"), &r.avisos, &faltante);
+    r.costoEscenario = CostoAnualEscenario(m_con, clave.IdVersion, idProyecto, idEscenario).toDouble();
     escribirDemanda(demanda);
 
     // The later steps read the demand as stored; SA and total links keep the first run's counts.
@@ -372,58 +529,20 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     demanda.MinutosSA = leida.MinutosSA;
     demanda.MinutosTotal = leida.MinutosTotal;
 
-    std::vector<Ponderador> ponderadores;
-    if (m_tipo == TipoDistribucion::Ponderada) {
-        ponderadores = CargarPonderadores(m_con);
-        CalcularPonderadores(ponderadores, demanda);
-        // The maximum of this demand may be below the one the weights were checked against.
-        const QString invalido = ValidarPonderadores(ponderadores, demanda);
-        if (!invalido.isEmpty()) {
-            tx->Rollback();
-            r.mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
-            return r;
-        }
-        GuardarPonderadores(m_con, ponderadores);
-    }
-    if (detenido())
+    std::optional<std::vector<Ponderador>> ponderadores = ponderar(x, demanda);
+    if (!ponderadores || detenido(x))
         return r;
 
-    r.calculo = Distribuir(CargarFilas(&r.avisos, &faltante), demanda, m_tipo, ponderadores);
+    // The split, the totals and the summaries, stored with whose they are.
+    r.calculo = Distribuir(CargarFilas(&r.avisos, &faltante), demanda, m_tipo, *ponderadores);
     r.noAsignado = faltante;
-    for (const CostoSinAsignar& c : CostosSinAsignar(r.calculo.filas)) {
-        r.noAsignado += double(c.monto);
-        const QString servicio = c.servicioAdicional ? QStringLiteral("del servicio adicional (SA)")
-                                                     : QStringLiteral("del servicio básico (SB)");
-        const QString porque = c.sinLineas
-            ? QStringLiteral("el componente %1 no tiene líneas de inversión").arg(c.componente)
-            : c.componente.compare(QStringLiteral("NA"), Qt::CaseInsensitive) == 0
-            ? QStringLiteral("ninguna línea de inversión tiene costo anual %1").arg(servicio)
-            : QStringLiteral("ninguna línea del componente %1 tiene costo anual %2").arg(c.componente, servicio);
-        r.avisos << QStringLiteral("Advertencia: la cuenta %1 (clase %2, componente %3) no se asigna a ninguna "
-                                   "línea: %4 de costo anual %5 quedan sin distribuir, porque %6.")
-                        .arg(c.codigo, c.clase, c.componente, Monto(double(c.monto)), servicio, porque);
-    }
-    // Distributed and left out make the scenario's cost, but for the rounding of each line's four
-    // shares to whole units; beyond that an allocation gave out more (or less) than there is.
+    avisarSinAsignar(r);
     r.distribuido = r.calculo.resumen.size() >= 12 ? r.calculo.resumen[11].Anualidad : 0.0;
-    const Cuadre cuadre = CuadreDe(r);
-    if (cuadre.descuadrado()) {
-        const Cuadre::Unidades u = cuadre.EnUnidades();
-        QString aviso = QStringLiteral("Advertencia: se distribuyen %1 %2 que el costo anual del escenario: costo %3, "
-                                       "distribuido entre los servicios %4, sin asignar %5.")
-                            .arg(Monto(double(std::abs(u.exceso))),
-                                u.exceso > 0 ? QStringLiteral("más") : QStringLiteral("menos"), Monto(double(u.costo)),
-                                Monto(double(u.distribuido)), Monto(double(u.noAsignado)));
-        if (u.exceso > 0)
-            aviso += QStringLiteral(" Revise las banderas de la jerarquía: una línea de los subcomponentes 50 o 51 "
-                                    "que no es exclusiva del servicio adicional recibe su parte de los costos de "
-                                    "operación sin contar en su reparto.");
-        r.avisos << aviso;
-    }
+    avisarExceso(r);
     guardarResultados(r.calculo);
     guardarResumen(r.calculo);
     guardarCuadre(r, clave);
-    if (detenido())
+    if (detenido(x))
         return r;
     tx->Commit();
     avance(100);
@@ -431,7 +550,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     r.hecho = true;
     r.modoFinal = ModoEscenario(m_con, idProyecto, idEscenario);
     r.demanda = demanda;
-    r.ponderadores = std::move(ponderadores);
+    r.ponderadores = std::move(*ponderadores);
     return r;
 }
 
@@ -444,11 +563,15 @@ void ServicioDistribucion::SolicitarDetencion()
 
 QString ServicioDistribucion::TextoFinal(const ResultadoDistribucion& r)
 {
-    // In whole units that add up as written.
-    const Cuadre::Unidades u = CuadreDe(r).EnUnidades();
-    return QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; sin asignar: %3.\n")
-               .arg(Monto(double(u.costo)), Monto(double(u.distribuido)), Monto(double(u.noAsignado)))
-        + TextoModoFinal(r)
+    // To the cent, in amounts that add up as written.
+    const Cuadre::Montos m = CuadreDe(r).EnMontos();
+    QString t = QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; sin asignar: %3")
+                    .arg(TextoMonto(m.costo), TextoMonto(m.distribuido), TextoMonto(m.noAsignado));
+    if (m.redondeo != Currency())
+        t += QStringLiteral("; redondeo de las partes a unidades: %1").arg(TextoMonto(m.redondeo));
+    if (m.exceso != Currency())
+        t += QStringLiteral("; distribuido de más: %1").arg(TextoMonto(m.exceso));
+    return t + QStringLiteral(".\n") + TextoModoFinal(r)
         + QStringLiteral("Distribución de costos terminada con %1 advertencia(s).").arg(r.avisos.size());
 }
 
@@ -517,9 +640,9 @@ namespace {
 
 // One table of costs copied into its input rows: `fuente` gives the key columns then the annual
 // amount, `entrada` the input rows' key columns, `upd` binds :valor and the keys by `nombres`.
-// Rows of one key (codes compared as the database does) are summed; returns the scenario's amount,
-// and names the costed keys that have no input row.
-double CopiarTabla(Conexion& con, const QString& fuente, const Parametros& p, const QString& entrada, Consulta& upd,
+// Rows of one key (codes compared as the database does) are summed; the costed keys that have no
+// input row are named.
+void CopiarTabla(Conexion& con, const QString& fuente, const Parametros& p, const QString& entrada, Consulta& upd,
     const QStringList& nombres, const std::function<QString(const std::vector<QVariant>&, const QString&)>& aviso,
     QStringList* faltantes, double* montoFaltante)
 {
@@ -544,22 +667,19 @@ double CopiarTabla(Conexion& con, const QString& fuente, const Parametros& p, co
             upd.Bind(nombres[i], f[std::size_t(i)]);
         upd.Exec();
     }
-    double total = 0;
     for (const auto& [k, c] : costos) {
         const double monto = double(RedondearEntero(c.second));
-        total += monto;
         if (faltantes && monto != 0 && !conFila.contains(k)) {
             *faltantes << aviso(c.first, Monto(monto));
             if (montoFaltante)
                 *montoFaltante += monto;
         }
     }
-    return total;
 }
 
 } // namespace
 
-double ServicioDistribucion::copiarCostos(
+void ServicioDistribucion::copiarCostos(
     const ClaveEscenario& clave, const QString& columna, QStringList* faltantes, double* montoFaltante)
 {
     // `columna` is one of the two cost columns, never a value.
@@ -571,7 +691,7 @@ double ServicioDistribucion::copiarCostos(
     upd.Add(QStringLiteral("UPDATE InfoCADistr SET ") + columna
         + QStringLiteral(" = :valor WHERE idComponente = :c AND idSubcomponente = :s AND idLineaInsumo = :l"));
     upd.Prepare();
-    double total = CopiarTabla(
+    CopiarTabla(
         m_con,
         QStringLiteral("SELECT idComponente, idSubcomponente, idLineaInsumo, PagoAnual FROM InfoCA "
                        "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
@@ -593,7 +713,7 @@ double ServicioDistribucion::copiarCostos(
     updOp.Add(QStringLiteral("UPDATE InfoOPEXDistr SET ") + columna
         + QStringLiteral(" = :valor WHERE ClaseCosto = :c AND Codigo = :k"));
     updOp.Prepare();
-    total += CopiarTabla(
+    CopiarTabla(
         m_con,
         QStringLiteral("SELECT idClase, Codigo, ValorAnual FROM InfoOPEX "
                        "WHERE IdVersion = :v AND IdProyecto = :p AND IdEscenario = :e "
@@ -606,7 +726,6 @@ double ServicioDistribucion::copiarCostos(
                 .arg(k[1].toString(), k[0].toString(), monto);
         },
         faltantes, montoFaltante);
-    return total;
 }
 
 Demanda ServicioDistribucion::demandaPrimeraCorrida(const ClaveEscenario& clave)

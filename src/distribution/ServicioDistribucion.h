@@ -15,6 +15,8 @@
 
 #include "Totales.h"
 #include "data/Interaccion.h"
+#include "data/Numeros.h"
+#include "libro/ExportarConsulta.h"
 #include "model/Corrida.h"
 
 #include <QDateTime>
@@ -24,6 +26,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace peln {
 
@@ -81,8 +86,8 @@ struct ResultadoDistribucion {
     // One line per cost the distribution leaves out: a costed line or account missing from the
     // input or hierarchy tables, an account allocated to no line.
     QStringList avisos;
-    double costoEscenario = 0; // the scenario's annual costs as the second run wrote them, whole units
-    double noAsignado = 0; // the part of it the warnings name
+    double costoEscenario = 0; // the scenario's annual costs as the second run wrote them (CostoAnualEscenario)
+    double noAsignado = 0; // the part of it the warnings name, whole units
     double distribuido = 0; // item 12 of the summary: what the services' costs add up to
     // The traffic mode the scenario had before and the one it is left computed in ("2 - ..."), as the
     // closing message names them.
@@ -146,15 +151,15 @@ public:
         {
             return conocido() && IdProyecto == idProyecto && IdEscenario == idEscenario;
         }
-        // Whether the excess is more than the rounding of the lines' shares can give.
+        // Whether the excess is more than the rounding of the lines' costs and shares can give.
         bool descuadrado() const { return std::abs(exceso()) > ToleranciaRedondeo(filas); }
-        // The amounts in whole units as they are shown: costo + exceso = distribuido + noAsignado
-        // exactly. Within the rounding's tolerance there is no excess and the unallocated part
-        // takes the rounding of the lines' shares; beyond it each amount is its own, rounded.
-        struct Unidades {
-            std::int64_t costo = 0, distribuido = 0, noAsignado = 0, exceso = 0;
+        // The amounts to the cent as they are shown: costo + exceso = distribuido + noAsignado + redondeo
+        // exactly. Within the rounding's tolerance there is no excess and what the lines' whole units
+        // leave is the rounding; beyond it the difference is the excess and no rounding is told apart.
+        struct Montos {
+            Currency costo, distribuido, noAsignado, redondeo, exceso;
         };
-        Unidades EnUnidades() const;
+        Montos EnMontos() const;
     };
     static Cuadre LeerCuadre(Conexion& con, TipoDistribucion tipo);
     // "Distribución del escenario ... (modo ...), calculada por ... el ...", dates and numbers as the
@@ -162,16 +167,35 @@ public:
     static QString TextoAutoria(const Cuadre& c);
     // The same of a distribution just computed.
     static Cuadre CuadreDe(const ResultadoDistribucion& r);
-    // What rounding each of `filas` lines' four shares to whole units may leave between the
-    // scenario's cost and distributed plus unallocated; beyond it the distribution warns.
-    static double ToleranciaRedondeo(std::size_t filas) { return 2.0 * double(filas) + 1.0; }
+    // What rounding each of `filas` lines' cost and its four shares to whole units may leave between
+    // the scenario's cost and distributed plus unallocated; beyond it the distribution warns.
+    static double ToleranciaRedondeo(std::size_t filas) { return 2.5 * double(filas) + 1.0; }
+
+    // The rows the "Exportar" button of `tabla` (ResultadosDistr, ResumenDistr, ResumenDistrRedAb)
+    // writes for a type, with whose they are as its first line, all read in one state. The summary's
+    // twelve items are followed by how the scenario's cost came out, as the Resumen tab shows it.
+    static TablaExportacion Exportacion(Conexion& con, TipoDistribucion tipo, const QString& tabla);
+    // The lines below the summary's items: label and amount, the rows that add up in order.
+    static std::vector<std::pair<QString, Currency>> LineasCuadre(const Cuadre::Montos& m);
 
 private:
+    struct Ejecucion;
+    // The checks before anything runs or is written; false with `mensaje` when one refuses.
+    bool comprobar(const ClaveEscenario& clave, CorredorEscenario& corredor, QString& mensaje);
+    // Whether the user asked to stop; if so everything is rolled back.
+    bool detenido(Ejecucion& x);
+    // One run of the scenario in a traffic mode; false when it did not compute (all rolled back).
+    bool correr(Ejecucion& x, int modoTrafico, const QString& titulo);
+    // The weighted type's weights for this demand, stored; none when they are refused (rolled back).
+    std::optional<std::vector<Ponderador>> ponderar(Ejecucion& x, const Demanda& demanda);
+    // The warnings of the accounts allocated to no line, with their amounts in `noAsignado`.
+    static void avisarSinAsignar(ResultadoDistribucion& r);
+    // The warning of an allocation that gave out more (or less) than the scenario's cost.
+    static void avisarExceso(ResultadoDistribucion& r);
     void ponerEnCeroEntradas(const ClaveEscenario& clave);
     void prepararCorrida(const ClaveEscenario& clave, int modoTrafico);
-    // Returns the scenario's annual cost of the run; the costed lines and accounts that have no
-    // input row go to `faltantes`.
-    double copiarCostos(const ClaveEscenario& clave, const QString& columna, QStringList* faltantes = nullptr,
+    // The costed lines and accounts that have no input row go to `faltantes`.
+    void copiarCostos(const ClaveEscenario& clave, const QString& columna, QStringList* faltantes = nullptr,
         double* montoFaltante = nullptr);
     Demanda demandaPrimeraCorrida(const ClaveEscenario& clave);
     void escribirDemanda(const Demanda& d);

@@ -118,7 +118,7 @@ protected:
         const double filas = Valor(QStringLiteral("SELECT COUNT(*) FROM JerarquiaCostosInvDistr"));
         const double costo = CostoEscenario();
         ASSERT_GT(costo, 0);
-        EXPECT_DOUBLE_EQ(r.costoEscenario, costo);
+        EXPECT_NEAR(r.costoEscenario, costo, 0.006);
         EXPECT_NEAR(Item(tipo, 12) + r.noAsignado, costo, 2 * filas + 1);
         EXPECT_DOUBLE_EQ(Item(tipo, 12), r.calculo.resumen[11].Anualidad);
         const QString fin = ServicioDistribucion::TextoFinal(r);

@@ -129,13 +129,13 @@ TEST_F(FilasUnicasTest, DosSesionesCompletanLasFilasALaVezSinRepetirlas)
             EXPECT_EQ(FilasYClaves(bd.con(), kTablas[i]), completas[i]) << kTablas[i].nombre;
     }
 
-    // The next distribution counts each cost once: item 1 is the scenario's cost.
+    // The next distribution counts each cost once: item 1 is the scenario's cost, each line's in whole units.
     const ResultadoDistribucion r = Distribuir(bd.con());
     ASSERT_TRUE(r.hecho) << r.mensaje.toStdString();
     const double costo = CostoEscenario();
     ASSERT_GT(costo, 0);
-    EXPECT_DOUBLE_EQ(r.costoEscenario, costo);
-    EXPECT_NEAR(Item1(), costo, 1);
+    EXPECT_NEAR(r.costoEscenario, costo, 0.006);
+    EXPECT_NEAR(Item1(), costo, 0.5 * double(r.calculo.filas.size()));
     EXPECT_LE(r.distribuido, costo + 2.0 * double(r.calculo.filas.size()) + 1);
 }
 

@@ -148,17 +148,17 @@ TEST_F(InsumosTest, ElInformeNombraElModoDeTrafico)
     struct Caso {
         QVariant calculado;
         int parametros;
-        const char* linea; // empty: no mode named
+        const char* linea;
     } casos[] = {{1, 2, "Modo de Tráfico: TPBCL"}, {2, 1, "Modo de Tráfico: TPBCL + IX"},
-        {4, 1, "Modo de Tráfico: TPBCL + IX + ISP"}, {QVariant(), 1, ""}};
+        {4, 1, "Modo de Tráfico: TPBCL + IX + ISP"},
+        // No run recorded its mode: said as the network cost report says it.
+        {QVariant(), 1, "Modo de tráfico no registrado: calcule de nuevo el escenario"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.linea);
         prueba::ModosEscenario3(bd.con(), c.calculado, c.parametros);
         const InformeInsumos r = Generar();
         EXPECT_EQ(r.LineaModo, QString::fromUtf8(c.linea));
-        if (!r.LineaModo.isEmpty()) {
-            EXPECT_TRUE(Textos(PrepararInsumos(r)).contains(r.LineaModo));
-        }
+        EXPECT_TRUE(Textos(PrepararInsumos(r)).contains(r.LineaModo));
     }
 }
 

@@ -15,6 +15,7 @@
 #include "data/windows/Navegador.h"
 #include "data/windows/Numerico.h"
 #include "distribution/FilasDistribucion.h"
+#include "model/CostoEscenario.h"
 #include "model/windows/CursorEspera.h"
 #include "reports/windows/visor/TfrmXlsViewer.h"
 
@@ -90,14 +91,6 @@ int AnchoParaMostrar(const QLineEdit& ed, const QString& texto)
         .width();
 }
 
-// The lines of the exported summary below its twelve items: how the scenario's cost came out.
-const QStringList& ItemsCuadre()
-{
-    static const QStringList items = {QStringLiteral("Costo anual del escenario"),
-        QStringLiteral("Distribuido entre los servicios"), QStringLiteral("Costo no asignado")};
-    return items;
-}
-
 // The twelve and the three summary items have no key: they are shown in their own order.
 QString CasoItems(const QString& prefijo)
 {
@@ -124,35 +117,58 @@ ParametrosConsulta ParametrosItems(const QString& prefijo)
 
 } // namespace
 
+namespace {
+
+QWidget* Pagina(QTabWidget* paginas, const QString& texto)
+{
+    auto* w = new QWidget;
+    new QVBoxLayout(w);
+    paginas->addTab(w, texto);
+    return w;
+}
+
+void Etiqueta(QWidget* p, const QString& texto)
+{
+    p->layout()->addWidget(new QLabel(texto, p));
+}
+
+Navegador* NavegadorDe(QWidget* p, DataSource* fuente)
+{
+    auto* n = new Navegador(p);
+    n->SetDataSource(fuente);
+    p->layout()->addWidget(n);
+    return n;
+}
+
+} // namespace
+
 VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistribucion& enlaces, TipoDistribucion tipo,
     const QString& titulo, const QString& temaAyuda, QWidget* parent)
     : VentanaMdi(kit, titulo, temaAyuda, parent)
     , m_enlaces(enlaces)
     , m_tipo(tipo)
 {
-    const bool incremental = tipo == TipoDistribucion::Incremental;
+    crearDatos();
     PageControl1 = new QTabWidget(this);
-    auto pagina = [&](const QString& texto) {
-        auto* w = new QWidget;
-        new QVBoxLayout(w);
-        PageControl1->addTab(w, texto);
-        return w;
-    };
-    auto etiqueta = [](QWidget* p, const QString& texto) { p->layout()->addWidget(new QLabel(texto, p)); };
-    auto navegador = [](QWidget* p, DataSource* fuente) {
-        auto* n = new Navegador(p);
-        n->SetDataSource(fuente);
-        p->layout()->addWidget(n);
-        return n;
-    };
-    auto boton = [this](QWidget* p, const QString& texto, const QString& tabla) {
-        auto* b = new QPushButton(texto, p);
-        p->layout()->addWidget(b);
-        connect(b, &QPushButton::clicked, this,
-            [this, tabla] { ExportarYMostrar(tabla, SentenciaExportar(tabla), tabla); });
-        return b;
-    };
+    crearPaginas();
+    crearResumen();
+    crearPie();
+    PageControl1->setCurrentWidget(m_tipo == TipoDistribucion::Incremental ? tsResumen : tsDemanda);
+    abrirAlCrear();
+}
 
+QPushButton* VentanaDistribucion::botonExportar(QWidget* pagina, const QString& tabla)
+{
+    auto* b = new QPushButton(QStringLiteral("Exportar"), pagina);
+    pagina->layout()->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, tabla] { ExportarYMostrar(tabla); });
+    return b;
+}
+
+void VentanaDistribucion::crearDatos()
+{
+    const bool incremental = m_tipo == TipoDistribucion::Incremental;
+    const TipoDistribucion tipo = m_tipo;
     QStringList inversion = {QStringLiteral("idComponente"), QStringLiteral("nombreComponente"),
         QStringLiteral("idSubcomponente"), QStringLiteral("nombreSubComponente"), QStringLiteral("idLineaInsumo"),
         QStringLiteral("nombreLineaInsumo"), QStringLiteral("CostoconIX")};
@@ -242,7 +258,11 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
                 QStringLiteral("MaximoPonderadorTrafico"), QStringLiteral("TraficoServicioBasicoPonderado"),
                 QStringLiteral("TraficoServicioAdPonderado"), QStringLiteral("ContribucionTraficoAdPonderado")});
     }
+}
 
+void VentanaDistribucion::crearPaginas()
+{
+    auto pagina = [this](const QString& texto) { return Pagina(PageControl1, texto); };
     tsInversion = pagina(QStringLiteral("Datos Inversión"));
     grdInversion = grilla(tsInversion, qryInversionDistr);
     tsOperacion = pagina(QStringLiteral("Datos Operación"));
@@ -255,35 +275,38 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
     navPonderadores = nullptr;
     if (qryPonderadores) {
         tsPonderadores = pagina(QStringLiteral("Ponderadores"));
-        etiqueta(tsPonderadores, QStringLiteral("Ponderadores de tráfico para distribuir costos conjuntos"));
+        Etiqueta(tsPonderadores, QStringLiteral("Ponderadores de tráfico para distribuir costos conjuntos"));
         grdPonderadores = grilla(tsPonderadores, qryPonderadores);
         grdPonderadores->SetCeldasEditables(true); // the weight is typed in the grid
-        navPonderadores = navegador(tsPonderadores, grdPonderadores->dataSource());
+        navPonderadores = NavegadorDe(tsPonderadores, grdPonderadores->dataSource());
     }
 
     tsJerarquia = pagina(QStringLiteral("Jerarquía"));
-    etiqueta(tsJerarquia, QStringLiteral("Costos de Inversión o de Capital"));
+    Etiqueta(tsJerarquia, QStringLiteral("Costos de Inversión o de Capital"));
     grdJerarquiaINV = grilla(tsJerarquia, qryJerarquiaINV2);
-    navJerarquiaINV = navegador(tsJerarquia, grdJerarquiaINV->dataSource());
-    etiqueta(tsJerarquia, QStringLiteral("Costos de Administración, Operación y Mantenimiento"));
+    navJerarquiaINV = NavegadorDe(tsJerarquia, grdJerarquiaINV->dataSource());
+    Etiqueta(tsJerarquia, QStringLiteral("Costos de Administración, Operación y Mantenimiento"));
     grdJerarquiaAOM = grilla(tsJerarquia, qryJerarquiaAOM2);
     // The two flags of each hierarchy row are ticked in the grid.
     grdJerarquiaINV->SetCeldasEditables(true);
     grdJerarquiaAOM->SetCeldasEditables(true);
-    navJerarquiaAOM = navegador(tsJerarquia, grdJerarquiaAOM->dataSource());
+    navJerarquiaAOM = NavegadorDe(tsJerarquia, grdJerarquiaAOM->dataSource());
 
     tsResultados = pagina(QStringLiteral("Resultados"));
-    etiqueta(tsResultados, QStringLiteral("Cálculo de costos Incrementales por Elemento"));
+    Etiqueta(tsResultados, QStringLiteral("Cálculo de costos Incrementales por Elemento"));
     grdResultados = grilla(tsResultados, qryResultadosDistr);
-    bExportarResultados = boton(tsResultados, QStringLiteral("Exportar"), QStringLiteral("ResultadosDistr"));
+    bExportarResultados = botonExportar(tsResultados, QStringLiteral("ResultadosDistr"));
+}
 
-    tsResumen = pagina(QStringLiteral("Resumen"));
+void VentanaDistribucion::crearResumen()
+{
+    tsResumen = Pagina(PageControl1, QStringLiteral("Resumen"));
     lbAutoria = new QLabel(tsResumen);
     lbAutoria->setObjectName(QStringLiteral("lbAutoria"));
     lbAutoria->setWordWrap(true);
     tsResumen->layout()->addWidget(lbAutoria);
-    // Cost = distributed + left out, read on this tab from what the distribution stored: the amounts
-    // one under the other, so the sum reads down the column; the mark-up beside them.
+    // Cost = distributed + left out + rounding, read on this tab from what the distribution stored: the
+    // amounts one under the other, so the sum reads down the column; the mark-up beside them.
     auto* cuadre = new QGridLayout;
     auto monto = [&](int fila, int columna, const QString& texto) {
         cuadre->addWidget(new QLabel(texto, tsResumen), fila, columna);
@@ -293,21 +316,27 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
         cuadre->addWidget(ed, fila, columna + 1);
         return ed;
     };
-    edCostoEscenario = monto(0, 0, ItemsCuadre()[0]);
-    edDistribuido = monto(1, 0, ItemsCuadre()[1]);
-    edNoAsignado = monto(2, 0, ItemsCuadre()[2]);
-    edDiferencia = monto(3, 0, QStringLiteral("Distribuido de más"));
+    // The lines in the order they add up: cost and excess make distributed, left out and rounding.
+    const auto lineas = ServicioDistribucion::LineasCuadre({});
+    edCostoEscenario = monto(0, 0, lineas[0].first);
+    edDiferencia = monto(1, 0, lineas[1].first);
+    edDistribuido = monto(2, 0, lineas[2].first);
+    edNoAsignado = monto(3, 0, lineas[3].first);
+    edRedondeo = monto(4, 0, lineas[4].first);
     edMarkup = monto(0, 2, QStringLiteral("Mark-up Calculado"));
     edMarkup->setMinimumWidth(AnchoParaMostrar(*edMarkup, QStringLiteral("-0.000.000,000000")));
     cuadre->setColumnStretch(4, 1);
     static_cast<QVBoxLayout*>(tsResumen->layout())->addLayout(cuadre);
-    etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios"));
+    Etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios"));
     grdResumen = grilla(tsResumen, qryResumenDistr);
-    bExportarResumen = boton(tsResumen, QStringLiteral("Exportar"), QStringLiteral("ResumenDistr"));
-    etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios Red Abonado"));
+    bExportarResumen = botonExportar(tsResumen, QStringLiteral("ResumenDistr"));
+    Etiqueta(tsResumen, QStringLiteral("Resumen de distribución de Costos entre Servicios Red Abonado"));
     grdResumenRedAb = grilla(tsResumen, qryResumenDistrRedAb);
-    bExportarResumenRedAb = boton(tsResumen, QStringLiteral("Exportar"), QStringLiteral("ResumenDistrRedAb"));
+    bExportarResumenRedAb = botonExportar(tsResumen, QStringLiteral("ResumenDistrRedAb"));
+}
 
+void VentanaDistribucion::crearPie()
+{
     Contenido()->addWidget(PageControl1);
     pbProgreso = new QProgressBar(this);
     pbProgreso->setRange(0, 100);
@@ -337,8 +366,10 @@ VentanaDistribucion::VentanaDistribucion(UntUtilities& kit, const EnlacesDistrib
         if (m_servicio)
             m_servicio->SolicitarDetencion();
     });
+}
 
-    PageControl1->setCurrentWidget(incremental ? tsResumen : tsDemanda);
+void VentanaDistribucion::abrirAlCrear()
+{
     Conexion& con = Kit().modulo().dbdata().Connection;
     try {
         // The input and hierarchy rows of every account and every line the runs have costed.
@@ -433,7 +464,7 @@ void VentanaDistribucion::mostrarMarkup()
     m_cuadre = c;
     mostrarAutoria();
     if (!c.hay) {
-        for (QLineEdit* ed : {edMarkup, edCostoEscenario, edDistribuido, edNoAsignado, edDiferencia})
+        for (QLineEdit* ed : {edMarkup, edCostoEscenario, edDistribuido, edNoAsignado, edDiferencia, edRedondeo})
             ed->clear();
         return;
     }
@@ -441,11 +472,11 @@ void VentanaDistribucion::mostrarMarkup()
     edMarkup->setText(TextoCifra(c.markup, 6));
     edMarkup->setCursorPosition(0);
     edMarkup->setToolTip(TextoParaEditar(c.markup));
-    // Whole units that add up as shown; the rounding of the lines' shares is no excess.
-    const ServicioDistribucion::Cuadre::Unidades u = c.EnUnidades();
-    auto cifra = [](std::int64_t v) { return TextoCifra(double(v), 0); };
-    const std::vector<std::pair<QLineEdit*, QString>> montos = {{edCostoEscenario, cifra(u.costo)},
-        {edDistribuido, cifra(u.distribuido)}, {edNoAsignado, cifra(u.noAsignado)}, {edDiferencia, cifra(u.exceso)}};
+    // To the cent, amounts that add up as shown: the rounding of the lines' parts is its own amount.
+    const ServicioDistribucion::Cuadre::Montos m = c.EnMontos();
+    const std::vector<std::pair<QLineEdit*, QString>> montos = {{edCostoEscenario, TextoMonto(m.costo)},
+        {edDiferencia, TextoMonto(m.exceso)}, {edDistribuido, TextoMonto(m.distribuido)},
+        {edNoAsignado, TextoMonto(m.noAsignado)}, {edRedondeo, TextoMonto(m.redondeo)}};
     // All as wide as the longest figure, so each shows whole and they line up.
     int ancho = 0;
     for (const auto& [ed, texto] : montos) {
@@ -455,70 +486,18 @@ void VentanaDistribucion::mostrarMarkup()
     }
     for (const auto& [ed, texto] : montos)
         ed->setMinimumWidth(ancho);
-    const std::int64_t redondeo = u.noAsignado - RedondearEntero(c.noAsignado);
-    edNoAsignado->setToolTip(redondeo == 0 ? QString()
-                                           : QStringLiteral("Sin asignar %1 y %2 del redondeo a unidades de las "
-                                                            "partes de cada línea.")
-                                                 .arg(cifra(RedondearEntero(c.noAsignado)), cifra(redondeo)));
 }
 
-QString VentanaDistribucion::SentenciaExportar(const QString& Tabla) const
-{
-    const QString tipo = QString::number(int(m_tipo));
-    if (Tabla == u"ResultadosDistr")
-        return QStringLiteral("select * from ResultadosDistr where TipoDistribucion=") + tipo
-            + QStringLiteral(" order by TipoDistribucion, idSubComponente, idComponente, idLineaInsumo");
-    if (Tabla == u"ResumenDistrRedAb")
-        return QStringLiteral("select * from ") + Tabla + QStringLiteral(" where TipoDistribucion=") + tipo
-            + OrdenItems(QStringLiteral("i"));
-    if (Tabla == u"ResumenDistr") {
-        // The twelve items, then the scenario's cost, the distributed and the unallocated amounts as the
-        // tab shows them (:v0 to :v2), when the type was distributed.
-        QString sql = QStringLiteral("select TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho "
-                                     "from (select TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, "
-                                     "xEnlaceAnho, ")
-            + CasoItems(QStringLiteral("i")) + QStringLiteral(" as Orden from ResumenDistr where TipoDistribucion=")
-            + tipo;
-        for (int i = 0; i < ItemsCuadre().size(); ++i)
-            sql += QStringLiteral(" union all select TipoDistribucion, cast(:c%1 as varchar(60)), "
-                                  "cast(:v%1 as numeric(19,4)), null, null, null, %2 from CuadreDistr where "
-                                  "TipoDistribucion=%3")
-                       .arg(i)
-                       .arg(100 + i)
-                       .arg(tipo);
-        return sql + QStringLiteral(") r order by Orden");
-    }
-    throw ErrorUsuario(QStringLiteral("No se puede exportar la tabla %1.").arg(Tabla));
-}
-
-void VentanaDistribucion::ExportarYMostrar(const QString& Tabla, const QString& SQL, const QString& Titulo)
+void VentanaDistribucion::ExportarYMostrar(const QString& Tabla)
 {
     try {
-        ParametrosConsulta params
-            = SQL.contains(QLatin1String(":i1")) ? ParametrosItems(QStringLiteral("i")) : ParametrosConsulta{};
-        const bool conCuadre = SQL.contains(QLatin1String(":c0"));
-        if (conCuadre)
-            for (int i = 0; i < ItemsCuadre().size(); ++i) {
-                params.push_back({QStringLiteral("c%1").arg(i), ItemsCuadre()[i]});
-                params.push_back({QStringLiteral("v%1").arg(i), qlonglong(0)});
-            }
-        // The export puts its one viewer into the registry's area; a cancelled export opens none. Its first
-        // line says whose the rows are, and the amounts of the scenario's cost are, read with them.
+        // The rows, their first line and the amounts of the scenario's cost are the service's, read in one
+        // state; the export puts its one viewer into the registry's area, a cancelled one opens none.
+        Conexion& con = Kit().modulo().dbdata().Connection;
         const TipoDistribucion tipo = m_tipo;
-        ExportarExcel(Kit().modulo().dbdata().Connection, Tabla, SQL, Titulo, params,
-            m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), this, m_enlaces.registro,
-            [tipo, conCuadre](Conexion& con, ParametrosConsulta& valores) {
-                const auto cuadre = ServicioDistribucion::LeerCuadre(con, tipo);
-                if (conCuadre) {
-                    const auto u = cuadre.EnUnidades();
-                    const qlonglong montos[] = {u.costo, u.distribuido, u.noAsignado};
-                    for (auto& [nombre, valor] : valores)
-                        for (int i = 0; i < int(std::size(montos)); ++i)
-                            if (nombre == QStringLiteral("v%1").arg(i))
-                                valor = montos[i];
-                }
-                return ServicioDistribucion::TextoAutoria(cuadre);
-            });
+        ExportarExcel(
+            Tabla, [&con, tipo, Tabla] { return ServicioDistribucion::Exportacion(con, tipo, Tabla); }, Tabla,
+            m_enlaces.dialogos.guardarComo ? m_enlaces.dialogos : DialogosEstandar(this), this, m_enlaces.registro);
     } catch (const ErrorUsuario& e) {
         MostrarError(e.mensaje());
     }

@@ -43,10 +43,9 @@ public:
 
     // "Calcular": the whole distribution of the current scenario.
     void bCalcularClick();
-    // The "Exportar" buttons: the table's rows of this window's type into a new viewer.
-    void ExportarYMostrar(const QString& Tabla, const QString& SQL, const QString& Titulo);
-    // The statement the "Exportar" button of a table runs (ResultadosDistr, ResumenDistr, ResumenDistrRedAb).
-    QString SentenciaExportar(const QString& Tabla) const;
+    // The "Exportar" buttons: the rows the distribution gives for the table (ResultadosDistr, ResumenDistr,
+    // ResumenDistrRedAb) of this window's type into a new viewer.
+    void ExportarYMostrar(const QString& Tabla);
     bool Calculando() const { return m_calculando; }
     // What this window's last "Calcular" returned (the window shows what is stored).
     const distribucion::ResultadoDistribucion& UltimoCalculo() const { return m_ultimo; }
@@ -60,9 +59,10 @@ public:
     // the current one.
     QLabel* lbAutoria;
     QLineEdit* edMarkup;
-    // The stored distribution of the window's type: the scenario's cost, the part distributed between
-    // the services, the part left out, and what the two give beyond the cost.
-    QLineEdit *edCostoEscenario, *edDistribuido, *edNoAsignado, *edDiferencia;
+    // The stored distribution of the window's type, to the cent: the scenario's cost, what the services
+    // get beyond it, the part distributed between them, the part left out and the rounding of the lines'
+    // parts to whole units.
+    QLineEdit *edCostoEscenario, *edDistribuido, *edNoAsignado, *edDiferencia, *edRedondeo;
     QPushButton* bDetener; // stops "Calcular" at its next step; usable only while it runs
     QPushButton *bExportarResultados, *bExportarResumen, *bExportarResumenRedAb;
     QPushButton *bAyuda, *bCalcular, *bCerrar;
@@ -77,6 +77,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The parts of the window, in the order they are made.
+    void crearDatos();
+    void crearPaginas();
+    void crearResumen();
+    void crearPie();
+    // The rows the runs left without input or hierarchy rows, the data sets opened, and what follows
+    // another session or scenario.
+    void abrirAlCrear();
+    QPushButton* botonExportar(QWidget* pagina, const QString& tabla);
     DataSet* dataSet(const QString& tabla, const QString& sql, const QStringList& clave = {});
     GrillaDatos* grilla(QWidget* pagina, DataSet* ds);
     // Closes the data sets, and opens them again when asked.

@@ -5,6 +5,7 @@
 #include "data/Coordenadas.h"
 #include "data/Error.h"
 #include "data/Transaccion.h"
+#include "model/CostoEscenario.h"
 #include "model/Datos.h"
 #include "model/ServicioTrafico.h"
 #include "reports/costosred/CostosRed.h"
@@ -129,8 +130,10 @@ InformeInsumos GenerarInsumos(Conexion& con, const ClaveEscenarioInforme& clave,
     LeerNombres(con, clave, r.NombreEscenario, r.NombreProyecto, r.NombreVersion);
     // The items are the last run's, computed in the mode that run recorded.
     const QVariant modo = ModoTraficoCalculado(con, clave.IdProyecto, clave.IdEscenario);
-    if (!modo.isNull())
-        r.LineaModo = QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
+    r.LineaModo = modo.isNull() ? QStringLiteral("Modo de tráfico no registrado: calcule de nuevo el escenario")
+                                : QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
+    // The scenario's annual cost as every report and the distribution show it, whatever the filters.
+    r.CostoAnual = CostoAnualEscenario(con, clave.IdVersion, clave.IdProyecto, clave.IdEscenario);
 
     Consulta q(con);
     q.Add(QString::fromUtf8(SqlInsumos));
@@ -249,8 +252,8 @@ informe::DefinicionReporte DefinicionInsumos(const InformeInsumos& datos)
     cab = Banda(34);
     Encabezado(cab, QStringLiteral("Informe de Insumos"), datos.NombreEscenario, datos.NombreProyecto,
         datos.NombreVersion, ancho);
-    cab.Agregar(Elemento::Texto(datos.filtros.Condiciones(), {0, 21, 110, 5}).Negrita());
-    cab.Agregar(Elemento::Texto(datos.LineaModo, {ancho - 85, 21, 85, 5}, Alineacion::Derecha).Negrita());
+    cab.Agregar(Elemento::Texto(datos.filtros.Condiciones(), {0, 21, 90, 5}).Negrita());
+    cab.Agregar(Elemento::Texto(datos.LineaModo, {ancho - 110, 21, 110, 5}, Alineacion::Derecha).Negrita());
     struct Titulo {
         const char* texto;
         double x, w;
@@ -286,11 +289,15 @@ informe::DefinicionReporte DefinicionInsumos(const InformeInsumos& datos)
     s.detalle.Agregar(
         Elemento::Campo(QStringLiteral("costoTotal"), {ancho - 40, 0, 40, 5}, Entero, Alineacion::Derecha));
 
-    d.resumen = Banda(9);
+    d.resumen = Banda(15);
     d.resumen.Agregar(Elemento::Linea({0, 1, ancho, 0}));
     d.resumen.Agregar(Elemento::Texto(QStringLiteral("Total"), {0, 2, 40, 5}).Negrita());
     d.resumen.Agregar(
         Elemento::Suma(QStringLiteral("SumaTotal"), {ancho - 40, 2, 40, 5}, Entero, Alineacion::Derecha).Negrita());
+    // The annual cost of the whole scenario, to the cent, as the distribution and its exports show it.
+    d.resumen.Agregar(Elemento::Texto(QStringLiteral("Costo anual del escenario"), {0, 8, 80, 5}).Negrita());
+    d.resumen.Agregar(
+        Elemento::Texto(TextoMonto(datos.CostoAnual), {ancho - 60, 8, 60, 5}, Alineacion::Derecha).Negrita());
     return d;
 }
 

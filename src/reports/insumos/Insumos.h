@@ -4,6 +4,7 @@
 // and the E1 each pair of centrals needs for one service at a chosen loss probability.
 // The figures are built here as plain rows; the reports only draw them.
 
+#include "data/Numeros.h"
 #include "reports/listas/ReportesLista.h"
 #include "reports/motor/Definicion.h"
 #include "reports/motor/Documento.h"
@@ -45,8 +46,11 @@ struct InformeInsumos {
     ClaveEscenarioInforme clave;
     FiltrosInsumos filtros;
     QString NombreEscenario, NombreProyecto, NombreVersion;
-    // "Modo de Tráfico: " and the traffic mode the items were computed in; empty when no run recorded it.
+    // "Modo de Tráfico: " and the traffic mode the items were computed in; when no run recorded it, the
+    // cost report's "Modo de tráfico no registrado…".
     QString LineaModo;
+    // The scenario's annual cost (CostoAnualEscenario), whatever the filters.
+    Currency CostoAnual;
     // By component, subcomponent, input line and item.
     std::vector<FilaInsumo> filas;
     double Total() const;

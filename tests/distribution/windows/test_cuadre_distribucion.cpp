@@ -19,19 +19,26 @@
 #include "data/windows/GrillaDatos.h"
 #include "data/windows/RegistroVentanas.h"
 #include "distribution/windows/VentanaDistribucion.h"
+#include "libro/ArchivoLibro.h"
+#include "model/CostoEscenario.h"
 #include "model/Datos.h"
+#include "reports/costosred/CostosRed.h"
+#include "reports/insumos/Insumos.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace peln::prueba {
 namespace {
@@ -50,13 +57,28 @@ struct Sesion {
     QMdiArea area;
     RegistroVentanas registro{&area};
 
+    QString carpeta; // where the exports go, when set
+    QStringList exportados;
+
     explicit Sesion(Conexion& c)
         : con(c)
     {
         ElegirEscenarioEjemplo(modulo, db);
     }
 
-    EnlacesDistribucion enlaces() { return EnlacesEjemplo(registro, datos); }
+    EnlacesDistribucion enlaces()
+    {
+        EnlacesDistribucion e = EnlacesEjemplo(registro, datos);
+        if (!carpeta.isEmpty()) {
+            e.dialogos.guardarComo = [this](const QString&, const QString& propuesto) {
+                exportados << carpeta + QStringLiteral("/") + QFileInfo(propuesto).completeBaseName()
+                        + QStringLiteral(".xlsx");
+                return exportados.last();
+            };
+            e.dialogos.informar = [this](const QString& t) { ui.avisos << t; };
+        }
+        return e;
+    }
 };
 
 void Ejemplo(Conexion& con)
@@ -65,30 +87,34 @@ void Ejemplo(Conexion& con)
     ejemplo::CargarModulos(con, ejemplo::kProyecto, ejemplo::kEscenario);
 }
 
+// An amount to the cent as the regional setting writes it.
 QString Cifra(double v)
 {
-    return LocaleRegional().toString(double(qRound64(v)), 'f', 0);
+    return LocaleRegional().toString(double(qRound64(v * 100.0)) / 100.0, 'f', 2);
 }
 
-// What the window's fields show: mark-up, cost, distributed, left out.
+// What the window's fields show: mark-up, cost, distributed beyond it, distributed, left out, rounding.
 QStringList Mostrado(const VentanaDistribucion& w)
 {
-    return {w.edMarkup->text(), w.edCostoEscenario->text(), w.edDistribuido->text(), w.edNoAsignado->text()};
+    return {w.edMarkup->text(), w.edCostoEscenario->text(), w.edDiferencia->text(), w.edDistribuido->text(),
+        w.edNoAsignado->text(), w.edRedondeo->text()};
 }
 
-// What each line's four shares rounded to whole units may leave between the cost and distributed
-// plus left out: two units a line and one more (the lines are the rows of ResultadosDistr).
+// What each line's cost and four shares rounded to whole units may leave between the cost and
+// distributed plus left out: two and a half units a line and one more (the lines are the rows of
+// ResultadosDistr).
 double Redondeo(Conexion& con, TipoDistribucion tipo)
 {
-    return 2.0
+    return 2.5
         * NuloACero(
             Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = :t"),
                 {{QStringLiteral("t"), int(tipo)}}))
         + 1;
 }
 
-// The same, from what the database holds for the type: the cost and the distributed part rounded to
-// units; within the rounding the part left out is what the two leave, so the three add up as shown.
+// The same, from what the database holds for the type, each to the cent: within the rounding the
+// cost less distributed and left out is the rounding, beyond it distributed and left out less the
+// cost is what was given out beyond the cost; so cost + beyond = distributed + left out + rounding.
 QStringList Guardado(Conexion& con, TipoDistribucion tipo)
 {
     Consulta q(con);
@@ -97,28 +123,70 @@ QStringList Guardado(Conexion& con, TipoDistribucion tipo)
     q.Bind(QStringLiteral("t"), int(tipo));
     q.Open();
     if (!q.Next())
-        return {QString(), QString(), QString(), QString()};
+        return QStringList(6);
     const double costo = NuloACero(q.Value(1)), distribuido = NuloACero(q.Value(2)), noAsignado = NuloACero(q.Value(3));
     const bool cuadra = std::abs(distribuido + noAsignado - costo) <= Redondeo(con, tipo);
+    const qint64 c = qRound64(costo * 100), d = qRound64(distribuido * 100), n = qRound64(noAsignado * 100);
     // The mark-up is shown with six decimals.
-    return {LocaleRegional().toString(q.Value(0).toDouble(), 'f', 6), Cifra(costo), Cifra(distribuido),
-        cuadra ? Cifra(double(qRound64(costo) - qRound64(distribuido))) : Cifra(noAsignado)};
+    return {LocaleRegional().toString(q.Value(0).toDouble(), 'f', 6), Cifra(costo),
+        Cifra(cuadra ? 0.0 : double(d + n - c) / 100), Cifra(distribuido), Cifra(noAsignado),
+        Cifra(cuadra ? double(c - d - n) / 100 : 0.0)};
 }
 
-// A field's whole amount as it reads.
-qint64 Entero(const QLineEdit* ed)
+// A field's amount in cents as it reads.
+qint64 Centavos(const QString& texto)
 {
     bool ok = false;
-    const qint64 v = QString(ed->text()).remove(Regional::Actual().miles).toLongLong(&ok);
-    EXPECT_TRUE(ok) << ed->text().toStdString();
-    return v;
+    const double v
+        = QString(texto).remove(Regional::Actual().miles).replace(Regional::Actual().decimal, u'.').toDouble(&ok);
+    EXPECT_TRUE(ok) << texto.toStdString();
+    return qRound64(v * 100);
+}
+qint64 Centavos(const QLineEdit* ed)
+{
+    return Centavos(ed->text());
+}
+
+// The summary export's amounts below its items, by label, in cents.
+std::map<QString, qint64> CuadreExportado(const QString& archivo)
+{
+    const Libro libro = LeerXlsx(archivo);
+    const Hoja& h = libro.hojas.at(0);
+    int colItem = -1, colAnualidad = -1, cabecera = -1;
+    for (int f = 0; f < h.filasUsadas() && cabecera < 0; ++f)
+        for (int c = 0; c < h.columnasUsadas(); ++c) {
+            if (h.celda(f, c).texto.compare(QStringLiteral("Item"), Qt::CaseInsensitive) == 0) {
+                cabecera = f;
+                colItem = c;
+            }
+            if (h.celda(f, c).texto.compare(QStringLiteral("Anualidad"), Qt::CaseInsensitive) == 0)
+                colAnualidad = c;
+        }
+    std::map<QString, qint64> r;
+    EXPECT_GE(cabecera, 0);
+    if (cabecera < 0 || colAnualidad < 0)
+        return r;
+    for (int f = cabecera + 13; f < h.filasUsadas(); ++f)
+        r[h.celda(f, colItem).texto] = qRound64(h.celda(f, colAnualidad).numero * 100);
+    return r;
+}
+
+// What the warnings name as left out, added: each says "N de costo anual".
+qint64 CentavosAvisados(const QString& mensaje)
+{
+    static const QRegularExpression monto(QStringLiteral(": ([\\d.,]+) de costo anual"));
+    qint64 suma = 0;
+    for (auto it = monto.globalMatch(mensaje); it.hasNext();)
+        suma += Centavos(it.next().captured(1));
+    return suma;
 }
 
 // Each amount reads whole in its field: the style's frame and the edit's margins of two pixels each
 // side leave room for all of its text.
 void EnterosALaVista(const VentanaDistribucion& w)
 {
-    for (const QLineEdit* ed : {w.edCostoEscenario, w.edDistribuido, w.edNoAsignado, w.edDiferencia, w.edMarkup}) {
+    for (const QLineEdit* ed :
+        {w.edCostoEscenario, w.edDistribuido, w.edNoAsignado, w.edDiferencia, w.edRedondeo, w.edMarkup}) {
         const int marco = ed->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, ed);
         EXPECT_LE(QFontMetrics(ed->font()).horizontalAdvance(ed->text()) + 2 * marco + 4, ed->width())
             << ed->text().toStdString() << " in " << ed->width() << " px";
@@ -160,7 +228,7 @@ TEST(CuadreDistribucion, LosMontosMostradosSonLosGuardados)
     BaseDatosPrueba bd;
     Ejemplo(bd.con());
     Sesion s(bd.con());
-    const QStringList vacio = {QString(), QString(), QString(), QString()};
+    const QStringList vacio(6);
 
     // Never distributed: nothing to show.
     auto w = std::make_unique<TfrmIncrementales>(s.kit, s.enlaces());
@@ -240,6 +308,7 @@ TEST(CuadreDistribucion, ElResumenCuadraYNombraLoDistribuidoDeMas)
         BaseDatosPrueba bd;
         Ejemplo(bd.con());
         Sesion s(bd.con());
+        s.carpeta = bd.carpeta();
         TfrmIncrementales w(s.kit, s.enlaces());
         s.ui.Responder(true); // the scenario is left computed in mode 2
         Calcular(w);
@@ -258,27 +327,96 @@ TEST(CuadreDistribucion, ElResumenCuadraYNombraLoDistribuidoDeMas)
             Consulta::Valor(bd.con(), QStringLiteral("SELECT NoAsignado FROM CuadreDistr WHERE TipoDistribucion = 1")));
         const double redondeo = Redondeo(bd.con(), TipoDistribucion::Incremental);
         const double exceso = item12 + noAsignado - costo;
-        // As shown: cost and what is given out beyond it make distributed plus left out, to the unit.
-        EXPECT_EQ(
-            Entero(w.edCostoEscenario) + Entero(w.edDiferencia), Entero(w.edDistribuido) + Entero(w.edNoAsignado));
+        // As shown, to the cent: cost and what is given out beyond it make distributed, left out and rounding.
+        EXPECT_EQ(Centavos(w.edCostoEscenario) + Centavos(w.edDiferencia),
+            Centavos(w.edDistribuido) + Centavos(w.edNoAsignado) + Centavos(w.edRedondeo));
         ASSERT_FALSE(s.ui.advertencias.isEmpty());
         const QString aviso = s.ui.advertencias.last();
+        // The part left out is what the warnings name, no more and no less.
+        EXPECT_EQ(Centavos(w.edNoAsignado), CentavosAvisados(aviso)) << aviso.toStdString();
         if (c.exceso) {
             EXPECT_GT(exceso, redondeo);
-            EXPECT_NEAR(double(Entero(w.edDiferencia)), exceso, 1.5);
-            EXPECT_EQ(w.edNoAsignado->text(), Cifra(noAsignado));
+            EXPECT_EQ(Centavos(w.edDiferencia), qRound64(exceso * 100));
+            EXPECT_EQ(w.edRedondeo->text(), Cifra(0));
             EXPECT_TRUE(
                 aviso.contains(QStringLiteral("se distribuyen %1 más que el costo anual").arg(w.edDiferencia->text())))
                 << aviso.toStdString();
         } else {
             EXPECT_GT(noAsignado, 0);
             EXPECT_NEAR(item12 + noAsignado, costo, redondeo);
-            EXPECT_EQ(w.edDiferencia->text(), QStringLiteral("0"));
-            EXPECT_NEAR(double(Entero(w.edNoAsignado)), noAsignado, redondeo + 1);
+            EXPECT_EQ(w.edDiferencia->text(), Cifra(0));
+            EXPECT_EQ(Centavos(w.edRedondeo), qRound64((costo - item12 - noAsignado) * 100));
             EXPECT_TRUE(aviso.contains(QStringLiteral("no está en JerarquiaCostosInvDistr"))) << aviso.toStdString();
             EXPECT_FALSE(aviso.contains(QStringLiteral("se distribuyen"))) << aviso.toStdString();
         }
+
+        // The summary's export below its twelve items: the same five amounts, adding up as the tab's do.
+        s.exportados.clear();
+        w.bExportarResumen->click();
+        ASSERT_EQ(s.exportados.size(), 1);
+        const auto exportado = CuadreExportado(s.exportados[0]);
+        const std::pair<const char*, QLineEdit*> lineas[] = {{"Costo anual del escenario", w.edCostoEscenario},
+            {"Distribuido de más", w.edDiferencia}, {"Distribuido entre los servicios", w.edDistribuido},
+            {"Costo no asignado", w.edNoAsignado}, {"Redondeo de las partes a unidades", w.edRedondeo}};
+        ASSERT_EQ(exportado.size(), std::size(lineas));
+        for (const auto& [texto, ed] : lineas) {
+            ASSERT_TRUE(exportado.count(QString::fromUtf8(texto))) << texto;
+            EXPECT_EQ(exportado.at(QString::fromUtf8(texto)), Centavos(ed)) << texto;
+        }
+        const auto x = [&](const char* t) { return exportado.at(QString::fromUtf8(t)); };
+        EXPECT_EQ(x("Costo anual del escenario") + x("Distribuido de más"),
+            x("Distribuido entre los servicios") + x("Costo no asignado") + x("Redondeo de las partes a unidades"));
+        EXPECT_EQ(x("Distribuido de más") != 0, c.exceso);
     }
+}
+
+// The scenario's cost is one figure: the Resumen tab, its export, the closing message, the network
+// cost report's annuity total and the supplies report all show the annual payments and annual values
+// the run wrote, added, to the cent, as the regional setting writes it.
+TEST(CuadreDistribucion, ElCostoDelEscenarioEsUnaCifra)
+{
+    BaseDatosPrueba bd;
+    Ejemplo(bd.con());
+    Sesion s(bd.con());
+    s.carpeta = bd.carpeta();
+    TfrmIncrementales w(s.kit, s.enlaces());
+    s.ui.Responder(true); // the scenario is left computed in mode 2
+    Calcular(w);
+    ASSERT_TRUE(s.ui.errores.isEmpty()) << s.ui.errores.join(u'\n').toStdString();
+
+    const double costo = CostoEscenario(bd.con());
+    ASSERT_GT(costo, 1e9);
+    const QString cifra = Cifra(costo);
+    // Cents: the figure is not a whole amount read back with a comma.
+    ASSERT_TRUE(cifra.contains(Regional::Actual().decimal)) << cifra.toStdString();
+
+    EXPECT_EQ(w.edCostoEscenario->text(), cifra);
+    const QString fin = s.ui.advertencias.isEmpty() ? s.ui.avisos.last() : s.ui.advertencias.last();
+    EXPECT_TRUE(fin.contains(QStringLiteral("Costo anual del escenario: ") + cifra + u';')) << fin.toStdString();
+
+    w.bExportarResumen->click();
+    ASSERT_EQ(s.exportados.size(), 1);
+    const auto exportado = CuadreExportado(s.exportados[0]);
+    ASSERT_TRUE(exportado.count(QStringLiteral("Costo anual del escenario")));
+    EXPECT_EQ(exportado.at(QStringLiteral("Costo anual del escenario")), Centavos(cifra));
+
+    const CostosRed red = GenerarCostosRed(
+        bd.con(), {ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario}, NivelCostosRed::Componentes);
+    EXPECT_EQ(Cifra(red.totalAnualidad), cifra);
+
+    const InformeInsumos insumos
+        = GenerarInsumos(bd.con(), {ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario}, {});
+    const informe::Documento doc = PrepararInsumos(insumos);
+    QStringList impreso;
+    for (int p = 0; p < doc.NumPaginas(); ++p)
+        impreso << doc.Textos(p);
+    EXPECT_TRUE(impreso.contains(QStringLiteral("Costo anual del escenario")));
+    EXPECT_TRUE(impreso.contains(cifra)) << impreso.join(u'|').toStdString();
+    // With a filter the items are fewer; the scenario's cost is the same.
+    const InformeInsumos filtrado
+        = GenerarInsumos(bd.con(), {ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario},
+            FiltrosInsumos::Leer(QStringLiteral("1"), {}, {}));
+    EXPECT_EQ(TextoMonto(filtrado.CostoAnual), cifra);
 }
 
 // After every ordinary distribution, of either type, the tab's cost is its distributed plus its left-out
@@ -303,19 +441,23 @@ TEST(CuadreDistribucion, TrasCadaDistribucionLosMontosSumanAlaUnidadYSeVenEntero
         w->show();
         QCoreApplication::processEvents();
         ASSERT_EQ(w->width(), 743) << "the layout asks for more than the window has";
-        EXPECT_EQ(Entero(w->edCostoEscenario), Entero(w->edDistribuido) + Entero(w->edNoAsignado));
-        EXPECT_EQ(w->edDiferencia->text(), QStringLiteral("0"));
+        EXPECT_EQ(Centavos(w->edCostoEscenario),
+            Centavos(w->edDistribuido) + Centavos(w->edNoAsignado) + Centavos(w->edRedondeo));
+        EXPECT_EQ(w->edDiferencia->text(), Cifra(0));
+        EXPECT_EQ(w->edCostoEscenario->text(), Cifra(CostoEscenario(bd.con())));
         EXPECT_EQ(w->edDistribuido->text(), Cifra(Item12(bd.con(), w->Tipo())));
         EXPECT_EQ(Mostrado(*w), Guardado(bd.con(), w->Tipo()));
         EnterosALaVista(*w);
         // The closing message says the same amounts.
         ASSERT_EQ(s.ui.advertencias.size() + s.ui.avisos.size(), 1);
         const QString fin = s.ui.advertencias.isEmpty() ? s.ui.avisos.last() : s.ui.advertencias.last();
-        EXPECT_TRUE(
-            fin.contains(QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; "
-                                        "sin asignar: %3.")
-                             .arg(w->edCostoEscenario->text(), w->edDistribuido->text(), w->edNoAsignado->text())))
-            << fin.toStdString();
+        QString montos = QStringLiteral("Costo anual del escenario: %1; distribuido entre los servicios: %2; "
+                                        "sin asignar: %3")
+                             .arg(w->edCostoEscenario->text(), w->edDistribuido->text(), w->edNoAsignado->text());
+        if (w->edRedondeo->text() != Cifra(0))
+            montos += QStringLiteral("; redondeo de las partes a unidades: ") + w->edRedondeo->text();
+        EXPECT_TRUE(fin.contains(montos + u'.')) << fin.toStdString();
+        EXPECT_EQ(Centavos(w->edNoAsignado), CentavosAvisados(fin)) << fin.toStdString();
         w->hide();
     }
 

@@ -25,6 +25,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -149,21 +150,34 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
         }
     ASSERT_GE(cabecera, 0);
     ASSERT_GE(colAnualidad, 0);
-    ASSERT_EQ(hoja.filasUsadas(), cabecera + 16);
+    ASSERT_EQ(hoja.filasUsadas(), cabecera + 18);
     const QAbstractItemModel* m = w.grdResumen->model();
     for (int f = 0; f < 12; ++f) {
         EXPECT_EQ(hoja.celda(cabecera + 1 + f, colItem).texto, m->index(f, 0).data().toString());
         EXPECT_DOUBLE_EQ(hoja.celda(cabecera + 1 + f, colAnualidad).numero,
             w.qryResumenDistr->Valor(f, QStringLiteral("Anualidad")).toDouble());
     }
-    // Below them, how the scenario's cost came out, as the tab shows it.
+    // Below them, how the scenario's cost came out, to the cent as the tab shows it.
     const std::pair<const char*, QLineEdit*> cuadre[] = {{"Costo anual del escenario", w.edCostoEscenario},
-        {"Distribuido entre los servicios", w.edDistribuido}, {"Costo no asignado", w.edNoAsignado}};
-    for (int f = 0; f < 3; ++f) {
+        {"Distribuido de más", w.edDiferencia}, {"Distribuido entre los servicios", w.edDistribuido},
+        {"Costo no asignado", w.edNoAsignado}, {"Redondeo de las partes a unidades", w.edRedondeo}};
+    for (int f = 0; f < 5; ++f) {
         EXPECT_EQ(hoja.celda(cabecera + 13 + f, colItem).texto, QString::fromUtf8(cuadre[f].first));
-        EXPECT_EQ(
-            LocaleRegional().toString(double(qRound64(hoja.celda(cabecera + 13 + f, colAnualidad).numero)), 'f', 0),
+        EXPECT_EQ(LocaleRegional().toString(
+                      double(qRound64(hoja.celda(cabecera + 13 + f, colAnualidad).numero * 100)) / 100, 'f', 2),
             cuadre[f].second->text());
+    }
+    // The first line, whose the rows are, reads whole on screen and on paper: it spans the columns,
+    // and they are as wide as it together.
+    ASSERT_EQ(hoja.combinaciones.size(), 1u);
+    EXPECT_EQ(hoja.combinaciones[0], (Rango{0, 0, 0, hoja.columnasUsadas() - 1}));
+    EXPECT_TRUE(hoja.celda(0, 0).texto.startsWith(QStringLiteral("Distribución del escenario")));
+    {
+        double total = 0;
+        for (int c = 0; c < hoja.columnasUsadas(); ++c)
+            total += hoja.anchos.count(c) ? hoja.anchos.at(c) : 8.43;
+        // At 14 points against the sheet's 10, a character a digit.
+        EXPECT_GE(total, hoja.celda(0, 0).texto.size() * 1.4) << hoja.celda(0, 0).texto.toStdString();
     }
     // Each column as wide as what it shows, so a spreadsheet program shows every figure and item
     // name whole (a character a digit, as the program counts a column's width).
@@ -179,6 +193,16 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
         }
     // The exported workbook is shown in one viewer, and no empty frame is left beside it.
     EXPECT_NE(e.registro.Visor(), nullptr);
+    if (auto* v = qobject_cast<TfrmXlsViewer*>(e.registro.Visor())) {
+        // There the first line spans the columns, as wide together as it needs.
+        EXPECT_EQ(v->Data->columnSpan(0, 0), hoja.columnasUsadas());
+        int ancho = 0;
+        for (int c = 0; c < hoja.columnasUsadas(); ++c)
+            ancho += v->Data->columnWidth(c);
+        const QModelIndex titulo = v->Data->model()->index(0, 0);
+        const QFont fuente = titulo.data(Qt::FontRole).value<QFont>();
+        EXPECT_GE(ancho, QFontMetrics(fuente).horizontalAdvance(titulo.data().toString()) + 4);
+    }
     // Printed from its viewer, every amount reads whole.
     if (HayPdftotext()) {
         auto* visor = qobject_cast<TfrmXlsViewer*>(e.registro.Visor());
@@ -187,7 +211,12 @@ TEST(VentanasDistribucion, IncrementalCalculaYMuestra)
         impresora.setOutputFormat(QPrinter::PdfFormat);
         impresora.setOutputFileName(e.bd.carpeta() + QStringLiteral("/ResumenDistr.pdf"));
         ASSERT_GT(visor->ImprimirRango(impresora, {0, 0, hoja.filasUsadas() - 1, hoja.columnasUsadas() - 1}, 1, -1), 0);
-        const QStringList impresas = Cifras(TextoPdf(impresora.outputFileName()));
+        const QString impreso = TextoPdf(impresora.outputFileName());
+        const QStringList impresas = Cifras(impreso);
+        // The first line prints whole across the columns it spans.
+        EXPECT_TRUE(impreso.simplified().contains(hoja.celda(0, 0).texto.simplified()))
+            << hoja.celda(0, 0).texto.toStdString() << "\n"
+            << impreso.toStdString();
         for (int f = cabecera + 1; f < hoja.filasUsadas(); ++f) {
             const Celda& c = hoja.celda(f, colAnualidad);
             const QString mostrado = TextoCelda(c, libro.formatoDe(c.formato));
@@ -252,15 +281,21 @@ TEST(VentanasDistribucion, PonderadaGuardaLosPesos)
 
     // What the split leaves out is named, the message ends with the count, the summary tab shows the amount.
     const ResultadoDistribucion& r = w.UltimoCalculo();
-    // Whole units that add up as shown: the part left out takes the rounding of the lines' shares.
-    const auto entero = [](const QLineEdit* ed) {
+    // To the cent, amounts that add up as shown: the part left out is what the warnings name, the
+    // rounding of the lines' parts is its own amount.
+    const auto centavos = [](const QLineEdit* ed) {
         bool ok = false;
-        const qint64 v = QString(ed->text()).remove(Regional::Actual().miles).toLongLong(&ok);
+        const double v = QString(ed->text())
+                             .remove(Regional::Actual().miles)
+                             .replace(Regional::Actual().decimal, u'.')
+                             .toDouble(&ok);
         EXPECT_TRUE(ok) << ed->text().toStdString();
-        return v;
+        return qRound64(v * 100);
     };
-    EXPECT_EQ(entero(w.edCostoEscenario), entero(w.edDistribuido) + entero(w.edNoAsignado));
-    EXPECT_NEAR(double(entero(w.edNoAsignado)), r.noAsignado, 2.0 * w.grdResultados->model()->rowCount() + 2);
+    EXPECT_EQ(
+        centavos(w.edCostoEscenario), centavos(w.edDistribuido) + centavos(w.edNoAsignado) + centavos(w.edRedondeo));
+    EXPECT_EQ(centavos(w.edNoAsignado), qRound64(r.noAsignado * 100));
+    EXPECT_LE(std::abs(centavos(w.edRedondeo)), qRound64((2.5 * w.grdResultados->model()->rowCount() + 1) * 100));
     if (r.avisos.isEmpty()) {
         EXPECT_TRUE(e.ui.advertencias.isEmpty());
     } else {
