@@ -3,6 +3,7 @@
 #include "data/Campo.h"
 #include "data/Consulta.h"
 #include "data/Transaccion.h"
+#include "model/CostoEscenario.h"
 #include "model/ServicioTrafico.h"
 #include "reports/motor/Maquetador.h"
 
@@ -321,6 +322,7 @@ CostosRed GenerarCostosRed(Conexion& con, const CostosRed::Clave& clave, NivelCo
         r.cantAbonados = 0;
     }
     r.parametros = LeerParametros(con, clave);
+    r.costoAnualEscenario = CostoAnualEscenario(con, clave.IdVersion, clave.IdProyecto, clave.IdEscenario);
     Consulta q(con);
     Abrir(q, SqlNombres, clave);
     if (q.Next()) {
@@ -580,6 +582,9 @@ informe::DefinicionReporte DefinicionCostosRed(const CostosRed& datos)
             Elemento::Calculado([v](const informe::Contexto&) { return v; }, {60, y, 40, 5}, f, Alineacion::Derecha));
         y += 5;
     }
+    // The scenario's annual cost to the cent, as the distribution and the supplies report show it.
+    d.resumen.Agregar(Elemento::Texto(QStringLiteral("Costo anual del escenario:"), {0, y, 60, 5}));
+    d.resumen.Agregar(Elemento::Texto(TextoMonto(datos.costoAnualEscenario), {60, y, 40, 5}, Alineacion::Derecha));
     if (comp) {
         const auto porciones = datos.Porciones();
         d.resumen.Agregar(Elemento::Texto(QStringLiteral("Costo de Red"), {140, 11, 100, 6}, Alineacion::Centro)

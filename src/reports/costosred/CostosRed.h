@@ -64,7 +64,10 @@ struct CostosRed {
     std::vector<FilaCostoRed> capex; // CostosRedCapex: one capital row per component (component report)
     // Totals. The element report adds them as reals, the other two as money.
     double totalInversion = 0, totalAnualidad = 0, totalCostoPorLinea = 0;
+    // The scenario's annual cost (CostoAnualEscenario), printed to the cent below the parameters.
+    Currency costoAnualEscenario;
     double traficoBase = 0; // erlangs (component report)
+
     int cantAbonados = 0; // component report
     ParametrosCostosRed parametros;
     QString NombreEscenario, NombreProyecto;

@@ -147,6 +147,24 @@ qint64 Centavos(const QLineEdit* ed)
     return Centavos(ed->text());
 }
 
+// Every text a report prints, page after page.
+QStringList TextosDe(const informe::Documento& doc)
+{
+    QStringList t;
+    for (int p = 0; p < doc.NumPaginas(); ++p)
+        t << doc.Textos(p);
+    return t;
+}
+
+// Whether `textos` holds `seguidos` one right after the other.
+bool Seguidos(const QStringList& textos, const QStringList& seguidos)
+{
+    for (qsizetype i = 0; i + seguidos.size() <= textos.size(); ++i)
+        if (textos.mid(i, seguidos.size()) == seguidos)
+            return true;
+    return false;
+}
+
 // The summary export's amounts below its items, by label, in cents.
 std::map<QString, qint64> CuadreExportado(const QString& archivo)
 {
@@ -403,15 +421,14 @@ TEST(CuadreDistribucion, ElCostoDelEscenarioEsUnaCifra)
     const CostosRed red = GenerarCostosRed(
         bd.con(), {ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario}, NivelCostosRed::Componentes);
     EXPECT_EQ(Cifra(red.totalAnualidad), cifra);
+    EXPECT_TRUE(Seguidos(
+        TextosDe(PrepararCostosRed(red, Regional::Actual())), {QStringLiteral("Costo anual del escenario:"), cifra}));
 
     const InformeInsumos insumos
         = GenerarInsumos(bd.con(), {ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario}, {});
-    const informe::Documento doc = PrepararInsumos(insumos);
-    QStringList impreso;
-    for (int p = 0; p < doc.NumPaginas(); ++p)
-        impreso << doc.Textos(p);
-    EXPECT_TRUE(impreso.contains(QStringLiteral("Costo anual del escenario")));
-    EXPECT_TRUE(impreso.contains(cifra)) << impreso.join(u'|').toStdString();
+    const QStringList impreso = TextosDe(PrepararInsumos(insumos));
+    EXPECT_TRUE(Seguidos(impreso, {QStringLiteral("Costo anual del escenario"), cifra}))
+        << impreso.join(u'|').toStdString();
     // With a filter the items are fewer; the scenario's cost is the same.
     const InformeInsumos filtrado
         = GenerarInsumos(bd.con(), {ejemplo::kVersion, ejemplo::kProyecto, ejemplo::kEscenario},
