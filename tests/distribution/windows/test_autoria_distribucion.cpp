@@ -163,7 +163,7 @@ TEST(AutoriaDistribucion, UnEscenarioBorradoYCreadoDeNuevoNoHeredaLosResultados)
         m.db.qryEscenarios.Post();
         ASSERT_TRUE(m.db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenario));
 
-        // Nothing of the old scenario's distribution is shown, stored or exported as the new one's.
+        // Nothing of the old scenario's distribution is shown or kept as the new one's.
         TfrmIncrementales inc(kit, enlaces);
         EXPECT_EQ(inc.lbAutoria->text(), QStringLiteral("No hay una distribución guardada de este tipo."));
         EXPECT_EQ(inc.grdResultados->model()->rowCount(), 0);
