@@ -20,10 +20,15 @@
 // loop read once in key order through the bulk reader the run reads them with. A load can do no less
 // with them; the ratio of that floor tells how much of the load's ratio is the engine's own.
 //
+// Then, on the same database, a run in traffic mode 1 and one in mode 2 as the program runs them
+// (the order alternating from pair to pair): a run in mode 2 makes its base by a pass in mode 1 first,
+// and may cost at most one run in mode 1 more than the rest of it.
+//
 // With PELN_MARCAS set, the run sends "SELECT 'marca <step>'" before each step, outside the timing,
 // so that a server log of the run can be split by step (scripts/perfil_pg.sh).
 
 #include "Medicion.h"
+#include "ModosCorrida.h"
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
 #include "data/Conexion.h"
@@ -140,8 +145,8 @@ void Suelo(Conexion& con)
 
 // Child: loads the modules of the built city and runs it, as RunOneEscenario does but one step at a
 // time so each can be timed, in one transaction that reads one snapshot. Lines "E;stage;s": the load, the run, then the
-// run's steps.
-int CargarYCorrer(const QString& cadena)
+// run's steps, the floor, and the runs in mode 1 and in mode 2.
+int CargarYCorrer(const QString& cadena, bool dosPrimero)
 {
     Conexion con;
     con.Abrir(cadena);
@@ -186,7 +191,14 @@ int CargarYCorrer(const QString& cadena)
     for (const auto& [nombre, s] : pasos)
         std::printf("E;%s;%.4f\n", qPrintable(nombre), s);
     Suelo(con);
+    const TiemposModos modos = MedirModos(con, dosPrimero);
     con.Cerrar();
+    if (!modos.bien)
+        return 1;
+    std::printf("E;corrida en modo 1;%.4f\n", modos.modo1);
+    std::printf("E;corrida en modo 2;%.4f\n", modos.modo2);
+    std::printf("E;  pasada en modo 1;%.4f\n", modos.pasada);
+    std::printf("E;  resto en modo 2;%.4f\n", modos.modo2 - modos.pasada);
     return 0;
 }
 
@@ -212,7 +224,7 @@ void BorrarEsquema(const QString& url, const QString& esquema)
 // The stages of one engine's load and run, in the order printed, or nothing when a child failed.
 using Etapas = std::vector<std::pair<QString, double>>;
 
-Etapas UnaVez(const QString& cadena, double factor)
+Etapas UnaVez(const QString& cadena, double factor, bool dosPrimero)
 {
     const QStringList t = Campos(
         EnOtroProceso({QStringLiteral("--construir"), cadena, QStringLiteral("--factor"), QString::number(factor)}),
@@ -220,7 +232,10 @@ Etapas UnaVez(const QString& cadena, double factor)
     if (t.size() != 1)
         return {};
     Etapas r;
-    for (const QString& l : EnOtroProceso({QStringLiteral("--cargar-y-correr"), cadena})) {
+    QStringList argumentos = {QStringLiteral("--cargar-y-correr"), cadena};
+    if (dosPrimero)
+        argumentos << QStringLiteral("--dos-primero");
+    for (const QString& l : EnOtroProceso(argumentos)) {
         const QStringList c = l.split(u';');
         if (c.size() == 3 && c[0] == u"E")
             r.emplace_back(c[1], c[2].toDouble());
@@ -258,7 +273,7 @@ int main(int argc, char** argv)
         if (const QString a = ValorOpcion(args, "--construir"); !a.isEmpty())
             return Construir(a, opcion("--factor", QStringLiteral("25")).toDouble());
         if (const QString a = ValorOpcion(args, "--cargar-y-correr"); !a.isEmpty())
-            return CargarYCorrer(a);
+            return CargarYCorrer(a, args.contains(QStringLiteral("--dos-primero")));
 
         const double factor = opcion("--factor", QStringLiteral("25")).toDouble();
         const int veces = medicion::Veces(args);
@@ -305,9 +320,9 @@ int main(int argc, char** argv)
             for (int k = 0; k < 2; ++k) {
                 if ((k == 0) == pgPrimero) {
                     BorrarEsquema(pg, esquema);
-                    p = UnaVez(ConEsquema(pg, esquema), factor);
+                    p = UnaVez(ConEsquema(pg, esquema), factor, v % 2 == 0);
                 } else {
-                    s = UnaVez(archivo, factor);
+                    s = UnaVez(archivo, factor, v % 2 == 0);
                 }
             }
             if (s.empty() || p.empty())
@@ -342,6 +357,21 @@ int main(int argc, char** argv)
         }
         std::printf("PG/SQLite, mediana [min-max] de %d pares: carga %s, corrida %s\n", veces,
             qPrintable(Cifra(Resumir(razonCarga), 2)), qPrintable(Cifra(Resumir(razonCorrida), 2)));
+        // A run in mode 2 beside one in mode 1, pair by pair: the whole of it, and its pass in mode 1,
+        // which is what it costs beyond the run in mode 2 alone.
+        for (const auto& [motor, etapas] : {std::pair<const char*, const std::vector<Etapas>*>{"SQLite", &sqlite},
+                 std::pair<const char*, const std::vector<Etapas>*>{"PostgreSQL", &postgres}}) {
+            std::vector<double> dosSobreUno, pasadaSobreUno;
+            for (const Etapas& e : *etapas) {
+                const double uno = Etapa(e, QStringLiteral("corrida en modo 1"));
+                dosSobreUno.push_back(uno > 0 ? Etapa(e, QStringLiteral("corrida en modo 2")) / uno : 0.0);
+                pasadaSobreUno.push_back(uno > 0 ? Etapa(e, QStringLiteral("  pasada en modo 1")) / uno : 0.0);
+            }
+            std::printf("%s, mediana [min-max] de %d pares: corrida en modo 2 / en modo 1 %s; su pasada en modo 1 / "
+                        "corrida en modo 1 %s\n",
+                motor, veces, qPrintable(Cifra(Resumir(dosSobreUno), 2)),
+                qPrintable(Cifra(Resumir(pasadaSobreUno), 2)));
+        }
         // The floor: how far apart the engines are on the loops alone, and what PostgreSQL's floor
         // leaves of the load's target next to SQLite's whole load.
         std::vector<double> razonSuelo, sueloSobreCarga;

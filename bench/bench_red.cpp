@@ -14,9 +14,14 @@
 //   bench_red --tamano NOMBRE | --factor F | --centrales C --bucles B   one size
 //   bench_red ... --veces K   K runs of each size
 //
+// After each run and its baseline, on another copy of the loaded file, a run in traffic mode 1 and one in mode 2 as the
+// program runs them (the order alternating from run to run): a run in mode 2 makes its base by a pass
+// in mode 1 first, and may cost at most one run in mode 1 more than the rest of it.
+//
 // Everything is written into a temporary folder.
 
 #include "Medicion.h"
+#include "ModosCorrida.h"
 #include "RedEjemplo.h"
 #include "costing/PasosModelo.h"
 #include "data/Conexion.h"
@@ -222,8 +227,8 @@ int Preparar(const QString& archivo, ejemplo::Escala escala)
 // Child: one run of scenario 1 of a loaded file, as RunOneEscenario does it but one step at a
 // time so each can be timed, then the baseline on the same file. Lines "P;step;s" and
 // "R;run s;peak MB before;peak MB of the run;baseline s;rows read;rows written;warnings"; the
-// warnings themselves go to the error output when asked.
-int Correr(const QString& archivo, const QString& antes, bool mostrarAdvertencias)
+// warnings themselves go to the error output when asked. Then "M;mode 1 s;mode 2 s;its pass s".
+int Correr(const QString& archivo, const QString& antes, bool mostrarAdvertencias, bool dosPrimero)
 {
     Conexion con;
     con.Abrir(archivo);
@@ -274,6 +279,18 @@ int Correr(const QString& archivo, const QString& antes, bool mostrarAdvertencia
         tablasLeidas += tablas.escritas.count(t) ? 0 : 1;
     std::printf("R;%.3f;%.1f;%.1f;%.3f;%lld;%lld;%d;%d;%d\n", total, picoAntes, pico, base, leidas, escritas,
         advertencias.cuantas, tablasLeidas, int(tablas.escritas.size()));
+    std::fflush(stdout);
+    // The baseline left its own rows in the file: the two runs start from another copy of the loaded one.
+    const QString copia = archivo + QStringLiteral(".modos");
+    QFile::remove(copia);
+    QFile::copy(antes, copia);
+    con.Abrir(copia);
+    const TiemposModos modos = MedirModos(con, dosPrimero);
+    con.Cerrar();
+    QFile::remove(copia);
+    if (!modos.bien)
+        return 1;
+    std::printf("M;%.3f;%.3f;%.3f\n", modos.modo1, modos.modo2, modos.pasada);
     return 0;
 }
 
@@ -290,6 +307,7 @@ struct Resultado {
     std::vector<QString> pasos; // in the order of the run
     std::map<QString, std::vector<double>> porPaso;
     std::vector<double> corrida, pico, antes, base, veces;
+    std::vector<double> modo1, modo2, pasada, dosSobreUno, pasadaSobreUno; // paired runs in modes 1 and 2
     long long leidas = 0, escritas = 0;
     int advertencias = 0, tablasLeidas = 0, tablasEscritas = 0;
     bool bien = false;
@@ -325,6 +343,8 @@ Resultado Medir(const Tamano& tam, int veces)
         QStringList argumentos = {QStringLiteral("--correr"), copia, QStringLiteral("--antes"), cargado};
         if (k == 0)
             argumentos << QStringLiteral("--advertencias");
+        if (k % 2 == 1)
+            argumentos << QStringLiteral("--dos-primero");
         const QStringList lineas = EnOtroProceso(argumentos);
         QFile::remove(copia);
         const QStringList v = Campos(lineas, QStringLiteral("R"));
@@ -348,6 +368,14 @@ Resultado Medir(const Tamano& tam, int veces)
         r.advertencias = v[6].toInt();
         r.tablasLeidas = v[7].toInt();
         r.tablasEscritas = v[8].toInt();
+        const QStringList m = Campos(lineas, QStringLiteral("M"));
+        if (m.size() != 3)
+            return r;
+        r.modo1.push_back(m[0].toDouble());
+        r.modo2.push_back(m[1].toDouble());
+        r.pasada.push_back(m[2].toDouble());
+        r.dosSobreUno.push_back(r.modo1.back() > 0 ? r.modo2.back() / r.modo1.back() : 0.0);
+        r.pasadaSobreUno.push_back(r.modo1.back() > 0 ? r.pasada.back() / r.modo1.back() : 0.0);
     }
     r.bien = true;
     std::printf("  %-28s %s\n", "etapa", "segundos: mediana (min–max)");
@@ -356,6 +384,10 @@ Resultado Medir(const Tamano& tam, int veces)
     std::printf("  corrida completa: %s s en %d corridas\n", qPrintable(Texto(Resumir(r.corrida))), veces);
     std::printf("  pico de memoria de la corrida: %s MB (el proceso al abrir el archivo: %s MB)\n",
         qPrintable(Texto(Resumir(r.pico), 0)), qPrintable(Texto(Resumir(r.antes), 0)));
+    std::printf("  corrida en modo 1 (RunOneEscenario): %s s; en modo 2: %s s, de ellos su pasada en modo 1 %s s\n",
+        qPrintable(Texto(Resumir(r.modo1))), qPrintable(Texto(Resumir(r.modo2))), qPrintable(Texto(Resumir(r.pasada))));
+    std::printf("  por par: modo 2 / modo 1 = %s; pasada en modo 1 / corrida en modo 1 = %s\n",
+        qPrintable(Texto(Resumir(r.dosSobreUno), 2)), qPrintable(Texto(Resumir(r.pasadaSobreUno), 2)));
     if (r.advertencias > 0)
         std::printf("  la corrida dejó %d advertencias (arriba, las de la primera corrida)\n", r.advertencias);
     std::printf("  línea base SQLite: %lld filas leídas de las %d tablas que la corrida lee, %lld escritas en las %d "
@@ -387,16 +419,16 @@ void Crecimiento(const char* titulo, const std::vector<const Resultado*>& serie)
 void ImprimirResumen(const std::vector<Resultado>& resultados)
 {
     std::printf("\nResumen (mediana y, entre paréntesis, mínimo–máximo)\n");
-    std::printf("  %-22s %9s %9s %9s %26s %22s %8s\n", "tamaño", "centrales", "bucles", "tráfico", "corrida s",
-        "pico MB", "x base");
+    std::printf("  %-22s %9s %9s %9s %26s %22s %8s %10s\n", "tamaño", "centrales", "bucles", "tráfico", "corrida s",
+        "pico MB", "x base", "modo 2/1");
     for (const Resultado& r : resultados) {
         if (!r.bien) {
             std::printf("  %-22s no se pudo medir\n", qPrintable(r.tamano.nombre));
             continue;
         }
-        std::printf("  %-22s %9.0f %9.0f %9.0f %26s %22s %8.2f\n", qPrintable(r.tamano.nombre), r.centrales, r.bucles,
-            r.trafico, qPrintable(Texto(Resumir(r.corrida))), qPrintable(Texto(Resumir(r.pico), 0)),
-            Resumir(r.veces).mediana);
+        std::printf("  %-22s %9.0f %9.0f %9.0f %26s %22s %8.2f %10.2f\n", qPrintable(r.tamano.nombre), r.centrales,
+            r.bucles, r.trafico, qPrintable(Texto(Resumir(r.corrida))), qPrintable(Texto(Resumir(r.pico), 0)),
+            Resumir(r.veces).mediana, Resumir(r.dosSobreUno).mediana);
     }
 }
 
@@ -414,7 +446,8 @@ int main(int argc, char** argv)
     try {
         const auto valor = [&](const char* opcion) { return medicion::ValorOpcion(args, opcion); };
         if (const QString a = valor("--correr"); !a.isEmpty())
-            return Correr(a, valor("--antes"), args.contains(QStringLiteral("--advertencias")));
+            return Correr(a, valor("--antes"), args.contains(QStringLiteral("--advertencias")),
+                args.contains(QStringLiteral("--dos-primero")));
         if (const QString a = valor("--preparar"); !a.isEmpty())
             return Preparar(a, ejemplo::EscalaDeArgumentos(args));
         const int veces = medicion::Veces(args);

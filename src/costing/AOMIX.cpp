@@ -97,7 +97,8 @@ void TDatos::CalcularAOMIX(const ClaveEscenario& c)
     const ParametrosEscenario par = ParametrosDe(*this, c);
     ValoresInterconexion& v = Interconexion().De(costeo::ClaveDe(c));
     // Traffic mode 1 refreshes the base and leaves it with the scenario: the last call of a run in
-    // mode 1 is what the run commits. Another mode reuses the stored base, read within its run.
+    // mode 1 is what the run commits. Another mode reads the stored base, which its run has just made
+    // by a pass in mode 1 over the same data (Corrida).
     BaseAOMIX base;
     if (par.Entero(QStringLiteral("ModoTrafico"), 0) == 1) {
         base = baseDeTablas(*this, c);

@@ -54,6 +54,67 @@ void abrirConSql(DataSet& ds, const char* nombre, const QString& sql)
     ds.SetSQL(sql);
 }
 
+// TipoDistribucion of the weighted distribution, whose run also derives the columns of PonderadoresDistr.
+constexpr int kDistribucionPonderada = 2;
+
+// The stored distribution of each type belongs to the scenario its CuadreDistr row names: its
+// results and summaries go with that scenario, and so do what the weighted run derived beside the
+// user's weights and the inputs copied from the two model runs when no other scenario's distribution
+// was stored after it.
+// Scenario ids are typed by the user, so a later scenario of the same key is never shown them.
+void borrarDistribucionDe(Conexion& con, int proyecto, int escenario)
+{
+    std::vector<int> tipos;
+    QDateTime ultima;
+    bool sinFecha = false;
+    {
+        Consulta q(con);
+        q.Add(QStringLiteral("SELECT TipoDistribucion, Fecha FROM CuadreDistr"));
+        q.Add(QStringLiteral("WHERE IdProyecto = :p AND IdEscenario = :e ORDER BY TipoDistribucion"));
+        q.Bind(QStringLiteral("p"), proyecto).Bind(QStringLiteral("e"), escenario);
+        q.Open();
+        while (q.Next()) {
+            tipos.push_back(q.Value(0).toInt());
+            const QDateTime f = q.Value(1).toDateTime();
+            if (!f.isValid())
+                sinFecha = true;
+            else if (!ultima.isValid() || f > ultima)
+                ultima = f;
+        }
+        q.Close();
+    }
+    if (tipos.empty())
+        return;
+    // Each type's rows: results, summaries and the CuadreDistr row itself.
+    QStringList porTipo;
+    for (const Tabla& t : Esquema::Tablas())
+        if (t.clase == Clase::Distribucion && t.tieneColumna(QStringLiteral("TipoDistribucion")))
+            porTipo << t.nombre;
+    for (const int tipo : tipos) {
+        for (const QString& tabla : porTipo)
+            Consulta::Ejecutar(con,
+                QStringLiteral("DELETE FROM %1 WHERE TipoDistribucion = :t").arg(Identificador(tabla)),
+                {{QStringLiteral("t"), tipo}});
+        // The user's weights stay; what the run derived from the scenario's demand goes.
+        if (tipo == kDistribucionPonderada)
+            Consulta::Ejecutar(con,
+                QStringLiteral("UPDATE PonderadoresDistr SET MaximoPonderadorTrafico = 0, "
+                               "TraficoServicioBasicoPonderado = 0, TraficoServicioAdPonderado = 0, "
+                               "ContribucionTraficoAdPonderado = 0"));
+    }
+    // The inputs are the last distribution's of either type: this scenario's unless another one's
+    // stored after it remains (a distribution stored without its moment cannot tell, and keeps them).
+    const QVariant otras = sinFecha
+        ? Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM CuadreDistr"))
+        : Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM CuadreDistr WHERE Fecha IS NULL OR Fecha >= :f"),
+            {{QStringLiteral("f"), ultima}});
+    if (otras.toLongLong() > 0)
+        return;
+    Consulta::Ejecutar(con, QStringLiteral("UPDATE InfoCADistr SET CostoconIX = 0, CostosinIX = 0"));
+    Consulta::Ejecutar(con, QStringLiteral("UPDATE InfoOPEXDistr SET CostoconIX = 0, CostosinIX = 0"));
+    Consulta::Ejecutar(con, QStringLiteral("UPDATE InfoCXDistr SET SA = 0, SB = 0, SBSA = 0"));
+}
+
 } // namespace
 
 QVariant CodigoEnMayusculas(const QVariant& codigo)
@@ -278,6 +339,10 @@ void TDBdata::qryEscenariosGrabar(DataSet& ds)
     q.Bind(QStringLiteral("IdProyecto"), ds[QStringLiteral("IdProyecto")].AsInteger());
     q.Bind(QStringLiteral("IdEscenario"), ds[QStringLiteral("IdEscenario")].AsInteger());
     q.ExecSQL();
+    // A distribution stored under this key was made by a scenario deleted before its results went
+    // with it: it is not the new scenario's.
+    borrarDistribucionDe(
+        Connection, ds[QStringLiteral("IdProyecto")].AsInteger(), ds[QStringLiteral("IdEscenario")].AsInteger());
 }
 
 void TDBdata::qryEscenariosBorrar(DataSet& ds)
@@ -292,6 +357,7 @@ void TDBdata::qryEscenariosBorrar(DataSet& ds)
             QStringLiteral("DELETE FROM %1 WHERE IdProyecto = :p AND IdEscenario = :e").arg(Identificador(tabla)),
             {{QStringLiteral("p"), proyecto}, {QStringLiteral("e"), escenario}});
     }
+    borrarDistribucionDe(Connection, proyecto, escenario);
 }
 
 int TDBdata::qryInsertBuclesSec(int IdVersion, int IdOperador, const QString& IdLocalidad)

@@ -381,15 +381,11 @@ void Corrida::correrPasos(const ClaveEscenario& clave)
 
 void Corrida::prepararBaseAOMIX(const ClaveEscenario& clave, int modo)
 {
-    if (const std::optional<BaseAOMIX> base = m_datos.BaseAOMIXGuardada(clave)) {
-        log(QStringLiteral("   Costos AOM de interconexión: se usa la base del cálculo en modo de tráfico 1 del %1.")
-                .arg(TextoFechaHora(base->CalculadaEn)));
-        return;
-    }
-    // Without a stored base the run would weigh against its own mode's tables: first a whole pass in
-    // mode 1, whose results the run in the scenario's mode then replaces, as after a run in mode 1.
-    log(QStringLiteral("   El Escenario no tiene la base de los costos AOM de interconexión de un cálculo en modo de "
-                       "tráfico 1: se calcula primero en modo de tráfico 1 y después en el modo de tráfico %1.")
+    // The base comes from every table a run reads (traffic, prices, accounts, parameters, modules), so a
+    // base stored by an earlier run may be stale: a whole pass in mode 1 over the data as they are now,
+    // in this run's transaction, makes it; the run in the scenario's mode then replaces its results.
+    log(QStringLiteral("   Costos AOM de interconexión: se calcula primero en modo de tráfico 1 sobre los datos "
+                       "actuales y después en el modo de tráfico %1.")
             .arg(modo));
     struct Forzado {
         TDatos& d;
@@ -400,7 +396,16 @@ void Corrida::prepararBaseAOMIX(const ClaveEscenario& clave, int modo)
     correrPasos(clave);
     m_datos.ForzarModoTrafico(std::nullopt);
     m_datos.TomarParametros(clave);
-    log(QStringLiteral("   Base de los costos AOM de interconexión guardada; sigue el cálculo en modo de tráfico %1.")
+    const std::optional<BaseAOMIX> base = m_datos.BaseAOMIXGuardada(clave);
+    if (!base)
+        throw ErrorUsuario(QStringLiteral("El cálculo en modo de tráfico 1 no dejó la base de los costos AOM de "
+                                          "interconexión."));
+    log(QStringLiteral("   Base de los costos AOM de interconexión de este cálculo: E1 de etapas troncales %1, "
+                       "minutos anuales %2, MANT_CX %3, NOM_ADM %4, NOM_OPE %5, MANT_GE %6; sigue el cálculo en "
+                       "modo de tráfico %7.")
+            .arg(TextoCifra(base->SumaE1Troncal, 0), TextoCifra(base->MinutosAnualesCX, 0),
+                TextoCifra(base->ValoresCuentasAOM[0], 2), TextoCifra(base->ValoresCuentasAOM[1], 2),
+                TextoCifra(base->ValoresCuentasAOM[2], 2), TextoCifra(base->ValoresCuentasAOM[3], 2))
             .arg(modo));
 }
 

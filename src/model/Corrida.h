@@ -102,8 +102,8 @@ public:
 private:
     // The seven steps with their calls after each; a stop asked for ends them.
     void correrPasos(const ClaveEscenario& clave);
-    // A run in a mode other than 1 weighs the interconnection accounts against the base of the scenario's
-    // last run in mode 1; with none stored it first makes one by a pass in mode 1. Both are logged.
+    // A run in a mode other than 1 weighs the interconnection accounts against a base of mode 1 on the
+    // data as they are now: a pass in mode 1 within the run makes it first. The base is logged.
     void prepararBaseAOMIX(const ClaveEscenario& clave, int modo);
     void ejecutarPaso(const QString& codigo);
     void ejecutarAcciones(const std::vector<AccionPaso>& acciones);

@@ -92,7 +92,8 @@ struct ValoresInterconexion {
 
 // What the interconnection share weighs against: the E1s of the trunk stages, the yearly minutes of the
 // exchanges and the four accounts' annual values, all of a run in traffic mode 1. Stored with the
-// scenario (BaseAOMIX), never kept in the process: a run in another mode reads the stored one.
+// scenario (BaseAOMIX), never kept in the process: a run in another mode first makes it by a pass in mode
+// 1 over the same data, then reads it.
 struct BaseAOMIX {
     double SumaE1Troncal = 0;
     double MinutosAnualesCX = 0;

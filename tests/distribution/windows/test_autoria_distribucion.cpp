@@ -1,12 +1,16 @@
 // The stored distribution of a type says whose it is: the Resumen tab and the first line of every
 // export name the scenario, its traffic mode, the user and the moment; with another scenario current
-// the window says the results are another scenario's.
+// the window says the results are another scenario's. A scenario's results go with it: one deleted
+// and created again with the same id is not shown them as its own.
 
 #include "InteraccionGuionada.h"
 #include "ModulosPrueba.h"
 #include "RedEjemplo.h"
 #include "SesionDistribucion.h"
+#include "data/Consulta.h"
+#include "data/Numeros.h"
 #include "data/Regional.h"
+#include "data/windows/GrillaDatos.h"
 #include "data/windows/RegistroVentanas.h"
 #include "distribution/windows/VentanaDistribucion.h"
 #include "libro/ArchivoLibro.h"
@@ -16,6 +20,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -92,6 +97,91 @@ TEST(AutoriaDistribucion, ConOtroEscenarioElegidoLosResultadosSeDicenDeOtro)
     // Scenario 2 current again: they are its own.
     ASSERT_TRUE(m.db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenarioPlano));
     EXPECT_EQ(nueva.lbAutoria->text(), deDos);
+}
+
+// Scenario 1 distributed incrementally, scenario 2 by weights; then scenario 1 is deleted and a new
+// scenario is created with its id. The new one has no distribution; scenario 2's stays its own.
+TEST(AutoriaDistribucion, UnEscenarioBorradoYCreadoDeNuevoNoHeredaLosResultados)
+{
+    struct Caso {
+        const char* nombre;
+        bool conLaVentana; // deleted by the data set, as the scenarios window does; else as an earlier
+                           // version of the program left it: the scenario's row gone, its results kept
+    };
+    const Caso casos[] = {{"borrado ahora", true}, {"borrado por una versión anterior", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        ModulosPrueba m;
+        ejemplo::PrepararEjemplo(m.con);
+        ElegirEscenarioEjemplo(m.modulo, m.db);
+        UntUtilities kit{m.modulo};
+        TDatos datos{m.con};
+        QMdiArea area;
+        RegistroVentanas registro{&area};
+        const EnlacesDistribucion enlaces = EnlacesEjemplo(registro, datos);
+        m.ui.porDefecto = true; // each distribution leaves its scenario computed in mode 2
+        const auto calcular = [&](VentanaDistribucion& w, int escenario) {
+            ASSERT_TRUE(m.db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), escenario));
+            w.bCalcular->click();
+            ASSERT_TRUE(w.UltimoCalculo().hecho) << m.ui.errores.join(u'\n').toStdString();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        {
+            TfrmIncrementales inc(kit, enlaces);
+            calcular(inc, ejemplo::kEscenario);
+            TfrmPonderados pon(kit, enlaces);
+            calcular(pon, ejemplo::kEscenarioPlano);
+        }
+        const auto contar = [&](const char* sql) { return NuloACero(Consulta::Valor(m.con, QString::fromUtf8(sql))); };
+        ASSERT_GT(contar("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = 1"), 0);
+        const double ponderados = contar("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = 2");
+        ASSERT_GT(ponderados, 0);
+
+        ASSERT_TRUE(m.db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenario));
+        QVariantList datosEscenario;
+        for (const char* campo : {"IdVersion", "IdOperador", "IdLocalidad"})
+            datosEscenario << m.db.qryEscenarios[QString::fromUtf8(campo)].Value();
+        if (c.conLaVentana) {
+            m.db.qryEscenarios.Delete();
+            EXPECT_EQ(contar("SELECT COUNT(*) FROM CuadreDistr WHERE IdEscenario = 1"), 0);
+        } else {
+            Consulta::Ejecutar(m.con,
+                QStringLiteral("DELETE FROM Escenarios WHERE IdProyecto = :p AND IdEscenario = :e"),
+                {{QStringLiteral("p"), ejemplo::kProyecto}, {QStringLiteral("e"), ejemplo::kEscenario}});
+            Consulta::Ejecutar(m.con,
+                QStringLiteral("DELETE FROM EscenarioModulos WHERE IdProyecto = :p AND IdEscenario = :e"),
+                {{QStringLiteral("p"), ejemplo::kProyecto}, {QStringLiteral("e"), ejemplo::kEscenario}});
+            m.modulo.LoadEscenarios();
+        }
+        // The user creates a scenario and types the free id 1.
+        m.db.qryEscenarios.Append();
+        m.db.qryEscenarios[QStringLiteral("IdEscenario")].SetValue(ejemplo::kEscenario);
+        m.db.qryEscenarios[QStringLiteral("Nombre")].SetValue(QStringLiteral("Otro estudio"));
+        m.db.qryEscenarios[QStringLiteral("IdVersion")].SetValue(datosEscenario[0]);
+        m.db.qryEscenarios[QStringLiteral("IdOperador")].SetValue(datosEscenario[1]);
+        m.db.qryEscenarios[QStringLiteral("IdLocalidad")].SetValue(datosEscenario[2]);
+        m.db.qryEscenarios.Post();
+        ASSERT_TRUE(m.db.qryEscenarios.Locate(QStringLiteral("IdEscenario"), ejemplo::kEscenario));
+
+        // Nothing of the old scenario's distribution is shown or kept as the new one's.
+        TfrmIncrementales inc(kit, enlaces);
+        EXPECT_EQ(inc.lbAutoria->text(), QStringLiteral("No hay una distribución guardada de este tipo."));
+        EXPECT_EQ(inc.grdResultados->model()->rowCount(), 0);
+        EXPECT_EQ(inc.grdResumen->model()->rowCount(), 0);
+        EXPECT_EQ(inc.edCostoEscenario->text(), QString());
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = 1"), 0);
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM ResumenDistr WHERE TipoDistribucion = 1"), 0);
+        // The inputs were scenario 2's last run's: they stay.
+        EXPECT_GT(contar("SELECT COUNT(*) FROM InfoCADistr WHERE CostoconIX <> 0"), 0);
+
+        // Scenario 2's weighted distribution is still its own, and said to be another's here.
+        TfrmPonderados pon(kit, enlaces);
+        EXPECT_TRUE(pon.lbAutoria->text().startsWith(
+            QStringLiteral("Estos resultados no son del escenario actual (escenario 1 del proyecto 1). Distribución "
+                           "del escenario 2 \"")))
+            << pon.lbAutoria->text().toStdString();
+        EXPECT_EQ(contar("SELECT COUNT(*) FROM ResultadosDistr WHERE TipoDistribucion = 2"), ponderados);
+    }
 }
 
 // Results stored before the program kept whose they are name nobody.
