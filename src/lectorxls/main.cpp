@@ -152,6 +152,8 @@ int main(int argc, char** argv)
     ResultadosFormulas formulas;
     std::string errorFormulas;
     LeerFormulas(argv[1], formulas, errorFormulas);
+    if (errorFormulas == TablaSectoresDanada)
+        return Fallar("no es un libro de Excel 97-2003 (.xls) válido (su tabla de sectores está dañada)");
 
     {
         LibroPropio propio;

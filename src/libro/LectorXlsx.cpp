@@ -60,6 +60,7 @@ Libro Leer(const QString& archivo, const LimitesLectura& limites)
 {
     TopesXlsx topes;
     topes.total = limites.bytes;
+    topes.textoTotal = qint64(std::min<std::uint64_t>(limites.texto, std::uint64_t(1) << 40));
     topes.textosCompartidos = qint64(std::min<std::size_t>(limites.elementos, std::size_t(1) << 24));
     topes.extras = true;
     topes.maxExtras = limites.elementos;
