@@ -28,9 +28,14 @@ enum Etiqueta : char {
     Hojas = 'H', // a workbook's sheet names
     Columnas = 'C', // the import's columns, those named alike, the columns refused
     Fila = 'F', // one row of the import: its texts, its row as the user sees it, why it is refused, progress
-    Libro = 'L', // the viewer's workbook: formats, active sheet, the form of a text file
-    Hoja = 'S', // a sheet of it: name, merges, widths, heights, print scale
-    Filas = 'R', // rows of the sheet named last
+    // The viewer's workbook, as it is read: formats added (from an index on), a sheet begun (its
+    // name), rows of the sheet begun last, what that sheet says besides its rows (merges,
+    // widths, heights, print scale), and at the end its active sheet and the form of a text file.
+    Formatos = 'G',
+    Hoja = 'S',
+    Filas = 'R',
+    Extras = 'X',
+    Libro = 'L',
 };
 // Longest frame: a row holds at most a few megabytes.
 constexpr std::uint32_t MaxMarco = std::uint32_t(1) << 26;
