@@ -9,6 +9,11 @@ namespace peln::importar {
 
 namespace {
 
+// The reading process may read a whole large file before its first row (the columns of an XML
+// file are those of all its rows): its own processor-time limit bounds it; this, a file that
+// never gives its bytes (a pipe).
+constexpr int SegundosSilencio = 300;
+
 // A text that may be empty, as an argument.
 QString Argumento(const QString& t)
 {
@@ -42,7 +47,7 @@ class FuenteAparte : public FuenteFilas {
 public:
     FuenteAparte(const QString& archivo, const OpcionesLectura& o)
         : FuenteFilas(archivo)
-        , m_canal(archivo, ArgumentosFilas(o))
+        , m_canal(archivo, ArgumentosFilas(o), SegundosSilencio)
     {
         QByteArray datos;
         if (m_canal.siguiente(datos) != marco::Columnas)
@@ -137,7 +142,7 @@ std::unique_ptr<FuenteFilas> AbrirAparte(const QString& archivo, const OpcionesL
 
 QStringList HojasXlsxAparte(const QString& archivo)
 {
-    CanalLector canal(archivo, {QStringLiteral("hojas")});
+    CanalLector canal(archivo, {QStringLiteral("hojas")}, SegundosSilencio);
     QByteArray datos;
     if (canal.siguiente(datos) != marco::Hojas)
         canal.fallar(QStringLiteral("el lector de archivos envió datos que no entiende"));

@@ -51,7 +51,7 @@ Regional RegionalDeBytes(const QByteArray& b);
 // what it should not) throw ErrorUsuario naming `archivo`.
 class CanalLector {
 public:
-    CanalLector(const QString& archivo, const QStringList& argumentos, int segundos = 30);
+    CanalLector(const QString& archivo, const QStringList& argumentos, int segundos);
     ~CanalLector();
     CanalLector(const CanalLector&) = delete;
     CanalLector& operator=(const CanalLector&) = delete;

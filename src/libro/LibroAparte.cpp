@@ -155,7 +155,8 @@ Libro LeerLibroAparte(const QString& archivo, ModoLibro modo, QChar separador, c
 {
     CanalLector canal(archivo,
         {QStringLiteral("libro"), modo == ModoLibro::Xlsx ? QStringLiteral("xlsx") : QStringLiteral("texto"),
-            u'-' + QString(separador)});
+            u'-' + QString(separador)},
+        60);
     const auto noEntiende = [&] { canal.fallar(QStringLiteral("el lector de archivos envió datos que no entiende")); };
     Libro libro;
     QByteArray datos;
