@@ -1,5 +1,5 @@
 // Excel 97-2003 workbooks: sheet names and cell values, read by a process of
-// their own (peln-lector-xls) that streams them back. The library it uses has
+// their own (peln-lector) that streams them back. The library it uses has
 // no defence against crafted files; here a crash or a hang is that process's
 // end and a clear error. No formats, merges or sizes: dates get a date format
 // so they show as dates.
