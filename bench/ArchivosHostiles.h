@@ -276,6 +276,120 @@ inline void EscribirTextoUnaLinea(const QString& ruta, int megas)
         f.write(mega);
 }
 
+// A header and a row of 2,000 cells naming in turn two shared strings of 1,000,000 characters.
+inline void EscribirXlsxCompartidosAlternos(const QString& ruta)
+{
+    QByteArray hoja = R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>UNO</t></is></c>)"
+                      R"(<c t="inlineStr"><is><t>DOS</t></is></c></row><row r="2">)";
+    for (int i = 0; i < 2000; ++i)
+        hoja += "<c t=\"s\"><v>" + QByteArray::number(i % 2) + "</v></c>";
+    hoja += "</row></sheetData></worksheet>";
+    EscribirZip(ruta,
+        PartesLibro(hoja,
+            "<sst><si><t>" + QByteArray(1000000, 'a') + "</t></si><si><t>" + QByteArray(1000000, 'b')
+                + "</t></si></sst>"));
+}
+
+// An entity of 4,000 characters named 50,000 times, in the sheet's name (workbook.xml) or in a
+// number format (styles.xml).
+inline void EscribirXlsxEntidad(const QString& ruta, bool enEstilos)
+{
+    const QByteArray dtd = "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]>";
+    QByteArray referencias;
+    for (int i = 0; i < 50000; ++i)
+        referencias += "&e;";
+    auto partes = PartesLibro(R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>UNO</t></is></c></row>)"
+                              R"(</sheetData></worksheet>)",
+        "<sst/>");
+    if (enEstilos) {
+        partes["xl/_rels/workbook.xml.rels"]
+            = R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="rId1" Target="worksheets/sheet1.xml"/><Relationship Id="rId2" Target="styles.xml" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"/></Relationships>)";
+        partes["xl/styles.xml"] = dtd + R"(<styleSheet><numFmts><numFmt numFmtId="200" formatCode=")" + referencias
+            + R"("/></numFmts><cellXfs><xf numFmtId="200"/></cellXfs></styleSheet>)";
+    } else {
+        partes["xl/workbook.xml"] = dtd
+            + R"(<workbook xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships"><sheets><sheet name=")"
+            + referencias + R"(" sheetId="1" r:id="rId1"/></sheets></workbook>)";
+    }
+    EscribirZip(ruta, partes);
+}
+
+// A header, 100,000 formatted empty rows written as one empty element each, and a row of values.
+inline void EscribirXlsxFilasVacias(const QString& ruta)
+{
+    QByteArray hoja = R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>UNO</t></is></c>)"
+                      R"(<c t="inlineStr"><is><t>DOS</t></is></c></row>)";
+    for (int k = 2; k <= 100001; ++k)
+        hoja += "<row r=\"" + QByteArray::number(k) + "\" ht=\"20\" customHeight=\"1\"/>";
+    hoja += R"(<row r="100002"><c><v>1</v></c><c><v>2</v></c></row></sheetData></worksheet>)";
+    EscribirZip(ruta, PartesLibro(hoja, "<sst/>"));
+}
+
+// Rows of 1,000 elements each naming an entity of 4,000 characters; 1.5 MB of them.
+inline void EscribirXmlEntidad(const QString& ruta)
+{
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write("<?xml version=\"1.0\"?><!DOCTYPE filas [<!ENTITY e \"" + QByteArray(4000, 'x') + "\">]><filas>");
+    QByteArray fila = "<fila>";
+    for (int i = 0; i < 1000; ++i)
+        fila += "<C" + QByteArray::number(i) + ">&e;</C" + QByteArray::number(i) + ">";
+    fila += "</fila>";
+    while (f.size() < (qint64(3) << 19))
+        f.write(fila);
+    f.write("</filas>");
+}
+
+// A dBASE III table of 1,023 memo fields whose one record names the same memo of 1,000,000
+// characters in each, beside its memo file.
+inline void EscribirDbfMemos(const QString& ruta)
+{
+    constexpr int campos = 1023;
+    const auto u16 = [](int v) { return QByteArray(1, char(v & 0xFF)) + char((v >> 8) & 0xFF); };
+    QByteArray d;
+    d += char(0x83);
+    d += QByteArray("\x7E\x01\x01", 3);
+    d += QByteArray("\x01\x00\x00\x00", 4);
+    d += u16(32 + 32 * campos + 1) + u16(1 + 10 * campos) + QByteArray(20, '\0');
+    for (int i = 0; i < campos; ++i) {
+        QByteArray nombre = "M" + QByteArray::number(i);
+        nombre.resize(11, '\0');
+        d += nombre + "M" + QByteArray(4, '\0') + char(10) + char(0) + QByteArray(14, '\0');
+    }
+    d += "\x0D ";
+    for (int i = 0; i < campos; ++i)
+        d += "         1";
+    d += '\x1A';
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(d);
+    QFile m(ruta.left(ruta.size() - 3) + QStringLiteral("dbt"));
+    m.open(QIODevice::WriteOnly);
+    QByteArray memos(512, '\0');
+    memos[0] = 2;
+    m.write(memos + QByteArray(1000000, 'm') + "\x1A\x1A");
+}
+
+// An .xls whose allocation table names its sector 0 in all the 109 places of the header.
+inline void EscribirXlsSectorRepetido(const QString& ruta)
+{
+    const auto u32 = [](quint32 v) {
+        QByteArray b(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            b[i] = char((v >> (8 * i)) & 0xFF);
+        return b;
+    };
+    QByteArray d = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0')
+        + QByteArray::fromHex("3E000300FEFF09000600") + QByteArray(6, '\0') + u32(0) + u32(109) + u32(1) + u32(0)
+        + u32(4096) + u32(0xFFFFFFFE) + u32(0) + u32(0xFFFFFFFE) + u32(0);
+    for (int i = 0; i < 109; ++i)
+        d += u32(0);
+    d += QByteArray(4 * 512, '\0');
+    QFile f(ruta);
+    f.open(QIODevice::WriteOnly);
+    f.write(d);
+}
+
 // A hostile workbook both measures read: whether the viewer and the import must read it whole
 // (otherwise each may refuse it, naming its cap).
 struct LibroHostil {
@@ -315,6 +429,17 @@ inline std::vector<LibroHostil> LibrosHostiles()
             xlsx(EscribirXlsxDesordenado), true, false},
         {"columnas.xlsx", ".xlsx con 100.000 rangos <col> de 16.384 columnas",
             xlsx([](const QString& r) { EscribirXlsxColumnas(r, 100000); }), true, true},
+        {"alternos.xlsx", ".xlsx de 2.000 celdas que nombran por turno dos textos de 1.000.000",
+            xlsx(EscribirXlsxCompartidosAlternos)},
+        {"entidad_libro.xlsx", ".xlsx cuyo workbook.xml nombra la hoja con 50.000 entidades",
+            xlsx([](const QString& r) { EscribirXlsxEntidad(r, false); })},
+        {"entidad_estilos.xlsx", ".xlsx cuyo styles.xml usa 50.000 entidades",
+            xlsx([](const QString& r) { EscribirXlsxEntidad(r, true); })},
+        {"vacias.xlsx", ".xlsx de 100.000 filas vacías con formato, cada una un elemento vacío",
+            xlsx(EscribirXlsxFilasVacias), true, true},
+        {"entidad.xml", "XML de 1,5 MB de filas de 1.000 entidades de 4.000", xlsx(EscribirXmlEntidad)},
+        {"memos.dbf", "DBF de 1.023 campos memo que nombran un memo de 1 MB", xlsx(EscribirDbfMemos)},
+        {"sectores.xls", ".xls cuya tabla de sectores nombra 109 veces el mismo", xlsx(EscribirXlsSectorRepetido)},
     };
 }
 

@@ -15,6 +15,13 @@
 #include <cstdio>
 #include <vector>
 
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -41,6 +48,100 @@ inline double PicoMemoriaConHijosMB()
     getrusage(RUSAGE_CHILDREN, &u);
     return std::max(PicoMemoriaMB(), double(u.ru_maxrss) / 1024.0);
 }
+
+// The resident memory of this process and of every process it started (the reading process
+// of outside files), summed at the same moment: sampled every 2 ms on a thread of its own
+// while this lives. A peak between two samples is caught by the largest of each alone.
+class MemoriaSumada {
+public:
+    MemoriaSumada()
+        : m_hilo([this] { muestrear(); })
+    {
+    }
+    ~MemoriaSumada() { parar(); }
+    MemoriaSumada(const MemoriaSumada&) = delete;
+    MemoriaSumada& operator=(const MemoriaSumada&) = delete;
+
+    // The largest sum seen, in MB, or the peak of this process or of a child alone when larger.
+    double picoMB()
+    {
+        parar();
+        return std::max(m_pico.load(), PicoMemoriaConHijosMB());
+    }
+
+private:
+    // VmRSS of a status file, in MB; 0 when it cannot be read.
+    static double Residente(const char* ruta)
+    {
+        char buf[4096];
+        const int fd = ::open(ruta, O_RDONLY);
+        if (fd < 0)
+            return 0;
+        const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+        ::close(fd);
+        if (n <= 0)
+            return 0;
+        buf[n] = 0;
+        const char* v = std::strstr(buf, "VmRSS:");
+        return v ? std::strtod(v + 6, nullptr) / 1024.0 : 0;
+    }
+
+    // The processes this one started: its threads' children.
+    static std::vector<long> Hijos()
+    {
+        std::vector<long> hijos;
+        DIR* d = ::opendir("/proc/self/task");
+        if (!d)
+            return hijos;
+        while (const dirent* e = ::readdir(d)) {
+            if (e->d_name[0] == '.')
+                continue;
+            const std::string ruta = std::string("/proc/self/task/") + e->d_name + "/children";
+            const int fd = ::open(ruta.c_str(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            char buf[1024];
+            const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+            ::close(fd);
+            if (n <= 0)
+                continue;
+            buf[n] = 0;
+            for (char* p = buf; *p;) {
+                char* fin = nullptr;
+                const long pid = std::strtol(p, &fin, 10);
+                if (fin == p)
+                    break;
+                hijos.push_back(pid);
+                p = fin;
+            }
+        }
+        ::closedir(d);
+        return hijos;
+    }
+
+    void muestrear()
+    {
+        while (!m_parar.load()) {
+            double suma = Residente("/proc/self/status");
+            for (const long pid : Hijos())
+                suma += Residente(("/proc/" + std::to_string(pid) + "/status").c_str());
+            if (suma > m_pico.load())
+                m_pico.store(suma);
+            ::usleep(2000);
+        }
+    }
+
+    void parar()
+    {
+        m_parar.store(true);
+        if (m_hilo.joinable())
+            m_hilo.join();
+    }
+
+    std::atomic<bool> m_parar{false};
+    std::atomic<double> m_pico{0};
+    std::thread m_hilo; // last: it starts once the rest is built
+};
 
 // The median, least and greatest of repeated measures.
 struct Resumen {

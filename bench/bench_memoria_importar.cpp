@@ -47,6 +47,7 @@ namespace {
 // The child: one import, then its peak memory and how it ended.
 int UnCaso(const QString& archivo, const QString& tabla)
 {
+    MemoriaSumada memoria;
     QTemporaryDir dir;
     const QString base = dir.filePath(QStringLiteral("m.db"));
     QElapsedTimer reloj;
@@ -72,7 +73,7 @@ int UnCaso(const QString& archivo, const QString& tabla)
         fin = QStringLiteral("mensaje: ") + e.mensaje().left(200);
     }
     con.Cerrar();
-    InformarCaso(PicoMemoriaConHijosMB(), reloj.elapsed() / 1000.0, leido, fin);
+    InformarCaso(memoria.picoMB(), reloj.elapsed() / 1000.0, leido, fin);
     return 0;
 }
 

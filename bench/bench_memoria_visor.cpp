@@ -40,6 +40,7 @@ namespace {
 
 int UnCaso(const QString& archivo)
 {
+    MemoriaSumada memoria;
     QElapsedTimer reloj;
     reloj.start();
     QString fin;
@@ -54,7 +55,7 @@ int UnCaso(const QString& archivo)
     } catch (const ErrorUsuario& e) {
         fin = QStringLiteral("mensaje: ") + e.mensaje().left(200);
     }
-    InformarCaso(PicoMemoriaConHijosMB(), reloj.elapsed() / 1000.0, leido, fin);
+    InformarCaso(memoria.picoMB(), reloj.elapsed() / 1000.0, leido, fin);
     return 0;
 }
 

@@ -11,6 +11,8 @@ function(peln_add_test)
     set(main peln_test_main)
   endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} peln_test_support ${main} GTest::gtest GTest::gmock)
+  # The reading process of outside files, which the readers start.
+  add_dependencies(${T_NAME} peln-lector)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set(env "QT_QPA_PLATFORM=offscreen")
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600)

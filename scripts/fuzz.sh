@@ -24,7 +24,7 @@ if [ ! -f "$BUILD/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DPELN_FUZZ=ON -DPELN_BUILD_TESTS=OFF -DPELN_BUILD_BENCH=OFF
 fi
-cmake --build "$BUILD" -j"${FUZZ_JOBS:-4}" --target "${objetivos[@]}" peln-lector-xls
+cmake --build "$BUILD" -j"${FUZZ_JOBS:-4}" --target "${objetivos[@]}" peln-lector
 [ "$SOLO_COMPILAR" = 1 ] && exit 0
 for o in "${objetivos[@]}"; do
   echo "== $o ($SEGUNDOS s)"

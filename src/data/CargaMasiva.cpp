@@ -35,6 +35,12 @@ MemoriaCargaMasiva::~MemoriaCargaMasiva()
     }
 }
 
+void MemoriaCargaMasiva::SinIndices()
+{
+    if (m_anterior.isValid())
+        Consulta::Ejecutar(m_con, QStringLiteral("PRAGMA cache_size = -16384"));
+}
+
 QStringList QuitarIndicesPropios(Conexion& con, const QString& tabla)
 {
     if (!con.dialecto().ReconstruirIndicesCompensa())

@@ -21,6 +21,11 @@ public:
     MemoriaCargaMasiva(const MemoriaCargaMasiva&) = delete;
     MemoriaCargaMasiva& operator=(const MemoriaCargaMasiva&) = delete;
 
+    // The table's indexes are dropped for the rest of the change: it only grows at its end, and a
+    // cache of the size the rebuild uses serves, its pages used again instead of new memory for
+    // every page written. The previous setting still comes back at the end.
+    void SinIndices();
+
 private:
     Conexion& m_con;
     QVariant m_anterior, m_hilos;

@@ -1,4 +1,5 @@
 #include "FuenteFilas.h"
+#include "FuenteAparte.h"
 
 #include "data/Error.h"
 #include "data/Regional.h"
@@ -180,20 +181,27 @@ std::unique_ptr<FuenteFilas> abrir(const QString& archivo, const OpcionesLectura
 std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesLectura& opciones)
 {
     try {
-        return abrir(archivo, opciones);
+        // Read in the reading process of outside files; an .xls file's reader is one already.
+        if (opciones.tipo == TipoFuente::Xls)
+            return abrir(archivo, opciones);
+        return AbrirAparte(archivo, opciones);
     } catch (...) {
         throw ErrorDeLectura(archivo);
     }
 }
 
-QStringList HojasXlsx(const QString& archivo);
+std::unique_ptr<FuenteFilas> AbrirAqui(const QString& archivo, const OpcionesLectura& opciones)
+{
+    return abrir(archivo, opciones);
+}
+
 QStringList HojasXls(const QString& archivo);
 
 QStringList HojasLibro(const QString& archivo, TipoFuente tipo)
 {
     try {
         if (tipo == TipoFuente::Xlsx)
-            return HojasXlsx(archivo);
+            return HojasXlsxAparte(archivo);
         if (tipo == TipoFuente::Xls)
             return HojasXls(archivo);
         return {};

@@ -24,6 +24,8 @@ public:
             // Every column of the sheet: a value past the header refuses its row.
             TopesXlsx topes;
             topes.largoCelda = MaxLargoFila;
+            topes.textoFila = MaxLargoFila;
+            topes.textoTotal = MaxTextoHoja;
             m_libro = std::make_unique<LectorFilasXlsx>(archivo, topes);
             int hoja = 0;
             if (!o.hoja.isEmpty()) {

@@ -155,6 +155,7 @@ public:
     bool leer(quint32 n, qint64 maximo, QByteArray& texto, QString& motivo)
     {
         texto.clear();
+        m_largo = false;
         const qint64 desde = qint64(n) * m_bloque;
         if (n == 0 || desde >= m_f.size() || !m_f.seek(desde)) {
             motivo = QStringLiteral("apunta al bloque %1, que no está en el archivo de memos").arg(n);
@@ -172,6 +173,7 @@ public:
         }
         if (largo >= 0) {
             if (largo > maximo || largo > m_f.size() - m_f.pos()) {
+                m_largo = largo > maximo;
                 motivo = largo > maximo ? QStringLiteral("pasa de %1 caracteres").arg(maximo)
                                         : QStringLiteral("declara más bytes de los que tiene el archivo de memos");
                 return false;
@@ -185,6 +187,7 @@ public:
             const qsizetype fin = b.indexOf('\x1A');
             texto += b.left(fin < 0 ? b.size() : fin);
             if (texto.size() > maximo) {
+                m_largo = true;
                 motivo = QStringLiteral("pasa de %1 caracteres").arg(maximo);
                 return false;
             }
@@ -193,8 +196,12 @@ public:
         }
     }
 
+    // The last read failed for the memo's length.
+    bool largo() const { return m_largo; }
+
 private:
     QFile m_f;
+    bool m_largo = false;
     quint32 m_bloque = 512;
     bool m_foxpro = false;
 };
@@ -266,9 +273,17 @@ public:
                 continue;
             m_rechazo.clear();
             valores.clear();
+            // The record's text is counted as each field arrives: many memo fields may name one long memo.
+            qint64 texto = 0;
+            const auto contar = [&] {
+                texto += valores.last().size();
+                if (texto > MaxLargoFila)
+                    Fallar(QStringLiteral("el registro pasa de %1 caracteres").arg(MaxLargoFila));
+            };
             for (qsizetype c = 0; c < m_columnas.size(); ++c) {
                 if (m_memo[std::size_t(c)]) {
-                    valores << memo(r, int(c));
+                    valores << memo(r, int(c), MaxLargoFila - texto);
+                    contar();
                     continue;
                 }
                 g_errorDbf = false;
@@ -290,6 +305,7 @@ public:
                         t = TextoNumero(x, m_sepDecimal);
                 }
                 valores << t;
+                contar();
             }
             return true;
         }
@@ -326,8 +342,9 @@ private:
     }
 
     // The text of memo field `c` of record `r`: the block number the record holds, as
-    // digits or (Visual FoxPro) as 4 binary bytes, read from the memo file.
-    QString memo(int r, int c)
+    // digits or (Visual FoxPro) as 4 binary bytes, read from the memo file. A memo
+    // longer than `resto` (what the record may still hold) stops the read.
+    QString memo(int r, int c, qint64 resto)
     {
         if (m_sinMemos)
             return {};
@@ -355,7 +372,9 @@ private:
             return {};
         QByteArray bytes;
         QString motivo;
-        if (!m_memos.leer(bloque, MaxLargoFila, bytes, motivo)) {
+        if (!m_memos.leer(bloque, resto, bytes, motivo)) {
+            if (m_memos.largo() && resto < MaxLargoFila)
+                Fallar(QStringLiteral("el registro pasa de %1 caracteres").arg(MaxLargoFila));
             rechazarMemo(c, motivo);
             return {};
         }
@@ -677,12 +696,20 @@ private:
             ++p.nivel;
             if (p.nivel != 2)
                 continue;
-            // A row; its columns are counted as they come, before they are kept.
+            // A row; its columns and its text are counted as they come, before they are kept (an
+            // entity may expand a few bytes into thousands of characters, over every value of the row).
             const auto contarColumnas = [&] {
                 if (nombres.size() > MaxColumnasFuente)
                     Fallar(QStringLiteral("tiene más de %1 columnas").arg(MaxColumnasFuente));
             };
+            qsizetype texto = 0;
+            const auto contarTexto = [&](qsizetype n) {
+                texto += n;
+                if (texto > MaxLargoFila)
+                    Fallar(QStringLiteral("la fila pasa de %1 caracteres").arg(MaxLargoFila));
+            };
             for (const auto& a : x.attributes()) {
+                contarTexto(a.value().size());
                 nombres << a.name().toString();
                 if (conValores)
                     valores << a.value().toString();
@@ -706,7 +733,10 @@ private:
                     }
                 } else if (x.isEndElement()) {
                     --nivel;
-                } else if (conValores && x.isCharacters() && nivel == 2) {
+                } else if (x.isCharacters()) {
+                    contarTexto(x.text().size());
+                    if (!conValores || nivel != 2)
+                        continue;
                     valores.last() += x.text();
                     if (valores.last().size() > MaxLargoFila)
                         Fallar(QStringLiteral("un valor pasa de %1 caracteres").arg(MaxLargoFila));

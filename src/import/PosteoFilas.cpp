@@ -447,16 +447,13 @@ constexpr qint64 FilasMuestra = 4096;
 // A large file into a table that holds fewer rows than it brings: the indexes are
 // built once at the end instead of row by row. The file's rows are estimated from
 // the share of it read so far.
-void DiferirIndices(Conexion& con, qint64 leidas, double avance, IndicesDiferidos& indices)
+void DiferirIndices(MemoriaCargaMasiva& memoria, qint64 leidas, double avance, IndicesDiferidos& indices)
 {
     if (avance <= 0.0 || avance >= 1.0)
         return;
     indices.DiferirSiConviene(static_cast<qint64>(double(leidas) / avance), leidas);
-    // Without its indexes the table only grows at its end: a cache of the size the
-    // rebuild uses serves, its pages used again instead of a new block of memory for
-    // every page of the load (MemoriaCargaMasiva restores the setting at the end).
     if (indices.diferidos())
-        Consulta::Ejecutar(con, QStringLiteral("PRAGMA cache_size = -16384"));
+        memoria.SinIndices();
 }
 
 } // namespace
@@ -584,7 +581,7 @@ ResultadoPosteo postear(Conexion& con, const ContextoCargue& contexto, FuenteFil
         fin = lote.ultimo;
         if (!muestra && r.leidas >= FilasMuestra && !fin) {
             muestra = true;
-            DiferirIndices(con, r.leidas, lote.avance, indices);
+            DiferirIndices(cache, r.leidas, lote.avance, indices);
         }
         const bool avisar = !fin && control.avance;
         const double avance = lote.avance;

@@ -69,21 +69,34 @@ public:
         m_sector = std::size_t(1) << desplazamiento;
         m_miniSector = std::size_t(1) << mini;
         m_corte = U32(&m_d[0x38]);
-        // The allocation table's sectors: 109 in the header, the rest in a chain of their own.
+        // The allocation table's sectors: 109 in the header, the rest in a chain of their own. Each
+        // is a sector of the file named once: a table naming more, or one again, is damaged (it
+        // would make the table many times the file's size).
         std::vector<std::uint32_t> sectoresFat;
+        std::vector<bool> usado(numSectores(), false);
+        const auto tomar = [&](std::uint32_t s) {
+            if (s >= usado.size() || usado[s])
+                return false;
+            usado[s] = true;
+            return true;
+        };
         for (int i = 0; i < 109; ++i) {
             const std::uint32_t s = U32(&m_d[0x4C + 4 * i]);
+            if (s < FinCadena - 2 && !tomar(s))
+                return fallar(error, TablaSectoresDanada);
             if (s < FinCadena - 2)
                 sectoresFat.push_back(s);
         }
         std::uint32_t difat = U32(&m_d[0x44]);
-        for (std::size_t vueltas = 0; difat < FinCadena - 2; ++vueltas) {
+        while (difat < FinCadena - 2) {
             const unsigned char* p = sector(difat);
-            if (!p || vueltas > numSectores())
-                return fallar(error, "tabla de sectores dañada");
+            if (!p || !tomar(difat))
+                return fallar(error, TablaSectoresDanada);
             const std::size_t n = m_sector / 4 - 1;
             for (std::size_t i = 0; i < n; ++i) {
                 const std::uint32_t s = U32(p + 4 * i);
+                if (s < FinCadena - 2 && !tomar(s))
+                    return fallar(error, TablaSectoresDanada);
                 if (s < FinCadena - 2)
                     sectoresFat.push_back(s);
             }
@@ -92,7 +105,7 @@ public:
         for (const std::uint32_t s : sectoresFat) {
             const unsigned char* p = sector(s);
             if (!p)
-                return fallar(error, "tabla de sectores dañada");
+                return fallar(error, TablaSectoresDanada);
             for (std::size_t i = 0; i < m_sector / 4; ++i)
                 m_fat.push_back(U32(p + 4 * i));
         }

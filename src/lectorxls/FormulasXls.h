@@ -32,6 +32,10 @@ using ResultadosFormulas = std::map<std::tuple<unsigned, unsigned, unsigned>, Re
 // `error`, when the file is not a compound document holding a workbook stream
 // it can walk; the caller then reads on without them.
 bool LeerFormulas(const char* archivo, ResultadosFormulas& resultados, std::string& error);
+// The reason LeerFormulas gives for an allocation table that leaves the file, or names
+// more sectors than the file holds or one of them twice: the file is damaged, and no
+// reader should go on with it.
+constexpr const char* TablaSectoresDanada = "tabla de sectores dañada";
 
 // A workbook read here, for the files the library refuses (it gives up on a shared text that
 // spans more than two records, as spreadsheet programs write a text of over 16,000 characters)

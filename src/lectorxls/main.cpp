@@ -1,9 +1,12 @@
-// Reads an Excel 97-2003 workbook with freexl and writes its sheets and cells
-// to standard output (see FormatoFlujoXls.h). The program runs this apart, with
-// its own memory and time limits, so a hostile file that crashes or hangs the
-// library ends only this process.
+// Reads a file from outside the program and writes what it holds to standard
+// output: an Excel 97-2003 workbook with freexl, its sheets and cells (see
+// FormatoFlujoXls.h); any other kind through the program's own readers, in frames
+// (LectorGeneral.cpp). The program runs this apart, with its own memory and time
+// limits, so a hostile file that crashes, hangs or swells a reader ends only this
+// process.
 
 #include "FormulasXls.h"
+#include "LectorGeneral.h"
 #include "libro/FormatoFlujoXls.h"
 
 #include <freexl.h>
@@ -133,6 +136,15 @@ int EnviarPropio(const LibroPropio& libro, bool soloNombres, long unaHoja)
 
 int main(int argc, char** argv)
 {
+    if (argc >= 2 && EsModoGeneral(argv[1])) {
+#ifndef PELN_SIN_LIMITE_MEMORIA
+        Limitar(RLIMIT_AS, MaxMemoria);
+#endif
+        Limitar(RLIMIT_CPU, SegundosGeneral(argv[1]));
+        Limitar(RLIMIT_FSIZE, 0);
+        Limitar(RLIMIT_CORE, 0);
+        return LeerGeneral(argc, argv);
+    }
     // The file, then nothing (every sheet), "--nombres" (names only) or "--hoja" N (one sheet).
     if (argc != 2 && !(argc == 3 && std::strcmp(argv[2], "--nombres") == 0)
         && !(argc == 4 && std::strcmp(argv[2], "--hoja") == 0))
@@ -152,6 +164,8 @@ int main(int argc, char** argv)
     ResultadosFormulas formulas;
     std::string errorFormulas;
     LeerFormulas(argv[1], formulas, errorFormulas);
+    if (errorFormulas == TablaSectoresDanada)
+        return Fallar("no es un libro de Excel 97-2003 (.xls) válido (su tabla de sectores está dañada)");
 
     {
         LibroPropio propio;

@@ -1,4 +1,5 @@
 #include "ArchivoLibro.h"
+#include "LibroAparte.h"
 
 #include "data/Error.h"
 #include "data/MotivosSistema.h"
@@ -48,10 +49,11 @@ namespace {
 Libro AbrirPorTipo(const QString& archivo)
 {
     switch (TipoPorExtension(archivo)) {
+    // Read in the reading process of outside files; an .xls file's reader is one already.
     case TipoArchivo::Csv:
-        return LeerTexto(archivo, SeparadorLista());
+        return LeerLibroAparte(archivo, ModoLibro::Texto, SeparadorLista());
     case TipoArchivo::Txt:
-        return LeerTexto(archivo, u'\t');
+        return LeerLibroAparte(archivo, ModoLibro::Texto, u'\t');
     case TipoArchivo::Libro:
         break;
     }
@@ -61,7 +63,7 @@ Libro AbrirPorTipo(const QString& archivo)
     const QByteArray firma = f.read(8);
     f.close();
     if (firma.startsWith("PK\x03\x04"))
-        return LeerXlsx(archivo);
+        return LeerLibroAparte(archivo, ModoLibro::Xlsx, u'\t');
     if (firma == QByteArray::fromHex("D0CF11E0A1B11AE1"))
         return LeerXls(archivo);
     throw ErrorUsuario(

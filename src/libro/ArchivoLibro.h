@@ -54,6 +54,9 @@ QString MotivoMemoriaExcedida(std::size_t maximo);
 // Readers and writers by kind.
 Libro LeerXlsx(const QString& archivo);
 Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites);
+// The same, `cadaFila` told the workbook read so far after each row is in it.
+Libro LeerXlsx(
+    const QString& archivo, const LimitesLectura& limites, const std::function<void(const Libro&)>& cadaFila);
 Libro LeerXls(const QString& archivo);
 Libro LeerTexto(const QString& archivo, QChar separador, const LimitesLectura& limites = LimitesLectura());
 

@@ -82,7 +82,7 @@ bool CadenasXlsx::escanear(qsizetype hasta)
         }
     }
     if (x.error()) {
-        m_problema = Danada;
+        m_problema = x.tipoDocumento() ? TipoDocumento : Danada;
         return false;
     }
     m_pendiente.remove(0, hasta);

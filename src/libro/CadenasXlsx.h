@@ -13,7 +13,7 @@ QString DecodificarEscapesXlsx(QString t);
 
 class CadenasXlsx {
 public:
-    enum Problema { Ninguno, Danada, Larga };
+    enum Problema { Ninguno, Danada, Larga, TipoDocumento };
 
     // `cada` gets every <si> text in order: its <t> and runs, phonetic hints (rPh)
     // left out, escapes decoded. A text of more than `maxCaracteres` is a problem.

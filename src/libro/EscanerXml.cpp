@@ -43,9 +43,15 @@ EscanerXml::Evento EscanerXml::siguiente()
             return Texto;
         }
         const std::string_view resto(m_p, m_fin - m_p);
-        if (resto.starts_with("<?") || resto.starts_with("<!--")
-            || (resto.starts_with("<!") && !resto.starts_with("<![CDATA["))) {
-            const char* patron = resto.starts_with("<?") ? "?>" : resto.starts_with("<!--") ? "-->" : ">";
+        // A document type declaration may define entities that multiply the text; a spreadsheet part
+        // never has one.
+        if (resto.starts_with("<!") && !resto.starts_with("<!--") && !resto.starts_with("<![CDATA[")) {
+            m_error = m_tipoDocumento = true;
+            m_p = m_fin;
+            return FinDocumento;
+        }
+        if (resto.starts_with("<?") || resto.starts_with("<!--")) {
+            const char* patron = resto.starts_with("<?") ? "?>" : "-->";
             const char* q = Buscar(m_p + 2, m_fin, patron);
             if (!q)
                 break;

@@ -2,7 +2,8 @@
 // A minimal pull scanner for the large, regular parts of an .xlsx file (sheet
 // data, shared strings): elements, attributes and text over the raw UTF-8
 // bytes, without building strings for what the reader skips. Comments,
-// processing instructions and CDATA are handled; DTDs are skipped.
+// processing instructions and CDATA are handled; a document type declaration is
+// an error (tipoDocumento()).
 
 #include <QByteArray>
 #include <QString>
@@ -30,6 +31,8 @@ public:
     // The decoded text of the current element up to its end tag.
     QString textoElemento();
     bool error() const { return m_error; }
+    // The error is a document type declaration.
+    bool tipoDocumento() const { return m_tipoDocumento; }
     // Bytes of the data scanned so far (after a Fin: just past its end tag).
     qsizetype consumidos(const QByteArray& datos) const { return m_p - datos.constData(); }
 
@@ -39,7 +42,7 @@ private:
     const char* m_p;
     const char* m_fin;
     std::string_view m_nombre, m_atributos, m_texto;
-    bool m_cdata = false, m_finPendiente = false, m_error = false;
+    bool m_cdata = false, m_finPendiente = false, m_error = false, m_tipoDocumento = false;
 };
 
 } // namespace peln

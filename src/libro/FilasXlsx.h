@@ -40,6 +40,10 @@ struct TopesXlsx {
     // for the viewer and the import.
     std::uint64_t compartidos = std::uint64_t(1) << 28;
     qsizetype largoCelda = 1 << 20; // characters of one cell
+    // Characters of text the cells of one row, and of the whole read, may give: counted as each
+    // cell arrives.
+    qint64 textoFila = qint64(1) << 28;
+    qint64 textoTotal = qint64(1) << 28;
     int columnas = 16384; // cells at or past this column are not given
     bool extras = false; // keep merges, widths and the print scale of the sheet
     std::size_t maxExtras = 0; // merges kept, at most

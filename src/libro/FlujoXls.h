@@ -14,7 +14,7 @@
 
 namespace peln {
 
-// The reading process: beside the program's executable, else where the build put it.
+// The reading process, as .xls files use it (ProgramaLector).
 QString ProgramaLectorXls();
 
 // Where the stream comes from: the reading process, or bytes at hand.
@@ -35,8 +35,9 @@ public:
 // killed and reaped and the pipe closed when this goes.
 class ProcesoXls : public OrigenXls {
 public:
-    // Starts `programa` on `archivo` with `argumentos`; throws ErrorUsuario naming the file.
-    ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos);
+    // Starts `programa` on `archivo` with `argumentos`: an .xls file (`xls`) by its whole path
+    // before them, any other after them as given. Throws ErrorUsuario naming the file.
+    ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos, bool xls = true);
     ~ProcesoXls() override;
     ProcesoXls(const ProcesoXls&) = delete;
     ProcesoXls& operator=(const ProcesoXls&) = delete;

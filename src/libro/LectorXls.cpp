@@ -1,10 +1,11 @@
 // Excel 97-2003 workbooks: sheet names and cell values, read by a process of
-// their own (peln-lector-xls) that streams them back. The library it uses has
+// their own (peln-lector) that streams them back. The library it uses has
 // no defence against crafted files; here a crash or a hang is that process's
 // end and a clear error. No formats, merges or sizes: dates get a date format
 // so they show as dates.
 
 #include "ArchivoLibro.h"
+#include "CanalLector.h"
 #include "FlujoXls.h"
 #include "FormatoFlujoXls.h"
 #include "data/Error.h"
@@ -143,29 +144,27 @@ bool LeerRegistroXls(const QByteArray& buf, qsizetype& pos, const QString& archi
 
 QString ProgramaLectorXls()
 {
-    const QString nombre = QStringLiteral("peln-lector-xls");
-    if (QCoreApplication::instance()) {
-        const QString junto = QDir(QCoreApplication::applicationDirPath()).filePath(nombre);
-        if (QFileInfo(junto).isExecutable())
-            return junto;
-    }
-    return QStringLiteral(PELN_LECTOR_XLS);
+    return ProgramaLector();
 }
 
 // ---- The reading process
 
-ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos)
+ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos, bool xls)
 {
     // A plain process and pipe, not QProcess: the rows are read on whatever thread
     // reads the file, and the pipe holds what the process wrote until it is asked for.
     int tubo[2];
     if (::pipe2(tubo, O_CLOEXEC) != 0)
-        FallarXls(archivo, QStringLiteral("no se pudo iniciar el lector de libros .xls"));
+        FallarXls(archivo, QStringLiteral("no se pudo iniciar el lector de archivos"));
     const QByteArray prog = QFile::encodeName(programa);
-    std::vector<QByteArray> args
-        = {prog, QFile::encodeName(QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath()))};
+    // An .xls file by its whole path, then its arguments; any other kind after the mode and its options.
+    std::vector<QByteArray> args = {prog};
+    if (xls)
+        args.push_back(QFile::encodeName(QDir::toNativeSeparators(QFileInfo(archivo).absoluteFilePath())));
     for (const QString& a : argumentos)
         args.push_back(a.toUtf8());
+    if (!xls)
+        args.push_back(QFile::encodeName(archivo));
     std::vector<char*> argv;
     for (QByteArray& a : args)
         argv.push_back(a.data());
@@ -191,7 +190,7 @@ ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QS
     if (r != 0) {
         ::close(tubo[0]);
         FallarXls(archivo,
-            QStringLiteral("no se pudo iniciar el lector de libros .xls \"%1\" (%2)").arg(programa, MotivoErrno(r)));
+            QStringLiteral("no se pudo iniciar el lector de archivos \"%1\" (%2)").arg(programa, MotivoErrno(r)));
     }
     m_pid = pid;
     m_fd = tubo[0];

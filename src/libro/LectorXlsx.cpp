@@ -56,10 +56,11 @@ private:
     std::uint64_t m_texto = 0;
 };
 
-Libro Leer(const QString& archivo, const LimitesLectura& limites)
+Libro Leer(const QString& archivo, const LimitesLectura& limites, const std::function<void(const Libro&)>& cadaFila)
 {
     TopesXlsx topes;
     topes.total = limites.bytes;
+    topes.textoTotal = qint64(std::min<std::uint64_t>(limites.texto, std::uint64_t(1) << 40));
     topes.textosCompartidos = qint64(std::min<std::size_t>(limites.elementos, std::size_t(1) << 24));
     topes.extras = true;
     topes.maxExtras = limites.elementos;
@@ -119,6 +120,8 @@ Libro Leer(const QString& archivo, const LimitesLectura& limites)
                 cupo.sumar(h.celdasGuardadas() - antes);
                 cupo.memoria(h.bytesGuardados() - bytesAntes);
             }
+            if (cadaFila)
+                cadaFila(libro);
         }
         h.combinaciones = lector.combinaciones();
         cupo.sumar(h.combinaciones.size());
@@ -138,8 +141,13 @@ Libro LeerXlsx(const QString& archivo)
 
 Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites)
 {
+    return LeerXlsx(archivo, limites, {});
+}
+
+Libro LeerXlsx(const QString& archivo, const LimitesLectura& limites, const std::function<void(const Libro&)>& cadaFila)
+{
     try {
-        return Leer(archivo, limites);
+        return Leer(archivo, limites, cadaFila);
     } catch (const FalloXlsx& e) {
         Fallar(archivo, e.fila > 0 ? QStringLiteral("fila %1: %2").arg(e.fila).arg(e.motivo) : e.motivo);
     }

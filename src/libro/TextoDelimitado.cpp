@@ -17,6 +17,9 @@ namespace {
 constexpr qint64 BloqueTexto = 1 << 20;
 constexpr int MaxFilasTexto = 1048576; // a sheet's rows and columns
 constexpr int MaxColumnasTexto = 16384;
+// Bytes looked at for the encoding before the read, as the import's wizard does: the rest is
+// checked as it is decoded, under the read's caps, so a huge file is never scanned whole first.
+constexpr qint64 BytesDeteccion = qint64(4) << 20;
 
 // A field is a number only when it reads back to the same value without loss:
 // no leading zeros (codes), no grouping, at most 15 digits.
@@ -62,9 +65,9 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
     };
     if (!f.open(QIODevice::ReadOnly))
         fallar(MotivoArchivo(f));
-    // Read once ahead for its encoding, then decoded as the import decodes it.
+    // Its start read ahead for its encoding, then decoded as the import decodes it.
     FormaTexto forma;
-    if (!DetectarForma(f, forma) || f.error() != QFileDevice::NoError)
+    if (!DetectarForma(f, forma, BytesDeteccion) || f.error() != QFileDevice::NoError)
         fallar(MotivoArchivo(f));
     DecodificadorTexto decodificador(forma.codificacion);
 
@@ -116,7 +119,10 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
         else
             t += decodificador(b);
         if (decodificador.error())
-            fallar(QStringLiteral("el texto no es UTF-16 válido"));
+            fallar(QStringLiteral("el texto no es %1 válido (después de la línea %2)")
+                       .arg(forma.codificacion == CodificacionTexto::Utf8 ? QStringLiteral("UTF-8")
+                                                                          : QStringLiteral("UTF-16"))
+                       .arg(linea));
         // A quote at the end of a block may be the first of a doubled one.
         const qsizetype hasta = !fin && t.endsWith(u'"') ? t.size() - 1 : t.size();
         qsizetype i = 0;
