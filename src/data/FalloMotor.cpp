@@ -164,7 +164,7 @@ void LanzarFallo(const FalloMotor& f)
     case CausaError::InstantaneaVieja:
         throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: otra sesión la cambió después de "
                                           "que esta empezó a leerla. Intente de nuevo; no se cambió nada."),
-            f.detalle, f.causa);
+            QString(), f.causa);
     default:
         throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), f.detalle, f.causa);
     }

@@ -2,7 +2,7 @@
 
 #include "FilasDistribucion.h"
 
-#include "data/BloqueoEscenario.h"
+#include "data/BloqueosOperacion.h"
 #include "data/Campo.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -306,20 +306,38 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         ~Fin() { c = nullptr; }
     } fin{m_corredor};
     // Both runs and everything between them read the state of the database this transaction first
-    // reads. Before it writes, it takes the distribution's tables, which every scenario shares, and
-    // the scenario; another session holding either refuses it after a wait.
-    const Bloqueo bloqueo{
-        idProyecto, idEscenario, esc[0][3].toString(), QStringLiteral("Calcular la distribución"), m_usuario};
-    std::optional<Transaccion> tx;
+    // reads. Before it begins, it takes the distribution's tables, which every scenario shares, the
+    // scenario and the interconnection tables its runs write; another session holding one refuses it
+    // after a wait.
+    const Bloqueos bloqueos = Bloqueos(QStringLiteral("Calcular la distribución"), m_usuario)
+                                  .Distribucion()
+                                  .Escenario(idProyecto, idEscenario, esc[0][3].toString())
+                                  .TablasIX(clave.IdOperador, clave.IdLocalidad);
+    std::optional<OperacionBloqueada> tx;
     try {
-        IniciarTransaccion(tx, m_con, ModoTransaccion::Instantanea, MensajeDistribucionOcupada(bloqueo));
-        BloquearDistribucion(m_con, bloqueo);
-        BloquearEscenario(m_con, bloqueo);
+        tx.emplace(m_con, bloqueos, ModoTransaccion::Instantanea);
     } catch (const ErrorUsuario& e) {
-        tx.reset();
         r.mensaje = e.mensaje();
         return r;
     }
+    // Another session that changed what it read starts it again, whole, on the state now committed.
+    const ResultadoDistribucion inicial = r;
+    for (;;) {
+        try {
+            return distribuir(clave, corredor, *tx, r, avance);
+        } catch (const ErrorUsuario& e) {
+            if (!tx->Reintentar(e))
+                throw;
+            r = inicial;
+        }
+    }
+}
+
+ResultadoDistribucion ServicioDistribucion::distribuir(const ClaveEscenario& clave, CorredorEscenario& corredor,
+    OperacionBloqueada& operacion, ResultadoDistribucion& r, const std::function<void(int)>& avance)
+{
+    const int idProyecto = clave.IdProyecto, idEscenario = clave.IdEscenario;
+    OperacionBloqueada* tx = &operacion;
     // Between two steps the user may have asked to stop: everything done so far is rolled back.
     auto detenido = [&] {
         if (!m_detener)

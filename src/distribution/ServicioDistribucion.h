@@ -27,6 +27,8 @@
 
 namespace peln {
 
+class OperacionBloqueada;
+
 class Conexion;
 class TDatos;
 
@@ -167,6 +169,10 @@ public:
     static double ToleranciaRedondeo(std::size_t filas) { return 2.0 * double(filas) + 1.0; }
 
 private:
+    // The distribution proper, inside `operacion`, its locks held: from the zeroed inputs to the
+    // commit. `r` comes with what was checked before.
+    ResultadoDistribucion distribuir(const ClaveEscenario& clave, CorredorEscenario& corredor,
+        OperacionBloqueada& operacion, ResultadoDistribucion& r, const std::function<void(int)>& avance);
     void ponerEnCeroEntradas(const ClaveEscenario& clave);
     void prepararCorrida(const ClaveEscenario& clave, int modoTrafico);
     // Returns the scenario's annual cost of the run; the costed lines and accounts that have no

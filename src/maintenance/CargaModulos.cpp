@@ -6,6 +6,7 @@
 #include "ModulosEscenario.h"
 
 #include "data/BloqueoEscenario.h"
+#include "data/BloqueosOperacion.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
@@ -238,16 +239,12 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
     const bool externa = m_profundidad == 0;
     ++m_profundidad;
     try {
-        const Bloqueo bloqueo = this->bloqueo();
-        std::optional<Transaccion> tx;
-        if (externa)
-            nombrarEscenarioOcupado([&] { tx.emplace(m_con); });
-        else
-            tx.emplace(m_con);
-        if (externa)
-            BloquearEscenario(m_con, bloqueo);
+        // The outermost unit holds the scenario from before its first read to its commit.
+        const Bloqueo b = bloqueo();
+        OperacionBloqueada tx(
+            m_con, Bloqueos(b.operacion, b.usuario).Escenario(b.IdProyecto, b.IdEscenario, b.escenario));
         trabajo();
-        tx->Commit();
+        tx.Commit();
     } catch (...) {
         --m_profundidad;
         if (externa)
