@@ -12,6 +12,7 @@
 #include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/EsperaEscritura.h"
+#include "data/FalloMotor.h"
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
 
@@ -405,7 +406,23 @@ void ModulosEscenario::ejecutarSubCarga(const SubCarga& s)
         return;
     }
     esperar(s.espera);
-    copiar(texto(s.nombre));
+    try {
+        copiar(texto(s.nombre));
+    } catch (const ErrorUsuario& e) {
+        if (e.causa() != CausaError::ClaveRepetida)
+            throw;
+        // The version holds a row twice (its data imported twice): the module and the key, not the
+        // engine's words.
+        const QString exito = texto(s.exito);
+        const QString clave = ClaveRepetidaDescrita(e.detalle());
+        throw ErrorUsuario(QStringLiteral("%1 no se pudo Cargar: la Versión %2 trae dos veces una misma fila de %3; "
+                                          "sus datos pueden haberse importado dos veces. Descargue de la Versión los "
+                                          "datos repetidos y cargue el módulo de nuevo; este cargue no cambió nada.")
+                               .arg(exito.left(exito.indexOf(QStringLiteral(" fué"))))
+                               .arg(m_esc.clave.IdVersion)
+                               .arg(clave.isEmpty() ? QStringLiteral("sus datos") : clave),
+            QString(), CausaError::ClaveRepetida);
+    }
     if (s.fija)
         FijarEstadoCargue(modulo, s.valor);
     else
