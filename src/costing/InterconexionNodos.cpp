@@ -5,10 +5,9 @@
 
 #include "ApoyoCosteo.h"
 
-#include "data/BloqueoEscenario.h"
+#include "data/BloqueosOperacion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
-#include "data/Transaccion.h"
 
 namespace peln {
 
@@ -153,11 +152,10 @@ void TDatos::CostearNodosIX(const ClaveEscenario& clave)
                 TxtONulo(c.idItemTerminalesSenalizacion), c.CantTerminalesSenalizacion, c.E1S});
     }
 
-    Transaccion tx(Connection());
-    // The routes of an operator and locality belong to one run: a second run of another
-    // scenario waits here, then replaces them, instead of adding its own beside them.
-    BloquearTabla(
-        Connection(), QStringLiteral("IXRutas"), QStringLiteral("%1/%2").arg(clave.IdOperador).arg(clave.IdLocalidad));
+    // The routes of an operator and locality belong to one run: the run holds them from before it
+    // first read, so a second run of another scenario waits for it, then replaces them.
+    OperacionBloqueada tx(Connection(),
+        Bloqueos(QStringLiteral("Calcular la interconexión"), QString()).TablasIX(clave.IdOperador, clave.IdLocalidad));
     Consulta::Ejecutar(Connection(), QStringLiteral("DELETE FROM IXRutas WHERE IdOperador = :o AND IdLocalidad = :l"),
         {{QStringLiteral("o"), clave.IdOperador}, {QStringLiteral("l"), clave.IdLocalidad}});
     BorrarPorIds(Connection(), QStringLiteral("IXNodos"), QStringLiteral("IdCentral"), idsNodos);

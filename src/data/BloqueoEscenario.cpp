@@ -1,15 +1,5 @@
 #include "BloqueoEscenario.h"
 
-#include "Conexion.h"
-#include "Consulta.h"
-#include "Dialecto.h"
-#include "Error.h"
-
-#include <QDeadlineTimer>
-#include <QThread>
-
-#include <optional>
-
 namespace peln {
 
 namespace {
@@ -20,115 +10,12 @@ QString Nombre(const Bloqueo& b)
                                  : QStringLiteral("\"%1\" (Proyecto %2)").arg(b.escenario).arg(b.IdProyecto);
 }
 
-// Who holds a two-key advisory lock: the operation and program user it announced, or its database
-// role when it announced none.
-QString Titular(Conexion& con, qint64 clase, qint64 objeto)
-{
-    Consulta q(con);
-    q.Add(QStringLiteral("SELECT a.application_name, a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
-                         " WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2"
-                         " AND CAST(l.classid AS BIGINT) = :p AND CAST(l.objid AS BIGINT) = :e"
-                         " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
-                         " ORDER BY a.pid"));
-    q.Bind(QStringLiteral("p"), clase).Bind(QStringLiteral("e"), objeto);
-    q.Open();
-    if (!q.Next())
-        return QStringLiteral("una sesión que ya terminó");
-    const QString app = q.Value(0).toString(), rol = q.Value(1).toString();
-    const QString prefijo = QStringLiteral("peln: ");
-    const QString que = app.startsWith(prefijo) ? app.mid(prefijo.size()) : QString();
-    return que.isEmpty() ? QStringLiteral("usuario de la base de datos \"%1\"").arg(rol) : que;
-}
-
-// PostgreSQL: takes in the open transaction the advisory lock of `objeto` within `espacio` (a text
-// of the working schema), announcing `b`'s operation and user to whoever waits for it. Waits up to
-// `segundos`, then gives who holds it; nothing when taken.
-std::optional<QString> TomarPostgres(Conexion& con, const Bloqueo& b, const QString& espacio, int objeto, int segundos)
-{
-    // Shown to a session that waits for this one; reverts at the end of the transaction.
-    QString yo = QStringLiteral("peln: ") + b.operacion;
-    if (!b.usuario.isEmpty())
-        yo += QStringLiteral(" de ") + b.usuario;
-    Consulta::Valor(
-        con, QStringLiteral("SELECT set_config('application_name', :a, true)"), {{QStringLiteral("a"), yo.left(63)}});
-    // The first key names the schema: two model databases kept as schemas of one PostgreSQL database
-    // do not lock each other.
-    const int primera = Consulta::Valor(con, QStringLiteral("SELECT hashtext(current_schema() || ':' || :p)"),
-        {{QStringLiteral("p"),
-            espacio}}).toInt();
-    const QDeadlineTimer plazo(qint64(segundos) * 1000);
-    for (;;) {
-        const bool tomado = Consulta::Valor(con, QStringLiteral("SELECT pg_try_advisory_xact_lock(:p, :e)"),
-            {{QStringLiteral("p"), primera},
-                {QStringLiteral("e"),
-                    objeto}}).toBool();
-        if (tomado)
-            return std::nullopt;
-        if (plazo.hasExpired())
-            break;
-        QThread::msleep(100);
-    }
-    return Titular(con, qint64(quint32(primera)), objeto);
-}
-
-const QString kIntenteDeNuevo = QStringLiteral("Intente de nuevo cuando termine; no se cambió nada.");
-
 } // namespace
-
-void BloquearEscenario(Conexion& con, const Bloqueo& b, int segundos)
-{
-    if (con.dialecto().esPostgres()) {
-        // Within the schema, the first key names the project.
-        const auto titular = TomarPostgres(con, b, QString::number(b.IdProyecto), b.IdEscenario, segundos);
-        if (!titular)
-            return;
-        throw ErrorUsuario(QStringLiteral("No se puede %1: el Escenario %2 está ocupado por otra sesión (%3). %4")
-                               .arg(b.operacion, Nombre(b), *titular, kIntenteDeNuevo));
-    }
-    // SQLite has one writer at a time: the write lock is the scenario's lock.
-    try {
-        Consulta::Ejecutar(con,
-            QStringLiteral("UPDATE Escenarios SET Nombre = Nombre WHERE IdProyecto = :p AND IdEscenario = :e"),
-            {{QStringLiteral("p"), b.IdProyecto}, {QStringLiteral("e"), b.IdEscenario}});
-    } catch (const ErrorUsuario& e) {
-        if (e.causa() != CausaError::Ocupada)
-            throw;
-        throw ErrorUsuario(MensajeEscenarioOcupado(b), QString(), CausaError::Ocupada);
-    }
-}
-
-void BloquearDistribucion(Conexion& con, const Bloqueo& b, int segundos)
-{
-    // SQLite: the transaction's write lock keeps every other writer out already.
-    if (!con.dialecto().esPostgres())
-        return;
-    // A text no project number is.
-    if (const auto titular = TomarPostgres(con, b, QStringLiteral("distribución"), 0, segundos))
-        throw ErrorUsuario(
-            QStringLiteral("No se puede %1: la distribución de costos está ocupada por otra sesión (%2). %3")
-                .arg(b.operacion, *titular, kIntenteDeNuevo));
-}
-
-QString MensajeDistribucionOcupada(const Bloqueo& b)
-{
-    return QStringLiteral("No se puede %1: la distribución de costos está ocupada: %2")
-        .arg(b.operacion, MensajeBaseOcupada());
-}
 
 QString MensajeEscenarioOcupado(const Bloqueo& b)
 {
     return QStringLiteral("No se puede %1: el Escenario %2 está ocupado: %3")
         .arg(b.operacion, Nombre(b), MensajeBaseOcupada());
-}
-
-void BloquearTabla(Conexion& con, const QString& tabla, const QString& clave)
-{
-    if (!con.dialecto().esPostgres())
-        return;
-    // The one-key form: a lock space apart from the scenarios' two-key locks.
-    Consulta::Valor(con,
-        QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(current_schema() || ':' || :t || ':' || :c, 0))"),
-        {{QStringLiteral("t"), tabla}, {QStringLiteral("c"), clave}});
 }
 
 QString MensajeBaseOcupada()

@@ -385,6 +385,7 @@ void Conexion::Cerrar()
     finalizarSqlite();
     m_sqlite = nullptr;
     OlvidarTablas();
+    m_bloqueosTomados.clear();
     ++m_generacion;
     if (!QSqlDatabase::contains(m_nombre))
         return;

@@ -119,6 +119,8 @@ public:
     // and column name, as the bulk writer looked them up; kept until the connection closes, a
     // rollback or OlvidarTablas().
     QHash<QString, QHash<QString, QString>>& TiposColumnas() { return m_tiposColumnas; }
+    // The keys of the locks the open operation holds (see BloqueosOperacion.h).
+    QSet<QString>& BloqueosTomados() { return m_bloqueosTomados; }
     // Forgets what is known of the tables' columns: called when the program changes tables.
     void OlvidarTablas() { m_tiposColumnas.clear(); }
 
@@ -143,6 +145,7 @@ private:
     std::vector<bool> m_conPunto; // for each nested guard open, from the second: whether it took a savepoint
     Interaccion* m_espera = nullptr;
     QHash<QString, QHash<QString, QString>> m_tiposColumnas;
+    QSet<QString> m_bloqueosTomados;
 };
 
 } // namespace peln

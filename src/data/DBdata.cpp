@@ -1,5 +1,6 @@
 #include "DBdata.h"
 
+#include "BloqueosOperacion.h"
 #include "Conexion.h"
 #include "Consulta.h"
 #include "Error.h"
@@ -206,6 +207,7 @@ TDBdata::TDBdata(Conexion& con, QObject* parent)
     qryEscenarios.DefinirBusqueda(QStringLiteral("NomProyecto"), {QStringLiteral("IdProyecto")}, &qryProyectos,
         {QStringLiteral("IdProyecto")}, QStringLiteral("Nombre"));
     qryEscenarios.OnNewRecord = [this](DataSet& ds) { qryEscenariosNewRecord(ds); };
+    qryEscenarios.BeforePost = [this](DataSet& ds) { qryEscenariosAntesDeGrabar(ds); };
     qryEscenarios.OnGrabar = [this](DataSet& ds) { qryEscenariosGrabar(ds); };
     qryEscenarios.OnBorrar = [this](DataSet& ds) { qryEscenariosBorrar(ds); };
     abrirConSql(qryEscenariosLookUp, "qryEscenariosLookUp", escenarios);
@@ -327,6 +329,27 @@ void TDBdata::qryEscenariosNewRecord(DataSet& ds)
     ds[QStringLiteral("Estado")].SetValue(false);
     ds[QStringLiteral("Progreso")].SetValue(0);
     ds[QStringLiteral("TipoOrigen")].SetValue(QStringLiteral("I"));
+}
+
+void TDBdata::qryEscenariosAntesDeGrabar(DataSet& ds)
+{
+    if (ds.State() == EstadoDataSet::Insertando)
+        return;
+    // A run, a distribution or a module load of another session keeps the row to its end: refused at
+    // once, saying who, instead of after the wait with no name.
+    const int proyecto = ds[QStringLiteral("IdProyecto")].AsInteger();
+    const int escenario = ds[QStringLiteral("IdEscenario")].AsInteger();
+    const QString quien = TitularEscenario(Connection, proyecto, escenario);
+    if (quien.isEmpty())
+        return;
+    throw ErrorUsuario(QStringLiteral("No se puede Guardar el Escenario %1 del Proyecto %2: %3 en otra sesión (%4). "
+                                      "Intente de nuevo cuando termine; no se cambió nada.")
+                           .arg(escenario)
+                           .arg(proyecto)
+                           .arg(quien.startsWith(QStringLiteral("Calcular")) ? QStringLiteral("se está calculando")
+                                                                             : QStringLiteral("está ocupado"),
+                               quien),
+        QString(), CausaError::Ocupada);
 }
 
 void TDBdata::qryEscenariosGrabar(DataSet& ds)

@@ -70,6 +70,7 @@ public:
     void qryProyectosNewRecord(DataSet& ds);
     void qryEscenariosNewRecord(DataSet& ds);
     // Inside the post's transaction: a new scenario gets one EscenarioModulos row per module.
+    void qryEscenariosAntesDeGrabar(DataSet& ds);
     void qryEscenariosGrabar(DataSet& ds);
     // Inside the delete's transaction: every row keyed by the scenario goes with it.
     void qryEscenariosBorrar(DataSet& ds);

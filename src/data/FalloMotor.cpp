@@ -4,6 +4,7 @@
 #include "Conexion.h"
 #include "MotorDirecto.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QStringList>
 #include <libpq-fe.h>
@@ -164,10 +165,48 @@ void LanzarFallo(const FalloMotor& f)
     case CausaError::InstantaneaVieja:
         throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: otra sesión la cambió después de "
                                           "que esta empezó a leerla. Intente de nuevo; no se cambió nada."),
-            f.detalle, f.causa);
+            QString(), f.causa);
     default:
         throw ErrorUsuario(QStringLiteral("Error al ejecutar la instrucción en la base de datos."), f.detalle, f.causa);
     }
+}
+
+QString ClaveRepetidaDescrita(const QString& detalle)
+{
+    QString tabla;
+    QStringList columnas, valores;
+    // SQLite: "UNIQUE constraint failed: T.a, T.b".
+    static const QRegularExpression sqlite(QStringLiteral("UNIQUE constraint failed: ([^\\n]+)"));
+    // PostgreSQL: "... unique constraint \"t_pkey\"" and "DETAIL: Key (a, b)=(1, 2) already exists."
+    static const QRegularExpression restriccion(QStringLiteral("unique constraint \"([^\"]+)\""));
+    static const QRegularExpression clave(QStringLiteral("Key \\(([^)]*)\\)=\\((.*)\\) already exists"));
+    if (const auto m = sqlite.match(detalle); m.hasMatch()) {
+        for (const QString& c : m.captured(1).split(u',', Qt::SkipEmptyParts)) {
+            const QString t = c.trimmed();
+            const qsizetype punto = t.indexOf(u'.');
+            if (punto > 0)
+                tabla = t.left(punto);
+            columnas << t.mid(punto + 1);
+        }
+    } else {
+        if (const auto m = restriccion.match(detalle); m.hasMatch() && m.captured(1).endsWith(QStringLiteral("_pkey")))
+            tabla = m.captured(1).chopped(5);
+        if (const auto m = clave.match(detalle); m.hasMatch()) {
+            for (const QString& c : m.captured(1).split(u','))
+                columnas << c.trimmed();
+            valores << m.captured(2).trimmed();
+        }
+    }
+    if (tabla.isEmpty() && columnas.isEmpty())
+        return QString();
+    QString t = tabla.isEmpty() ? QStringLiteral("su tabla") : QStringLiteral("la tabla %1").arg(tabla);
+    if (!columnas.isEmpty()) {
+        t += QStringLiteral(" (clave ") + columnas.join(QStringLiteral(", "));
+        if (!valores.isEmpty())
+            t += QStringLiteral(" = ") + valores.join(QStringLiteral(", "));
+        t += u')';
+    }
+    return t;
 }
 
 QString DetalleSinSentencia(const QString& texto)

@@ -40,6 +40,11 @@ bool FalloDeLaFila(CausaError causa);
 // The error for a failed statement: the message says why it failed.
 [[noreturn]] void LanzarFallo(const FalloMotor& f);
 
+// A unique key met twice, from the engine's words (the `detalle` of a ClaveRepetida failure), in
+// Spanish: "la tabla Centrales (clave IdVersion, IdCentral = 1, 7)"; the values only where the engine
+// tells them. Empty when the words name no table nor key.
+QString ClaveRepetidaDescrita(const QString& detalle);
+
 // The engine's message without the lines that quote a statement (PostgreSQL's LINE, QUERY,
 // CONTEXT and STATEMENT lines).
 QString DetalleSinSentencia(const QString& texto);

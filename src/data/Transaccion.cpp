@@ -33,15 +33,4 @@ void Transaccion::Rollback()
     m_con.deshacerTransaccion();
 }
 
-void IniciarTransaccion(std::optional<Transaccion>& tx, Conexion& con, ModoTransaccion modo, const QString& ocupado)
-{
-    try {
-        tx.emplace(con, modo);
-    } catch (const ErrorUsuario& e) {
-        if (e.causa() != CausaError::Ocupada)
-            throw;
-        throw ErrorUsuario(ocupado, QString(), CausaError::Ocupada);
-    }
-}
-
 } // namespace peln

@@ -15,7 +15,6 @@
 #include "Dialecto.h"
 
 #include <QString>
-#include <optional>
 
 namespace peln {
 
@@ -37,10 +36,5 @@ private:
     Conexion& m_con;
     bool m_activa = true;
 };
-
-// Begins `tx` of kind `modo` for a unit of work that holds something of the database: when another
-// session's write keeps it from beginning longer than the wait (SQLite), the error reads `ocupado`,
-// as the unit's own lock would tell it.
-void IniciarTransaccion(std::optional<Transaccion>& tx, Conexion& con, ModoTransaccion modo, const QString& ocupado);
 
 } // namespace peln

@@ -2,7 +2,7 @@
 
 #include "FilasDistribucion.h"
 
-#include "data/BloqueoEscenario.h"
+#include "data/BloqueosOperacion.h"
 #include "data/Campo.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -322,7 +322,7 @@ TablaExportacion ServicioDistribucion::Exportacion(Conexion& con, TipoDistribuci
 struct ServicioDistribucion::Ejecucion {
     const ClaveEscenario& clave;
     CorredorEscenario& corredor;
-    std::optional<Transaccion>& tx;
+    OperacionBloqueada& tx;
     ResultadoDistribucion& r;
 };
 
@@ -376,7 +376,7 @@ bool ServicioDistribucion::detenido(Ejecucion& x)
     // Between two steps the user may have asked to stop: everything done so far is rolled back.
     if (!m_detener)
         return false;
-    x.tx->Rollback();
+    x.tx.Rollback();
     x.r.detenido = true;
     x.r.mensaje = kDetenida;
     return true;
@@ -390,7 +390,7 @@ bool ServicioDistribucion::correr(Ejecucion& x, int modoTrafico, const QString& 
     const ResultadoCorrida resultado = x.corredor.Correr(x.clave.IdProyecto, x.clave.IdEscenario, titulo);
     if (resultado == ResultadoCorrida::Calculado)
         return !detenido(x);
-    x.tx->Rollback();
+    x.tx.Rollback();
     if (resultado == ResultadoCorrida::Detenido || m_detener) {
         x.r.detenido = true;
         x.r.mensaje = kDetenida;
@@ -410,7 +410,7 @@ std::optional<std::vector<Ponderador>> ServicioDistribucion::ponderar(Ejecucion&
     // The maximum of this demand may be below the one the weights were checked against.
     const QString invalido = ValidarPonderadores(ponderadores, demanda);
     if (!invalido.isEmpty()) {
-        x.tx->Rollback();
+        x.tx.Rollback();
         x.r.mensaje = invalido + QStringLiteral("\n") + kNoSeDistribuyo;
         return std::nullopt;
     }
@@ -485,21 +485,39 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
         ~Fin() { c = nullptr; }
     } fin{m_corredor};
     // Both runs and everything between them read the state of the database this transaction first
-    // reads. Before it writes, it takes the distribution's tables, which every scenario shares, and
-    // the scenario; another session holding either refuses it after a wait.
-    const Bloqueo bloqueo{
-        idProyecto, idEscenario, esc[0][3].toString(), QStringLiteral("Calcular la distribución"), m_usuario};
-    std::optional<Transaccion> tx;
+    // reads. Before it begins, it takes the distribution's tables, which every scenario shares, the
+    // scenario and the interconnection tables its runs write; another session holding one refuses it
+    // after a wait.
+    const Bloqueos bloqueos = Bloqueos(QStringLiteral("Calcular la distribución"), m_usuario)
+                                  .Distribucion()
+                                  .Escenario(idProyecto, idEscenario, esc[0][3].toString())
+                                  .TablasIX(clave.IdOperador, clave.IdLocalidad);
+    std::optional<OperacionBloqueada> tx;
     try {
-        IniciarTransaccion(tx, m_con, ModoTransaccion::Instantanea, MensajeDistribucionOcupada(bloqueo));
-        BloquearDistribucion(m_con, bloqueo);
-        BloquearEscenario(m_con, bloqueo);
+        tx.emplace(m_con, bloqueos, ModoTransaccion::Instantanea);
     } catch (const ErrorUsuario& e) {
-        tx.reset();
         r.mensaje = e.mensaje();
         return r;
     }
-    Ejecucion x{clave, corredor, tx, r};
+    // Another session that changed what it read starts it again, whole, on the state now committed.
+    const ResultadoDistribucion inicial = r;
+    for (;;) {
+        try {
+            Ejecucion x{clave, corredor, *tx, r};
+            return distribuir(x, avance);
+        } catch (const ErrorUsuario& e) {
+            if (!tx->Reintentar(e))
+                throw;
+            r = inicial;
+        }
+    }
+}
+
+ResultadoDistribucion ServicioDistribucion::distribuir(Ejecucion& x, const std::function<void(int)>& avance)
+{
+    const ClaveEscenario& clave = x.clave;
+    ResultadoDistribucion& r = x.r;
+    const int idProyecto = clave.IdProyecto, idEscenario = clave.IdEscenario;
 
     // The first run, with the basic traffic only: the costs without interconnection and the demand.
     ponerEnCeroEntradas(clave);
@@ -544,7 +562,7 @@ ResultadoDistribucion ServicioDistribucion::Calcular(
     guardarCuadre(r, clave);
     if (detenido(x))
         return r;
-    tx->Commit();
+    x.tx.Commit();
     avance(100);
 
     r.hecho = true;

@@ -32,6 +32,8 @@
 
 namespace peln {
 
+class OperacionBloqueada;
+
 class Conexion;
 class TDatos;
 
@@ -192,6 +194,9 @@ private:
     static void avisarSinAsignar(ResultadoDistribucion& r);
     // The warning of an allocation that gave out more (or less) than the scenario's cost.
     static void avisarExceso(ResultadoDistribucion& r);
+    // The distribution proper, inside the operation whose locks are held: from the zeroed inputs
+    // to the commit. `x.r` comes with what was checked before.
+    ResultadoDistribucion distribuir(Ejecucion& x, const std::function<void(int)>& avance);
     void ponerEnCeroEntradas(const ClaveEscenario& clave);
     void prepararCorrida(const ClaveEscenario& clave, int modoTrafico);
     // The costed lines and accounts that have no input row go to `faltantes`.

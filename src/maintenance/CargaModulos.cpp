@@ -6,11 +6,13 @@
 #include "ModulosEscenario.h"
 
 #include "data/BloqueoEscenario.h"
+#include "data/BloqueosOperacion.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/EsperaEscritura.h"
+#include "data/FalloMotor.h"
 #include "data/Interaccion.h"
 #include "data/Transaccion.h"
 
@@ -238,16 +240,12 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
     const bool externa = m_profundidad == 0;
     ++m_profundidad;
     try {
-        const Bloqueo bloqueo = this->bloqueo();
-        std::optional<Transaccion> tx;
-        if (externa)
-            nombrarEscenarioOcupado([&] { tx.emplace(m_con); });
-        else
-            tx.emplace(m_con);
-        if (externa)
-            BloquearEscenario(m_con, bloqueo);
+        // The outermost unit holds the scenario from before its first read to its commit.
+        const Bloqueo b = bloqueo();
+        OperacionBloqueada tx(
+            m_con, Bloqueos(b.operacion, b.usuario).Escenario(b.IdProyecto, b.IdEscenario, b.escenario));
         trabajo();
-        tx->Commit();
+        tx.Commit();
     } catch (...) {
         --m_profundidad;
         if (externa)
@@ -408,7 +406,23 @@ void ModulosEscenario::ejecutarSubCarga(const SubCarga& s)
         return;
     }
     esperar(s.espera);
-    copiar(texto(s.nombre));
+    try {
+        copiar(texto(s.nombre));
+    } catch (const ErrorUsuario& e) {
+        if (e.causa() != CausaError::ClaveRepetida)
+            throw;
+        // The version holds a row twice (its data imported twice): the module and the key, not the
+        // engine's words.
+        const QString exito = texto(s.exito);
+        const QString clave = ClaveRepetidaDescrita(e.detalle());
+        throw ErrorUsuario(QStringLiteral("%1 no se pudo Cargar: la Versión %2 trae dos veces una misma fila de %3; "
+                                          "sus datos pueden haberse importado dos veces. Descargue de la Versión los "
+                                          "datos repetidos y cargue el módulo de nuevo; este cargue no cambió nada.")
+                               .arg(exito.left(exito.indexOf(QStringLiteral(" fué"))))
+                               .arg(m_esc.clave.IdVersion)
+                               .arg(clave.isEmpty() ? QStringLiteral("sus datos") : clave),
+            QString(), CausaError::ClaveRepetida);
+    }
     if (s.fija)
         FijarEstadoCargue(modulo, s.valor);
     else

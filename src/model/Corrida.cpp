@@ -1,6 +1,6 @@
 #include "Corrida.h"
 
-#include "data/BloqueoEscenario.h"
+#include "data/BloqueosOperacion.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
 #include "data/Error.h"
@@ -456,7 +456,11 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     }
     const ClaveEscenario clave{q.Value(0).toInt(), idProyecto, idEscenario, q.Value(1).toInt(), q.Value(2).toString()};
     const bool calculado = q.Value(3).toBool();
-    const Bloqueo bloqueo{idProyecto, idEscenario, q.Value(4).toString(), QStringLiteral("Calcular"), m_usuario};
+    // To the commit no other session loads, unloads, clones, runs or distributes this scenario, nor
+    // writes the interconnection tables of its operator and locality.
+    const Bloqueos bloqueos = Bloqueos(QStringLiteral("Calcular"), m_usuario)
+                                  .Escenario(idProyecto, idEscenario, q.Value(4).toString())
+                                  .TablasIX(clave.IdOperador, clave.IdLocalidad);
     q.Close();
 
     if (!CheckModulosCargados(idProyecto, idEscenario)) {
@@ -490,74 +494,91 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     m_datos.ReiniciarAdvertencias();
 
     const ParametrosSql clavePar = {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}};
-    // Every step reads the state of the database this transaction first reads.
-    std::optional<Transaccion> tx;
-    try {
-        IniciarTransaccion(tx, m_con, ModoTransaccion::Instantanea, MensajeEscenarioOcupado(bloqueo));
-        // An error anywhere undoes the whole run: its steps' own guards need no savepoints.
-        m_con.DeshacerSoloEntera();
-        // To the commit no other session loads, unloads, clones or runs this scenario; one
-        // that ran it while this one checked leaves it computed.
-        BloquearEscenario(m_con, bloqueo);
-        if (Consulta::Valor(m_con,
-                QStringLiteral("SELECT Estado FROM Escenarios WHERE IdProyecto = :p AND IdEscenario = :e"), clavePar)
-                .toBool()) {
-            tx->Rollback();
-            m_interaccion.Informar(
-                QStringLiteral("El Escenario :") + QString::number(idEscenario) + QStringLiteral(" ya Fue Calculado."));
-            return ResultadoCorrida::YaCalculado;
+    // Every step reads the state of the database this transaction first reads, taken after the locks.
+    std::optional<OperacionBloqueada> tx;
+    for (;;) {
+        try {
+            if (!tx)
+                tx.emplace(m_con, bloqueos, ModoTransaccion::Instantanea);
+            // An error anywhere undoes the whole run: its steps' own guards need no savepoints.
+            m_con.DeshacerSoloEntera();
+            // One that ran it while this one waited leaves it computed.
+            if (Consulta::Valor(m_con,
+                    QStringLiteral("SELECT Estado FROM Escenarios WHERE IdProyecto = :p AND IdEscenario = :e"),
+                    clavePar)
+                    .toBool()) {
+                tx->Rollback();
+                m_interaccion.Informar(QStringLiteral("El Escenario :") + QString::number(idEscenario)
+                    + QStringLiteral(" ya Fue Calculado."));
+                return ResultadoCorrida::YaCalculado;
+            }
+            Consulta::Ejecutar(m_con,
+                QStringLiteral("UPDATE Escenarios SET Progreso = 0, CalculadoEn = :hoy "
+                               "WHERE IdProyecto = :p AND IdEscenario = :e"),
+                {clavePar[0], clavePar[1], {QStringLiteral("hoy"), QDate::currentDate()}});
+            if (m_obs)
+                m_obs->Progreso(0);
+
+            // Preparation: the parameters as this run reads them, the pairs when asked, the switches.
+            m_datos.TomarParametros(clave);
+            if (m_datos.Parametros().Entero(QStringLiteral("ProcesarGeneracionPares"), 0) == 1)
+                llamar(QStringLiteral("GenerarParesMetro"));
+            m_datos.CargarAlgoritmos(clave);
+            eventos();
+
+            // The mode the results are computed in, recorded with them for the reports.
+            const QVariant modo = m_datos.Parametros().EsNulo(QStringLiteral("ModoTrafico"))
+                ? QVariant()
+                : QVariant(m_datos.Parametros().Entero(QStringLiteral("ModoTrafico")));
+            if (!modo.isNull() && modo.toInt() != 1)
+                prepararBaseAOMIX(clave, modo.toInt());
+            correrPasos(clave);
+            m_datos.CerrarConsultas();
+            if (m_datos.Advertencias() > 0)
+                log(QStringLiteral("Cálculo terminado con %1 advertencia(s): revise los datos de referencia señalados.")
+                        .arg(m_datos.Advertencias()));
+
+            // The end state is written by key, so it cannot be lost with an edit buffer.
+            Consulta::Ejecutar(m_con,
+                QStringLiteral("UPDATE Escenarios SET Estado = :estado, Progreso = 100, CalculadoEn = :hoy, "
+                               "ModoTraficoCalculado = :modo WHERE IdProyecto = :p AND IdEscenario = :e"),
+                {clavePar[0], clavePar[1], {QStringLiteral("estado"), true},
+                    {QStringLiteral("hoy"), QDate::currentDate()}, {QStringLiteral("modo"), modo}});
+            tx->Commit();
+            if (m_obs)
+                m_obs->Progreso(100);
+            eventos();
+            return ResultadoCorrida::Calculado;
+        } catch (const DetencionSolicitada&) {
+            tx.reset();
+            m_datos.CerrarConsultas();
+            m_ultimoError
+                = QStringLiteral("El cálculo del Escenario %1 fue detenido por el usuario. No se guardó ningún "
+                                 "resultado de este cálculo; se conservan los del cálculo anterior.")
+                      .arg(idEscenario);
+            log(m_ultimoError);
+            return ResultadoCorrida::Detenido;
+        } catch (const ErrorUsuario& e) {
+            if (tx && tx->Reintentar(e)) {
+                // Another session changed what this run read: it starts again on the state now committed.
+                m_datos.CerrarConsultas();
+                log(QStringLiteral("Otra sesión cambió datos que este cálculo leía: se calcula de nuevo con los datos "
+                                   "actuales."));
+                continue;
+            }
+            // Inside a distribution, the distribution starts again as a whole.
+            if (tx && !tx->Externa() && e.causa() == CausaError::InstantaneaVieja) {
+                tx.reset();
+                m_datos.CerrarConsultas();
+                throw;
+            }
+            m_ultimoError = e.texto();
+        } catch (const std::exception& e) {
+            m_ultimoError = QString::fromUtf8(e.what());
+        } catch (...) {
+            m_ultimoError = QStringLiteral("Error desconocido.");
         }
-        Consulta::Ejecutar(m_con,
-            QStringLiteral("UPDATE Escenarios SET Progreso = 0, CalculadoEn = :hoy "
-                           "WHERE IdProyecto = :p AND IdEscenario = :e"),
-            {clavePar[0], clavePar[1], {QStringLiteral("hoy"), QDate::currentDate()}});
-        if (m_obs)
-            m_obs->Progreso(0);
-
-        // Preparation: the parameters as this run reads them, the pairs when asked, the switches.
-        m_datos.TomarParametros(clave);
-        if (m_datos.Parametros().Entero(QStringLiteral("ProcesarGeneracionPares"), 0) == 1)
-            llamar(QStringLiteral("GenerarParesMetro"));
-        m_datos.CargarAlgoritmos(clave);
-        eventos();
-
-        // The mode the results are computed in, recorded with them for the reports.
-        const QVariant modo = m_datos.Parametros().EsNulo(QStringLiteral("ModoTrafico"))
-            ? QVariant()
-            : QVariant(m_datos.Parametros().Entero(QStringLiteral("ModoTrafico")));
-        if (!modo.isNull() && modo.toInt() != 1)
-            prepararBaseAOMIX(clave, modo.toInt());
-        correrPasos(clave);
-        m_datos.CerrarConsultas();
-        if (m_datos.Advertencias() > 0)
-            log(QStringLiteral("Cálculo terminado con %1 advertencia(s): revise los datos de referencia señalados.")
-                    .arg(m_datos.Advertencias()));
-
-        // The end state is written by key, so it cannot be lost with an edit buffer.
-        Consulta::Ejecutar(m_con,
-            QStringLiteral("UPDATE Escenarios SET Estado = :estado, Progreso = 100, CalculadoEn = :hoy, "
-                           "ModoTraficoCalculado = :modo WHERE IdProyecto = :p AND IdEscenario = :e"),
-            {clavePar[0], clavePar[1], {QStringLiteral("estado"), true}, {QStringLiteral("hoy"), QDate::currentDate()},
-                {QStringLiteral("modo"), modo}});
-        tx->Commit();
-        if (m_obs)
-            m_obs->Progreso(100);
-        eventos();
-        return ResultadoCorrida::Calculado;
-    } catch (const DetencionSolicitada&) {
-        tx.reset();
-        m_datos.CerrarConsultas();
-        m_ultimoError = QStringLiteral("El cálculo del Escenario %1 fue detenido por el usuario. No se guardó ningún "
-                                       "resultado de este cálculo; se conservan los del cálculo anterior.")
-                            .arg(idEscenario);
-        log(m_ultimoError);
-        return ResultadoCorrida::Detenido;
-    } catch (const ErrorUsuario& e) {
-        m_ultimoError = e.texto();
-    } catch (const std::exception& e) {
-        m_ultimoError = QString::fromUtf8(e.what());
-    } catch (...) {
-        m_ultimoError = QStringLiteral("Error desconocido.");
+        break;
     }
     tx.reset();
     m_datos.CerrarConsultas();

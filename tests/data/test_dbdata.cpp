@@ -1,6 +1,7 @@
 #include "BaseDatosPrueba.h"
 #include "InteraccionGuionada.h"
 #include "ModulosPrueba.h"
+#include "data/BloqueosOperacion.h"
 #include "data/Consulta.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
@@ -233,6 +234,46 @@ TEST(ReglasDeDatos, CasosDeProyectosEscenariosYCargas)
         r.accion(m);
         r.comprobar(m);
     }
+}
+
+// Luis's session computes the scenario while Ana saves it: refused, saying it is being computed and,
+// where the engine tells, by whom; never the engine's words.
+TEST(ReglasDeDatos, UnEscenarioQueOtraSesionCalculaNoSeGuardaYSeDiceQuien)
+{
+    Modulos m;
+    m.nuevoEscenario(8, QStringLiteral("Base"));
+    Conexion otra;
+    otra.Abrir(m.bd.cadena());
+    QString mensaje;
+    {
+        OperacionBloqueada corrida(otra,
+            Bloqueos(QStringLiteral("Calcular"), QStringLiteral("luis")).Escenario(3, 8, QStringLiteral("Base")),
+            ModoTransaccion::Instantanea);
+        Consulta::Ejecutar(otra,
+            QStringLiteral("UPDATE Escenarios SET Progreso = 0 WHERE IdProyecto = 3 AND "
+                           "IdEscenario = 8"));
+        m.db.qryEscenarios.Edit();
+        m.db.qryEscenarios[QStringLiteral("Nombre")].SetValue(QStringLiteral("Otro nombre"));
+        try {
+            m.db.qryEscenarios.Post();
+        } catch (const ErrorUsuario& e) {
+            mensaje = e.texto();
+        }
+        m.db.qryEscenarios.Cancel();
+    }
+    if (peln::prueba::EnPostgres())
+        EXPECT_TRUE(mensaje.startsWith(
+            QStringLiteral("No se puede Guardar el Escenario 8 del Proyecto 3: se está calculando en otra "
+                           "sesión (Calcular de luis).")))
+            << mensaje.toStdString();
+    else
+        EXPECT_TRUE(mensaje.contains(QStringLiteral("otra sesión"))) << mensaje.toStdString();
+    EXPECT_TRUE(mensaje.contains(QStringLiteral("no se cambió nada"))) << mensaje.toStdString();
+    // Once the run is over the save goes through.
+    m.db.qryEscenarios.Edit();
+    m.db.qryEscenarios[QStringLiteral("Nombre")].SetValue(QStringLiteral("Otro nombre"));
+    m.db.qryEscenarios.Post();
+    EXPECT_EQ(m.contar(QStringLiteral("SELECT COUNT(*) FROM Escenarios WHERE Nombre = 'Otro nombre'")), 1);
 }
 
 TEST(ReglasDeDatos, BuclesSecundariosDeUnaVersionOperadorYLocalidad)

@@ -181,6 +181,22 @@ TEST(CargaModulos, CargarTodosDaLasFilasYLosEstadosCompletos)
     EXPECT_EQ(e.filas("SELECT Estado, Progreso FROM Escenarios WHERE IdProyecto = 4"), QStringList{"1|100"});
 }
 
+// The version's exchanges imported twice: the load names the module and the key met twice, in
+// Spanish, and loads nothing of that module.
+TEST(CargaModulos, UnaCentralImportadaDosVecesSeNombraConElModulo)
+{
+    EntornoModulos e;
+    Consulta::Ejecutar(e.con(), "CREATE TEMPORARY TABLE CXH1Doble AS SELECT * FROM CXH1");
+    Consulta::Ejecutar(e.con(), "INSERT INTO CXH1 SELECT * FROM CXH1Doble");
+    EXPECT_FALSE(e.modulos.CargarTodos());
+    ASSERT_EQ(e.ui.errores.size(), 1) << e.ui.errores.join(u'\n').toStdString();
+    const QString m = e.ui.errores.first();
+    EXPECT_TRUE(m.startsWith("El Modulo de Conmutación no se pudo Cargar: la Versión ")) << m.toStdString();
+    EXPECT_TRUE(m.contains("la tabla Centrales") || m.contains("(clave ")) << m.toStdString();
+    EXPECT_FALSE(m.contains("constraint")) << m.toStdString();
+    EXPECT_EQ(e.modulos.EstadoCargue("CX"), 0);
+}
+
 TEST(CargaModulos, CargarOtraVezNoCambiaNadaNiReescribeElTraficoImportado)
 {
     EntornoModulos e;

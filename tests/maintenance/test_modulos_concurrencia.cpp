@@ -3,7 +3,7 @@
 // a scenario held by one session gives the other a message naming it.
 
 #include "FixturaModulos.h"
-#include "data/BloqueoEscenario.h"
+#include "data/BloqueosOperacion.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
 #include "data/MainData.h"
@@ -85,8 +85,8 @@ TEST(ModulosConcurrencia, UnEscenarioOcupadoDaUnMensajeConElEscenarioYSuTitular)
     EntornoModulos e;
     OtraSesion b(e.bd.cadena());
     {
-        Transaccion tx(e.con());
-        BloquearEscenario(e.con(), {4, 1, QStringLiteral("Base"), QStringLiteral("Clonar Modulos"), "ana"});
+        OperacionBloqueada tx(
+            e.con(), Bloqueos(QStringLiteral("Clonar Modulos"), QStringLiteral("ana")).Escenario(4, 1, "Base"));
         QElapsedTimer reloj;
         reloj.start();
         EXPECT_FALSE(b.modulos.Cargar("TR"));

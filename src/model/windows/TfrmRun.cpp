@@ -5,6 +5,7 @@
 #include "CursorEspera.h"
 #include "ModeloColumnas.h"
 #include "data/DBdata.h"
+#include "data/EsperaEscritura.h"
 #include "data/Interaccion.h"
 #include "data/Modulo.h"
 #include "data/Regional.h"
@@ -78,6 +79,21 @@ void InteraccionCronometrada::Advertir(const QString& texto)
 void InteraccionCronometrada::Mensaje(const QString& texto)
 {
     cronometrar([&] { m_real.Mensaje(texto); });
+}
+
+bool InteraccionCronometrada::Esperando(const QString& texto, int segundos)
+{
+    if (!m_esperaOtra.isValid())
+        m_esperaOtra.start();
+    return m_real.Esperando(texto, segundos);
+}
+
+void InteraccionCronometrada::FinEspera()
+{
+    m_real.FinEspera();
+    if (m_esperaOtra.isValid())
+        m_espera += m_esperaOtra.elapsed();
+    m_esperaOtra.invalidate();
 }
 
 TfrmRun::TfrmRun(UntUtilities& kit, TDatos& datos, const PasosCorrida& pasos, QWidget* parent)
@@ -203,6 +219,9 @@ ResultadoCorrida TfrmRun::correr(const std::function<ResultadoCorrida()>& corrid
                 w->ponerEnCurso(false);
             }
         } fin{this};
+        // A lock another session holds, or its write on a shared embedded database, is waited for in
+        // a box with "Cancelar".
+        EsperaOtraSesion esperaOtra(Kit().modulo().dbdata().Connection, m_interaccion);
         QElapsedTimer reloj;
         reloj.start();
         const qint64 esperaAntes = m_interaccion.Espera();

@@ -9,6 +9,8 @@
 #include "data/windows/VentanaMdi.h"
 #include "model/Corrida.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 
 class QLabel;
@@ -42,6 +44,9 @@ public:
     void Error(const QString& texto) override;
     void Advertir(const QString& texto) override;
     void Mensaje(const QString& texto) override;
+    // The wait for another session's lock counts as a dialog's, from its first showing to its end.
+    bool Esperando(const QString& texto, int segundos) override;
+    void FinEspera() override;
     // Milliseconds spent in dialogs since this object was made.
     qint64 Espera() const { return m_espera; }
 
@@ -49,6 +54,7 @@ private:
     template <class F> auto cronometrar(F f);
     Interaccion& m_real;
     qint64 m_espera = 0;
+    QElapsedTimer m_esperaOtra;
 };
 
 class TfrmRun : public VentanaMdi, public ObservadorCorrida {
