@@ -145,7 +145,12 @@ TEST(MaestrosPrincipal, CambiarUsuarioGuardaSoloLoQueGuardarGuardaria)
         e.dialogos.Responder(true); // "Desea guardar antes de Salir.?"
         e.credenciales.Dar("luis", "clave-de-luis");
         v.Accion("actLogon")->trigger();
-        EXPECT_TRUE(e.dialogos.preguntas.contains(QStringLiteral("Desea guardar antes de Salir.?")));
+        // The question names the record it saves.
+        const QString registro = QString::fromLatin1(c.clase) == u"TfrmImpuestos"
+            ? QStringLiteral("Impuestos 99999")
+            : QStringLiteral("LineaInsumo L2 - Ducto");
+        EXPECT_TRUE(e.dialogos.preguntas.contains(QStringLiteral("Desea guardar antes de Salir.?\n") + registro))
+            << e.dialogos.preguntas.join(u'|').toStdString();
         EXPECT_DOUBLE_EQ(Consulta::Valor(e.bd.con(), QString::fromLatin1(c.consulta)).toDouble(), c.guardado);
         if (!c.error) {
             EXPECT_EQ(e.dialogos.errores, QStringList());
@@ -161,3 +166,4 @@ TEST(MaestrosPrincipal, CambiarUsuarioGuardaSoloLoQueGuardarGuardaria)
         EXPECT_EQ(e.modulo.UsuarioActual, QStringLiteral("ana"));
     }
 }
+
