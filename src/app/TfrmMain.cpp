@@ -584,7 +584,11 @@ void TfrmMain::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    m_registro->CerrarTodas();
+    // A window whose save was refused stays open, and so does the program: nothing typed is lost.
+    if (!m_registro->CerrarTodas()) {
+        e->ignore();
+        return;
+    }
     e->accept();
 }
 

@@ -145,7 +145,12 @@ TEST(MaestrosPrincipal, CambiarUsuarioGuardaSoloLoQueGuardarGuardaria)
         e.dialogos.Responder(true); // "Desea guardar antes de Salir.?"
         e.credenciales.Dar("luis", "clave-de-luis");
         v.Accion("actLogon")->trigger();
-        EXPECT_TRUE(e.dialogos.preguntas.contains(QStringLiteral("Desea guardar antes de Salir.?")));
+        // The question names the record it saves.
+        const QString registro = QString::fromLatin1(c.clase) == u"TfrmImpuestos"
+            ? QStringLiteral("Impuestos 99999")
+            : QStringLiteral("LineaInsumo L2 - Ducto");
+        EXPECT_TRUE(e.dialogos.preguntas.contains(QStringLiteral("Desea guardar antes de Salir.?\n") + registro))
+            << e.dialogos.preguntas.join(u'|').toStdString();
         EXPECT_DOUBLE_EQ(Consulta::Valor(e.bd.con(), QString::fromLatin1(c.consulta)).toDouble(), c.guardado);
         if (!c.error) {
             EXPECT_EQ(e.dialogos.errores, QStringList());
@@ -159,5 +164,79 @@ TEST(MaestrosPrincipal, CambiarUsuarioGuardaSoloLoQueGuardarGuardaria)
         EXPECT_TRUE(w->Fuente()->dataSet()->Editing());
         EXPECT_EQ(e.credenciales.pedidas, pedidas) << "no logon is asked";
         EXPECT_EQ(e.modulo.UsuarioActual, QStringLiteral("ana"));
+    }
+}
+
+// Closing the program with a record edited: "Sí" to leaving and to the save question. A save
+// refused (a number that is no value of its field, a key on screen that is not the record's)
+// keeps the program open on that window with the edit as the user left it; a save that goes
+// through lets the program close.
+TEST(MaestrosPrincipal, CerrarElProgramaConUnGuardadoRehusadoLoDejaAbierto)
+{
+    const char* const claveAjena = "La clave \"L1\" no es la del registro que se está editando (L2). No se grabó: "
+                                   "escriba de nuevo esa clave, o cancele la edición.";
+    const struct {
+        const char* nombre;
+        const char* campo;
+        const char* texto;
+        const char* claveEscrita; // typed over the key during the edit; null for none
+        const char* error; // null: saved
+        const char* aviso; // null: none
+        double guardado;
+    } casos[] = {
+        {"nivel válido", "dbeNivel", "7", nullptr, nullptr, nullptr, 7},
+        {"nivel e", "dbeNivel", "e", nullptr,
+            "\"e\" no es un número válido para el campo \"Nivel\" (el separador decimal es \",\").", nullptr, 2},
+        {"otra clave escrita", "dbeNivel", "7", "L1", nullptr, claveAjena, 2},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoApp e;
+        e.Usuarios(TodosLosPrivilegios());
+        e.Sql(QStringLiteral("INSERT INTO LineasInsumos (IdLineaInsumo, Descripcion, Nivel) VALUES ('L1', 'Cable', 1), "
+                             "('L2', 'Ducto', 2)"));
+        e.credenciales.Dar("ana", "clave-de-ana");
+        TfrmMain v(e.dbdata, e.modulo, e.seguridad, e.dialogos, e.credenciales);
+        ASSERT_TRUE(v.Iniciar());
+        v.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&v));
+        v.Accion("actLineasInsumos")->trigger();
+        auto* w = qobject_cast<VentanaMaestra*>(v.Registro().Ventana(QStringLiteral("TfrmLineasInsumos")));
+        ASSERT_NE(w, nullptr);
+        w->dbeId->setFocus();
+        QTest::keyClicks(w->dbeId, QStringLiteral("L2"));
+        QTest::keyClick(w->dbeId, Qt::Key_Return);
+        auto* campo = w->findChild<EditNumerico*>(QString::fromLatin1(c.campo));
+        ASSERT_NE(campo, nullptr);
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, QString::fromLatin1(c.texto));
+        ASSERT_TRUE(w->Fuente()->dataSet()->Editing());
+        if (c.claveEscrita) {
+            w->dbeId->setFocus();
+            w->dbeId->selectAll();
+            QTest::keyClicks(w->dbeId, QString::fromLatin1(c.claveEscrita));
+            campo->setFocus();
+        }
+        e.dialogos.porDefecto = true; // "Sí" to leaving and to saving
+        const bool cerrada = v.close();
+        const double guardado
+            = Consulta::Valor(e.bd.con(), QStringLiteral("SELECT Nivel FROM LineasInsumos WHERE IdLineaInsumo = 'L2'"))
+                  .toDouble();
+        EXPECT_DOUBLE_EQ(guardado, c.guardado);
+        EXPECT_EQ(e.dialogos.errores, c.error ? QStringList{QString::fromUtf8(c.error)} : QStringList())
+            << e.dialogos.errores.join(u'|').toStdString();
+        EXPECT_EQ(e.dialogos.avisos, c.aviso ? QStringList{QString::fromUtf8(c.aviso)} : QStringList())
+            << e.dialogos.avisos.join(u'|').toStdString();
+        if (!c.error && !c.aviso) {
+            EXPECT_TRUE(cerrada);
+            EXPECT_EQ(v.Registro().Abiertas(), 0);
+            continue;
+        }
+        EXPECT_FALSE(cerrada) << "the program stays open";
+        EXPECT_TRUE(v.isVisible());
+        ASSERT_EQ(v.Registro().Ventana(QStringLiteral("TfrmLineasInsumos")), w) << "on that window";
+        EXPECT_TRUE(w->Fuente()->dataSet()->Editing()) << "with its edit";
+        EXPECT_EQ(v.Registro().Abiertas(), 1);
     }
 }

@@ -213,9 +213,9 @@ BusquedaDialogoDatos::BusquedaDialogoDatos(QWidget* parent)
     QAction* abrir = addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView), QLineEdit::TrailingPosition);
     abrir->setToolTip(QStringLiteral("Buscar"));
     connect(abrir, &QAction::triggered, this, &BusquedaDialogoDatos::AbrirDialogo);
-    // Typing searches; only a record already in edit takes the typed key as its value.
+    // Typing searches; only a record being created takes the typed key as its value.
     connect(this, &QLineEdit::textEdited, this, [this](const QString& t) {
-        if (dataSet() && dataSet()->Editing())
+        if (dataSet() && dataSet()->State() == EstadoDataSet::Insertando)
             Escribir(t);
     });
 }
@@ -235,7 +235,7 @@ void BusquedaDialogoDatos::SetDialogo(const QString& titulo, const QList<std::pa
 
 void BusquedaDialogoDatos::AbrirDialogo()
 {
-    if (!origenUtil(m_origen))
+    if (!origenUtil(m_origen) || (AntesDeAbrir && !AntesDeAbrir()))
         return;
     DialogoBusqueda dialogo(m_origen, text(), this);
     // A test answers the dialog itself instead of running it.
@@ -248,9 +248,8 @@ void BusquedaDialogoDatos::AbrirDialogo()
     const QVariant clave = dialogo.Elegido();
     if (clave.isNull())
         return;
+    // A key to look up, as if typed; the record shown keeps its own.
     setText(valores::ComoTexto(clave));
-    if (dataSource())
-        Escribir(clave);
     emit elegido(clave);
 }
 

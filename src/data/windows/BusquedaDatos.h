@@ -76,6 +76,9 @@ private:
     ModeloDataSet* m_modelo;
 };
 
+// The key control of a maintenance window. Bound to the key field, it shows the key of the
+// record shown; what is typed reaches the record only while that record is being created: a
+// record's key is never rewritten by an edit (typing, pasting or the search dialog).
 class BusquedaDialogoDatos : public QLineEdit, public ControlDatos {
     Q_OBJECT
 public:
@@ -88,10 +91,12 @@ public:
     void SetDialogo(const QString& titulo, const QList<std::pair<QString, QString>>& columnas);
 
     // Opens the search dialog (the button, or Alt+Down); on OK the chosen key becomes the
-    // text and, when bound, the field's value.
+    // text, to be looked up: the dialog names a record to go to and never writes a key into one.
     void AbrirDialogo();
     // When set, called with the dialog in place of running it (a test answers it).
     std::function<void(DialogoBusqueda&)> AlAbrirDialogo;
+    // When set, asked before the dialog opens; false keeps it closed (the window has told why).
+    std::function<bool()> AntesDeAbrir;
 
 signals:
     void elegido(const QVariant& clave);

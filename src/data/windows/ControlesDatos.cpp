@@ -302,35 +302,44 @@ void SelectorFecha::escribirTexto(bool alTerminar)
     if (m_mostrando || !dataSource() || isReadOnly())
         return;
     const QString t = text().trimmed();
-    if (t.isEmpty()) {
-        Escribir(QVariant());
-        if (alTerminar)
-            m_alEntrar = QVariant();
+    const QDate f = LeerFecha(t);
+    if (!alTerminar) {
+        // Typing: the record holds the date of the whole text, or the one held before the typing
+        // while the text is no date yet (or no more).
+        const QVariant valor = t.isEmpty() ? QVariant() : f.isValid() ? QVariant(f) : m_alEntrar;
+        if (valores::ComoFecha(Valor()) != valores::ComoFecha(valor) || Valor().isNull() != valor.isNull())
+            Escribir(valor);
         return;
     }
-    const QDate f = LeerFecha(t);
     if (f.isValid()) {
+        // Left with a date: it is written as dates are shown.
         if (valores::ComoFecha(Valor()) != f)
             Escribir(f);
-        if (alTerminar) {
-            m_mostrando = true;
-            setText(TextoFecha(f));
-            m_mostrando = false;
-            m_alEntrar = Valor();
-        }
-        return;
+        m_mostrando = true;
+        setText(TextoFecha(f));
+        m_mostrando = false;
     }
-    if (!alTerminar)
-        return;
+    if (const QString error = Comprobar(); !error.isEmpty() && AlError)
+        AlError(error);
+}
+
+QString SelectorFecha::Comprobar()
+{
+    if (!dataSource() || isReadOnly())
+        return {};
+    const QString t = text().trimmed();
+    if (t.isEmpty() || LeerFecha(t).isValid()) {
+        // The typing wrote the date of the whole text already.
+        m_alEntrar = Valor();
+        return {};
+    }
     // Never a value from a text that is no date: the date stored before the typing comes back.
-    const QString refusado = t;
     if (Valor() != m_alEntrar)
         Escribir(m_alEntrar);
     MostrarValor();
-    if (AlError)
-        AlError(QStringLiteral("\"%1\" no es una fecha válida. Escríbala como día/mes/año, por ejemplo "
-                               "15/dic/2026 o 15/12/2026.")
-                    .arg(refusado));
+    return QStringLiteral("\"%1\" no es una fecha válida. Escríbala como día/mes/año, por ejemplo 15/dic/2026 o "
+                          "15/12/2026.")
+        .arg(t);
 }
 
 void SelectorFecha::focusInEvent(QFocusEvent* e)
@@ -387,6 +396,18 @@ void SelectorFecha::EstadoCambiado()
 {
     setReadOnly(!Editable());
     m_boton->setEnabled(Editable());
+    // Every save of the record the field is bound to runs the field's check first, whatever
+    // asks for it (Guardar, a move, a refresh, the close question, another window).
+    DataSet* ds = dataSet();
+    if (!ds || ds == m_comprobado)
+        return;
+    m_comprobado = ds;
+    ds->AntesDeGrabar(this, [this, ds] {
+        if (dataSet() != ds)
+            return;
+        if (const QString error = Comprobar(); !error.isEmpty())
+            throw ErrorUsuario(error);
+    });
 }
 
 // ---- memo

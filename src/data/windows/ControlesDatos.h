@@ -78,8 +78,11 @@ private:
 
 // A date, typed or picked from a calendar: shown as the regional setting writes dates
 // ("15/dic/2026"); typed as day/month/year with the month as a number or a name
-// ("15/12/2026", "15/dic/2026"). An empty field is a null date. A text that is no date
-// is refused with a message and the field shows the stored date again.
+// ("15/12/2026", "15/dic/2026"). An empty field is a null date. What is typed reaches the
+// record while the whole text reads as a date; while it does not ("15/12/202", "15/12/20266")
+// the record holds the date the field had when it took the focus, never a prefix of the text.
+// Such a text is refused with a message when the field is left and by every save of the
+// record, whoever asks for it, and the field shows that date again.
 class SelectorFecha : public QLineEdit, public ControlDatos {
     Q_OBJECT
 public:
@@ -93,6 +96,10 @@ public:
     // The calendar pop-up: it opens on the field's date, or on today's month when empty.
     QCalendarWidget* Calendario() const { return m_calendario; }
     void AbrirCalendario();
+    // The check every save runs: a text that is no date is refused, and the field and the
+    // record go back to the date held when the field took the focus. Empty when accepted;
+    // otherwise the reason.
+    QString Comprobar();
 
 protected:
     void MostrarValor() override;
@@ -104,6 +111,7 @@ private:
     void escribirTexto(bool alTerminar);
 
     QVariant m_alEntrar; // the stored date when the user started typing: what a refused text returns to
+    QPointer<DataSet> m_comprobado; // the data set whose saves run the check
 
     QCalendarWidget* m_calendario;
     QAction* m_boton;

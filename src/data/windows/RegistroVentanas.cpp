@@ -229,10 +229,15 @@ bool RegistroVentanas::CerrarTodas()
         if (!sub)
             continue;
         // Deleted at once, so the caller sees an empty area when this returns.
-        if (sub->close())
+        if (sub->close()) {
             delete sub.data();
-        else
-            todas = false;
+            continue;
+        }
+        // A window that stays open (its save refused) is where the user goes on: the others stay too.
+        todas = false;
+        if (sub)
+            m_area->setActiveSubWindow(sub);
+        break;
     }
     m_cerrandoTodas = false;
     return todas;

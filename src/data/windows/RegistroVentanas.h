@@ -56,7 +56,8 @@ public:
     // Child windows open in the area, minimised ones included.
     int Abiertas() const;
     // Closes every child window, last opened first; windows that only minimise are
-    // freed too. False when a window refused to close.
+    // freed too. A window that refuses to close stops it: that window becomes the active
+    // one, the windows not yet closed stay open, and false.
     bool CerrarTodas();
 
     bool eventFilter(QObject* objeto, QEvent* evento) override;

@@ -244,10 +244,10 @@ bool UntUtilities::ProyectoDeOtroUsuario(BusquedaDialogoDatos* KeyControl)
     return true;
 }
 
-void UntUtilities::PreguntarGuardarAlSalir(QWidget* Container)
+bool UntUtilities::PreguntarGuardarAlSalir(QWidget* Container, const Protocolo* p)
 {
     if (!Container)
-        return;
+        return true;
     QList<QWidget*> lista = hijos(Container);
     // Pages of page controls are walked like panels.
     if (auto* t = qobject_cast<QTabWidget*>(Container)) {
@@ -259,12 +259,14 @@ void UntUtilities::PreguntarGuardarAlSalir(QWidget* Container)
         for (int i = 0; i < s->count(); ++i)
             lista << s->widget(i);
     }
+    const DataSet* delProtocolo = p && p->DataSource ? p->DataSource->dataSet() : nullptr;
     for (QWidget* w : lista) {
         const ControlDatos* c = ControlDatos::De(w);
         if (!c) {
-            if (esPanel(w) || qobject_cast<QTabWidget*>(w) || qobject_cast<QStackedWidget*>(w)
-                || qobject_cast<QTabWidget*>(Container) || qobject_cast<QStackedWidget*>(Container))
-                PreguntarGuardarAlSalir(w);
+            if ((esPanel(w) || qobject_cast<QTabWidget*>(w) || qobject_cast<QStackedWidget*>(w)
+                    || qobject_cast<QTabWidget*>(Container) || qobject_cast<QStackedWidget*>(Container))
+                && !PreguntarGuardarAlSalir(w, p))
+                return false;
             continue;
         }
         if (c->Clase() != ClaseControl::Navegador && c->Clase() != ClaseControl::NavegadorAvanzado)
@@ -272,12 +274,30 @@ void UntUtilities::PreguntarGuardarAlSalir(QWidget* Container)
         DataSet* ds = c->dataSet();
         if (!ds || !ds->Editing())
             continue;
-        const QString& texto = c->Clase() == ClaseControl::Navegador ? Pregunta : PreguntaAvanzado;
+        QString texto = c->Clase() == ClaseControl::Navegador ? Pregunta : PreguntaAvanzado;
+        if (ds == delProtocolo) {
+            // The record saved is the one whose key the user sees, and the question names it.
+            if (!claveDelEditado(*p))
+                return false;
+            if (const QString nombre = NombreDelRegistro(*p); !nombre.isEmpty())
+                texto += u'\n' + nombre;
+        }
         if (interaccion().Preguntar(texto))
             ds->Post();
         else
             ds->Cancel();
     }
+    return true;
+}
+
+bool UntUtilities::AntesDeBuscar(const Protocolo& p)
+{
+    const DataSet* ds = p.DataSource ? p.DataSource->dataSet() : nullptr;
+    if (!ds || !ds->Editing())
+        return true;
+    interaccion().Informar(QStringLiteral("Debe guardar o cancelar los cambios de %1 antes de buscar otro registro.")
+                               .arg(NombreDelRegistro(p)));
+    return false;
 }
 
 } // namespace peln

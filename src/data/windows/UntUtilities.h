@@ -95,8 +95,14 @@ public:
     // control exists and belongs to another user.
     bool ProyectoDeOtroUsuario(BusquedaDialogoDatos* KeyControl);
     // For each navigator of the container (panels, page controls and their pages) whose
-    // data set is being edited, asks whether to save: Yes posts, No cancels.
-    void PreguntarGuardarAlSalir(QWidget* Container);
+    // data set is being edited, asks whether to save: Yes posts, No cancels. With the window's
+    // protocol, the question about its record names it, and while the key control names
+    // another record nothing is asked or saved: the user is told and false (the window stays
+    // open). A save refused throws, the record left in edit.
+    bool PreguntarGuardarAlSalir(QWidget* Container, const Protocolo* p = nullptr);
+    // Before the key control's search dialog opens: while the record shown is being edited or
+    // created, the user is asked to save or cancel it first, and false.
+    bool AntesDeBuscar(const Protocolo& p);
     // A window opened for a key shows that record at once: the key control takes the key, the
     // record is looked up and the panel bound, as Enter would, without the insert question. A key
     // that names no record, or a project of another user, binds nothing to it: the fields are let

@@ -117,6 +117,8 @@ void VentanaMdi::ConfigurarProtocolo(const Protocolo& p)
     m_conexionesProtocolo.clear();
     if (p.KeyControl) {
         ReenviarTeclas(p.KeyControl);
+        // The search dialog goes to another record: not while this one is being edited.
+        p.KeyControl->AntesDeAbrir = [this] { return m_kit.AntesDeBuscar(m_protocolo); };
         // A key typed over the one shown lets the fields go at once: nothing typed next lands
         // on the record shown before.
         m_conexionesProtocolo << connect(p.KeyControl, &QLineEdit::textEdited, this, [this] {
@@ -293,7 +295,11 @@ void VentanaMdi::Cerrar()
 void VentanaMdi::closeEvent(QCloseEvent* e)
 {
     try {
-        m_kit.PreguntarGuardarAlSalir(this);
+        // A record whose key the key control no longer names is not saved: the user was told.
+        if (!m_kit.PreguntarGuardarAlSalir(this, m_protocolo.DataSource ? &m_protocolo : nullptr)) {
+            e->ignore();
+            return;
+        }
     } catch (const ErrorUsuario& error) {
         // The record could not be saved: the window stays open with the user's changes.
         MostrarError(error.texto());

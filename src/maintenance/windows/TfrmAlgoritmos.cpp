@@ -208,8 +208,8 @@ void TfrmAlgoritmos::AbrirEscenarioActual()
     };
     // A pending edit is the user's: the save question comes before the rows are read again
     // (Yes saves, No drops it; a save that fails keeps the edit and the rows shown).
-    if (qryAlgoritmos.Editing())
-        Kit().PreguntarGuardarAlSalir(this);
+    if (qryAlgoritmos.Editing() && !Kit().PreguntarGuardarAlSalir(this, &protocolo()))
+        return;
     if (qryAlgoritmos.Editing())
         qryAlgoritmos.Cancel();
     qryAlgoritmos.Close();

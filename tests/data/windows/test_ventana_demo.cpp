@@ -778,8 +778,10 @@ TEST(VentanaDemo, AlCerrarPreguntaGuardarSoloConCambiosPendientes)
         const char* nombreGuardado;
     } casos[] = {
         {"sin cambios no pregunta", false, true, {}, "V1"},
-        {"con cambios, Sí graba", true, true, {QStringLiteral("Desea guardar antes de Salir.?")}, "V1X"},
-        {"con cambios, No descarta", true, false, {QStringLiteral("Desea guardar antes de Salir.?")}, "V1"},
+        {"con cambios, Sí graba", true, true, {QStringLiteral("Desea guardar antes de Salir.?\nVersion 1 - V1X")},
+            "V1X"},
+        {"con cambios, No descarta", true, false, {QStringLiteral("Desea guardar antes de Salir.?\nVersion 1 - V1X")},
+            "V1"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -908,7 +910,7 @@ TEST(VentanaDemo, CerrarDesdeLaVentanaCierraSuMarcoUnaVez)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(w.isNull());
         EXPECT_EQ(registro.Abiertas(), 0);
-        EXPECT_EQ(e.ui.preguntas, QStringList{QStringLiteral("Desea guardar antes de Salir.?")});
+        EXPECT_EQ(e.ui.preguntas, QStringList{QStringLiteral("Desea guardar antes de Salir.?\nVersion 1 - V1Y")});
         EXPECT_EQ(
             Consulta::Valor(e.bd.con(), QStringLiteral("SELECT Nombre FROM Versiones WHERE IdVersion = 1")).toString(),
             QStringLiteral("V1Y"));

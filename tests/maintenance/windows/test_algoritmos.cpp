@@ -323,7 +323,7 @@ TEST(Algoritmos, AbrirDeNuevoPreguntaAntesDeDescartarLaEdicion)
         ASSERT_TRUE(w->qryAlgoritmos.Editing());
         e.ui.Responder(guardar);
         w->AbrirEscenarioActual(); // what the scenarios window's "Algoritmos" does for an open editor
-        EXPECT_EQ(e.ui.preguntas, QStringList{"Desea guardar antes de Salir.?"});
+        EXPECT_EQ(e.ui.preguntas, QStringList{"Desea guardar antes de Salir.?\nAlgoritmo 21 - Cambiada"});
         EXPECT_FALSE(w->qryAlgoritmos.Editing());
         EXPECT_EQ(e.valor("SELECT Descripcion FROM Algoritmos WHERE IdEscenario = 1 AND IdAlgoritmo = '21'").toString(),
             guardar ? "Cambiada" : "Secundaria");

@@ -206,10 +206,11 @@ void probarSalida(EntornoSalidas& e, const Objetivo& o, Abierta& a, const char* 
         a.w->close();
         break;
     }
-    // The questions: the close question; a move or re-read names the record.
+    // The questions: the close question and a move or re-read name the record.
     QStringList preguntas;
     if (s == Salida::Cerrar)
-        preguntas << QStringLiteral("Desea guardar antes de Salir.?");
+        preguntas << QStringLiteral("Desea guardar antes de Salir.?")
+                + (o.registro ? u'\n' + QString::fromUtf8(o.registro) : QString());
     else if (s != Salida::Guardar)
         preguntas << QStringLiteral("¿Desea guardar los cambios de %1?").arg(QString::fromUtf8(o.registro));
     EXPECT_EQ(e.ui.preguntas, preguntas) << e.ui.preguntas.join(u'|').toStdString();
