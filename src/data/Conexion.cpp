@@ -217,9 +217,31 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         if (c.contrasena.isEmpty())
             c.contrasena = consulta.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
         c.esquema = consulta.queryItemValue(QStringLiteral("schema"));
-        for (const auto& [clave, valor] : consulta.queryItems(QUrl::FullyDecoded))
-            if (OpcionAdmitida(clave.toLower()))
-                opcion(c, clave.toLower(), valor);
+        // As in the key-value form, an option the program does not take is refused: one that holds a
+        // secret (sslpassword) would be kept in the recent list, and one that reads as no option
+        // ("password%3D…") may be a password written in another shape. The message names only a key
+        // that is a plain word with a value.
+        for (const auto& [clave, valor] : consulta.queryItems(QUrl::FullyDecoded)) {
+            const QString k = clave.toLower();
+            if (OpcionAdmitida(k)) {
+                opcion(c, k, valor);
+                continue;
+            }
+            if (k == QLatin1String("password") && c.contrasena.isEmpty())
+                c.contrasena = valor;
+            if (k == QLatin1String("schema") || k == QLatin1String("password"))
+                continue;
+            // A bare word with no value may be the password itself.
+            static const QRegularExpression palabra(QStringLiteral("^[a-z_][a-z0-9_]{0,40}$"));
+            if (!valor.isEmpty() && palabra.match(k).hasMatch())
+                throw ErrorUsuario(
+                    QStringLiteral("La cadena de conexión lleva la opción \"%1\", que el programa no admite; se espera "
+                                   "postgresql://usuario@servidor:puerto/base.")
+                        .arg(k));
+            throw ErrorUsuario(
+                QStringLiteral("La cadena de conexión lleva en su consulta (tras \"?\") una opción que no "
+                               "se entiende; se espera postgresql://usuario@servidor:puerto/base."));
+        }
         return c;
     }
     // An address missing its "//" is no file name either.

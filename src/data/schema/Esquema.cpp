@@ -602,8 +602,9 @@ bool catalogoDelPrograma(const QString& tabla)
 }
 
 // PostgreSQL: each user's preferences row is its database role's own, written by no other role (a row
-// of an earlier build, with none, goes to the first of the user's roles that opens it); every role
-// reads them all. The schema's owner is not bound by the policies. Role names are told apart by case.
+// of an earlier build, with none, is the user's: only the role of the user's name takes it, any other
+// role of the user starts a row of its own); every role reads them all. The schema's owner is not bound
+// by the policies. Role names are told apart by case; a user's name is not.
 const char* const kPreferenciasPorRol
     = "  CREATE OR REPLACE FUNCTION peln_preferencias_rol() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN"
       "    NEW.rolbase := COALESCE(NULLIF(NEW.rolbase, ''), current_user); RETURN NEW; END $f$;"
@@ -618,8 +619,9 @@ const char* const kPreferenciasPorRol
       "current_user);"
       "  DROP POLICY IF EXISTS preferencias_cambiar ON preferencias;"
       "  CREATE POLICY preferencias_cambiar ON preferencias FOR UPDATE"
-      "    USING (rolbase COLLATE \"C\" = current_user OR rolbase = '') WITH CHECK (rolbase COLLATE \"C\" = "
-      "current_user);"
+      "    USING (rolbase COLLATE \"C\" = current_user"
+      "      OR (rolbase = '' AND lower(idusuario) COLLATE \"C\" = lower(CAST(current_user AS TEXT))))"
+      "    WITH CHECK (rolbase COLLATE \"C\" = current_user);"
       "  DROP POLICY IF EXISTS preferencias_borrar ON preferencias;"
       "  CREATE POLICY preferencias_borrar ON preferencias FOR DELETE USING (rolbase COLLATE \"C\" = current_user);";
 
