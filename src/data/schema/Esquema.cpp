@@ -377,6 +377,9 @@ const std::vector<Paso>& Pasos()
         {17, preferenciasPorRol},
         // The cost lines' indexes order their codes by bytes: made again in that order.
         {18, indicesPorBytes},
+        // A lock row names the lock file its byte is locked in (BloqueosSesion.Archivo): a column added
+        // by the synchronisation. Rows of before name none and are looked at as before.
+        {19, nada},
     };
     return pasos;
 }
@@ -738,12 +741,12 @@ std::vector<Tabla> TablasSistema()
         {"VersionEsquema", Clase::Sistema, {{"Version", Tipo::Entero, 0, true}}, {}, {}},
         // One row per holder of a lock that outlives a transaction (an import, "Cargar Todos"): what is
         // locked, the holder's number (SQLite: the byte its process keeps locked beside the database;
-        // PostgreSQL: its session), and who, what, where and since when, for the others' messages.
-        // Every user writes it.
+        // PostgreSQL: its session), and who, what, where and since when, for the others' messages;
+        // on SQLite also the lock file (device and inode) that byte is in. Every user writes it.
         {"BloqueosSesion", Clase::Ajustes,
             {{"Nombre", Tipo::Texto, 120, true}, {"Ranura", Tipo::Entero, 0, true}, {"Compartido", Tipo::EnteroCorto},
                 {"Usuario", Tipo::Texto, 50}, {"Operacion", Tipo::Texto, 120}, {"Equipo", Tipo::Texto, 100},
-                {"Proceso", Tipo::Entero}, {"Desde", Tipo::FechaHora}},
+                {"Proceso", Tipo::Entero}, {"Desde", Tipo::FechaHora}, {"Archivo", Tipo::Texto, 60}},
             {"Nombre", "Ranura"}, {}},
     };
 }
