@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
@@ -39,17 +38,13 @@ void AgregarConexionReciente(QStringList& lista, const QString& cadena)
 QString CadenaSinContrasena(const QString& texto)
 {
     try {
+        // Made from what the string was read as, never from the text itself: an option the program
+        // does not take, or one it does not know (a password written in another shape), is refused by
+        // the reading or left out here.
         const CadenaConexion c = CadenaConexion::Parse(texto);
-        if (!c.contrasena.isEmpty())
-            return c.SinContrasena();
-        // Whatever sits between "user:" and "@" goes, with or without "//" before it, and so does a
-        // "password=" of the query.
-        static const QRegularExpression clave(QStringLiteral("((?:^|[/\\s])[^/@:?#\\s]*):[^@/?#\\s]*@"));
-        static const QRegularExpression claveConsulta(
-            QStringLiteral("([?&])password=[^&#]*(&|$)"), QRegularExpression::CaseInsensitiveOption);
-        QString r = texto;
-        r.replace(clave, QStringLiteral("\\1@"));
-        return r.replace(claveConsulta, QStringLiteral("\\1")).remove(QRegularExpression(QStringLiteral("[?&]$")));
+        if (c.motor == Motor::SQLite && !texto.trimmed().startsWith(QStringLiteral("sqlite:"), Qt::CaseInsensitive))
+            return c.archivo;
+        return c.SinContrasena();
     } catch (const ErrorUsuario&) {
         // Nothing that does not parse is kept: it may hold a password in any shape.
         return QString();

@@ -14,11 +14,14 @@
 #include <QSysInfo>
 #include <QUrl>
 
+#include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -32,6 +35,8 @@ struct FilaBloqueo {
     qint64 ranura = 0;
     bool compartido = false;
     TitularBloqueo titular;
+    qint64 proceso = 0;
+    QString archivo; // SQLite: the lock file its byte is locked in; empty when unknown
 };
 
 // A holder of the mode `modo` cannot stand beside the row.
@@ -45,7 +50,8 @@ std::vector<FilaBloqueo> Filas(
     Conexion& con, const QString& nombre, const QString& condicion = QString(), const ParametrosSql& parametros = {})
 {
     Consulta q(con);
-    q.Add(QStringLiteral("SELECT Ranura, Compartido, Usuario, Operacion, Equipo, Desde FROM BloqueosSesion"
+    q.Add(QStringLiteral("SELECT Ranura, Compartido, Usuario, Operacion, Equipo, Desde, Proceso, Archivo FROM "
+                         "BloqueosSesion"
                          " WHERE Nombre = :n"));
     if (!condicion.isEmpty())
         q.Add(QStringLiteral("AND ") + condicion);
@@ -62,24 +68,27 @@ std::vector<FilaBloqueo> Filas(
         f.titular.operacion = q.Value(3).toString();
         f.titular.equipo = q.Value(4).toString();
         f.titular.desde = q.Value(5).toDateTime();
+        f.proceso = q.Value(6).toLongLong();
+        f.archivo = q.Value(7).toString();
         r.push_back(std::move(f));
     }
     return r;
 }
 
 void Escribir(Conexion& con, const QString& nombre, qint64 ranura, BloqueoSesion::Modo modo, const QString& usuario,
-    const QString& operacion)
+    const QString& operacion, const QString& archivo = QString())
 {
     Consulta::Ejecutar(con,
         QStringLiteral("INSERT INTO BloqueosSesion (Nombre, Ranura, Compartido, Usuario, Operacion, Equipo, Proceso, "
-                       "Desde) VALUES (:n, :r, :c, :u, :o, :e, :p, :d)"),
+                       "Desde, Archivo) VALUES (:n, :r, :c, :u, :o, :e, :p, :d, :a)"),
         {{QStringLiteral("n"), nombre}, {QStringLiteral("r"), ranura},
             {QStringLiteral("c"), modo == BloqueoSesion::Modo::Compartido ? 1 : 0},
             {QStringLiteral("u"), usuario.left(50)}, {QStringLiteral("o"), operacion.left(120)},
             {QStringLiteral("e"), QSysInfo::machineHostName().left(100)},
             {QStringLiteral("p"), QCoreApplication::applicationPid()},
             // Whole seconds: both engines keep the same.
-            {QStringLiteral("d"), QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())}});
+            {QStringLiteral("d"), QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch())},
+            {QStringLiteral("a"), archivo.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(archivo)}});
 }
 
 void Borrar(Conexion& con, const QString& nombre, qint64 ranura)
@@ -96,21 +105,85 @@ QString ArchivoBloqueos(Conexion& con)
     return QString::fromUtf8(base ? base : "") + QStringLiteral("-bloqueos");
 }
 
+// The rows a session could not remove as it let its locks go (another session was writing): their
+// bytes are free, so they name holders already gone; the next lock taken on the same file removes them.
+struct FilaPorBorrar {
+    QString archivo; // the lock file's path: one per database
+    QString nombre;
+    qint64 ranura;
+};
+std::mutex g_porBorrarMutex;
+std::vector<FilaPorBorrar> g_porBorrar;
+
+// The file as the rows name it: device and inode, which a file deleted and made again, or replaced,
+// does not keep.
+QString Identidad(int fd)
+{
+    struct stat st { };
+    if (::fstat(fd, &st) != 0)
+        return QString();
+    return QStringLiteral("%1:%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
+// "0644 (rw-r--r--)"
+QString TextoPermisos(mode_t m)
+{
+    QString r;
+    const char letras[] = "rwx";
+    for (int i = 8; i >= 0; --i)
+        r += (m & (1u << i)) ? QLatin1Char(letras[(8 - i) % 3]) : QLatin1Char('-');
+    return QStringLiteral("%1 (%2)").arg(uint(m & 07777), 4, 8, QLatin1Char('0')).arg(r);
+}
+
 // Opened apart from every other opening, so that its locks (and its look at the others') are its
-// own; never passed on to a child process.
+// own; never passed on to a child process. Whoever may write the database may lock beside it: made
+// with the database's mode and group, as SQLite makes its own -wal and -shm, whatever the umask.
 int AbrirArchivo(Conexion& con)
 {
-    const QByteArray ruta = QFile::encodeName(ArchivoBloqueos(con));
-    // Whoever may write the database may lock beside it.
+    const QString nombre = ArchivoBloqueos(con);
+    const QByteArray ruta = QFile::encodeName(nombre);
     mode_t permisos = 0644;
-    struct stat st { };
-    if (const char* base = sqlite3_db_filename(con.Sqlite(), "main"); base && ::stat(base, &st) == 0)
-        permisos = st.st_mode & 0666;
-    const int fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_CLOEXEC, permisos);
-    if (fd < 0)
-        throw ErrorUsuario(QStringLiteral("No se puede abrir el archivo de bloqueos \"%1\" junto a la base de datos: "
+    struct stat base { };
+    const char* archivoBase = sqlite3_db_filename(con.Sqlite(), "main");
+    const bool conBase = archivoBase && ::stat(archivoBase, &base) == 0;
+    if (conBase)
+        permisos = base.st_mode & 0666;
+    int fd = ::open(ruta.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(ruta.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, permisos);
+        if (fd >= 0) {
+            // The umask took bits off. The group is the database's where this user may give it (a
+            // folder that passes its group on gives it already); as root, the owner too.
+            if (conBase
+                && (::geteuid() == 0 ? ::fchown(fd, base.st_uid, base.st_gid) : ::fchown(fd, uid_t(-1), base.st_gid))
+                    != 0) {
+                // Left as the folder gives it.
+            }
+            ::fchmod(fd, permisos);
+        } else if (errno == EEXIST) {
+            fd = ::open(ruta.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+        }
+    }
+    if (fd < 0) {
+        struct stat st { };
+        if (errno != ENOENT && ::lstat(ruta.constData(), &st) == 0)
+            throw ErrorUsuario(
+                QStringLiteral("No se puede escribir en el archivo de bloqueos \"%1\" junto a la base de "
+                               "datos: sus permisos son %2 (dueño %3, grupo %4), y quien escribe en la "
+                               "base debe poder escribir en él. Pida a su dueño o al administrador que "
+                               "le dé los permisos de la base de datos, %5.")
+                    .arg(nombre, TextoPermisos(st.st_mode))
+                    .arg(st.st_uid)
+                    .arg(st.st_gid)
+                    .arg(TextoPermisos(conBase ? base.st_mode : permisos)));
+        throw ErrorUsuario(QStringLiteral("No se puede crear el archivo de bloqueos \"%1\" junto a la base de datos: "
                                           "la carpeta debe permitir escribir a quien escribe en la base.")
-                               .arg(QFile::decodeName(ruta)));
+                               .arg(nombre));
+    }
+    // One made by an earlier build under its maker's umask: its owner gives it the database's bits.
+    struct stat st { };
+    if (conBase && ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & permisos) != permisos)
+        ::fchmod(fd, (st.st_mode & 0777) | permisos);
     return fd;
 }
 
@@ -124,10 +197,16 @@ struct flock Byte(qint64 ranura, short tipo)
     return l;
 }
 
-// Whether a process keeps the byte locked. When the system cannot tell, it does.
-bool Vivo(int fd, qint64 ranura)
+// Whether a process keeps the row's byte locked. When the system cannot tell, it does. A row that
+// names another file than the one open here (the file was deleted or replaced while it was held)
+// cannot be looked at: it lives unless its process, on this machine, is gone.
+bool Vivo(int fd, const QString& archivo, const FilaBloqueo& f)
 {
-    struct flock l = Byte(ranura, F_WRLCK);
+    if (!f.archivo.isEmpty() && f.archivo != archivo) {
+        const bool aqui = f.titular.equipo == QSysInfo::machineHostName().left(100);
+        return !(aqui && f.proceso > 0 && ::kill(pid_t(f.proceso), 0) != 0 && errno == ESRCH);
+    }
+    struct flock l = Byte(f.ranura, F_WRLCK);
     if (::fcntl(fd, F_OFD_GETLK, &l) != 0)
         return true;
     return l.l_type != F_UNLCK;
@@ -279,8 +358,30 @@ void BloqueoSesion::tomarSqlite(const QString& usuario, const QString& operacion
         int fd;
         ~Cerrar() { ::close(fd); }
     } cerrar{mirar};
+    const QString archivo = Identidad(mirar);
+    if (m_sesion) {
+        // The rows this process could not remove as it let their locks go.
+        const QString ruta = ArchivoBloqueos(m_con);
+        std::vector<FilaPorBorrar> propias;
+        {
+            const std::lock_guard<std::mutex> g(g_porBorrarMutex);
+            for (auto it = g_porBorrar.begin(); it != g_porBorrar.end();)
+                if (it->archivo == ruta) {
+                    propias.push_back(*it);
+                    it = g_porBorrar.erase(it);
+                } else {
+                    ++it;
+                }
+        }
+        // Unless another holder took the same number since: its byte is locked then.
+        for (const FilaPorBorrar& p : propias)
+            for (const FilaBloqueo& f :
+                Filas(m_con, p.nombre, QStringLiteral("Ranura = :ranura"), {{QStringLiteral("ranura"), p.ranura}}))
+                if (!Vivo(mirar, archivo, f))
+                    Borrar(m_con, p.nombre, f.ranura);
+    }
     for (const FilaBloqueo& f : Filas(m_con, m_nombre)) {
-        if (!Vivo(mirar, f.ranura)) {
+        if (!Vivo(mirar, archivo, f)) {
             if (m_sesion)
                 Borrar(m_con, m_nombre, f.ranura);
             continue;
@@ -302,6 +403,7 @@ void BloqueoSesion::tomarSqlite(const QString& usuario, const QString& operacion
     m_ranura = Consulta::Valor(m_con, QStringLiteral("SELECT COALESCE(MAX(Ranura), 0) + 1 FROM BloqueosSesion"))
                    .toLongLong();
     m_archivo = AbrirArchivo(m_con);
+    const QString propio = Identidad(m_archivo);
     struct flock l = Byte(m_ranura, F_WRLCK);
     if (::fcntl(m_archivo, F_OFD_SETLK, &l) != 0) {
         ::close(m_archivo);
@@ -311,7 +413,7 @@ void BloqueoSesion::tomarSqlite(const QString& usuario, const QString& operacion
                                .arg(ArchivoBloqueos(m_con)));
     }
     try {
-        Escribir(m_con, m_nombre, m_ranura, m_modo, usuario, operacion);
+        Escribir(m_con, m_nombre, m_ranura, m_modo, usuario, operacion, propio);
         t->Commit();
     } catch (...) {
         ::close(m_archivo);
@@ -332,6 +434,7 @@ void BloqueoSesion::soltar()
         return;
     m_tomado = false;
     // The lock first: a row left behind by a failed delete names a holder already gone.
+    const bool sqlite = m_archivo >= 0;
     try {
         if (m_archivo >= 0) {
             ::close(m_archivo);
@@ -364,7 +467,15 @@ void BloqueoSesion::soltar()
         Borrar(m_con, m_nombre, m_ranura);
         t.Commit();
     } catch (const std::exception&) {
-        // The lock is free already (PostgreSQL frees it with the session); its row goes with the next taker.
+        // The lock is free already (PostgreSQL frees it with the session); its row goes with the next
+        // lock this process takes on the database, or with the next taker of the same lock.
+        if (sqlite) {
+            try {
+                const std::lock_guard<std::mutex> g(g_porBorrarMutex);
+                g_porBorrar.push_back({ArchivoBloqueos(m_con), m_nombre, m_ranura});
+            } catch (...) {
+            }
+        }
     }
 }
 

@@ -101,6 +101,11 @@ bool llevaContrasena(const QString& t)
     return propiedad.match(t).hasMatch() || usuario.match(t).hasMatch();
 }
 
+// The connection's own look at a server gone, unless the string sets it: probes after 10 s idle, every
+// 5 s, three lost; connect_timeout bounds a server that does not answer at all.
+const std::pair<const char*, const char*> kVidaConexion[] = {{"connect_timeout", "10"}, {"keepalives", "1"},
+    {"keepalives_idle", "10"}, {"keepalives_interval", "5"}, {"keepalives_count", "3"}};
+
 const QString MensajeDireccionPostgres
     = QStringLiteral("La cadena de conexión no es válida: se espera postgresql://usuario@servidor:puerto/base.");
 
@@ -212,9 +217,31 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         if (c.contrasena.isEmpty())
             c.contrasena = consulta.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
         c.esquema = consulta.queryItemValue(QStringLiteral("schema"));
-        for (const auto& [clave, valor] : consulta.queryItems(QUrl::FullyDecoded))
-            if (OpcionAdmitida(clave.toLower()))
-                opcion(c, clave.toLower(), valor);
+        // As in the key-value form, an option the program does not take is refused: one that holds a
+        // secret (sslpassword) would be kept in the recent list, and one that reads as no option
+        // ("password%3D…") may be a password written in another shape. The message names only a key
+        // that is a plain word with a value.
+        for (const auto& [clave, valor] : consulta.queryItems(QUrl::FullyDecoded)) {
+            const QString k = clave.toLower();
+            if (OpcionAdmitida(k)) {
+                opcion(c, k, valor);
+                continue;
+            }
+            if (k == QLatin1String("password") && c.contrasena.isEmpty())
+                c.contrasena = valor;
+            if (k == QLatin1String("schema") || k == QLatin1String("password"))
+                continue;
+            // A bare word with no value may be the password itself.
+            static const QRegularExpression palabra(QStringLiteral("^[a-z_][a-z0-9_]{0,40}$"));
+            if (!valor.isEmpty() && palabra.match(k).hasMatch())
+                throw ErrorUsuario(
+                    QStringLiteral("La cadena de conexión lleva la opción \"%1\", que el programa no admite; se espera "
+                                   "postgresql://usuario@servidor:puerto/base.")
+                        .arg(k));
+            throw ErrorUsuario(
+                QStringLiteral("La cadena de conexión lleva en su consulta (tras \"?\") una opción que no "
+                               "se entiende; se espera postgresql://usuario@servidor:puerto/base."));
+        }
         return c;
     }
     // An address missing its "//" is no file name either.
@@ -508,14 +535,16 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
             d.setPassword(clave);
         // The options of the string (a server that requires TLS asks for sslmode), and a wait of ten
         // seconds for a server that does not answer unless the string sets its own.
-        QStringList opciones;
-        bool conEspera = false;
+        QStringList opciones, dadas;
         for (const auto& [clave, valor] : c.opciones) {
             opciones << clave + u'=' + valorLibpq(valor);
-            conEspera = conEspera || clave == QLatin1String("connect_timeout");
+            dadas << clave;
         }
-        if (!conEspera)
-            opciones << QStringLiteral("connect_timeout=10");
+        // A server gone (a cut network, a machine that sleeps) is noticed in about 25 seconds, not the
+        // system's two hours: the statement in course fails instead of waiting for ever.
+        for (const auto& [clave, valor] : kVidaConexion)
+            if (!dadas.contains(QLatin1String(clave)))
+                opciones << QLatin1String(clave) + u'=' + QLatin1String(valor);
         d.setConnectOptions(opciones.join(u';'));
         if (!d.open()) {
             const QString det = d.lastError().databaseText();
@@ -536,6 +565,16 @@ void Conexion::abrirPostgres(const CadenaConexion& c)
         // The server's default sort memory (4 MB) sends the sorts of a run and of a module load to disk;
         // one analyst's session can take more.
         ejecutarDirecto(QStringLiteral("SET work_mem = '64MB'"));
+        // A client gone without closing (killed, asleep, cut off) would keep its locks for the system's
+        // keepalive of about two hours, and every colleague's import or unload of its version refused:
+        // the server probes an idle connection after 10 s and drops it after three unanswered probes,
+        // and from version 14 also looks at the client every 2 s while a statement runs.
+        ejecutarDirecto(QStringLiteral("SET tcp_keepalives_idle = 10"));
+        ejecutarDirecto(QStringLiteral("SET tcp_keepalives_interval = 5"));
+        ejecutarDirecto(QStringLiteral("SET tcp_keepalives_count = 3"));
+        if (QSqlQuery v(db());
+            v.exec(QStringLiteral("SHOW server_version_num")) && v.next() && v.value(0).toInt() >= 140000)
+            ejecutarDirecto(QStringLiteral("SET client_connection_check_interval = '2s'"));
         if (!c.esquema.isEmpty()) {
             // Created only when missing: even with IF NOT EXISTS the server asks for the right to create
             // schemas, which an analyst's role does not have.

@@ -22,6 +22,7 @@ enum class CausaError {
     SinConexion, // the session with the server was lost
     SinRecursos, // the server ran out of memory or reached another of its limits
     Cancelada, // the server cancelled the statement (its time limit, an administrator)
+    EsperaDejada, // the user stopped waiting for another session's write: the transaction never began
 };
 
 class ErrorUsuario : public std::exception {

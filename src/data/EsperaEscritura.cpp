@@ -72,7 +72,7 @@ void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion)
             throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: se dejó de esperar a otra "
                                               "sesión (otro usuario u otra ventana del programa) que escribe en ella. "
                                               "Intente de nuevo cuando termine; no se cambió nada."),
-                QString(), CausaError::Ocupada);
+                QString(), CausaError::EsperaDejada);
         }
         sqlite3_busy_timeout(h, kIntervaloMs);
     }

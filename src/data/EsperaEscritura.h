@@ -26,7 +26,8 @@ private:
 };
 
 // Begins the SQLite write transaction, waiting for the other writer while `interaccion` lets it.
-// Throws ErrorUsuario (cause Ocupada) when it gives up; nothing has been written then.
+// Throws ErrorUsuario when it gives up, nothing written then: cause Ocupada when the wait ran out,
+// EsperaDejada when the user stopped it.
 void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion);
 
 } // namespace peln

@@ -154,7 +154,8 @@ void TModulo::AbrirPreferencias()
         return;
     const std::vector<std::pair<QString, QVariant>> u = {{QStringLiteral("u"), UsuarioActual}};
     Transaccion tx(con);
-    // A row of an earlier build belongs to no role yet: the first of the user's roles takes it.
+    // A row of an earlier build names no role yet: on a server only the role of the user's name may take
+    // it (the policy hides it from the others, who start a row of their own).
     const int tomadas = Consulta::Ejecutar(con,
         QStringLiteral("UPDATE Preferencias SET RolBase = %1 WHERE IdUsuario = :u AND RolBase = '' "
                        "AND NOT EXISTS (SELECT 1 FROM Preferencias p WHERE p.IdUsuario = :u2 AND p.RolBase = %1)")

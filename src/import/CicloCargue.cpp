@@ -237,6 +237,16 @@ qint64 CicloCargue::FilasLog(const QString& tabla, int idVersion)
         .toLongLong();
 }
 
+QString CicloCargue::MensajeCarguePendiente(const QString& nombre, int idVersion, qint64 filas, const QString& que)
+{
+    return QStringLiteral("El cargue de %1 se detuvo sin %2: sus %3 fila(s) importadas quedan pendientes en la "
+                          "versión %4, sin estar disponibles para Cargue, y el próximo cargue de %1 en esa versión "
+                          "las borra. Nada más cambió.")
+        .arg(nombre, que)
+        .arg(filas)
+        .arg(idVersion);
+}
+
 QString ResumenCargue::texto() const
 {
     const QString resto
@@ -286,9 +296,20 @@ void CicloCargue::Ejecutar(const FormatoImportacion& formato, const Preferencias
     // The route format still asks its questions when nothing was imported.
     if (!importado && tablaActual != u"TRH2")
         return;
-    // The route format's notices once the validations have committed.
-    if (importado)
-        ValidarCargue(m_con, contexto, m_interaccion, avance);
+    // The route format's notices once the validations have committed. Stopped by another session's
+    // write, the rows posted stay pending: said, not "nothing changed".
+    if (importado) {
+        try {
+            ValidarCargue(m_con, contexto, m_interaccion, avance);
+        } catch (const ErrorUsuario& e) {
+            if (e.causa() != CausaError::Ocupada && e.causa() != CausaError::EsperaDejada)
+                throw;
+            throw ErrorUsuario(QStringLiteral("No se pudo validar el cargue: otra sesión (otro usuario u otra ventana "
+                                              "del programa) escribe en la base de datos.\r\n")
+                + MensajeCarguePendiente(
+                    tablaActual, contexto.idVersion, FilasCargue(contexto), QStringLiteral("validar")));
+        }
+    }
     const QString nombre = tablaActual == u"INH2" ? QStringLiteral("InH2") : tablaActual;
     EndLoad(nombre, contexto, resultado.advertencias);
 }
@@ -312,10 +333,30 @@ void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto,
             resumen.aceptado = true;
         }
     }
-    if (resumen.aceptado)
-        FinalizarCargue(nombre, contexto);
-    else
-        DescartarCargue(contexto.tabla, contexto.idVersion);
+    // Another session's write that keeps the accept or the discard from beginning (the user stopped
+    // the wait, or it ran out) changes nothing: the answers stand, and the user may try again or leave
+    // the load pending, told so.
+    for (;;) {
+        try {
+            if (resumen.aceptado)
+                FinalizarCargue(nombre, contexto);
+            else
+                DescartarCargue(contexto.tabla, contexto.idVersion);
+            break;
+        } catch (const ErrorUsuario& e) {
+            if (e.causa() != CausaError::Ocupada && e.causa() != CausaError::EsperaDejada)
+                throw;
+            const QString que = resumen.aceptado ? QStringLiteral("aceptar") : QStringLiteral("descartar");
+            if (m_interaccion.Preguntar(
+                    QStringLiteral("No se pudo %1 el cargue de %2: otra sesión (otro usuario u otra ventana del "
+                                   "programa) escribe en la base de datos.\r\nSus respuestas se conservan y las %3 "
+                                   "fila(s) importadas siguen pendientes.\r\nDesea intentar de nuevo %1 el cargue.?")
+                        .arg(que, nombre)
+                        .arg(resumen.filas)))
+                continue;
+            throw ErrorUsuario(MensajeCarguePendiente(nombre, contexto.idVersion, resumen.filas, que));
+        }
+    }
     if (Terminado)
         Terminado(resumen);
     if (errores > 0 && Exportar) {

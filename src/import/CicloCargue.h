@@ -113,6 +113,8 @@ public:
     void FinalizarCargue(const QString& nombre, const ContextoCargue& contexto);
     // Deletes the running load, in one transaction; the log stays.
     void DescartarCargue(const QString& tabla, int idVersion);
+    // A load stopped before its end by another session's write (`que`: "aceptar", "descartar"): what stays.
+    static QString MensajeCarguePendiente(const QString& nombre, int idVersion, qint64 filas, const QString& que);
 
     // The warning before the formats that need the switching format first ("" for the others).
     static QString AvisoFormato(const QString& tablaMayusculas);

@@ -6,6 +6,7 @@
 #include "ModulosEscenario.h"
 
 #include "data/BloqueoEscenario.h"
+#include "data/BloqueoSesion.h"
 #include "data/BloqueosOperacion.h"
 #include "data/Conexion.h"
 #include "data/Consulta.h"
@@ -186,6 +187,7 @@ void ModulosEscenario::avisarCambio() const
 void ModulosEscenario::exito(const QString& t)
 {
     m_pendientes.emplace_back(false, t);
+    m_exitosUnidad << t;
 }
 
 void ModulosEscenario::avisar(const QString& t)
@@ -248,14 +250,17 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
         tx.Commit();
     } catch (...) {
         --m_profundidad;
-        if (externa)
+        if (externa) {
             m_pendientes.clear();
+            m_exitosUnidad.clear();
+        }
         esperar(false);
         throw;
     }
     --m_profundidad;
     if (!externa)
         return;
+    m_hechos << std::exchange(m_exitosUnidad, {});
     const auto textos = std::exchange(m_pendientes, {});
     avisarCambio();
     for (const auto& [advertencia, t] : textos) {
@@ -268,15 +273,65 @@ void ModulosEscenario::unidad(const std::function<void()>& trabajo)
     }
 }
 
-bool ModulosEscenario::accion(const std::function<void()>& trabajo)
+std::unique_ptr<BloqueoSesion> ModulosEscenario::tomarEscenario(BloqueoSesion::Modo modo, const QString& boton) const
+{
+    const ClaveEscenario& c = m_esc.clave;
+    const QString operacion = boton.isEmpty() ? bloqueo().operacion : boton;
+    std::unique_ptr<BloqueoSesion> b;
+    nombrarEscenarioOcupado([&] {
+        b = std::make_unique<BloqueoSesion>(m_con,
+            QStringLiteral("escenario:%1:%2").arg(c.IdProyecto).arg(c.IdEscenario), m_usuario,
+            operacion + QStringLiteral(" del Escenario ") + m_esc.Nombre
+                + QStringLiteral(" (Proyecto %1)").arg(c.IdProyecto),
+            modo);
+    });
+    if (b->ocupado())
+        throw ErrorUsuario(QStringLiteral("No se puede %1: el Escenario \"%2\" (Proyecto %3) está en uso por %4. "
+                                          "Intente de nuevo cuando termine; no se cambió nada.")
+                               .arg(operacion, m_esc.Nombre)
+                               .arg(c.IdProyecto)
+                               .arg(b->titular().Texto()));
+    return b;
+}
+
+QString ModulosEscenario::textoDetenido(const ErrorUsuario& e) const
+{
+    // What failed changed nothing of its own step; what committed before it stays.
+    QString m = e.mensaje();
+    m.replace(QStringLiteral("; no se cambió nada."), QStringLiteral("."));
+    m.replace(QStringLiteral("no se cambió nada"), QStringLiteral("no se guardó nada de ese paso"));
+    m += kSalto + QStringLiteral("Antes de detenerse, esta operación dejó hecho:") + kSalto + m_hechos.join(kSalto)
+        + kSalto + QStringLiteral("Lo demás no se hizo.");
+    return e.detalle().isEmpty() ? m : m + u'\n' + e.detalle();
+}
+
+bool ModulosEscenario::accion(const std::function<void()>& trabajo, BloqueoSesion::Modo modo, const QString& boton)
 {
     // On a shared embedded database each unit waits for the others' writes as long as the user lets it.
     EsperaOtraSesion esperaOtra(m_con, m_ui);
+    // Work started from within another's (the loop unload dialog of an unload) runs under its hold.
+    const bool propia = !m_escenarioTomado;
+    std::unique_ptr<BloqueoSesion> escenario;
+    struct Soltar {
+        bool& tomado;
+        bool propia = false;
+        ~Soltar()
+        {
+            if (propia)
+                tomado = false;
+        }
+    } soltar{m_escenarioTomado};
     try {
+        if (propia) {
+            m_hechos.clear();
+            m_exitosUnidad.clear();
+            escenario = tomarEscenario(modo, boton);
+            m_escenarioTomado = soltar.propia = true;
+        }
         trabajo();
         return true;
     } catch (const ErrorUsuario& e) {
-        m_ui.Error(e.texto());
+        m_ui.Error(propia && !m_hechos.isEmpty() ? textoDetenido(e) : e.texto());
     } catch (const std::exception& e) {
         m_ui.Error(QString::fromUtf8(e.what()));
     }
@@ -506,6 +561,9 @@ void ModulosEscenario::cargarTodosLosModulos()
             cargarElegidas(m, elegidas);
         }
     } catch (...) {
+        // The error names what was loaded; the other notices stay.
+        for (const QString& t : std::as_const(m_hechos))
+            m_avisosJuntos.removeAll(t);
         mostrarAvisos();
         throw;
     }
@@ -556,13 +614,14 @@ bool ModulosEscenario::CargarTodos()
         return true;
     }
     m_operacion = tipo == u"C" ? QStringLiteral("Clonar Modulos") : QStringLiteral("Cargar Modulos");
-    return accion([&] {
+    const auto todos = [&] {
         if (tipo == u"I")
             cargarTodosLosModulos();
         else if (tipo == u"C")
             for (const QString& m : CodigosModulos())
                 ClonarModulo(m);
-    });
+    };
+    return accion(todos, BloqueoSesion::Modo::Exclusivo, QStringLiteral("Cargar Todos"));
 }
 
 } // namespace peln

@@ -78,6 +78,7 @@ bool ModulosEscenario::UnloadPE()
             descargarPE(c.IdVersion, c.IdProyecto, c.IdEscenario);
             esperar(false);
         });
+        m_hechos << QStringLiteral("El Modulo de Planta Externa fué Descargado.");
     });
 }
 
@@ -109,6 +110,8 @@ bool ModulosEscenario::UnloadAllPE()
                 descargarPE(f.IdVersion, f.IdProyecto, f.IdEscenario);
             esperar(false);
         });
+        m_hechos << QStringLiteral("Los Bucles y el Modulo de Planta Externa de los Escenarios que los usan fueron "
+                                   "Descargados.");
     });
 }
 

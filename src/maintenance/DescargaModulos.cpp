@@ -115,8 +115,11 @@ void ModulosEscenario::descargarConfirmado(const QString& IdModulo)
         return;
     }
     for (const Descarga& d : kDescargas)
-        if (IdModulo == QString::fromLatin1(d.modulo))
+        if (IdModulo == QString::fromLatin1(d.modulo)) {
             unidad([&] { descargarTablas(IdModulo, d.tablas); });
+            m_hechos << QStringLiteral("El Modulo de ") + QString::fromUtf8(d.nombre)
+                    + QStringLiteral(" fué Descargado.");
+        }
 }
 
 bool ModulosEscenario::Descargar(const QString& IdModulo)
@@ -128,7 +131,7 @@ bool ModulosEscenario::Descargar(const QString& IdModulo)
 bool ModulosEscenario::DescargarTodos()
 {
     m_operacion = QStringLiteral("Descargar Modulos");
-    return accion([&] {
+    const auto todos = [&] {
         // One checklist of the modules that have something to unload, headed by those that
         // have nothing; no transaction is open while it waits.
         QStringList encabezado, preguntas, elegibles;
@@ -156,7 +159,8 @@ bool ModulosEscenario::DescargarTodos()
         for (int i = 0; i < elegibles.size(); ++i)
             if (static_cast<size_t>(i) < respuestas.size() && respuestas[static_cast<size_t>(i)])
                 descargarConfirmado(elegibles[i]);
-    });
+    };
+    return accion(todos, BloqueoSesion::Modo::Exclusivo, QStringLiteral("Descargar Todos"));
 }
 
 } // namespace peln

@@ -14,6 +14,8 @@
 // a transaction is open). What the units before it did stays.
 
 #include "data/BloqueoEscenario.h"
+#include "data/BloqueoSesion.h"
+#include "data/Error.h"
 #include "model/Datos.h"
 
 #include <QString>
@@ -152,7 +154,14 @@ private:
     std::unique_ptr<BloqueoSesion> bloquearVersion() const;
     // Runs one unit of work in a transaction; shows the held-back texts after the commit.
     void unidad(const std::function<void()>& trabajo);
-    bool accion(const std::function<void()>& trabajo);
+    // A button's work, its failure shown. The scenario is held from its first question to its end:
+    // alone by "Cargar Todos" and "Descargar Todos", beside other single-module work by the rest; the
+    // other session is refused naming the holder.
+    bool accion(const std::function<void()>& trabajo, BloqueoSesion::Modo modo = BloqueoSesion::Modo::Compartido,
+        const QString& boton = QString());
+    std::unique_ptr<BloqueoSesion> tomarEscenario(BloqueoSesion::Modo modo, const QString& boton) const;
+    // The error of a button's work that stopped after some of its units committed: what stayed done.
+    QString textoDetenido(const ErrorUsuario& e) const;
     void exito(const QString& texto); // held back until the unit commits
     void avisar(const QString& texto); // a notice, held back while a unit is open
     void advertir(const QString& texto); // a warning, held back while a unit is open
@@ -173,6 +182,9 @@ private:
     // While set, the notices of the committed units are gathered here and shown as one at the end.
     bool m_juntarAvisos = false;
     QStringList m_avisosJuntos;
+    bool m_escenarioTomado = false; // an outer button's work holds the scenario already
+    QStringList m_hechos; // what the units committed since the button was pressed did
+    QStringList m_exitosUnidad; // the success texts of the unit open
 };
 
 } // namespace peln

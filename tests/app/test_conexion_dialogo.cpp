@@ -84,12 +84,19 @@ TEST(ConexionesRecientes, NingunaContrasenaSeGuarda)
     EXPECT_EQ(
         CadenaSinContrasena("postgresql://ana@srv:5433/modelo"), QStringLiteral("postgresql://ana@srv:5433/modelo"));
     EXPECT_EQ(CadenaSinContrasena("/tmp/a.db"), QStringLiteral("/tmp/a.db"));
+    // Made from what was read, never from the text: options are kept in their own spelling and order.
+    EXPECT_EQ(CadenaSinContrasena("postgresql://ana@srv:5433/modelo?password=secreto&sslmode=require&schema=x"),
+        QStringLiteral("postgresql://ana@srv:5433/modelo?schema=x&sslmode=require"));
+    EXPECT_EQ(CadenaSinContrasena("postgresql://ana@srv/modelo?PassWord=secreto"),
+        QStringLiteral("postgresql://ana@srv:5432/modelo"));
     EXPECT_EQ(CadenaSinContrasena(""), QString());
     // Does not parse: nothing is kept. A text carrying a password in any shape is no file name.
     for (const char* t : {"postgresql://ana:secreto@/modelo", "postgresq://ana:secreto@srv/modelo",
              "postgresq://ana@srv/modelo?password=secreto&schema=x",
              "postgresq://ana@srv/modelo?schema=x&PASSWORD=secreto", "ana:secreto@srv",
-             "postgresql:/ana:secreto@srv/modelo", "postgresql:ana:secreto@srv/modelo"})
+             "postgresql:/ana:secreto@srv/modelo", "postgresql:ana:secreto@srv/modelo",
+             "postgresql://ana@srv:5433/modelo?sslpassword=secreto", "postgresql://ana@srv/modelo?password%3Dsecreto",
+             "postgres://ana@srv/modelo?x=1&sslpassword=secreto"})
         EXPECT_EQ(CadenaSinContrasena(QString::fromLatin1(t)), QString()) << t;
 }
 
@@ -233,6 +240,10 @@ TEST_F(Dialogo, NingunaFormaDeCadenaDejaSuContrasena)
         {"dirección con sslmode", "postgresql://ana:secreto@127.0.0.1:1/modelo?sslmode=verify-full",
             "postgresql://ana@127.0.0.1:1/modelo?sslmode=verify-full"},
         {"libpq con una opción que guarda un secreto", "host=127.0.0.1 dbname=modelo sslpassword=secreto", ""},
+        {"dirección con una opción que guarda un secreto", "postgresql://ana@127.0.0.1:1/modelo?sslpassword=secreto",
+            ""},
+        {"dirección con la clave escrita en otra forma", "postgresql://ana@127.0.0.1:1/modelo?password%3Dsecreto", ""},
+        {"dirección con una opción que no existe", "postgresql://ana@127.0.0.1:1/modelo?clave=secreto", ""},
         {"sqlite: con claves", "sqlite:Data Source=modelo.db;Password=secreto", ""},
         {"ADO entre comillas",
             "\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=modelo.mdb;Jet OLEDB:Database "

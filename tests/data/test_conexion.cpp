@@ -153,6 +153,10 @@ TEST(Conexion, LasContrasenasDeCadaFormaDeCadenaSeLeenYNoSeGuardan)
         {"postgresql://ana@srv/modelo?sslmode=verify-full&sslrootcert=/etc/ca%20raiz.pem", "",
             "postgresql://ana@srv:5432/modelo?sslmode=verify-full&sslrootcert=%2Fetc%2Fca%20raiz.pem"},
         {"host=srv dbname=modelo sslpassword=secreto", nullptr, nullptr},
+        {"postgresql://ana@srv/modelo?sslpassword=secreto", nullptr, nullptr},
+        {"postgresql://ana@srv/modelo?sslmode=require&SSLPASSWORD=secreto", nullptr, nullptr},
+        {"postgresql://ana@srv/modelo?password%3Dsecreto", nullptr, nullptr},
+        {"postgresql://ana@srv/modelo?secreto", nullptr, nullptr},
         {"host=srv dbname=modelo options='-c a=b;c' password=secreto", nullptr, nullptr},
         {"\"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=m.mdb;Jet OLEDB:Database Password=secreto\"", nullptr,
             nullptr},
@@ -277,4 +281,28 @@ TEST(Conexion, UnaTransaccionQueSoloSeDeshaceEnteraNoGuardaNadaSiUnaParteFalla)
     }
     EXPECT_EQ(hay(), QStringLiteral("1,6"));
     EXPECT_EQ(con.profundidadTransaccion(), 0);
+}
+
+// On a server the session's connection probes a silent peer, and the server looks at a client gone
+// without closing (killed, asleep, cut off) within seconds, so its locks do not outlive it for hours.
+TEST(Conexion, UnaSesionDelServidorSeVigilaDeAmbosLados)
+{
+    if (!prueba::EnPostgres())
+        GTEST_SKIP() << "solo PostgreSQL";
+    prueba::BaseDatosPrueba bd;
+    const auto valor = [&](const char* ajuste) {
+        return Consulta::Valor(bd.con(), QStringLiteral("SELECT current_setting(:a)"),
+            {{QStringLiteral("a"), QString::fromLatin1(ajuste)}})
+            .toString();
+    };
+    const bool tcp = Consulta::Valor(bd.con(), QStringLiteral("SELECT inet_client_addr() IS NOT NULL")).toBool();
+    // Over a Unix socket the server reads these as 0.
+    if (tcp) {
+        EXPECT_EQ(valor("tcp_keepalives_idle"), QStringLiteral("10"));
+        EXPECT_EQ(valor("tcp_keepalives_interval"), QStringLiteral("5"));
+        EXPECT_EQ(valor("tcp_keepalives_count"), QStringLiteral("3"));
+    }
+    if (Consulta::Valor(bd.con(), QStringLiteral("SELECT current_setting('server_version_num')")).toInt() >= 140000) {
+        EXPECT_EQ(valor("client_connection_check_interval"), QStringLiteral("2s"));
+    }
 }

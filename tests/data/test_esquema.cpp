@@ -919,3 +919,87 @@ TEST(Esquema, LasPreferenciasDeUnUsuarioNoLasOcupaOtroRol)
     ana.Cerrar();
     luis.Cerrar();
 }
+
+// A row an earlier build kept for a user, which the upgrade leaves with no role, is that user's: on a
+// server only the role of the user's name takes it. Another role the user logs on with starts a row of
+// its own, and no role can take or change the old row by hand.
+TEST(Esquema, LasPreferenciasDeAntesSoloLasTomaElRolDeSuUsuario)
+{
+    if (!prueba::EnPostgres())
+        GTEST_SKIP() << "solo PostgreSQL tiene roles";
+    BaseDatosPrueba bd;
+    // A user name that is also a role's (ten characters at most, as the column takes).
+    const QString usuario
+        = QStringLiteral("u%1").arg(QRandomGenerator::global()->generate() % 100000000u, 8, 10, QLatin1Char('0'));
+    Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE peln_usuario").arg(usuario));
+    struct Quitar {
+        Conexion& con;
+        QString rol;
+        ~Quitar()
+        {
+            try {
+                Consulta::Ejecutar(con, QStringLiteral("DROP OWNED BY %1").arg(rol));
+                Consulta::Ejecutar(con, QStringLiteral("DROP ROLE IF EXISTS %1").arg(rol));
+            } catch (...) {
+            }
+        }
+    } quitar{bd.con(), usuario};
+    const RolAnalista otro(bd.con());
+    Consulta::Ejecutar(bd.con(), QStringLiteral("DROP TABLE Preferencias"));
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("CREATE TABLE Preferencias (IdUsuario VARCHAR(10) NOT NULL PRIMARY KEY, IdVersion INTEGER, "
+                       "LoadProyecto INTEGER, LoadEscenario INTEGER)"));
+    Consulta::Ejecutar(bd.con(),
+        QStringLiteral("INSERT INTO Preferencias (IdUsuario, IdVersion, LoadProyecto, LoadEscenario) "
+                       "VALUES (:u, 3, 4, 2)"),
+        {{QStringLiteral("u"), usuario}});
+    {
+        Conexion dueno;
+        AbrirDesdeVersion(bd, 16, dueno);
+    }
+    const auto abrir = [&](Conexion& c, const QString& rol) {
+        QUrl url(bd.cadena());
+        url.setUserName(rol);
+        c.Abrir(url.toString());
+    };
+    const auto vieja = [&] {
+        return Consulta::Valor(bd.con(),
+            QStringLiteral("SELECT RolBase || '|' || CAST(IdVersion AS TEXT) FROM Preferencias WHERE RolBase = '' "
+                           "OR RolBase COLLATE \"C\" = :r"),
+            {{QStringLiteral("r"), usuario}})
+            .toString();
+    };
+    ASSERT_EQ(vieja(), QStringLiteral("|3"));
+
+    // Another role, by hand or through the program under the user's name: the old row stays as it was.
+    Conexion ajena;
+    abrir(ajena, otro.rol);
+    EXPECT_EQ(Consulta::Ejecutar(ajena, QStringLiteral("UPDATE Preferencias SET IdVersion = 9 WHERE RolBase = ''")), 0);
+    EXPECT_EQ(Consulta::Ejecutar(ajena, QStringLiteral("DELETE FROM Preferencias WHERE RolBase = ''")), 0);
+    {
+        prueba::InteraccionGuionada ui;
+        TMainData main{ajena};
+        TDBdata db{ajena};
+        TModulo modulo{db, main, ui};
+        modulo.UsuarioActual = usuario;
+        modulo.AbrirPreferencias();
+        EXPECT_EQ(modulo.ConfirmarAccion(QStringLiteral("LoadProyecto")), -1) << "a row of its own";
+        EXPECT_TRUE(modulo.VersionPorDefecto().isNull());
+    }
+    EXPECT_EQ(vieja(), QStringLiteral("|3"));
+
+    // The user's own role takes it, with what it held.
+    Conexion propia;
+    abrir(propia, usuario);
+    prueba::InteraccionGuionada ui;
+    TMainData main{propia};
+    TDBdata db{propia};
+    TModulo modulo{db, main, ui};
+    modulo.UsuarioActual = usuario;
+    modulo.AbrirPreferencias();
+    EXPECT_EQ(modulo.ConfirmarAccion(QStringLiteral("LoadProyecto")), 4);
+    EXPECT_EQ(modulo.VersionPorDefecto().toInt(), 3);
+    EXPECT_EQ(vieja(), usuario + QStringLiteral("|3"));
+    ajena.Cerrar();
+    propia.Cerrar();
+}

@@ -859,14 +859,16 @@ TEST(CicloCargue, LosAvisosDeRutasSeMuestranDespuesDeConfirmar)
 }
 
 // On a shared embedded database, an accept that meets another session's write waits for it, saying
-// so. Let wait, it accepts once the other write ends; cancelled, it leaves the load as it was before
-// the accept, pending, and the message holds no engine text.
+// so. Let wait, it accepts once the other write ends. Cancelled, nothing changes and the user's answers
+// stand: asked again, the accept goes through without importing the file again; let be, the load stays
+// pending, as the message says, with no engine text. The load's locks go either way.
 TEST(CicloCargue, UnAceptarQueEncuentraOtraEscrituraEsperaOSeCancelaSinCambiarNada)
 {
     if (EnPostgres())
         GTEST_SKIP() << "PostgreSQL escribe junto a otras sesiones";
-    for (const bool cancelar : {true, false}) {
-        SCOPED_TRACE(cancelar ? "cancelada" : "esperada");
+    enum class Fin { Esperada, CanceladaYReintentada, CanceladaYDejada };
+    for (const Fin fin : {Fin::Esperada, Fin::CanceladaYReintentada, Fin::CanceladaYDejada}) {
+        SCOPED_TRACE(int(fin));
         Entorno e;
         Conexion otra;
         otra.Abrir(e.bd.cadena());
@@ -884,16 +886,26 @@ TEST(CicloCargue, UnAceptarQueEncuentraOtraEscrituraEsperaOSeCancelaSinCambiarNa
             return r;
         };
         const QString ruta = e.archivo("gh1.csv", "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,11001,10\n1,11002,20\n");
-        for (bool r : {true, true, false}) // version, leave it available, do not save
-            e.ui.Responder(r);
+        // version, leave it available, [try the accept again], do not save
+        e.ui.Responder(true);
+        e.ui.Responder(true);
+        if (fin != Fin::Esperada)
+            e.ui.Responder(fin == Fin::CanceladaYReintentada);
+        e.ui.Responder(false);
         e.ui.en = kDejar;
         e.ui.accion = [&] {
             antes = leer();
             ajena.emplace(otra);
             Consulta::Ejecutar(otra, "UPDATE Operadores SET Nombre = 'OTRO' WHERE IdOperador = 1");
+            // Asked again, the other write has ended meanwhile.
+            e.ui.en = QStringLiteral("No se pudo aceptar el cargue de GH1");
+            e.ui.accion = [&] {
+                EXPECT_EQ(leer(), antes) << "nothing changed by the cancelled accept";
+                ajena->Commit();
+            };
         };
         e.ui.esperando = [&](int n) {
-            if (cancelar)
+            if (fin != Fin::Esperada)
                 return false;
             if (n == 2)
                 ajena->Commit();
@@ -905,12 +917,24 @@ TEST(CicloCargue, UnAceptarQueEncuentraOtraEscrituraEsperaOSeCancelaSinCambiarNa
         } catch (const ErrorUsuario& x) {
             error = x.texto();
         }
+        EXPECT_EQ(e.asistentes, 1) << "the file is read once";
         EXPECT_GE(e.ui.esperas, 1);
         EXPECT_GE(e.ui.finesEspera, 1) << "the wait shown is closed";
-        if (cancelar) {
+        const QStringList preguntas = e.ui.preguntas.filter(QStringLiteral("No se pudo aceptar"));
+        if (fin == Fin::Esperada) {
+            EXPECT_TRUE(preguntas.isEmpty());
+        } else {
+            ASSERT_EQ(preguntas.size(), 1);
+            EXPECT_EQ(preguntas[0],
+                "No se pudo aceptar el cargue de GH1: otra sesión (otro usuario u otra ventana del programa) escribe "
+                "en la base de datos.\r\nSus respuestas se conservan y las 2 fila(s) importadas siguen "
+                "pendientes.\r\nDesea intentar de nuevo aceptar el cargue.?");
+        }
+        if (fin == Fin::CanceladaYDejada) {
             EXPECT_EQ(error,
-                "No se pudo escribir en la base de datos: se dejó de esperar a otra sesión (otro usuario u otra "
-                "ventana del programa) que escribe en ella. Intente de nuevo cuando termine; no se cambió nada.");
+                "El cargue de GH1 se detuvo sin aceptar: sus 2 fila(s) importadas quedan pendientes en la versión 7, "
+                "sin estar disponibles para Cargue, y el próximo cargue de GH1 en esa versión las borra. Nada más "
+                "cambió.");
             ajena.reset();
             EXPECT_EQ(leer(), antes);
             EXPECT_EQ(antes, QStringList({"11001|10|1", "11002|20|1"}));
@@ -919,5 +943,12 @@ TEST(CicloCargue, UnAceptarQueEncuentraOtraEscrituraEsperaOSeCancelaSinCambiarNa
             EXPECT_EQ(leer(), QStringList({"11001|10|0", "11002|20|0"}));
             EXPECT_EQ(e.contar("SELECT COUNT(*) FROM Operadores WHERE Nombre = 'OTRO'"), 1);
         }
+        ajena.reset();
+        // The next lock the program takes removes the rows the stopped load could not.
+        {
+            BloqueoSesion otro(otra, QStringLiteral("version:9"), QStringLiteral("luis"), QStringLiteral("Importar"));
+            EXPECT_FALSE(otro.ocupado());
+        }
+        EXPECT_EQ(e.contar("SELECT COUNT(*) FROM BloqueosSesion"), 0);
     }
 }

@@ -3,6 +3,8 @@
 // a scenario held by one session gives the other a message naming it.
 
 #include "FixturaModulos.h"
+#include "data/BloqueoEscenario.h"
+#include "data/BloqueoSesion.h"
 #include "data/BloqueosOperacion.h"
 #include "data/DBdata.h"
 #include "data/Error.h"
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace peln;
 using namespace peln::prueba;
@@ -24,6 +27,12 @@ namespace {
 // before the first checklist `antesLista`.
 struct InteraccionConPausa : InteraccionGuionada {
     std::function<void()> antes, antesLista;
+    // The wait for another session's write: false gives up (the wait box's "Cancelar").
+    std::function<bool(int)> esperando;
+    bool Esperando(const QString& texto, int segundos) override
+    {
+        return esperando ? esperando(segundos) : InteraccionGuionada::Esperando(texto, segundos);
+    }
     bool Preguntar(const QString& texto, const QString& titulo = QString()) override
     {
         if (auto f = std::exchange(antes, nullptr))
@@ -205,4 +214,131 @@ TEST(ModulosConcurrencia, UnModuloSinFilasParaCopiarNoQuedaCargadoYSeNombra)
     // The others are loaded as usual.
     EXPECT_TRUE(avisos.contains(QStringLiteral("El Modulo de Tráfico fué Satisfactoriamente Cargado.")))
         << avisos.toStdString();
+}
+
+// "Cargar Todos" and "Descargar Todos" of one scenario, by two users: whichever comes second while
+// the other runs (between two of its units, or while its checklist waits) is refused naming it, and
+// the first ends as if alone, its closing notice true of the end.
+TEST(ModulosConcurrencia, CargarTodosYDescargarTodosDeUnEscenarioSeExcluyen)
+{
+    struct Caso {
+        const char* nombre;
+        bool primeroCarga; // the first one loads; the second unloads (else the other way round)
+        const char* rechazo;
+    };
+    const Caso casos[] = {
+        {"descargar entre dos cargues", true,
+            "No se puede Descargar Todos: el Escenario \"Base\" (Proyecto 4) está en uso por luis (Cargar Todos del "
+            "Escenario Base (Proyecto 4); equipo "},
+        {"cargar mientras la lista de descargues espera", false,
+            "No se puede Cargar Todos: el Escenario \"Base\" (Proyecto 4) está en uso por luis (Descargar Todos del "
+            "Escenario Base (Proyecto 4); equipo "},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoModulos e;
+        e.ui.porDefecto = true;
+        e.modulos.FijarUsuario(QStringLiteral("ana"));
+        OtraSesion b(e.bd.cadena());
+        e.modulos.DialogoDescargarBucles = [&] { e.modulos.UnloadPE(); };
+        b.modulos.DialogoDescargarBucles = [&] { b.modulos.UnloadPE(); };
+        if (!c.primeroCarga) {
+            ASSERT_TRUE(b.modulos.CargarTodos());
+            b.ui.avisos.clear();
+        }
+        const QStringList antes = Estados(e.con(), 4, 1);
+        bool segundo = false;
+        const auto otro = [&] {
+            if (std::exchange(segundo, true))
+                return;
+            EXPECT_FALSE(c.primeroCarga ? e.modulos.DescargarTodos() : e.modulos.CargarTodos());
+        };
+        if (c.primeroCarga)
+            b.modulos.AlCambiar = otro; // after each committed unit
+        else
+            b.ui.antesLista = otro;
+        EXPECT_TRUE(c.primeroCarga ? b.modulos.CargarTodos() : b.modulos.DescargarTodos());
+        b.modulos.AlCambiar = nullptr;
+        ASSERT_TRUE(segundo);
+        ASSERT_EQ(e.ui.errores.size(), 1);
+        EXPECT_TRUE(e.ui.errores[0].startsWith(QString::fromUtf8(c.rechazo))) << e.ui.errores[0].toStdString();
+        EXPECT_TRUE(e.ui.errores[0].endsWith(QStringLiteral("Intente de nuevo cuando termine; no se cambió nada.")))
+            << e.ui.errores[0].toStdString();
+        EXPECT_TRUE(e.ui.listas.empty()) << "refused before its checklist";
+        // The first ran as if alone: every module loaded, each one named in the closing notice; or
+        // every module unloaded.
+        for (const QString& f : Estados(e.con(), 4, 1)) {
+            const QString modulo = f.section(u'|', 0, 0), estado = f.section(u'|', 1);
+            EXPECT_EQ(estado != u"0", c.primeroCarga) << f.toStdString();
+        }
+        if (c.primeroCarga) {
+            const QString aviso = b.ui.avisos.join(u'\n');
+            for (const char* t : {"El Modulo de Parametros Generales fué Satisfactoriamente Cargado.",
+                     "El Modulo de Algoritmos fué Satisfactoriamente Cargado.",
+                     "El Modulo de Conmutación fué Satisfactoriamente Cargado.",
+                     "El Modulo de Tráfico fué Satisfactoriamente Cargado."})
+                EXPECT_TRUE(aviso.contains(QString::fromUtf8(t))) << t;
+        } else {
+            EXPECT_NE(antes, Estados(e.con(), 4, 1));
+        }
+        // Once the first is done, the second goes through.
+        e.ui.errores.clear();
+        EXPECT_TRUE(c.primeroCarga ? e.modulos.DescargarTodos() : e.modulos.CargarTodos());
+        EXPECT_TRUE(e.ui.errores.isEmpty()) << e.ui.errores.join(u'\n').toStdString();
+        EXPECT_EQ(e.contar(QStringLiteral("SELECT COUNT(*) FROM BloqueosSesion")), 0);
+    }
+}
+
+// SQLite: "Cancelar" in the wait box of a unit of "Cargar Todos", after two units committed: the
+// message says what stayed loaded (and no more), not that nothing changed nor that the wait passed its
+// 5 s; the database holds exactly that. The lock rows of the stopped work go too.
+TEST(ModulosConcurrencia, CancelarDentroDeCargarTodosDiceLoQueQuedoHecho)
+{
+    if (EnPostgres())
+        GTEST_SKIP() << "PostgreSQL escribe junto a otras sesiones";
+    EntornoModulos e;
+    OtraSesion b(e.bd.cadena());
+    std::optional<Transaccion> ajena;
+    int unidades = 0;
+    b.modulos.AlCambiar = [&] {
+        // Another session starts writing after the second unit, and keeps writing.
+        if (++unidades == 2) {
+            ajena.emplace(e.con());
+            Consulta::Ejecutar(e.con(), QStringLiteral("UPDATE Operadores SET Nombre = Nombre"));
+        }
+    };
+    int esperas = 0;
+    b.ui.esperando = [&](int) {
+        ++esperas;
+        return false;
+    };
+    EXPECT_FALSE(b.modulos.CargarTodos());
+    b.modulos.AlCambiar = nullptr;
+    EXPECT_EQ(esperas, 1);
+    ASSERT_EQ(b.ui.errores.size(), 1);
+    const QString m = b.ui.errores[0];
+    EXPECT_TRUE(
+        m.startsWith(QStringLiteral("No se pudo escribir en la base de datos: se dejó de esperar a otra sesión")))
+        << m.toStdString();
+    EXPECT_FALSE(m.contains(QStringLiteral("no se cambió nada"))) << m.toStdString();
+    EXPECT_FALSE(m.contains(QStringLiteral("5 segundos"))) << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("Antes de detenerse, esta operación dejó hecho:\r\n"
+                                          "El Modulo de Parametros Generales fué Satisfactoriamente Cargado.\r\n"
+                                          "El Modulo de Algoritmos fué Satisfactoriamente Cargado.\r\n"
+                                          "Lo demás no se hizo.")))
+        << m.toStdString();
+    EXPECT_FALSE(b.ui.avisos.join(u'\n').contains(QStringLiteral("Satisfactoriamente"))) << "told once, in the error";
+    ajena.reset();
+    // Exactly what the message says is loaded.
+    for (const QString& f : Estados(e.con(), 4, 1)) {
+        const QString modulo = f.section(u'|', 0, 0);
+        EXPECT_EQ(f.section(u'|', 1) != u"0", modulo == u"PG" || modulo == u"AL") << f.toStdString();
+    }
+    EXPECT_EQ(e.contar(kTrafico), 0);
+    // The next lock the program takes on the database removes the rows its stopped work could not.
+    {
+        BloqueoSesion otro(b.con, QStringLiteral("cargue:GH1:1"), QStringLiteral("luis"), QStringLiteral("Importar"));
+        EXPECT_FALSE(otro.ocupado());
+    }
+    EXPECT_EQ(e.contar(QStringLiteral("SELECT COUNT(*) FROM BloqueosSesion")), 0);
 }

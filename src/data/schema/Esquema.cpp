@@ -377,6 +377,9 @@ const std::vector<Paso>& Pasos()
         {17, preferenciasPorRol},
         // The cost lines' indexes order their codes by bytes: made again in that order.
         {18, indicesPorBytes},
+        // A lock row names the lock file its byte is locked in (BloqueosSesion.Archivo): a column added
+        // by the synchronisation. Rows of before name none and are looked at as before.
+        {19, nada},
     };
     return pasos;
 }
@@ -602,8 +605,9 @@ bool catalogoDelPrograma(const QString& tabla)
 }
 
 // PostgreSQL: each user's preferences row is its database role's own, written by no other role (a row
-// of an earlier build, with none, goes to the first of the user's roles that opens it); every role
-// reads them all. The schema's owner is not bound by the policies. Role names are told apart by case.
+// of an earlier build, with none, is the user's: only the role of the user's name takes it, any other
+// role of the user starts a row of its own); every role reads them all. The schema's owner is not bound
+// by the policies. Role names are told apart by case; a user's name is not.
 const char* const kPreferenciasPorRol
     = "  CREATE OR REPLACE FUNCTION peln_preferencias_rol() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN"
       "    NEW.rolbase := COALESCE(NULLIF(NEW.rolbase, ''), current_user); RETURN NEW; END $f$;"
@@ -618,8 +622,9 @@ const char* const kPreferenciasPorRol
       "current_user);"
       "  DROP POLICY IF EXISTS preferencias_cambiar ON preferencias;"
       "  CREATE POLICY preferencias_cambiar ON preferencias FOR UPDATE"
-      "    USING (rolbase COLLATE \"C\" = current_user OR rolbase = '') WITH CHECK (rolbase COLLATE \"C\" = "
-      "current_user);"
+      "    USING (rolbase COLLATE \"C\" = current_user"
+      "      OR (rolbase = '' AND lower(idusuario) COLLATE \"C\" = lower(CAST(current_user AS TEXT))))"
+      "    WITH CHECK (rolbase COLLATE \"C\" = current_user);"
       "  DROP POLICY IF EXISTS preferencias_borrar ON preferencias;"
       "  CREATE POLICY preferencias_borrar ON preferencias FOR DELETE USING (rolbase COLLATE \"C\" = current_user);";
 
@@ -736,12 +741,12 @@ std::vector<Tabla> TablasSistema()
         {"VersionEsquema", Clase::Sistema, {{"Version", Tipo::Entero, 0, true}}, {}, {}},
         // One row per holder of a lock that outlives a transaction (an import, "Cargar Todos"): what is
         // locked, the holder's number (SQLite: the byte its process keeps locked beside the database;
-        // PostgreSQL: its session), and who, what, where and since when, for the others' messages.
-        // Every user writes it.
+        // PostgreSQL: its session), and who, what, where and since when, for the others' messages;
+        // on SQLite also the lock file (device and inode) that byte is in. Every user writes it.
         {"BloqueosSesion", Clase::Ajustes,
             {{"Nombre", Tipo::Texto, 120, true}, {"Ranura", Tipo::Entero, 0, true}, {"Compartido", Tipo::EnteroCorto},
                 {"Usuario", Tipo::Texto, 50}, {"Operacion", Tipo::Texto, 120}, {"Equipo", Tipo::Texto, 100},
-                {"Proceso", Tipo::Entero}, {"Desde", Tipo::FechaHora}},
+                {"Proceso", Tipo::Entero}, {"Desde", Tipo::FechaHora}, {"Archivo", Tipo::Texto, 60}},
             {"Nombre", "Ranura"}, {}},
     };
 }
