@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -109,6 +110,19 @@ thread_local bool g_errorDbf = false;
 void ErrorDbf(const char*)
 {
     g_errorDbf = true;
+}
+
+// shapelib names the file it opens after the one it is given, with ".dbf" (or ".DBF") in
+// place of its extension, and looks for a ".cpg" beside it: the chosen file is opened
+// whatever that name, and nothing else is.
+thread_local const char* g_rutaDbf = nullptr;
+
+SAFile AbrirSoloElElegido(const char* nombre, const char* modo)
+{
+    const qsizetype n = qstrlen(nombre);
+    if (!g_rutaDbf || n < 4 || qstrnicmp(nombre + n - 4, ".dbf", 4) != 0)
+        return nullptr;
+    return reinterpret_cast<SAFile>(std::fopen(g_rutaDbf, modo));
 }
 
 // The memo file beside a DBF: memo fields hold the number of the block where their
@@ -230,7 +244,10 @@ public:
             FallarArchivo(QStringLiteral("el encabezado declara %1 registros pero el archivo solo contiene %2")
                               .arg(registros)
                               .arg(caben));
+        m_hooks.FOpen = AbrirSoloElElegido;
+        g_rutaDbf = ruta.constData();
         m_dbf.reset(DBFOpenLL(ruta.constData(), "rb", &m_hooks));
+        g_rutaDbf = nullptr;
         if (!m_dbf)
             FallarArchivo(QStringLiteral("no es un archivo DBF válido"));
         m_registros = DBFGetRecordCount(m_dbf.get());
