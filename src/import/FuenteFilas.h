@@ -132,6 +132,10 @@ QString NombreTipo(TipoFuente tipo);
 // as that kind.
 std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesLectura& opciones);
 
+// The encoding the text fields of a DBF are written in, told from their bytes (the
+// first `maximo` of them) as a text file's is.
+Codificacion CodificacionDbf(const QString& archivo, qint64 maximo);
+
 // Readers by kind.
 std::unique_ptr<FuenteFilas> AbrirTexto(const QString& archivo, const OpcionesLectura& opciones);
 std::unique_ptr<FuenteFilas> AbrirXlsx(const QString& archivo, const OpcionesLectura& opciones);

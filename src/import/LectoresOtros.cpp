@@ -296,7 +296,7 @@ public:
                     valores << QString();
                     continue;
                 }
-                QString t = decodificar(v, qstrlen(v)).trimmed();
+                QString t = decodificar(v, qstrlen(v), true).trimmed();
                 const DBFFieldType tipo = m_tipos[static_cast<std::size_t>(c)];
                 // Numbers as the spreadsheets give them: "0.40" of an N(6,2) field is 0,4.
                 // "nan" and "inf" are no numbers: they stay as written, for the posting to refuse.
@@ -376,7 +376,7 @@ private:
             rechazarMemo(c, motivo);
             return {};
         }
-        return decodificar(bytes.constData(), bytes.size()).trimmed();
+        return decodificar(bytes.constData(), bytes.size(), true).trimmed();
     }
 
     void rechazarMemo(int c, const QString& motivo)
@@ -385,12 +385,19 @@ private:
             m_rechazo = QStringLiteral("el memo del campo %1 %2").arg(m_columnas[c], motivo);
     }
 
-    QString decodificar(const char* s, qsizetype n) const
+    // A value that is no UTF-8 in a UTF-8 table refuses its record (`enRegistro`), not the table.
+    QString decodificar(const char* s, qsizetype n, bool enRegistro = false)
     {
         if (m_utf8) {
             QString t = QString::fromUtf8(s, n);
-            if (t.contains(QChar(QChar::ReplacementCharacter)))
-                Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+            if (t.contains(QChar(QChar::ReplacementCharacter))) {
+                if (!enRegistro)
+                    Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+                if (m_rechazo.isEmpty())
+                    m_rechazo = QStringLiteral("el texto del registro no es UTF-8 válido, como lo es el del resto de "
+                                               "la tabla; si la tabla entera está en Windows-1252, elija esa "
+                                               "codificación");
+            }
             return t;
         }
         return DesdeWindows1252(s, n);
@@ -759,6 +766,41 @@ QStringList HojasXls(const QString& archivo)
 std::unique_ptr<FuenteFilas> AbrirXls(const QString& archivo, const OpcionesLectura& opciones)
 {
     return std::make_unique<LectorXls>(archivo, opciones);
+}
+
+Codificacion CodificacionDbf(const QString& archivo, qint64 maximo)
+{
+    // The bytes of its text fields, record after record, decide as a text file's do.
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return Codificacion::Utf8;
+    const QByteArray cab = f.read(32);
+    if (cab.size() < 32)
+        return Codificacion::Utf8;
+    const auto u8 = [](const QByteArray& b, int i) { return quint32(static_cast<unsigned char>(b[i])); };
+    const quint32 largoCab = u8(cab, 8) | u8(cab, 9) << 8;
+    const quint32 largoReg = u8(cab, 10) | u8(cab, 11) << 8;
+    const QByteArray campos = f.read(qint64(largoCab) - 32);
+    std::vector<std::pair<int, int>> textos; // offset and width of each C field
+    int desde = 1; // the deletion mark
+    for (qsizetype i = 0; i + 32 <= campos.size() && campos[i] != '\r'; i += 32) {
+        const int ancho = int(u8(campos, int(i) + 16));
+        if (campos[i + 11] == 'C')
+            textos.emplace_back(desde, ancho);
+        desde += ancho;
+    }
+    if (textos.empty() || largoReg == 0 || desde > int(largoReg) || !f.seek(largoCab))
+        return Codificacion::Utf8;
+    QByteArray bytes;
+    while (bytes.size() < maximo) {
+        const QByteArray r = f.read(largoReg);
+        if (r.size() < qsizetype(largoReg))
+            break;
+        for (const auto& [o, n] : textos)
+            bytes += r.mid(o, n) + '\n';
+    }
+    return FormaDe(bytes).codificacion == CodificacionTexto::Windows1252 ? Codificacion::Windows1252
+                                                                         : Codificacion::Utf8;
 }
 
 std::unique_ptr<FuenteFilas> AbrirDbf(const QString& archivo, const OpcionesLectura& opciones)

@@ -299,7 +299,8 @@ TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchi
         std::map<std::string, QByteArray> zip;
         const char* motivo;
     } casos[] = {
-        {"texto con UTF-8 inválido", "a.csv", TipoFuente::Texto, "A,B\n1,\xC3\x28\n", {}, "UTF-8"},
+        // A data row of bytes that are no UTF-8 is refused on its own (its row, not the file).
+        {"nombres de columna con UTF-8 inválido", "a.csv", TipoFuente::Texto, "A,\xC3\x28\n1,2\n", {}, "UTF-8"},
         {"línea de 10 MB", "b.csv", TipoFuente::Texto, lineaLarga, {}, "caracteres"},
         {"comilla sin cerrar", "c.csv", TipoFuente::Texto, "A,B\n\"1,2\n", {}, "comilla"},
         {"xlsx truncado", "d.xlsx", TipoFuente::Xlsx, xlsx.left(xlsx.size() / 2), {}, "d.xlsx"},

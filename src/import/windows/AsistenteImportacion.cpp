@@ -228,6 +228,9 @@ void AsistenteImportacion::FijarArchivo(const QString& archivo)
     if (deArchivo == TipoFuente::Texto && f.open(QIODevice::ReadOnly) && DetectarForma(f, forma, BytesCodificacion))
         cbCodificacion->setCurrentIndex(cbCodificacion->findData(int(
             forma.codificacion == CodificacionTexto::Windows1252 ? Codificacion::Windows1252 : Codificacion::Utf8)));
+    // A DBF's text fields, the same way.
+    if (deArchivo == TipoFuente::Dbf)
+        cbCodificacion->setCurrentIndex(cbCodificacion->findData(int(CodificacionDbf(archivo, BytesCodificacion))));
 }
 
 OpcionesLectura AsistenteImportacion::Opciones() const

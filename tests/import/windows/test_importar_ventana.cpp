@@ -618,3 +618,78 @@ TEST(VentanaImportar, ElFinDelCargueDiceCuantasFilasGuardoRechazoYAdvirtio)
         EXPECT_GT(w.ProgressBar->value(), 0);
     }
 }
+
+// One row written in Windows-1252 inside a UTF-8 file of 20,000 rows, in the middle or past
+// the first 4 MB the wizard looks at: the file is offered and read as UTF-8, every other
+// name is stored as written, and that row alone is refused with its line.
+TEST(AsistenteImportar, UnaFilaDeOtraCodificacionEnUnArchivoUtf8SeRechazaSola)
+{
+    const int filas = 20000;
+    // An unmapped column of 200 bytes of UTF-8 makes the file pass 4 MB.
+    QByteArray nota;
+    for (int i = 0; i < 100; ++i)
+        nota += "\xC3\xB1"; // "ñ"
+    for (const int mala : {10000, filas}) {
+        SCOPED_TRACE(mala);
+        EntornoVentana e;
+        QByteArray datos = "IDOPERADOR;IDLOCALIDAD;IDCENTRAL;NOMBRECENTRAL;NOTA\n";
+        for (int k = 1; k <= filas; ++k) {
+            const QByteArray n = QByteArray::number(k);
+            datos += k == mala ? "1;11001;C" + n
+                    + ";A\xF1o Pe\xF1"
+                      "a "
+                    + n + ";x\n"
+                               : "1;11001;C" + n
+                    + ";A\xC3\xB1o Pe\xC3\xB1"
+                      "a "
+                    + n + ";" + nota + "\n";
+        }
+        // Past the first 4 MB, or well inside them.
+        const qsizetype donde = datos.indexOf(";A\xF1o");
+        ASSERT_EQ(mala == filas, donde > (qsizetype(4) << 20));
+        const QString ruta = e.archivo(datos);
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"CXH1", 7, 0});
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        a.MostrarAdvertencias = [](const QString&, const QString&) {};
+        a.FijarArchivo(ruta);
+        EXPECT_EQ(a.cbCodificacion->currentData().toInt(), int(Codificacion::Utf8));
+        ASSERT_TRUE(a.LeerVistaPrevia());
+        EXPECT_EQ(a.tbVista->item(0, 3)->text(), QString::fromUtf8("Año Peña 1"));
+        ASSERT_TRUE(a.Importar());
+        EXPECT_EQ(a.Resultado().posteadas, filas - 1);
+        EXPECT_EQ(a.Resultado().errores, 1);
+        EXPECT_EQ(
+            e.contar(QString::fromUtf8("SELECT COUNT(*) FROM CXH1 WHERE SUBSTR(NombreCentral, 1, 9) = 'AÑO PEÑA '")),
+            filas - 1);
+        EXPECT_EQ(e.contar(QStringLiteral("SELECT COUNT(*) FROM CXH1 WHERE IdCentral = 'C%1'").arg(mala)), 0);
+        const QString error = Consulta::Valor(e.bd.con(), "SELECT Error FROM CXH1TmpLog").toString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Fila %1: el texto de la fila no es UTF-8 válido").arg(mala + 1)))
+            << error.toStdString();
+    }
+}
+
+// A DBF's encoding is told from its text fields as a text file's is: one written in the
+// Windows code page is offered in it, and read, with the wizard's defaults.
+TEST(AsistenteImportar, LaCodificacionDeUnDbfSeReconoceComoLaDeUnTexto)
+{
+    EntornoVentana e;
+    for (const auto& [nombre, codificacion] : {std::pair{QByteArray("A\xF1o"), Codificacion::Windows1252},
+             std::pair{QByteArray("A\xC3\xB1o"), Codificacion::Utf8}}) {
+        SCOPED_TRACE(int(codificacion));
+        const QString dbf = QDir(e.bd.carpeta()).filePath(QStringLiteral("cod%1.dbf").arg(int(codificacion)));
+        DBFHandle h = DBFCreate(QFile::encodeName(dbf).constData());
+        ASSERT_NE(h, nullptr);
+        DBFAddNativeFieldType(h, "IDCENTRAL", 'C', 10, 0);
+        DBFAddNativeFieldType(h, "NOMBRE", 'C', 20, 0);
+        DBFWriteStringAttribute(h, 0, 0, "X01");
+        DBFWriteStringAttribute(h, 0, 1, nombre.constData());
+        DBFClose(h);
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"CXH1", 7, 0});
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        a.FijarArchivo(dbf);
+        EXPECT_EQ(a.cbTipo->currentData().toInt(), int(TipoFuente::Dbf));
+        EXPECT_EQ(a.cbCodificacion->currentData().toInt(), int(codificacion));
+        ASSERT_TRUE(a.LeerVistaPrevia());
+        EXPECT_EQ(a.tbVista->item(0, 1)->text(), QString::fromUtf8("Año"));
+    }
+}
