@@ -120,8 +120,8 @@ ErrorUsuario ErrorDeLectura(const QString& archivo);
 // any other extension is read as delimited text.
 TipoFuente TipoPorExtension(const QString& archivo);
 // The kind the file's first bytes show: a zip (.xlsx), a compound document (.xls), a
-// DBF header, an XML declaration or root; none when they show none of these (text,
-// or a file that cannot be read).
+// DBF header, an XML declaration or root, text (no control characters but line ends and
+// tabs, or a UTF-16 mark); none when they show none of these or cannot be read.
 std::optional<TipoFuente> TipoPorContenido(const QString& archivo);
 // The kind by its content when it shows one, else by the extension.
 TipoFuente TipoDeArchivo(const QString& archivo);

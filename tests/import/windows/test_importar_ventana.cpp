@@ -693,3 +693,33 @@ TEST(AsistenteImportar, LaCodificacionDeUnDbfSeReconoceComoLaDeUnTexto)
         EXPECT_EQ(a.tbVista->item(0, 1)->text(), QString::fromUtf8("Año"));
     }
 }
+
+// Delimited text under a workbook's, an XML file's or a table's name is known as text and
+// read as such; forced to the kind its name says, it is refused naming what it is.
+TEST(AsistenteImportar, UnTextoConNombreDeOtroTipoSeLeeComoTexto)
+{
+    EntornoVentana e;
+    for (const auto& [nombre, tipo] : {std::pair{"gh1.xlsx", TipoFuente::Xlsx}, std::pair{"gh1.xml", TipoFuente::Xml},
+             std::pair{"gh1.dbf", TipoFuente::Dbf}}) {
+        SCOPED_TRACE(nombre);
+        const QString ruta = QDir(e.bd.carpeta()).filePath(QString::fromLatin1(nombre));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;10\n");
+        f.close();
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+        QStringList errores;
+        a.MostrarError = [&](const QString& t) { errores << t; };
+        a.FijarArchivo(ruta);
+        EXPECT_EQ(a.cbTipo->currentData().toInt(), int(TipoFuente::Texto));
+        ASSERT_TRUE(a.LeerVistaPrevia()) << errores.join(u'\n').toStdString();
+        ASSERT_EQ(a.tbVista->rowCount(), 1);
+        EXPECT_EQ(a.tbVista->item(0, 2)->text(), "10");
+        a.cbTipo->setCurrentIndex(a.cbTipo->findData(int(tipo)));
+        EXPECT_FALSE(a.LeerVistaPrevia());
+        ASSERT_EQ(errores.size(), 1);
+        EXPECT_TRUE(errores[0].contains(
+            QStringLiteral("es texto delimitado, no %1; elija ese tipo de archivo.").arg(NombreTipo(tipo))))
+            << errores[0].toStdString();
+    }
+}
