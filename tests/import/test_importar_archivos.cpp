@@ -151,14 +151,20 @@ TEST_F(Archivos, UnNumeroQueNoSeLeeConElSeparadorDecimalElegidoSeRechazaNombrand
     const Caso casos[] = {
         {"1234,56", u',', "1234.56"},
         {"1234.56", u',', ""},
-        {"1.234,56", u',', ""},
+        // Thousands grouped in threes by the separator that is not the decimal one.
+        {"1.234,56", u',', "1234.56"},
+        {"13.076,5", u',', "13076.5"},
+        {"1.234.567", u',', "1234567"},
+        {"12.34,5", u',', ""},
+        {"1.2345,6", u',', ""},
         {"MIL", u',', ""},
         {"-7", u',', "7"}, // the normaliser's absolute value
         {"", u',', "0"}, // an empty value is read as 0
         {"1,5E2", u',', "150"},
         {"1234.56", u'.', "1234.56"},
         {"1234,56", u'.', ""},
-        {"1,234.56", u'.', ""},
+        {"1,234.56", u'.', "1234.56"},
+        {"1.234,56", u'.', ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 con \"%2\"").arg(QLatin1String(c.valor), c.decimal).toStdString());

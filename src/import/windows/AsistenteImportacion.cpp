@@ -324,7 +324,7 @@ bool AsistenteImportacion::LeerVistaPrevia()
                     continue;
                 // Plain digits, as stored: grouping would make a refused "1.234" look like 1234.
                 bool ok = false;
-                const double x = v.isEmpty() ? 0.0 : TextoANumero(v, opciones.separadorDecimal, &ok);
+                const double x = v.isEmpty() ? 0.0 : TextoANumeroAgrupado(v, opciones.separadorDecimal, &ok);
                 item->setText(ok ? TextoNumero(x, Regional::Actual().decimal) : QString());
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }

@@ -70,6 +70,22 @@ struct EntornoVentana {
     }
 
     int contar(const QString& sql) { return Consulta::Valor(bd.con(), sql).toInt(); }
+
+    // Each row as its values joined by "|".
+    QStringList filas(const QString& sql)
+    {
+        QStringList r;
+        Consulta q(bd.con());
+        q.Add(sql);
+        q.Open();
+        while (q.Next()) {
+            QStringList f;
+            for (int i = 0; i < q.Record().count(); ++i)
+                f << q.Value(i).toString();
+            r << f.join(u'|');
+        }
+        return r;
+    }
 };
 
 } // namespace
@@ -721,5 +737,57 @@ TEST(AsistenteImportar, UnTextoConNombreDeOtroTipoSeLeeComoTexto)
         EXPECT_TRUE(errores[0].contains(
             QStringLiteral("es texto delimitado, no %1; elija ese tipo de archivo.").arg(NombreTipo(tipo))))
             << errores[0].toStdString();
+    }
+}
+
+// "13.076,5", as the program's own screens write it, is read as 13076,5; a load that ends
+// with no good row is not offered to be made available, and the refusal of an ambiguous
+// "1.234" says that the grouping is the reason.
+TEST(VentanaImportar, LosMilesAgrupadosSeLeenYUnCargueSinFilasNoSeOfrece)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray archivo;
+        std::vector<bool> respuestas; // after the version question
+        const char* resumen;
+        QStringList guardadas, log;
+    };
+    const Caso casos[] = {
+        {"miles agrupados", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;13.076,5\n1;11002;1.234.567\n",
+            {true, false},
+            "Cargue de GH1 aceptado: 2 fila(s) guardada(s), 0 rechazada(s) en el log, 0 con advertencia(s).",
+            {"11001|13076.5", "11002|1234567"}, {}},
+        {"ninguna fila buena", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1.234\n1;11002;12.34,5\n", {},
+            "Cargue de GH1 descartado: no se guardó ninguna fila (0 descartada(s)), 2 rechazada(s) en el log, 0 con "
+            "advertencia(s).",
+            {},
+            {"Fila 2: Valor ambiguo \"1.234\" en la columna CantFacturasMes: con el separador decimal \",\", el \".\" "
+             "agrupa miles solo junto a una parte decimal o en más de un grupo; escriba el número sin separador de "
+             "miles.",
+                "Fila 3: Valor no numérico \"12.34,5\" en la columna CantFacturasMes (separador decimal \",\")."}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoVentana e;
+        TfrmImportar w(e.kit);
+        w.Exportar = [&](const ExportacionCargue& x) { e.exportes.push_back(x); };
+        const QString ruta = e.archivo(c.archivo);
+        w.CorrerAsistente = [&](const ContextoCargue& contexto) -> ResultadoAsistente {
+            AsistenteImportacion a(e.bd.con(), contexto, &w);
+            a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+            a.MostrarAdvertencias = [](const QString&, const QString&) {};
+            a.FijarArchivo(ruta);
+            EXPECT_TRUE(a.LeerVistaPrevia());
+            return {a.Importar(), a.Resultado().advertencias};
+        };
+        e.ui.Responder(true); // the version
+        for (bool r : c.respuestas)
+            e.ui.Responder(r);
+        w.findChild<QPushButton*>("bbFacturacion")->click();
+        EXPECT_EQ(w.lbResumen->text(), QString::fromUtf8(c.resumen));
+        EXPECT_EQ(e.filas("SELECT IdLocalidad, CantFacturasMes FROM GH1 ORDER BY 1"), c.guardadas);
+        EXPECT_EQ(e.filas("SELECT Error FROM GH1TmpLog ORDER BY 1"), c.log);
+        // Only the version was asked, and, with good rows, whether to make them available.
+        EXPECT_EQ(e.ui.preguntas.size(), c.respuestas.size() + 1);
     }
 }
