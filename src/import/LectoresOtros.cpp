@@ -432,10 +432,20 @@ constexpr int MaxAtributosXml = MaxColumnasFuente + 32;
 class VigiaEtiquetas {
 public:
     // Scans the next bytes; the number of attributes of the first tag that has
-    // too many, or 0.
+    // too many, -1 for a name longer than the parser takes, or 0.
     int revisar(const QByteArray& b)
     {
         for (const char ch : b) {
+            // The characters of an element's or attribute's name, counted as they come:
+            // the parser stops at a longer one as if the text were not well formed.
+            if ((m_estado == Etiqueta || m_estado == Cierre) && !m_comilla) {
+                const bool nombre = ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != '=' && ch != '>'
+                    && ch != '/' && ch != '"' && ch != '\'';
+                if (!nombre)
+                    m_nombre = 0;
+                else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80 && ++m_nombre > MaxNombreXml)
+                    return -1;
+            }
             m_ultimos = (m_ultimos << 8) | static_cast<unsigned char>(ch);
             switch (m_estado) {
             case Texto:
@@ -447,6 +457,7 @@ public:
                 m_atributos = 0;
                 m_comilla = 0;
                 m_leidos = 0;
+                m_nombre = m_estado == Etiqueta ? 1 : 0;
                 break;
             case Exclamacion: {
                 // "<!--", "<![CDATA[" or a declaration, told apart by what follows "<!".
@@ -524,6 +535,7 @@ private:
     Estado m_estado = Texto;
     std::uint64_t m_ultimos = 0; // the last bytes read, the latest lowest
     int m_atributos = 0, m_leidos = 0, m_corchetes = 0;
+    int m_nombre = 0; // characters of the name being read in a tag
     char m_comilla = 0;
     char m_inicio[7] = {}; // what follows "<!", until it tells the kind
 };
@@ -653,7 +665,13 @@ private:
             p.enToken += b.size();
             if (p.enToken > MaxBytesTokenXml)
                 Fallar(QStringLiteral("un elemento o un valor pasa de %L1 bytes").arg(MaxBytesTokenXml));
-            if (p.vigia.revisar(b) > 0)
+            const int vigia = p.vigia.revisar(b);
+            if (vigia < 0)
+                Fallar(
+                    QStringLiteral("un nombre de elemento o de atributo pasa de %L1 caracteres, el límite del lector "
+                                   "de XML")
+                        .arg(MaxNombreXml));
+            if (vigia > 0)
                 Fallar(QStringLiteral("una etiqueta tiene más de %1 atributos; una fila no puede tener más de %2 "
                                       "columnas")
                            .arg(MaxAtributosXml)
@@ -665,6 +683,8 @@ private:
     void revisar(PasadaXml& p)
     {
         const QXmlStreamReader& x = p.xml;
+        if (x.hasError() && EsLimiteXml(x))
+            Fallar(MotivoXml(x));
         if (x.hasError())
             Fallar(QStringLiteral("no es XML válido (%1)").arg(MotivoXml(x)));
         // An entity the reader does not expand would leave its value empty without a
