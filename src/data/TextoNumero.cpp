@@ -91,6 +91,34 @@ double TextoANumero(const QString& texto, QChar decimal, bool* ok)
     return *ok ? x : 0.0;
 }
 
+double TextoANumeroAgrupado(const QString& texto, QChar decimal, bool* ok, bool* ambiguo)
+{
+    if (ambiguo)
+        *ambiguo = false;
+    const double x = TextoANumero(texto, decimal, ok);
+    const QChar miles = decimal == u',' ? QChar(u'.') : decimal == u'.' ? QChar(u',') : QChar();
+    if (*ok || miles.isNull() || !texto.contains(miles))
+        return x;
+    static thread_local QChar patronDe;
+    static thread_local QRegularExpression patron;
+    if (patronDe != decimal) {
+        patron.setPattern(
+            QStringLiteral("^\\s*([+-]?)(\\d{1,3}(?:%1\\d{3})+)(%2\\d+)?\\s*$")
+                .arg(QRegularExpression::escape(QString(miles)), QRegularExpression::escape(QString(decimal))));
+        patronDe = decimal;
+    }
+    const QRegularExpressionMatch m = patron.match(texto);
+    if (!m.hasMatch())
+        return 0.0;
+    QString entero = m.captured(2);
+    if (entero.count(miles) == 1 && m.captured(3).isEmpty()) {
+        if (ambiguo)
+            *ambiguo = true;
+        return 0.0;
+    }
+    return TextoANumero(m.captured(1) + entero.remove(miles) + m.captured(3), decimal, ok);
+}
+
 QString NumeroATexto(double valor, QChar decimal)
 {
     QString s = QString::number(valor, 'g', 15);

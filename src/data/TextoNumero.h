@@ -11,6 +11,11 @@ namespace peln {
 // A text read as a number (optional sign and exponent, blanks around it allowed, no
 // thousands separator); false in *ok when it is not one.
 double TextoANumero(const QString& texto, QChar decimal, bool* ok);
+// The same, and also a whole part grouped in threes by the separator that is not the
+// decimal one ("13.076,5" with ",", "1,234.5" with "."), as the program's own screens
+// write numbers. A single group without a decimal part ("1.234" with ",") reads as no
+// number, with *ambiguo set: it may be a decimal written with the other separator.
+double TextoANumeroAgrupado(const QString& texto, QChar decimal, bool* ok, bool* ambiguo = nullptr);
 // General format: up to 15 significant digits, `decimal` as separator, "1E20" style
 // exponents for very large or very small values.
 QString NumeroATexto(double valor, QChar decimal);

@@ -321,7 +321,9 @@ void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto,
     ResumenCargue resumen{nombre, false, FilasCargue(contexto), errores, advertencias};
     if (errores > 0 && MostrarLog)
         MostrarLog(true);
-    const bool dejar = m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?"));
+    // A load without a good row has nothing to make available: it is not offered.
+    const bool dejar = resumen.filas > 0
+        && m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?"));
     if (Repintar)
         Repintar();
     if (dejar) {

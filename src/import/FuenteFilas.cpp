@@ -120,7 +120,7 @@ std::optional<TipoFuente> TipoPorContenido(const QString& archivo)
     QFile f(archivo);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray cab = f.read(32);
+    const QByteArray cab = f.peek(32);
     if (cab.startsWith("PK\x03\x04"))
         return TipoFuente::Xlsx;
     if (cab.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
@@ -149,7 +149,30 @@ std::optional<TipoFuente> TipoPorContenido(const QString& archivo)
         || (inicio.startsWith('<') && inicio.size() > 1
             && (std::isalpha(static_cast<unsigned char>(inicio[1])) || inicio[1] == '!')))
         return TipoFuente::Xml;
-    return std::nullopt;
+    // Text: a mark of UTF-16, or bytes with no control character but the line ends, the
+    // tab, the form feed and the end mark some programs leave. Every kind above starts
+    // with bytes text never has, or with '<'.
+    if (cab.startsWith("\xFF\xFE") || cab.startsWith("\xFE\xFF")) {
+        // XML in UTF-16 as well.
+        const bool le = cab.startsWith("\xFF\xFE");
+        for (qsizetype i = 2; i + 1 < cab.size(); i += 2) {
+            const char16_t c = le ? char16_t(quint8(cab[i]) | quint8(cab[i + 1]) << 8)
+                                  : char16_t(quint8(cab[i]) << 8 | quint8(cab[i + 1]));
+            if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n')
+                continue;
+            return c == u'<' ? TipoFuente::Xml : TipoFuente::Texto;
+        }
+        return TipoFuente::Texto;
+    }
+    const QByteArray muestra = f.read(4096);
+    if (muestra.isEmpty())
+        return std::nullopt;
+    for (const char ch : muestra) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A)
+            return std::nullopt;
+    }
+    return TipoFuente::Texto;
 }
 
 TipoFuente TipoDeArchivo(const QString& archivo)

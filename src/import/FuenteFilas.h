@@ -120,8 +120,8 @@ ErrorUsuario ErrorDeLectura(const QString& archivo);
 // any other extension is read as delimited text.
 TipoFuente TipoPorExtension(const QString& archivo);
 // The kind the file's first bytes show: a zip (.xlsx), a compound document (.xls), a
-// DBF header, an XML declaration or root; none when they show none of these (text,
-// or a file that cannot be read).
+// DBF header, an XML declaration or root, text (no control characters but line ends and
+// tabs, or a UTF-16 mark); none when they show none of these or cannot be read.
 std::optional<TipoFuente> TipoPorContenido(const QString& archivo);
 // The kind by its content when it shows one, else by the extension.
 TipoFuente TipoDeArchivo(const QString& archivo);
@@ -131,6 +131,10 @@ QString NombreTipo(TipoFuente tipo);
 // Opens the file as the options say. Throws ErrorUsuario when it cannot be read
 // as that kind.
 std::unique_ptr<FuenteFilas> AbrirFuente(const QString& archivo, const OpcionesLectura& opciones);
+
+// The encoding the text fields of a DBF are written in, told from their bytes (the
+// first `maximo` of them) as a text file's is.
+Codificacion CodificacionDbf(const QString& archivo, qint64 maximo);
 
 // Readers by kind.
 std::unique_ptr<FuenteFilas> AbrirTexto(const QString& archivo, const OpcionesLectura& opciones);

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+#include <deque>
+
 namespace peln::importar {
 
 namespace {
@@ -34,6 +36,9 @@ public:
         QStringList nombres;
         if (!registro(nombres))
             FallarArchivo(QStringLiteral("está vacío"));
+        if (m_filaMal)
+            FallarArchivo(QStringLiteral("la línea de los nombres de columna no es texto UTF-8 válido; elija la "
+                                         "codificación en que está escrito el archivo"));
         FijarColumnas(nombres);
         m_fila = 1; // the names' row
     }
@@ -55,6 +60,11 @@ public:
         // still falls short misses a cell before them: its values would land in
         // other columns.
         m_rechazo.clear();
+        // Bytes that are no UTF-8 in a UTF-8 file refuse their row only: the other rows
+        // are not read in an encoding they were not written in.
+        if (m_filaMal)
+            m_rechazo = QStringLiteral("el texto de la fila no es UTF-8 válido, como lo es el del resto del archivo; "
+                                       "si el archivo entero está en Windows-1252, elija esa codificación");
         const qsizetype k = valores.size() - (valores.size() > 1 && valores.back().isEmpty() ? 1 : 0);
         AjustarAncho(valores, k > 0 && valores[k - 1].isEmpty());
         return true;
@@ -81,12 +91,17 @@ private:
             if (m_file.error() != QFileDevice::NoError)
                 Fallar(MotivoArchivo(m_file));
             // A multi-byte sequence cut by the end of the file.
-            m_decoder.terminar();
-            if (m_decoder.error())
+            const QString resto = m_decoder.terminar();
+            if (m_decoder.error() && m_decoder.codificacion() != CodificacionTexto::Utf8)
                 Fallar(textoInvalido());
+            agregar(resto);
             return false;
         }
         const QString t = m_decoder(b);
+        if (m_decoder.codificacion() == CodificacionTexto::Utf8) {
+            agregar(t);
+            return true;
+        }
         if (m_decoder.error()) {
             // The line of the bad bytes: those still unread in the buffer, then the block's.
             m_lineaFallo = m_lineas + 1 + QStringView(m_buf).mid(m_pos).count(u'\n')
@@ -95,6 +110,14 @@ private:
         }
         m_buf += t;
         return true;
+    }
+
+    // Decoded UTF-8 into the buffer, keeping where its bad bytes are.
+    void agregar(const QString& t)
+    {
+        for (const qsizetype i : m_decoder.invalidos())
+            m_malos.push_back(m_base + m_buf.size() + i);
+        m_buf += t;
     }
 
     QString textoInvalido() const
@@ -112,6 +135,11 @@ private:
                 const qsizetype inicio = m_pos;
                 if (parsear(campos, m_fin) == Completo) {
                     contarLineas(inicio, m_pos);
+                    m_filaMal = false;
+                    while (!m_malos.empty() && m_malos.front() < m_base + m_pos) {
+                        m_filaMal = true;
+                        m_malos.pop_front();
+                    }
                     return true;
                 }
             } else if (m_fin) {
@@ -121,6 +149,7 @@ private:
                 Fallar(QStringLiteral("la fila pasa de %1 caracteres").arg(MaxLargoFila));
             // Keep the unfinished record only.
             m_buf.remove(0, m_pos);
+            m_base += m_pos;
             m_pos = 0;
             leerBloque();
         }
@@ -236,6 +265,9 @@ private:
     qint64 m_lineaRegistro = 0; // line where the last record starts
     qint64 m_lineaFallo = 0; // line of undecodable bytes, when there are
     bool m_fin = false;
+    qint64 m_base = 0; // characters dropped from the front of the buffer
+    std::deque<qint64> m_malos; // where bytes that are no UTF-8 read, counted as m_base
+    bool m_filaMal = false; // the last record holds some
 };
 
 } // namespace

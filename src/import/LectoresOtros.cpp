@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -109,6 +110,19 @@ thread_local bool g_errorDbf = false;
 void ErrorDbf(const char*)
 {
     g_errorDbf = true;
+}
+
+// shapelib names the file it opens after the one it is given, with ".dbf" (or ".DBF") in
+// place of its extension, and looks for a ".cpg" beside it: the chosen file is opened
+// whatever that name, and nothing else is.
+thread_local const char* g_rutaDbf = nullptr;
+
+SAFile AbrirSoloElElegido(const char* nombre, const char* modo)
+{
+    const qsizetype n = qstrlen(nombre);
+    if (!g_rutaDbf || n < 4 || qstrnicmp(nombre + n - 4, ".dbf", 4) != 0)
+        return nullptr;
+    return reinterpret_cast<SAFile>(std::fopen(g_rutaDbf, modo));
 }
 
 // The memo file beside a DBF: memo fields hold the number of the block where their
@@ -237,7 +251,10 @@ public:
             FallarArchivo(QStringLiteral("el encabezado declara %1 registros pero el archivo solo contiene %2")
                               .arg(registros)
                               .arg(caben));
+        m_hooks.FOpen = AbrirSoloElElegido;
+        g_rutaDbf = ruta.constData();
         m_dbf.reset(DBFOpenLL(ruta.constData(), "rb", &m_hooks));
+        g_rutaDbf = nullptr;
         if (!m_dbf)
             FallarArchivo(QStringLiteral("no es un archivo DBF válido"));
         m_registros = DBFGetRecordCount(m_dbf.get());
@@ -294,7 +311,7 @@ public:
                     valores << QString();
                     continue;
                 }
-                QString t = decodificar(v, qstrlen(v)).trimmed();
+                QString t = decodificar(v, qstrlen(v), true).trimmed();
                 const DBFFieldType tipo = m_tipos[static_cast<std::size_t>(c)];
                 // Numbers as the spreadsheets give them: "0.40" of an N(6,2) field is 0,4.
                 // "nan" and "inf" are no numbers: they stay as written, for the posting to refuse.
@@ -378,7 +395,7 @@ private:
             rechazarMemo(c, motivo);
             return {};
         }
-        return decodificar(bytes.constData(), bytes.size()).trimmed();
+        return decodificar(bytes.constData(), bytes.size(), true).trimmed();
     }
 
     void rechazarMemo(int c, const QString& motivo)
@@ -387,12 +404,19 @@ private:
             m_rechazo = QStringLiteral("el memo del campo %1 %2").arg(m_columnas[c], motivo);
     }
 
-    QString decodificar(const char* s, qsizetype n) const
+    // A value that is no UTF-8 in a UTF-8 table refuses its record (`enRegistro`), not the table.
+    QString decodificar(const char* s, qsizetype n, bool enRegistro = false)
     {
         if (m_utf8) {
             QString t = QString::fromUtf8(s, n);
-            if (t.contains(QChar(QChar::ReplacementCharacter)))
-                Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+            if (t.contains(QChar(QChar::ReplacementCharacter))) {
+                if (!enRegistro)
+                    Fallar(QStringLiteral("el texto no es UTF-8 válido; elija la codificación Windows-1252"));
+                if (m_rechazo.isEmpty())
+                    m_rechazo = QStringLiteral("el texto del registro no es UTF-8 válido, como lo es el del resto de "
+                                               "la tabla; si la tabla entera está en Windows-1252, elija esa "
+                                               "codificación");
+            }
             return t;
         }
         return DesdeWindows1252(s, n);
@@ -427,10 +451,20 @@ constexpr int MaxAtributosXml = MaxColumnasFuente + 32;
 class VigiaEtiquetas {
 public:
     // Scans the next bytes; the number of attributes of the first tag that has
-    // too many, or 0.
+    // too many, -1 for a name longer than the parser takes, or 0.
     int revisar(const QByteArray& b)
     {
         for (const char ch : b) {
+            // The characters of an element's or attribute's name, counted as they come:
+            // the parser stops at a longer one as if the text were not well formed.
+            if ((m_estado == Etiqueta || m_estado == Cierre) && !m_comilla) {
+                const bool nombre = ch != ' ' && ch != '\t' && ch != '\r' && ch != '\n' && ch != '=' && ch != '>'
+                    && ch != '/' && ch != '"' && ch != '\'';
+                if (!nombre)
+                    m_nombre = 0;
+                else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80 && ++m_nombre > MaxNombreXml)
+                    return -1;
+            }
             m_ultimos = (m_ultimos << 8) | static_cast<unsigned char>(ch);
             switch (m_estado) {
             case Texto:
@@ -442,6 +476,7 @@ public:
                 m_atributos = 0;
                 m_comilla = 0;
                 m_leidos = 0;
+                m_nombre = m_estado == Etiqueta ? 1 : 0;
                 break;
             case Exclamacion: {
                 // "<!--", "<![CDATA[" or a declaration, told apart by what follows "<!".
@@ -519,6 +554,7 @@ private:
     Estado m_estado = Texto;
     std::uint64_t m_ultimos = 0; // the last bytes read, the latest lowest
     int m_atributos = 0, m_leidos = 0, m_corchetes = 0;
+    int m_nombre = 0; // characters of the name being read in a tag
     char m_comilla = 0;
     char m_inicio[7] = {}; // what follows "<!", until it tells the kind
 };
@@ -648,7 +684,13 @@ private:
             p.enToken += b.size();
             if (p.enToken > MaxBytesTokenXml)
                 Fallar(QStringLiteral("un elemento o un valor pasa de %L1 bytes").arg(MaxBytesTokenXml));
-            if (p.vigia.revisar(b) > 0)
+            const int vigia = p.vigia.revisar(b);
+            if (vigia < 0)
+                Fallar(
+                    QStringLiteral("un nombre de elemento o de atributo pasa de %L1 caracteres, el límite del lector "
+                                   "de XML")
+                        .arg(MaxNombreXml));
+            if (vigia > 0)
                 Fallar(QStringLiteral("una etiqueta tiene más de %1 atributos; una fila no puede tener más de %2 "
                                       "columnas")
                            .arg(MaxAtributosXml)
@@ -660,6 +702,8 @@ private:
     void revisar(PasadaXml& p)
     {
         const QXmlStreamReader& x = p.xml;
+        if (x.hasError() && EsLimiteXml(x))
+            Fallar(MotivoXml(x));
         if (x.hasError())
             Fallar(QStringLiteral("no es XML válido (%1)").arg(MotivoXml(x)));
         // An entity the reader does not expand would leave its value empty without a
@@ -772,6 +816,41 @@ QStringList HojasXls(const QString& archivo)
 std::unique_ptr<FuenteFilas> AbrirXls(const QString& archivo, const OpcionesLectura& opciones)
 {
     return std::make_unique<LectorXls>(archivo, opciones);
+}
+
+Codificacion CodificacionDbf(const QString& archivo, qint64 maximo)
+{
+    // The bytes of its text fields, record after record, decide as a text file's do.
+    QFile f(archivo);
+    if (!f.open(QIODevice::ReadOnly))
+        return Codificacion::Utf8;
+    const QByteArray cab = f.read(32);
+    if (cab.size() < 32)
+        return Codificacion::Utf8;
+    const auto u8 = [](const QByteArray& b, int i) { return quint32(static_cast<unsigned char>(b[i])); };
+    const quint32 largoCab = u8(cab, 8) | u8(cab, 9) << 8;
+    const quint32 largoReg = u8(cab, 10) | u8(cab, 11) << 8;
+    const QByteArray campos = f.read(qint64(largoCab) - 32);
+    std::vector<std::pair<int, int>> textos; // offset and width of each C field
+    int desde = 1; // the deletion mark
+    for (qsizetype i = 0; i + 32 <= campos.size() && campos[i] != '\r'; i += 32) {
+        const int ancho = int(u8(campos, int(i) + 16));
+        if (campos[i + 11] == 'C')
+            textos.emplace_back(desde, ancho);
+        desde += ancho;
+    }
+    if (textos.empty() || largoReg == 0 || desde > int(largoReg) || !f.seek(largoCab))
+        return Codificacion::Utf8;
+    QByteArray bytes;
+    while (bytes.size() < maximo) {
+        const QByteArray r = f.read(largoReg);
+        if (r.size() < qsizetype(largoReg))
+            break;
+        for (const auto& [o, n] : textos)
+            bytes += r.mid(o, n) + '\n';
+    }
+    return FormaDe(bytes).codificacion == CodificacionTexto::Windows1252 ? Codificacion::Windows1252
+                                                                         : Codificacion::Utf8;
 }
 
 std::unique_ptr<FuenteFilas> AbrirDbf(const QString& archivo, const OpcionesLectura& opciones)

@@ -398,7 +398,8 @@ bool Normalizador::Normalizar(FilaImportada& fila)
             poner(QStringLiteral("1"));
         if ((rol & RolNumerico) && !NumeroCanonico(v(), d->decimal)) {
             bool ok = false;
-            const double x = v().isEmpty() ? 0.0 : TextoANumero(v(), d->decimal, &ok);
+            // Thousands grouped as the program's own screens write them are read too.
+            const double x = v().isEmpty() ? 0.0 : TextoANumeroAgrupado(v(), d->decimal, &ok);
             if (ok) {
                 poner(NumeroATexto(std::fabs(x), d->decimal));
                 if (x < 0 && negativos++ == 0)

@@ -82,11 +82,19 @@ void ConvertirValor(const QString& texto, const Columna& c, QChar separador, QSt
         v.PonerTexto(texto, ascii);
         return;
     }
-    bool ok = false;
-    const double x = TextoANumero(texto, separador, &ok);
+    bool ok = false, ambiguo = false;
+    const double x = TextoANumeroAgrupado(texto, separador, &ok, &ambiguo);
     // What reads as a number holds no null character (unless that were the separator).
     if ((!ok || separador.isNull()) && texto.contains(QChar(0))) {
         error = QStringLiteral("La columna %1 contiene un carácter nulo.").arg(c.nombre);
+        return;
+    }
+    if (ambiguo) {
+        const QChar miles = separador == u',' ? u'.' : u',';
+        error = QStringLiteral("Valor ambiguo \"%1\" en la columna %2: con el separador decimal \"%3\", el \"%4\" "
+                               "agrupa miles solo junto a una parte decimal o en más de un grupo; escriba el número "
+                               "sin separador de miles.")
+                    .arg(texto.left(40), c.nombre, QString(separador), QString(miles));
         return;
     }
     if (!ok || !std::isfinite(x)) {

@@ -39,73 +39,128 @@ std::optional<CodificacionTexto> PorMarca(const QByteArray& inicio)
     return std::nullopt;
 }
 
-// The first line end of the decoded text, when it has one.
-bool FinDeLinea(const QString& t, QString& fin)
+// The first line end of the decoded text, when it has one: CR LF, LF or CR alone (a CR
+// at the very end waits for what follows, unless the text is the last).
+bool FinDeLinea(const QString& t, QString& fin, bool ultimo = true)
 {
     for (qsizetype i = 0; i < t.size(); ++i) {
         if (t[i] == u'\n') {
-            fin = i > 0 && t[i - 1] == u'\r' ? QStringLiteral("\r\n") : QStringLiteral("\n");
+            fin = QStringLiteral("\n");
+            return true;
+        }
+        if (t[i] == u'\r') {
+            if (i + 1 >= t.size() && !ultimo)
+                return false;
+            fin = i + 1 < t.size() && t[i + 1] == u'\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
             return true;
         }
     }
     return false;
 }
 
-// Whether bytes are well-formed UTF-8, block after block, as Qt's decoder judges them
-// (overlong forms, surrogates and code points past U+10FFFF are not), without decoding
-// them: a file of gigabytes is checked at the speed it is read.
+// The length of the well-formed UTF-8 sequence whose lead byte is at `p` (as Qt's decoder
+// judges them: overlong forms, surrogates and code points past U+10FFFF are not); 0 when
+// it is none, -1 when the bytes end before it does (and it may still be one).
+int LargoSecuencia(const unsigned char* p, const unsigned char* fin)
+{
+    const unsigned c = *p;
+    int largo = 0;
+    unsigned min = 0x80, max = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+        largo = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        largo = 3;
+        min = c == 0xE0 ? 0xA0 : 0x80;
+        max = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        largo = 4;
+        min = c == 0xF0 ? 0x90 : 0x80;
+        max = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < largo; ++i) {
+        if (p + i >= fin)
+            return -1;
+        if (p[i] < min || p[i] > max)
+            return 0;
+        min = 0x80;
+        max = 0xBF;
+    }
+    return largo;
+}
+
+// Counts, block after block, the well-formed UTF-8 sequences of more than one byte and the
+// bytes that are none, without decoding them: a file of gigabytes is checked at the speed
+// it is read. A sequence cut between two blocks is put together.
 class ValidadorUtf8 {
 public:
-    bool operator()(const QByteArray& bloque)
+    void operator()(const QByteArray& bloque)
     {
-        const auto* p = reinterpret_cast<const unsigned char*>(bloque.constData());
-        const auto* const fin = p + bloque.size();
+        QByteArray b;
+        if (!m_resto.isEmpty()) {
+            b = m_resto + bloque;
+            m_resto.clear();
+        }
+        const QByteArray& t = b.isEmpty() ? bloque : b;
+        const auto* p = reinterpret_cast<const unsigned char*>(t.constData());
+        const auto* const fin = p + t.size();
         while (p < fin) {
-            const unsigned c = *p++;
-            if (m_faltan > 0) {
-                if (c < m_min || c > m_max)
-                    return false;
-                m_min = 0x80;
-                m_max = 0xBF;
-                --m_faltan;
-            } else if (c >= 0x80) {
-                if (c >= 0xC2 && c <= 0xDF) {
-                    m_faltan = 1;
-                } else if (c >= 0xE0 && c <= 0xEF) {
-                    m_faltan = 2;
-                    m_min = c == 0xE0 ? 0xA0 : 0x80;
-                    m_max = c == 0xED ? 0x9F : 0xBF;
-                } else if (c >= 0xF0 && c <= 0xF4) {
-                    m_faltan = 3;
-                    m_min = c == 0xF0 ? 0x90 : 0x80;
-                    m_max = c == 0xF4 ? 0x8F : 0xBF;
-                } else {
-                    return false;
-                }
+            if (*p < 0x80) {
+                ++p;
+                continue;
+            }
+            const int largo = LargoSecuencia(p, fin);
+            if (largo < 0) {
+                m_resto = QByteArray(reinterpret_cast<const char*>(p), fin - p);
+                return;
+            }
+            if (largo == 0) {
+                ++m_invalidos;
+                ++p;
+            } else {
+                ++m_multibyte;
+                p += largo;
             }
         }
-        return true;
     }
-    // No sequence left open by the last block.
-    bool completo() const { return m_faltan == 0; }
+    // At the end of the file: a sequence cut by it is no UTF-8.
+    void terminar()
+    {
+        m_invalidos += m_resto.size();
+        m_resto.clear();
+    }
+    qint64 invalidos() const { return m_invalidos; }
+    qint64 multibyte() const { return m_multibyte; }
 
 private:
-    int m_faltan = 0; // continuation bytes still due
-    unsigned m_min = 0x80, m_max = 0xBF; // the range of the next one
+    QByteArray m_resto; // a sequence the block ends inside
+    qint64 m_invalidos = 0, m_multibyte = 0;
 };
 
-// The first line end of bytes of UTF-8 or Windows-1252 (the same byte in both); `antes`
-// the last byte of the block before.
-bool FinDeLineaBytes(const QByteArray& b, char& antes, QString& fin)
+// The first line end of bytes of UTF-8 or Windows-1252 (the same bytes in both), block
+// after block: `cr` tells that the block before ended in a CR.
+bool FinDeLineaBytes(const QByteArray& b, bool& cr, QString& fin)
 {
-    const qsizetype i = b.indexOf('\n');
-    if (i < 0) {
-        if (!b.isEmpty())
-            antes = b.back();
-        return false;
+    if (cr && !b.isEmpty()) {
+        fin = b.front() == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+        return true;
     }
-    fin = (i > 0 ? b[i - 1] : antes) == '\r' ? QStringLiteral("\r\n") : QStringLiteral("\n");
-    return true;
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (b[i] == '\n') {
+            fin = QStringLiteral("\n");
+            return true;
+        }
+        if (b[i] == '\r') {
+            if (i + 1 >= b.size()) {
+                cr = true;
+                return false;
+            }
+            fin = b[i + 1] == '\n' ? QStringLiteral("\r\n") : QStringLiteral("\r");
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -138,51 +193,47 @@ bool DetectarForma(QIODevice& d, FormaTexto& forma, qint64 maximo)
     forma.marca = marca.has_value();
     forma.codificacion = marca.value_or(CodificacionTexto::Utf8);
     // UTF-16 says so by its mark: only the line end is still to be found, in the first block.
-    // UTF-8 is checked on its bytes.
+    // Without a mark, the bytes decide.
     const bool utf16 = forma.codificacion != CodificacionTexto::Utf8;
     DecodificadorTexto utf(forma.codificacion);
     ValidadorUtf8 validador;
     bool conFin = false;
-    bool valido = true;
-    char antes = 0;
+    bool cr = false;
     qint64 leidos = 0;
+    QString t;
     while (!d.atEnd() && (maximo < 0 || leidos < maximo)) {
         const QByteArray b = d.read(maximo < 0 ? BloqueDeteccion : std::min(BloqueDeteccion, maximo - leidos));
         leidos += b.size();
         if (b.isEmpty())
             break;
         if (utf16) {
-            conFin = FinDeLinea(utf(b), forma.finLinea);
-            if (utf.error() || conFin) {
-                valido = !utf.error();
+            t += utf(b);
+            conFin = FinDeLinea(t, forma.finLinea, false);
+            if (utf.error() || conFin)
                 break;
-            }
+            // Only a CR that ends the block still counts.
+            t = t.endsWith(u'\r') ? QStringLiteral("\r") : QString();
             continue;
         }
         if (!conFin)
-            conFin = FinDeLineaBytes(b, antes, forma.finLinea);
-        if (!validador(b)) {
-            valido = false;
+            conFin = FinDeLineaBytes(b, cr, forma.finLinea);
+        validador(b);
+        // Once the UTF-8 characters outnumber the bytes that are none and the line end is
+        // known, the rest is not read: the readers refuse any later line that is no UTF-8.
+        if (conFin && validador.multibyte() > validador.invalidos())
             break;
-        }
     }
+    if (utf16 && !conFin)
+        FinDeLinea(t, forma.finLinea);
+    if (!utf16 && cr && !conFin)
+        forma.finLinea = QStringLiteral("\r");
     // A sequence cut by the limit is no error; one cut by the end of the file is.
-    if (valido && d.atEnd()) {
-        if (utf16) {
-            utf.terminar();
-            valido = !utf.error();
-        } else {
-            valido = validador.completo();
-        }
-    }
-    if (!valido && !marca) {
+    if (!utf16 && d.atEnd())
+        validador.terminar();
+    // The code page only when its bytes outnumber the UTF-8 characters: a UTF-8 file with a
+    // few lines of another encoding stays UTF-8, and those lines are refused by number.
+    if (!marca && validador.invalidos() > validador.multibyte())
         forma.codificacion = CodificacionTexto::Windows1252;
-        // A line end is the same byte in both.
-        if (!conFin && d.seek(inicio)) {
-            const QString t = DesdeWindows1252(d.read(BloqueDeteccion));
-            FinDeLinea(t, forma.finLinea);
-        }
-    }
     return d.seek(inicio);
 }
 
@@ -204,9 +255,12 @@ DecodificadorTexto::DecodificadorTexto(CodificacionTexto c)
 
 QString DecodificadorTexto::operator()(const QByteArray& bloque)
 {
+    m_invalidos.clear();
     QString t;
     if (m_codificacion == CodificacionTexto::Windows1252) {
         t = DesdeWindows1252(bloque);
+    } else if (m_codificacion == CodificacionTexto::Utf8) {
+        t = utf8(bloque);
     } else {
         // Qt decodes as the result is used: taken into a QString here, its errors are known.
         t = m_qt.decode(bloque);
@@ -215,16 +269,80 @@ QString DecodificadorTexto::operator()(const QByteArray& bloque)
     }
     if (m_inicio && !t.isEmpty()) {
         m_inicio = false;
-        if (t.front() == QChar(0xFEFF) && m_codificacion != CodificacionTexto::Windows1252)
+        if (t.front() == QChar(0xFEFF) && m_codificacion != CodificacionTexto::Windows1252) {
             t.remove(0, 1);
+            for (qsizetype& i : m_invalidos)
+                --i;
+        }
     }
     return t;
 }
 
-void DecodificadorTexto::terminar()
+QString DecodificadorTexto::utf8(const QByteArray& bloque)
 {
+    QByteArray unido;
+    if (!m_resto.isEmpty()) {
+        unido = m_resto + bloque;
+        m_resto.clear();
+    }
+    const QByteArray& b = unido.isEmpty() ? bloque : unido;
+    const auto* const base = reinterpret_cast<const unsigned char*>(b.constData());
+    const auto* const fin = base + b.size();
+    // A sequence the block ends inside waits for the next one.
+    const unsigned char* corte = fin;
+    for (int k = 1; k <= 3 && fin - k >= base; ++k) {
+        const unsigned char c = fin[-k];
+        if (c < 0x80)
+            break;
+        if (c >= 0xC0) {
+            if (LargoSecuencia(fin - k, fin) < 0)
+                corte = fin - k;
+            break;
+        }
+    }
+    m_resto = QByteArray(reinterpret_cast<const char*>(corte), fin - corte);
+    // Each byte that is no UTF-8 reads as U+FFFD, and where it is is kept: the reader
+    // refuses the line that holds it, not the file.
+    QString t;
+    const unsigned char* desde = base;
+    for (const unsigned char* p = base; p < corte;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int largo = LargoSecuencia(p, corte);
+        if (largo > 0) {
+            p += largo;
+            continue;
+        }
+        t += QString::fromUtf8(reinterpret_cast<const char*>(desde), p - desde);
+        m_invalidos.push_back(t.size());
+        t += QChar(QChar::ReplacementCharacter);
+        m_error = true;
+        desde = ++p;
+    }
+    if (t.isEmpty())
+        return QString::fromUtf8(reinterpret_cast<const char*>(desde), corte - desde);
+    t += QString::fromUtf8(reinterpret_cast<const char*>(desde), corte - desde);
+    return t;
+}
+
+QString DecodificadorTexto::terminar()
+{
+    m_invalidos.clear();
     if (m_codificacion == CodificacionTexto::Windows1252)
-        return;
+        return {};
+    if (m_codificacion == CodificacionTexto::Utf8) {
+        // A sequence cut by the end of the stream.
+        QString t;
+        for (qsizetype i = 0; i < m_resto.size(); ++i) {
+            m_invalidos.push_back(t.size());
+            t += QChar(QChar::ReplacementCharacter);
+        }
+        m_error = m_error || !m_resto.isEmpty();
+        m_resto.clear();
+        return t;
+    }
     // Qt keeps a sequence cut by the end of the input for the next block: a line end that
     // no sequence may continue tells whether one was left. UTF-16 is cut by an odd byte.
     QByteArray fin("\n");
@@ -232,11 +350,12 @@ void DecodificadorTexto::terminar()
         fin = QByteArray("\n\0", 2);
     else if (m_codificacion == CodificacionTexto::Utf16BE)
         fin = QByteArray("\0\n", 2);
-    if (m_codificacion != CodificacionTexto::Utf8 && m_bytes % 2 != 0)
+    if (m_bytes % 2 != 0)
         m_error = true;
     // Only whether the line end decodes cleanly matters, not its characters.
     (void)QString(m_qt.decode(fin));
     m_error = m_error || m_qt.hasError();
+    return {};
 }
 
 QString DesdeWindows1252(const char* s, qsizetype n)
@@ -287,7 +406,7 @@ QString DecodificarTexto(const QByteArray& bytes, FormaTexto* forma, bool* ok)
     const FormaTexto detectada = FormaDe(bytes);
     DecodificadorTexto decodificar(detectada.codificacion);
     QString t = decodificar(bytes);
-    decodificar.terminar();
+    t += decodificar.terminar();
     if (forma)
         *forma = detectada;
     if (ok)

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringDecoder>
 #include <optional>
+#include <vector>
 
 namespace peln {
 
@@ -31,9 +32,11 @@ struct FormaTexto {
 };
 
 // Reads the device from its position to its end (or `maximo` bytes), a block at a
-// time, and tells its encoding: the mark's, else UTF-8 when every byte sequence is
-// UTF-8, else Windows-1252. The line end is the first one met (CR LF when there is
-// none). Leaves the device where it was; false when it cannot be read or moved back.
+// time, and tells its encoding: the mark's, else Windows-1252 when the bytes that are no
+// UTF-8 outnumber the characters of several bytes that are, else UTF-8 (a UTF-8 file with
+// a few lines of another encoding stays UTF-8: those lines are the readers' to refuse).
+// The line end is the first one met, CR LF, LF or CR (CR LF when there is none). Leaves
+// the device where it was; false when it cannot be read or moved back.
 bool DetectarForma(QIODevice& d, FormaTexto& forma, qint64 maximo = -1);
 // The same for bytes at hand.
 FormaTexto FormaDe(const QByteArray& bytes);
@@ -43,16 +46,24 @@ FormaTexto FormaDe(const QByteArray& bytes);
 class DecodificadorTexto {
 public:
     explicit DecodificadorTexto(CodificacionTexto c);
-    // The characters of the next block; an undecodable sequence sets error().
+    // The characters of the next block; an undecodable sequence sets error(). In UTF-8,
+    // each byte that is none reads as U+FFFD, at the places invalidos() gives.
     QString operator()(const QByteArray& bloque);
-    // At the end of the stream: a sequence cut by it is an error.
-    void terminar();
+    // At the end of the stream: a sequence cut by it is an error (in UTF-8, its bytes
+    // come back as U+FFFD).
+    QString terminar();
     bool error() const { return m_error; }
+    // Where the last text returned has a U+FFFD for bytes that are no UTF-8.
+    const std::vector<qsizetype>& invalidos() const { return m_invalidos; }
     CodificacionTexto codificacion() const { return m_codificacion; }
 
 private:
+    QString utf8(const QByteArray& bloque);
+
     CodificacionTexto m_codificacion;
     QStringDecoder m_qt;
+    QByteArray m_resto; // UTF-8: a sequence the last block ended inside
+    std::vector<qsizetype> m_invalidos;
     bool m_error = false;
     bool m_inicio = true;
     qint64 m_bytes = 0;

@@ -2,6 +2,7 @@
 
 #include "data/MotivosSistema.h"
 
+#include <QCoreApplication>
 #include <QXmlStreamReader>
 #include <zip.h>
 
@@ -56,9 +57,24 @@ QString MotivoZip(int codigoZip, int codigoSistema)
     }
 }
 
+bool EsLimiteXml(const QXmlStreamReader& x)
+{
+    // The reader tells this limit only by its words, English or translated.
+    static const char* const expansion = "Entity expands to more characters than the entity expansion limit.";
+    return x.error() == QXmlStreamReader::NotWellFormedError
+        && (x.errorString() == QLatin1String(expansion)
+            || x.errorString() == QCoreApplication::translate("QXmlStream", expansion));
+}
+
 QString MotivoXml(const QXmlStreamReader& x)
 {
     QString que;
+    if (EsLimiteXml(x))
+        return QStringLiteral("una entidad se expande a más de %L1 caracteres, el límite del lector de XML, línea %2, "
+                              "columna %3")
+            .arg(x.entityExpansionLimit())
+            .arg(x.lineNumber())
+            .arg(x.columnNumber());
     switch (x.error()) {
     case QXmlStreamReader::PrematureEndOfDocumentError:
         que = QStringLiteral("el documento termina antes de cerrar sus elementos");

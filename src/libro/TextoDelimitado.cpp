@@ -108,28 +108,33 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
         ++col;
         filaConDatos = true;
     };
-    QString t; // the block being read; a quote that ends it waits for the next one
+    QString t; // the block being read; a quote or a CR that ends it waits for the next one
+    std::vector<qsizetype> malos; // where t has bytes that are no UTF-8
     for (;;) {
         const QByteArray b = f.read(BloqueTexto);
         if (b.isEmpty() && f.error() != QFileDevice::NoError)
             fallar(MotivoArchivo(f));
         const bool fin = b.isEmpty();
-        if (fin)
-            decodificador.terminar();
-        else
-            t += decodificador(b);
-        if (decodificador.error())
-            fallar(QStringLiteral("el texto no es %1 válido (después de la línea %2)")
-                       .arg(forma.codificacion == CodificacionTexto::Utf8 ? QStringLiteral("UTF-8")
-                                                                          : QStringLiteral("UTF-16"))
-                       .arg(linea));
-        // A quote at the end of a block may be the first of a doubled one.
-        const qsizetype hasta = !fin && t.endsWith(u'"') ? t.size() - 1 : t.size();
+        const qsizetype antes = t.size();
+        t += fin ? decodificador.terminar() : decodificador(b);
+        malos.clear();
+        for (const qsizetype m : decodificador.invalidos())
+            malos.push_back(antes + m);
+        if (decodificador.error() && forma.codificacion != CodificacionTexto::Utf8)
+            fallar(QStringLiteral("el texto no es UTF-16 válido"));
+        // A quote at the end of a block may be the first of a doubled one; a CR, the first
+        // of a CR LF.
+        const qsizetype hasta = !fin && (t.endsWith(u'"') || t.endsWith(u'\r')) ? t.size() - 1 : t.size();
+        auto malo = malos.cbegin();
         qsizetype i = 0;
         for (; i < hasta; ++i) {
             const QChar ch = t[i];
-            if (ch == u'\r')
-                continue;
+            // A line is not read in an encoding it was not written in: the file is UTF-8.
+            if (malo != malos.cend() && *malo == i)
+                fallar(
+                    QStringLiteral("la línea %1 no es texto UTF-8 válido, como lo es el resto del archivo").arg(linea));
+            // One line rule, as the import's: CR LF, LF or CR alone ends a line.
+            const bool finLinea = ch == u'\n' || (ch == u'\r' && (i + 1 >= t.size() || t[i + 1] != u'\n'));
             if (comillas) {
                 if (ch == u'"') {
                     if (i + 1 < t.size() && t[i + 1] == u'"') {
@@ -139,10 +144,21 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
                         comillas = false;
                     }
                 } else {
-                    if (ch == u'\n')
+                    if (finLinea)
                         ++linea;
                     campo += ch;
                 }
+            } else if (ch == u'\r') {
+                if (!finLinea)
+                    continue; // the LF that follows ends the line
+                if (filaConDatos || !campo.isEmpty() || citado)
+                    cerrarCampo();
+                if (++fila >= MaxFilasTexto)
+                    fallar(
+                        QStringLiteral("tiene más de %L1 filas; es demasiado grande para abrirlo").arg(MaxFilasTexto));
+                col = 0;
+                ++linea;
+                filaConDatos = false;
             } else if (ch == u'"' && campo.isEmpty() && !citado) {
                 comillas = citado = true;
                 lineaComilla = linea;

@@ -151,14 +151,20 @@ TEST_F(Archivos, UnNumeroQueNoSeLeeConElSeparadorDecimalElegidoSeRechazaNombrand
     const Caso casos[] = {
         {"1234,56", u',', "1234.56"},
         {"1234.56", u',', ""},
-        {"1.234,56", u',', ""},
+        // Thousands grouped in threes by the separator that is not the decimal one.
+        {"1.234,56", u',', "1234.56"},
+        {"13.076,5", u',', "13076.5"},
+        {"1.234.567", u',', "1234567"},
+        {"12.34,5", u',', ""},
+        {"1.2345,6", u',', ""},
         {"MIL", u',', ""},
         {"-7", u',', "7"}, // the normaliser's absolute value
         {"", u',', "0"}, // an empty value is read as 0
         {"1,5E2", u',', "150"},
         {"1234.56", u'.', "1234.56"},
         {"1234,56", u'.', ""},
-        {"1,234.56", u'.', ""},
+        {"1,234.56", u'.', "1234.56"},
+        {"1.234,56", u'.', ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 con \"%2\"").arg(QLatin1String(c.valor), c.decimal).toStdString());
@@ -637,17 +643,20 @@ TEST(LibrosConFormulas, XlsDaElResultadoGuardadoDeCadaFormula)
 }
 
 // A file that cannot be read names the row where it fails as the user sees it:
-// the line of a text file (the header is line 1, a quoted line end counts).
+// the line of a text file (the header is line 1, a quoted line end counts). A row
+// that is no UTF-8 is refused on its own, with the same line.
 TEST_F(Archivos, UnArchivoDanadoNombraLaFilaQueVeElUsuario)
 {
     struct Caso {
         const char* nombre;
         QByteArray datos;
-        const char* fila;
+        const char* fila; // the read stops there; none: that row alone is refused
+        qint64 rechazada;
     };
     const Caso casos[] = {
-        {"comilla sin cerrar", "A,B\n1,2\n\n3,\"x\ny\"\n4,\"5\n", "fila 6:"},
-        {"UTF-8 inválido", "A,B\n1,2\n3,\"x\ny\"\n4,\xC3\x28\n", "fila 5:"},
+        {"comilla sin cerrar", "A,B\n1,2\n\n3,\"x\ny\"\n4,\"5\n", "fila 6:", 0},
+        {"UTF-8 inválido", "A,B\n1,2\n3,\"x\ny\"\n4,\xC3\x28\n5,6\n", nullptr, 5},
+        {"UTF-8 inválido en la última línea", "A,B\n1,2\n3,\"x\ny\"\n4,\xC3", nullptr, 5},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nombre);
@@ -656,9 +665,21 @@ TEST_F(Archivos, UnArchivoDanadoNombraLaFilaQueVeElUsuario)
         try {
             auto f = AbrirFuente(ruta, o);
             QStringList v;
-            while (f->Siguiente(v)) { }
-            ADD_FAILURE() << "se leyó";
+            std::vector<qint64> rechazadas;
+            while (f->Siguiente(v)) {
+                if (f->rechazo().isEmpty())
+                    continue;
+                rechazadas.push_back(f->filaVisible());
+                EXPECT_TRUE(f->rechazo().startsWith("el texto de la fila no es UTF-8 válido"))
+                    << f->rechazo().toStdString();
+            }
+            if (c.fila) {
+                ADD_FAILURE() << "se leyó";
+            } else {
+                EXPECT_EQ(rechazadas, std::vector<qint64>{c.rechazada});
+            }
         } catch (const ErrorUsuario& x) {
+            ASSERT_TRUE(c.fila) << x.texto().toStdString();
             EXPECT_TRUE(x.texto().contains(QLatin1String(c.fila))) << x.texto().toStdString();
         }
     }

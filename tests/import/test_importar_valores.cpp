@@ -250,6 +250,44 @@ TEST_F(Valores, DbfElMemoSeLeeDeSuArchivoOSeRechazaConSuMotivo)
     }
 }
 
+// A DBF chosen under another name is the file read, beside a different table of the
+// same base name (last month's) and without one; its memos come from the memo file of
+// its own name.
+TEST_F(Valores, DbfElegidoConOtroNombreSeLeeElMismoYNoElDbfDeAlLado)
+{
+    const std::vector<CampoDbf> campos
+        = {{"IDOPERADOR", 'N', 5, 0}, {"IDLOC", 'C', 5, 0}, {"IDCENTRAL", 'C', 10, 0}, {"NOMBRE", 'M', 10, 0}};
+    const std::vector<ParMapeo> mapeo = {{"IdOperador", "IDOPERADOR"}, {"IdLocalidad", "IDLOC"},
+        {"IdCentral", "IDCENTRAL"}, {"NombreCentral", "NOMBRE"}};
+    for (const bool otroAlLado : {true, false}) {
+        SCOPED_TRACE(otroAlLado ? "con tabla.dbf al lado" : "solo");
+        QTemporaryDir carpeta;
+        const auto en = [&](const char* n) { return QDir(carpeta.path()).filePath(QString::fromLatin1(n)); };
+        // The chosen table, written as a DBF and renamed.
+        EscribirDbf(en("nueva.dbf"), campos,
+            {{1.0, QByteArray("05001"), QByteArray("D01"), QByteArray("1")},
+                {1.0, QByteArray("05001"), QByteArray("D02"), QByteArray("2")}},
+            char(0x83));
+        ASSERT_TRUE(QFile::rename(en("nueva.dbf"), en("tabla.dat")));
+        QFile m(en("tabla.dbt"));
+        ASSERT_TRUE(m.open(QIODevice::WriteOnly));
+        m.write(MemosDbase3({"CENTRAL UNO", "CENTRAL DOS"}));
+        m.close();
+        if (otroAlLado)
+            EscribirDbf(en("tabla.dbf"), campos,
+                {{1.0, QByteArray("05001"), QByteArray("OTRAD01"), QByteArray("0")},
+                    {1.0, QByteArray("05001"), QByteArray("OTRAD02"), QByteArray("0")},
+                    {1.0, QByteArray("05001"), QByteArray("OTRAD03"), QByteArray("0")}});
+        EXPECT_EQ(TipoDeArchivo(en("tabla.dat")), TipoFuente::Dbf);
+        e.sql("DELETE FROM CXH1");
+        e.sql("DELETE FROM CXH1TmpLog");
+        const ResultadoPosteo r = importar("CXH1", en("tabla.dat"), mapeo, Codificacion::Windows1252);
+        EXPECT_EQ(r.posteadas, 2);
+        EXPECT_EQ(guardadas("IdCentral, NombreCentral", "CXH1"), QStringList({"D01|CENTRAL UNO", "D02|CENTRAL DOS"}));
+        EXPECT_TRUE(log("CXH1").isEmpty());
+    }
+}
+
 // -------- numbers that are not numbers
 
 // "nan", "inf" and "-inf" in a number field are no values: refused as the same texts of

@@ -9,6 +9,7 @@
 #include "import/FuenteFilas.h"
 #include "libro/ArchivoLibro.h"
 #include "libro/EscritorXlsx.h"
+#include "libro/MotivosLectura.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -299,7 +300,8 @@ TEST(LectoresImportacion, LosArchivosHostilesTerminanEnUnMensajeQueNombraElArchi
         std::map<std::string, QByteArray> zip;
         const char* motivo;
     } casos[] = {
-        {"texto con UTF-8 inválido", "a.csv", TipoFuente::Texto, "A,B\n1,\xC3\x28\n", {}, "UTF-8"},
+        // A data row of bytes that are no UTF-8 is refused on its own (its row, not the file).
+        {"nombres de columna con UTF-8 inválido", "a.csv", TipoFuente::Texto, "A,\xC3\x28\n1,2\n", {}, "UTF-8"},
         {"línea de 10 MB", "b.csv", TipoFuente::Texto, lineaLarga, {}, "caracteres"},
         {"comilla sin cerrar", "c.csv", TipoFuente::Texto, "A,B\n\"1,2\n", {}, "comilla"},
         {"xlsx truncado", "d.xlsx", TipoFuente::Xlsx, xlsx.left(xlsx.size() / 2), {}, "d.xlsx"},
@@ -447,6 +449,46 @@ TEST(LectoresImportacion, UnaEtiquetaDeDemasiadosAtributosSeRechazaAlContarlos)
     EXPECT_EQ(filas[0],
         QStringList(
             {QString::fromLatin1(iguales), u'>' + QString::fromLatin1(iguales), "<y " + QString::fromLatin1(iguales)}));
+}
+
+// Well-formed XML past a limit of the XML reader (an entity that expands too far, a name
+// too long) is refused naming the limit, not as text that is no XML; just under the name
+// limit it is read.
+TEST(LectoresImportacion, UnXmlBienFormadoQuePasaUnLimiteDelLectorLoNombra)
+{
+    QTemporaryDir dir;
+    const QByteArray largo(MaxNombreXml + 1, 'n');
+    const QByteArray justo(MaxNombreXml, 'n');
+    const struct {
+        const char* nombre;
+        QByteArray datos;
+        const char* motivo; // none: read
+    } casos[] = {
+        {"entidad", "<!DOCTYPE r [<!ENTITY e \"" + QByteArray(5000, 'a') + "\">]><r><f><A>&e;</A></f></r>",
+            "una entidad se expande a más de"},
+        {"elemento", "<r><f><" + largo + ">1</" + largo + "></f></r>", "un nombre de elemento o de atributo pasa de"},
+        {"atributo", "<r><f " + largo + "=\"1\"/></r>", "un nombre de elemento o de atributo pasa de"},
+        {"elemento en el límite", "<r><f><" + justo + ">1</" + justo + "></f></r>", nullptr},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QStringLiteral("limite.xml"));
+        Escribir(ruta, c.datos);
+        OpcionesLectura o;
+        o.tipo = TipoFuente::Xml;
+        try {
+            auto f = AbrirFuente(ruta, o);
+            const auto filas = LeerTodo(*f);
+            EXPECT_FALSE(c.motivo) << "se leyó";
+            ASSERT_EQ(filas.size(), 1u);
+            EXPECT_EQ(filas[0], QStringList{"1"});
+        } catch (const ErrorUsuario& e) {
+            ASSERT_TRUE(c.motivo) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.motivo))) << e.texto().toStdString();
+            EXPECT_TRUE(e.texto().contains(QStringLiteral("el límite del lector de XML"))) << e.texto().toStdString();
+            EXPECT_FALSE(e.texto().contains(QStringLiteral("no es XML válido"))) << e.texto().toStdString();
+        }
+    }
 }
 
 // The built-in date formats whose code depends on the language (27 to 36, 50 to 58)

@@ -136,6 +136,60 @@ TEST(CodificacionTexto, EsUtf8CuandoElDecodificadorDeQtLoAcepta)
     EXPECT_EQ(forma.finLinea, "\r\n");
 }
 
+// A UTF-8 file with a line of another encoding stays UTF-8, and the decoder says where the
+// bytes that are none are; a file of the code page with a pair of bytes that happens to be
+// UTF-8 stays in its code page. A CR alone is a line end too, also cut from its LF or from
+// what follows by the end of a block.
+TEST(CodificacionTexto, UnasPocasLineasDeOtraCodificacionNoCambianLaDelArchivo)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        CodificacionTexto codificacion;
+        const char* fin;
+    };
+    const qsizetype bloque = 1 << 20;
+    const Caso casos[] = {
+        {"UTF-8 y una línea de Windows-1252",
+            "A\xC3\xB1o\nPe\xC3\xB1"
+            "a\nPe\xF1"
+            "a\nNu\xC3\xB1oa\n",
+            CodificacionTexto::Utf8, "\n"},
+        {"Windows-1252 con un par que parece UTF-8",
+            "ACCI\xD3\x94\nA\xF1o\nPe\xF1"
+            "a\n",
+            CodificacionTexto::Windows1252, "\n"},
+        {"solo CR", "a;b\rc;d\r", CodificacionTexto::Utf8, "\r"},
+        {"CR al final de un bloque", QByteArray(bloque - 1, 'a') + "\rb", CodificacionTexto::Utf8, "\r"},
+        {"CR LF partido por un bloque", QByteArray(bloque - 1, 'a') + "\r\nb", CodificacionTexto::Utf8, "\r\n"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        QByteArray copia = c.bytes;
+        QBuffer b(&copia);
+        ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+        FormaTexto forma;
+        ASSERT_TRUE(DetectarForma(b, forma));
+        EXPECT_EQ(forma.codificacion, c.codificacion);
+        EXPECT_EQ(forma.finLinea, QString::fromLatin1(c.fin));
+    }
+    // Decoded in blocks that cut a character, the bad byte is where it was.
+    const QByteArray bytes = "A\xC3\xB1o\nPe\xF1"
+                             "a\n\xE2\x82";
+    DecodificadorTexto d(CodificacionTexto::Utf8);
+    QString t = d(bytes.left(2));
+    EXPECT_TRUE(d.invalidos().empty());
+    t += d(bytes.mid(2, 7));
+    ASSERT_EQ(d.invalidos().size(), 1u);
+    EXPECT_EQ(d.invalidos()[0], 5); // "ño\nPe" decoded in this block, then the bad byte
+    t += d(bytes.mid(9));
+    EXPECT_TRUE(d.invalidos().empty()); // the euro sign cut by the end waits
+    t += d.terminar();
+    EXPECT_EQ(d.invalidos().size(), 2u);
+    EXPECT_TRUE(d.error());
+    EXPECT_EQ(t, QString::fromUtf8("Año\nPe\uFFFDa\n\uFFFD\uFFFD"));
+}
+
 // A UTF-16 file with its mark and an odd byte at the end is broken, not another encoding;
 // a character Windows-1252 lacks is written in UTF-8 rather than lost.
 TEST(CodificacionTexto, UnUtf16RotoSeDiceYLoQueNoCabeNoSePierde)

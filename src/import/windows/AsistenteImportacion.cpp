@@ -228,6 +228,9 @@ void AsistenteImportacion::FijarArchivo(const QString& archivo)
     if (deArchivo == TipoFuente::Texto && f.open(QIODevice::ReadOnly) && DetectarForma(f, forma, BytesCodificacion))
         cbCodificacion->setCurrentIndex(cbCodificacion->findData(int(
             forma.codificacion == CodificacionTexto::Windows1252 ? Codificacion::Windows1252 : Codificacion::Utf8)));
+    // A DBF's text fields, the same way.
+    if (deArchivo == TipoFuente::Dbf)
+        cbCodificacion->setCurrentIndex(cbCodificacion->findData(int(CodificacionDbf(archivo, BytesCodificacion))));
 }
 
 OpcionesLectura AsistenteImportacion::Opciones() const
@@ -321,7 +324,7 @@ bool AsistenteImportacion::LeerVistaPrevia()
                     continue;
                 // Plain digits, as stored: grouping would make a refused "1.234" look like 1234.
                 bool ok = false;
-                const double x = v.isEmpty() ? 0.0 : TextoANumero(v, opciones.separadorDecimal, &ok);
+                const double x = v.isEmpty() ? 0.0 : TextoANumeroAgrupado(v, opciones.separadorDecimal, &ok);
                 item->setText(ok ? TextoNumero(x, Regional::Actual().decimal) : QString());
                 item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             }

@@ -54,7 +54,7 @@ QString LeerTextoAlgoritmo(const QString& archivo)
     QString texto = DecodificarTexto(bytes, nullptr, &ok);
     if (!ok)
         throw ErrorUsuario(
-            QStringLiteral("No se pudo leer el archivo \"%1\": el texto no es UTF-16 válido.").arg(archivo));
+            QStringLiteral("No se pudo leer el archivo \"%1\": el texto no es UTF-8 ni UTF-16 válido.").arg(archivo));
     return texto;
 }
 

@@ -70,6 +70,22 @@ struct EntornoVentana {
     }
 
     int contar(const QString& sql) { return Consulta::Valor(bd.con(), sql).toInt(); }
+
+    // Each row as its values joined by "|".
+    QStringList filas(const QString& sql)
+    {
+        QStringList r;
+        Consulta q(bd.con());
+        q.Add(sql);
+        q.Open();
+        while (q.Next()) {
+            QStringList f;
+            for (int i = 0; i < q.Record().count(); ++i)
+                f << q.Value(i).toString();
+            r << f.join(u'|');
+        }
+        return r;
+    }
 };
 
 } // namespace
@@ -616,5 +632,162 @@ TEST(VentanaImportar, ElFinDelCargueDiceCuantasFilasGuardoRechazoYAdvirtio)
         EXPECT_EQ(w.PanelCargue()->text(), QString::fromUtf8(c.resumen));
         EXPECT_EQ(w.ProgressBar->value(), w.ProgressBar->maximum());
         EXPECT_GT(w.ProgressBar->value(), 0);
+    }
+}
+
+// One row written in Windows-1252 inside a UTF-8 file of 20,000 rows, in the middle or past
+// the first 4 MB the wizard looks at: the file is offered and read as UTF-8, every other
+// name is stored as written, and that row alone is refused with its line.
+TEST(AsistenteImportar, UnaFilaDeOtraCodificacionEnUnArchivoUtf8SeRechazaSola)
+{
+    const int filas = 20000;
+    // An unmapped column of 200 bytes of UTF-8 makes the file pass 4 MB.
+    QByteArray nota;
+    for (int i = 0; i < 100; ++i)
+        nota += "\xC3\xB1"; // "ñ"
+    for (const int mala : {10000, filas}) {
+        SCOPED_TRACE(mala);
+        EntornoVentana e;
+        QByteArray datos = "IDOPERADOR;IDLOCALIDAD;IDCENTRAL;NOMBRECENTRAL;NOTA\n";
+        for (int k = 1; k <= filas; ++k) {
+            const QByteArray n = QByteArray::number(k);
+            datos += k == mala ? "1;11001;C" + n
+                    + ";A\xF1o Pe\xF1"
+                      "a "
+                    + n + ";x\n"
+                               : "1;11001;C" + n
+                    + ";A\xC3\xB1o Pe\xC3\xB1"
+                      "a "
+                    + n + ";" + nota + "\n";
+        }
+        // Past the first 4 MB, or well inside them.
+        const qsizetype donde = datos.indexOf(";A\xF1o");
+        ASSERT_EQ(mala == filas, donde > (qsizetype(4) << 20));
+        const QString ruta = e.archivo(datos);
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"CXH1", 7, 0});
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        a.MostrarAdvertencias = [](const QString&, const QString&) {};
+        a.FijarArchivo(ruta);
+        EXPECT_EQ(a.cbCodificacion->currentData().toInt(), int(Codificacion::Utf8));
+        ASSERT_TRUE(a.LeerVistaPrevia());
+        EXPECT_EQ(a.tbVista->item(0, 3)->text(), QString::fromUtf8("Año Peña 1"));
+        ASSERT_TRUE(a.Importar());
+        EXPECT_EQ(a.Resultado().posteadas, filas - 1);
+        EXPECT_EQ(a.Resultado().errores, 1);
+        EXPECT_EQ(
+            e.contar(QString::fromUtf8("SELECT COUNT(*) FROM CXH1 WHERE SUBSTR(NombreCentral, 1, 9) = 'AÑO PEÑA '")),
+            filas - 1);
+        EXPECT_EQ(e.contar(QStringLiteral("SELECT COUNT(*) FROM CXH1 WHERE IdCentral = 'C%1'").arg(mala)), 0);
+        const QString error = Consulta::Valor(e.bd.con(), "SELECT Error FROM CXH1TmpLog").toString();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Fila %1: el texto de la fila no es UTF-8 válido").arg(mala + 1)))
+            << error.toStdString();
+    }
+}
+
+// A DBF's encoding is told from its text fields as a text file's is: one written in the
+// Windows code page is offered in it, and read, with the wizard's defaults.
+TEST(AsistenteImportar, LaCodificacionDeUnDbfSeReconoceComoLaDeUnTexto)
+{
+    EntornoVentana e;
+    for (const auto& [nombre, codificacion] : {std::pair{QByteArray("A\xF1o"), Codificacion::Windows1252},
+             std::pair{QByteArray("A\xC3\xB1o"), Codificacion::Utf8}}) {
+        SCOPED_TRACE(int(codificacion));
+        const QString dbf = QDir(e.bd.carpeta()).filePath(QStringLiteral("cod%1.dbf").arg(int(codificacion)));
+        DBFHandle h = DBFCreate(QFile::encodeName(dbf).constData());
+        ASSERT_NE(h, nullptr);
+        DBFAddNativeFieldType(h, "IDCENTRAL", 'C', 10, 0);
+        DBFAddNativeFieldType(h, "NOMBRE", 'C', 20, 0);
+        DBFWriteStringAttribute(h, 0, 0, "X01");
+        DBFWriteStringAttribute(h, 0, 1, nombre.constData());
+        DBFClose(h);
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"CXH1", 7, 0});
+        a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+        a.FijarArchivo(dbf);
+        EXPECT_EQ(a.cbTipo->currentData().toInt(), int(TipoFuente::Dbf));
+        EXPECT_EQ(a.cbCodificacion->currentData().toInt(), int(codificacion));
+        ASSERT_TRUE(a.LeerVistaPrevia());
+        EXPECT_EQ(a.tbVista->item(0, 1)->text(), QString::fromUtf8("Año"));
+    }
+}
+
+// Delimited text under a workbook's, an XML file's or a table's name is known as text and
+// read as such; forced to the kind its name says, it is refused naming what it is.
+TEST(AsistenteImportar, UnTextoConNombreDeOtroTipoSeLeeComoTexto)
+{
+    EntornoVentana e;
+    for (const auto& [nombre, tipo] : {std::pair{"gh1.xlsx", TipoFuente::Xlsx}, std::pair{"gh1.xml", TipoFuente::Xml},
+             std::pair{"gh1.dbf", TipoFuente::Dbf}}) {
+        SCOPED_TRACE(nombre);
+        const QString ruta = QDir(e.bd.carpeta()).filePath(QString::fromLatin1(nombre));
+        QFile f(ruta);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;10\n");
+        f.close();
+        AsistenteImportacion a(e.bd.con(), ContextoCargue{"GH1", 7, 0});
+        QStringList errores;
+        a.MostrarError = [&](const QString& t) { errores << t; };
+        a.FijarArchivo(ruta);
+        EXPECT_EQ(a.cbTipo->currentData().toInt(), int(TipoFuente::Texto));
+        ASSERT_TRUE(a.LeerVistaPrevia()) << errores.join(u'\n').toStdString();
+        ASSERT_EQ(a.tbVista->rowCount(), 1);
+        EXPECT_EQ(a.tbVista->item(0, 2)->text(), "10");
+        a.cbTipo->setCurrentIndex(a.cbTipo->findData(int(tipo)));
+        EXPECT_FALSE(a.LeerVistaPrevia());
+        ASSERT_EQ(errores.size(), 1);
+        EXPECT_TRUE(errores[0].contains(
+            QStringLiteral("es texto delimitado, no %1; elija ese tipo de archivo.").arg(NombreTipo(tipo))))
+            << errores[0].toStdString();
+    }
+}
+
+// "13.076,5", as the program's own screens write it, is read as 13076,5; a load that ends
+// with no good row is not offered to be made available, and the refusal of an ambiguous
+// "1.234" says that the grouping is the reason.
+TEST(VentanaImportar, LosMilesAgrupadosSeLeenYUnCargueSinFilasNoSeOfrece)
+{
+    struct Caso {
+        const char* nombre;
+        QByteArray archivo;
+        std::vector<bool> respuestas; // after the version question
+        const char* resumen;
+        QStringList guardadas, log;
+    };
+    const Caso casos[] = {
+        {"miles agrupados", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;13.076,5\n1;11002;1.234.567\n",
+            {true, false},
+            "Cargue de GH1 aceptado: 2 fila(s) guardada(s), 0 rechazada(s) en el log, 0 con advertencia(s).",
+            {"11001|13076.5", "11002|1234567"}, {}},
+        {"ninguna fila buena", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1.234\n1;11002;12.34,5\n", {},
+            "Cargue de GH1 descartado: no se guardó ninguna fila (0 descartada(s)), 2 rechazada(s) en el log, 0 con "
+            "advertencia(s).",
+            {},
+            {"Fila 2: Valor ambiguo \"1.234\" en la columna CantFacturasMes: con el separador decimal \",\", el \".\" "
+             "agrupa miles solo junto a una parte decimal o en más de un grupo; escriba el número sin separador de "
+             "miles.",
+                "Fila 3: Valor no numérico \"12.34,5\" en la columna CantFacturasMes (separador decimal \",\")."}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        EntornoVentana e;
+        TfrmImportar w(e.kit);
+        w.Exportar = [&](const ExportacionCargue& x) { e.exportes.push_back(x); };
+        const QString ruta = e.archivo(c.archivo);
+        w.CorrerAsistente = [&](const ContextoCargue& contexto) -> ResultadoAsistente {
+            AsistenteImportacion a(e.bd.con(), contexto, &w);
+            a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+            a.MostrarAdvertencias = [](const QString&, const QString&) {};
+            a.FijarArchivo(ruta);
+            EXPECT_TRUE(a.LeerVistaPrevia());
+            return {a.Importar(), a.Resultado().advertencias};
+        };
+        e.ui.Responder(true); // the version
+        for (bool r : c.respuestas)
+            e.ui.Responder(r);
+        w.findChild<QPushButton*>("bbFacturacion")->click();
+        EXPECT_EQ(w.lbResumen->text(), QString::fromUtf8(c.resumen));
+        EXPECT_EQ(e.filas("SELECT IdLocalidad, CantFacturasMes FROM GH1 ORDER BY 1"), c.guardadas);
+        EXPECT_EQ(e.filas("SELECT Error FROM GH1TmpLog ORDER BY 1"), c.log);
+        // Only the version was asked, and, with good rows, whether to make them available.
+        EXPECT_EQ(e.ui.preguntas.size(), c.respuestas.size() + 1);
     }
 }

@@ -4,6 +4,7 @@
 #include "../../import/LibroPrueba.h"
 #include "../ApoyoLibro.h"
 #include "RegionalPrograma.h"
+#include "data/Error.h"
 #include "data/Regional.h"
 #include "import/FuenteFilas.h"
 #include "libro/ArchivoLibro.h"
@@ -105,6 +106,88 @@ TEST(VisorEImportacion, ElTextoUnicodeSeLeeIgualEnAmbos)
         QStringList fila;
         ASSERT_TRUE(importacion->Siguiente(fila));
         EXPECT_EQ(fila, (QStringList{QStringLiteral("Peñalolén"), QStringLiteral("Ñuñoa")}));
+    }
+}
+
+// One line rule for the viewer and the import: CR LF, LF or CR alone ends a line, and
+// inside quotes a line end is part of the value. "Guardar Como..." writes the rows back
+// with the file's first line end.
+TEST(VisorEImportacion, UnaSolaReglaDeFinDeLineaEnAmbos)
+{
+    prueba::RegionalPrograma regional;
+    struct Caso {
+        const char* nombre;
+        QByteArray bytes;
+        std::vector<QStringList> filas;
+        QByteArray guardado;
+    };
+    const Caso casos[] = {
+        {"solo CR",
+            "Nombre;Valor\rA\xC3\xB1o;1\rPe\xC3\xB1"
+            "a;2\r",
+            {{"Nombre", "Valor"}, {QString::fromUtf8("Año"), "1"}, {QString::fromUtf8("Peña"), "2"}},
+            "Nombre;Valor\rA\xC3\xB1o;1\rPe\xC3\xB1"
+            "a;2\r"},
+        {"mezclados", "Nombre;Valor\r\nuno;1\rdos;2\ntres;3",
+            {{"Nombre", "Valor"}, {"uno", "1"}, {"dos", "2"}, {"tres", "3"}},
+            "Nombre;Valor\r\nuno;1\r\ndos;2\r\ntres;3\r\n"},
+        {"entre comillas", "Nombre;Valor\r\"l\xC3\xADnea\runo\";1\r\"otra\r\nm\xC3\xA1s\";2\r",
+            {{"Nombre", "Valor"}, {QString::fromUtf8("línea\runo"), "1"}, {QString::fromUtf8("otra\r\nmás"), "2"}},
+            "Nombre;Valor\r\"l\xC3\xADnea\runo\";1\r\"otra\r\nm\xC3\xA1s\";2\r"},
+    };
+    QTemporaryDir dir;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nombre);
+        const QString ruta = dir.filePath(QStringLiteral("fines.csv"));
+        prueba::Escribir(ruta, c.bytes);
+
+        TfrmXlsViewer visor;
+        visor.AbrirArchivoXls(ruta);
+        const QAbstractItemModel* m = visor.Data->model();
+        std::vector<QStringList> enVisor;
+        for (int f = 0; f < int(c.filas.size()) + 1; ++f) {
+            QStringList fila;
+            for (int k = 0; k < 2; ++k)
+                fila << m->index(f, k).data().toString();
+            if (fila != QStringList{QString(), QString()})
+                enVisor.push_back(fila);
+        }
+        EXPECT_EQ(enVisor, c.filas);
+        const QString copia = visor.GuardarComo(dir.filePath(QStringLiteral("copia.csv")));
+        EXPECT_EQ(prueba::Contenido(copia), c.guardado);
+
+        OpcionesLectura o;
+        o.tipo = TipoFuente::Texto;
+        o.separador = u';';
+        auto importacion = AbrirFuente(ruta, o);
+        std::vector<QStringList> importadas{importacion->columnas()};
+        QStringList fila;
+        while (importacion->Siguiente(fila)) {
+            EXPECT_TRUE(importacion->rechazo().isEmpty()) << importacion->rechazo().toStdString();
+            importadas.push_back(fila);
+        }
+        EXPECT_EQ(importadas, c.filas);
+    }
+}
+
+// A UTF-8 file with one line in the Windows code page: the viewer does not show every
+// other line garbled in that code page; it says which line is not UTF-8.
+TEST(VisorEImportacion, UnaLineaDeOtraCodificacionSeNombraEnElVisor)
+{
+    QTemporaryDir dir;
+    const QString ruta = dir.filePath(QStringLiteral("mezcla.txt"));
+    prueba::Escribir(ruta,
+        "Nombre\tA\xC3\xB1o\nPe\xC3\xB1"
+        "a\t1\nPe\xF1"
+        "a\t2\nNu\xC3\xB1oa\t3\n");
+    try {
+        LeerTexto(ruta, u'\t');
+        ADD_FAILURE() << "se abrió";
+    } catch (const ErrorUsuario& e) {
+        EXPECT_EQ(e.texto(),
+            QStringLiteral("No se pudo leer el archivo \"%1\": la línea 3 no es texto UTF-8 válido, "
+                           "como lo es el resto del archivo.")
+                .arg(ruta));
     }
 }
 
