@@ -1,5 +1,7 @@
 #include "Libro.h"
 
+#include "CodigoNumero.h"
+
 #include "data/Regional.h"
 
 #include <QLocale>
@@ -121,84 +123,6 @@ QString CodigoFechaQt(const QString& codigo, const QDateTime& d)
 QString TextoConCodigo(const QDateTime& d, const QString& codigo)
 {
     return QLocale().toString(d, CodigoFechaQt(codigo, d));
-}
-
-// |v| as plain digits with `decimales` places ("." between units and decimals, no grouping),
-// as a spreadsheet shows a stored double: at most 15 significant digits, the rest zeros.
-QString Cifras15(double v, int decimales)
-{
-    const QString e = QString::number(std::abs(v), 'e', 14); // "d.dddddddddddddde+XX"
-    const qsizetype marca = e.indexOf(u'e');
-    int exponente = e.mid(marca + 1).toInt();
-    QString d = e.left(marca).remove(u'.'); // |v| = 0.d x 10^(exponente + 1)
-    const int guardar = exponente + 1 + decimales; // digits down to the last decimal shown
-    if (guardar < 0) {
-        d.clear();
-    } else if (guardar < d.size()) {
-        const bool subir = d[guardar] >= u'5';
-        d.truncate(guardar);
-        if (subir) {
-            int i = static_cast<int>(d.size()) - 1;
-            for (; i >= 0 && d[i] == u'9'; --i)
-                d[i] = u'0';
-            if (i >= 0) {
-                d[i] = QChar(d[i].unicode() + 1);
-            } else {
-                d.prepend(u'1');
-                ++exponente;
-            }
-        }
-    } else {
-        d += QString(guardar - d.size(), u'0');
-    }
-    // Units first: none stand for a 0 and leading zeros of the decimals.
-    const int unidades = exponente + 1;
-    if (unidades <= 0)
-        d = QString(std::min(decimales, -unidades), u'0') + d;
-    d = d.rightJustified(decimales + std::max(1, unidades), u'0', true);
-    if (decimales > 0)
-        d.insert(d.size() - decimales, u'.');
-    return d;
-}
-
-QString TextoNumero(double v, const QString& codigo)
-{
-    const bool negativoAparte = v < 0 && codigo.contains(u';');
-    const QString seccion = codigo.section(u';', negativoAparte ? 1 : 0, negativoAparte ? 1 : 0);
-    if (seccion.isEmpty() || seccion.compare(QStringLiteral("General"), Qt::CaseInsensitive) == 0)
-        return TextoNumeroGeneral(v, Regional::Actual().decimal);
-    if (!std::isfinite(v))
-        return QString();
-    // Decimals: "0" always shows, "#" and "?" only when not a trailing zero.
-    int obligatorios = 0, opcionales = 0;
-    bool punto = false, grupos = false, porciento = false;
-    RecorrerCodigo(seccion, [&](int, QChar ch) {
-        if (ch == u'.')
-            punto = true;
-        else if (ch == u'0' && punto) {
-            obligatorios += opcionales + 1;
-            opcionales = 0;
-        } else if ((ch == u'#' || ch == u'?') && punto)
-            ++opcionales;
-        else if (ch == u',' && !punto)
-            grupos = true;
-        else if (ch == u'%')
-            porciento = true;
-    });
-    const double x = porciento ? v * 100 : v;
-    QString t = Cifras15(x, obligatorios + opcionales);
-    if (opcionales > 0) {
-        int quitar = 0;
-        while (quitar < opcionales && t[t.size() - 1 - quitar] == u'0')
-            ++quitar;
-        t.chop(quitar);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    if (x < 0)
-        t.prepend(u'-');
-    t = CifraRegional(t, grupos);
-    return porciento ? t + u'%' : t;
 }
 
 } // namespace
@@ -433,7 +357,7 @@ QString TextoCelda(const Celda& c, const Formato& f)
     case TipoCelda::Numero:
         if (f.esFecha())
             return TextoConCodigo(FechaDesdeSerial(c.numero), f.formatoNumero);
-        return TextoNumero(c.numero, f.formatoNumero);
+        return TextoNumeroConCodigo(c.numero, f.formatoNumero);
     }
     return {};
 }

@@ -207,7 +207,10 @@ void GuardarTexto(const Hoja& hoja, const Libro& libro, const QString& archivo, 
             if (c > 0)
                 t += sep;
             const Celda& celda = hoja.celda(f, c);
-            const QString v = TextoCelda(celda, libro.formatoDe(celda.formato));
+            // A number goes as its value, not as its format shows it: nothing cut on the way back.
+            const QString v = celda.tipo == TipoCelda::Numero && !libro.formatoDe(celda.formato).esFecha()
+                ? TextoNumeroGeneral(celda.numero, Regional::Actual().decimal)
+                : TextoCelda(celda, libro.formatoDe(celda.formato));
             if (NecesitaComillas(v, sep))
                 t += u'"' + QString(v).replace(u'"', QStringLiteral("\"\"")) + u'"';
             else

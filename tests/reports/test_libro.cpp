@@ -113,8 +113,8 @@ TEST_F(LibroTest, XlsxGuardaYLeeTodoElLibro)
     EXPECT_DOUBLE_EQ(h.altos.at(0), 30);
 }
 
-// What each text format keeps of the active sheet: texts and numbers as such,
-// booleans and dates as the text the cell shows.
+// What each text format keeps of the active sheet: texts and numbers as such (a number its
+// value, not its picture), booleans and dates as the text the cell shows.
 struct CasoTexto {
     const char* archivo;
     char separador;
@@ -127,7 +127,7 @@ TEST_P(TextoTest, GuardaLaHojaActivaYLaLeeComoTexto)
     const QString escrito = GuardarLibro(LibroCompleto(), ruta(QString::fromLatin1(GetParam().archivo)));
     const QByteArray bytes = Contenido(escrito);
     const QByteArray sep(1, GetParam().separador);
-    EXPECT_TRUE(bytes.contains("\"O'Higgins; \"\"centro\"\"\"" + sep + "1,50\r\n")) << bytes.constData();
+    EXPECT_TRUE(bytes.contains("\"O'Higgins; \"\"centro\"\"\"" + sep + "1,5\r\n")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("VERDADERO" + sep + "15/03/2024 13:45\r\n")) << bytes.constData();
 
     const Libro l = AbrirLibro(escrito);
@@ -865,6 +865,93 @@ TEST(TextoCelda, NumerosYFechasSegunSuFormato)
         f.formatoNumero = QString::fromLatin1(c.codigo);
         EXPECT_EQ(TextoCelda(c.celda, f), QString::fromUtf8(c.texto)) << c.codigo;
     }
+}
+
+
+// What a spreadsheet program shows for a number under each code, in the regional separators
+// (decimal ",", thousands "."). A code not shown exactly gives the General form.
+TEST(TextoCelda, NumerosComoLosMuestraUnaHojaDeCalculo)
+{
+    prueba::RegionalPrograma es;
+    const char* contable = "_-* #,##0.00_-;-* #,##0.00_-;_-* \"-\"??_-;_-@_-";
+    struct Caso {
+        double valor;
+        const char* codigo;
+        const char* texto;
+    };
+    const std::vector<Caso> casos = {
+        // Text format: the number whole, never cut to units.
+        {2828144.3412, "@", "2828144,3412"},
+        {-0.25, "@", "-0,25"},
+        // Scientific: mantissa rounded, the exponent at least as wide as its zeros.
+        {1e-7, "0.00E+00", "1,00E-07"},
+        {36980815405, "0.00E+00", "3,70E+10"},
+        {9.996, "0.00E+00", "1,00E+01"},
+        {0, "0.00E+00", "0,00E+00"},
+        {-1234.5, "0.0E+0", "-1,2E+3"},
+        {0.00125, "0.0E-0", "1,3E-3"},
+        {123456, "##0.0E+0", "123,5E+3"},
+        // A "," after the last digit divides by a thousand each.
+        {1234567, "#,##0,", "1.235"},
+        {1234567, "#,##0.0,,", "1,2"},
+        {1500, "0,\" mil\"", "2 mil"},
+        // Sections: positive; negative without its sign; zero.
+        {-1234.5, "#,##0;(#,##0)", "(1.235)"},
+        {1234.5, "#,##0;(#,##0)", "1.235"},
+        {0, "#,##0;(#,##0);\"-\"", "-"},
+        {-5, "0.00;[Red]0.00", "5,00"},
+        {5, "0.00_);(0.00)", "5,00 "},
+        // Literals: quoted, escaped, currency in brackets; the sign goes before them.
+        {1234.5, "\"$\"#,##0.00", "$1.234,50"},
+        {-1234.5, "\"$\"#,##0.00", "-$1.234,50"},
+        {1234.5, "#,##0.00\" COP\"", "1.234,50 COP"},
+        {1234.5, "[$$-409]#,##0.00", "$1.234,50"},
+        {1234.5, "[$COP] #,##0", "COP 1.235"},
+        {7, "0\\ \\k\\m", "7 km"},
+        {5, "[Red]0.00", "5,00"},
+        // Accounting: the zero is a dash, blanks hold the places.
+        {0, contable, " -   "},
+        {1234.5, contable, " 1.234,50 "},
+        {-1234.5, contable, "-1.234,50 "},
+        // Placeholders: "#" shows nothing for a missing digit, "?" a blank, literals between digits stay.
+        {0, "#,###", ""},
+        {3.5, "??0.0?", "  3,5 "},
+        {1234, "000-0000", "000-1234"},
+        {0.5, "0%", "50%"},
+        // Not shown exactly here: the General form, 15 digits.
+        {12.5, "# ?/?", "12,5"},
+        {123, "[<100]0;0.00", "123"},
+        {2828144.3412, "General\" m\"", "2828144,3412 m"},
+    };
+    for (const Caso& c : casos) {
+        Formato f;
+        f.formatoNumero = QString::fromUtf8(c.codigo);
+        EXPECT_EQ(TextoCelda(Celda::DeNumero(c.valor), f), QString::fromUtf8(c.texto))
+            << c.codigo << " " << c.valor;
+    }
+}
+
+// "Guardar Como" to text writes each number's value, whatever its format shows.
+TEST(GuardarTexto, UnNumeroSeEscribeConSuValor)
+{
+    prueba::RegionalPrograma es;
+    QTemporaryDir dir;
+    Libro l;
+    Hoja& h = l.agregarHoja(QStringLiteral("Hoja1"));
+    const auto con = [&](const char* codigo) {
+        Formato f;
+        f.formatoNumero = QString::fromUtf8(codigo);
+        return l.formato(f);
+    };
+    h.poner(0, 0, Celda::DeNumero(2828144.3412, con("#,##0")));
+    h.poner(0, 1, Celda::DeNumero(-0.25, con("@")));
+    h.poner(0, 2, Celda::DeNumero(1234567, con("#,##0,")));
+    h.poner(0, 3, Celda::DeNumero(1e-7, con("0.00E+00")));
+    const QString archivo = dir.filePath(QStringLiteral("valores.csv"));
+    GuardarTexto(h, l, archivo, u';');
+    QFile a(archivo);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray("\xEF\xBB\xBF" "2828144,3412;-0,25;1234567;1e-07\r\n"));
 }
 
 } // namespace
