@@ -37,6 +37,13 @@ EsperaOtraSesion::~EsperaOtraSesion()
     m_con.FijarEsperaEscritura(m_anterior);
 }
 
+QString MensajeEsperaCancelada()
+{
+    return QStringLiteral("Operación cancelada: se dejó de esperar a otra sesión (otro usuario u otra ventana del "
+                          "programa) que escribe en la base de datos. No se cambió nada; puede intentarlo de nuevo "
+                          "cuando termine.");
+}
+
 void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion)
 {
     sqlite3* h = con.Sqlite();
@@ -67,6 +74,9 @@ void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion)
                                                   "s.\nSi la cancela, no se cambia nada.")
                                        .arg(segundos),
                 segundos)) {
+            // The user's choice is told as such, not as a failure.
+            if (interaccion.EsperaCanceladaPorElUsuario())
+                throw ErrorUsuario(MensajeEsperaCancelada(), QString(), CausaError::Otra);
             if (segundos >= kEsperaOcupadaMs / 1000)
                 LanzarFallo({CausaError::Ocupada, QString()});
             throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: se dejó de esperar a otra "

@@ -5,6 +5,8 @@
 // transaction the connection begins waits through Interaccion::Esperando. PostgreSQL needs none
 // of it: its sessions write side by side and its lock waits are bounded by the server.
 
+#include <QString>
+
 namespace peln {
 
 // How long a statement of a SQLite session waits for another session's write before it fails.
@@ -26,7 +28,10 @@ private:
 };
 
 // Begins the SQLite write transaction, waiting for the other writer while `interaccion` lets it.
-// Throws ErrorUsuario (cause Ocupada) when it gives up; nothing has been written then.
+// Throws ErrorUsuario (cause Ocupada) when it gives up, or with MensajeEsperaCancelada() when the
+// user cancelled the wait (a cause the callers do not reword as "busy"); nothing has been written
+// then.
 void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion);
+QString MensajeEsperaCancelada();
 
 } // namespace peln
