@@ -2,9 +2,9 @@
 
 #include "data/Conexion.h"
 #include "data/Error.h"
+#include "data/windows/DialogoArchivo.h"
 
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -91,9 +91,10 @@ void EditorConexion::actualizar()
 void EditorConexion::elegirArchivo()
 {
     // A new name is allowed: the connection creates the file with the schema.
-    const QString ruta
-        = QFileDialog::getSaveFileName(this, QStringLiteral("Base de datos del modelo"), edArchivo->text(),
-            QStringLiteral("Bases SQLite (*.db *.sqlite);;Todos (*)"), nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString ruta = ElegirArchivoGuardar(this,
+        {QStringLiteral("Base de datos del modelo"), edArchivo->text(),
+            {QStringLiteral("Bases SQLite (*.db *.sqlite)"), QStringLiteral("Todos (*)")}, QString(),
+            QFileDialog::DontConfirmOverwrite});
     if (!ruta.isEmpty())
         edArchivo->setText(ruta);
 }

@@ -61,7 +61,14 @@ TfrmAboutBox::TfrmAboutBox(Modo modo, QWidget* parent)
         mVersion->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         setFixedHeight(AltoReferencia);
     } else {
-        setFixedHeight(260);
+        // The splash says what starts and its version in words; the version block's keys are
+        // for the help menu's box.
+        mVersion->hide();
+        auto* numero = new QLabel(QStringLiteral("Versión %1").arg(QString::fromUtf8(version::ProductVersion)), this);
+        numero->setObjectName(QStringLiteral("lblVersion"));
+        numero->setAlignment(Qt::AlignCenter);
+        capa->insertWidget(capa->indexOf(mVersion), numero);
+        setFixedHeight(sizeHint().height());
         TmrUnload->start();
     }
 }

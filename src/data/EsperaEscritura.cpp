@@ -37,6 +37,13 @@ EsperaOtraSesion::~EsperaOtraSesion()
     m_con.FijarEsperaEscritura(m_anterior);
 }
 
+QString MensajeEsperaCancelada()
+{
+    return QStringLiteral("Operación cancelada: se dejó de esperar a otra sesión (otro usuario u otra ventana del "
+                          "programa) que escribe en la base de datos. Intente de nuevo cuando termine; no se cambió "
+                          "nada.");
+}
+
 void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion)
 {
     sqlite3* h = con.Sqlite();
@@ -67,12 +74,10 @@ void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion)
                                                   "s.\nSi la cancela, no se cambia nada.")
                                        .arg(segundos),
                 segundos)) {
-            if (segundos >= kEsperaOcupadaMs / 1000)
+            // A bounded wait that ran out is "busy"; the user's own "Cancelar" is told as such.
+            if (!interaccion.EsperaCanceladaPorElUsuario() && segundos >= kEsperaOcupadaMs / 1000)
                 LanzarFallo({CausaError::Ocupada, QString()});
-            throw ErrorUsuario(QStringLiteral("No se pudo escribir en la base de datos: se dejó de esperar a otra "
-                                              "sesión (otro usuario u otra ventana del programa) que escribe en ella. "
-                                              "Intente de nuevo cuando termine; no se cambió nada."),
-                QString(), CausaError::EsperaDejada);
+            throw ErrorUsuario(MensajeEsperaCancelada(), QString(), CausaError::EsperaDejada);
         }
         sqlite3_busy_timeout(h, kIntervaloMs);
     }

@@ -5,6 +5,8 @@
 // transaction the connection begins waits through Interaccion::Esperando. PostgreSQL needs none
 // of it: its sessions write side by side and its lock waits are bounded by the server.
 
+#include <QString>
+
 namespace peln {
 
 // How long a statement of a SQLite session waits for another session's write before it fails.
@@ -27,7 +29,8 @@ private:
 
 // Begins the SQLite write transaction, waiting for the other writer while `interaccion` lets it.
 // Throws ErrorUsuario when it gives up, nothing written then: cause Ocupada when the wait ran out,
-// EsperaDejada when the user stopped it.
+// EsperaDejada, with MensajeEsperaCancelada(), when the user stopped it.
 void ComenzarEscrituraEsperando(Conexion& con, Interaccion& interaccion);
+QString MensajeEsperaCancelada();
 
 } // namespace peln

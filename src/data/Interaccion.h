@@ -41,6 +41,9 @@ public:
         Q_UNUSED(texto);
         return segundos < 5;
     }
+    // True when a false from Esperando is the user's own choice (the wait box's "Cancelar"), not
+    // the end of a bounded wait.
+    virtual bool EsperaCanceladaPorElUsuario() const { return false; }
     // The wait shown by Esperando is over, either way.
     virtual void FinEspera() { }
 };

@@ -321,9 +321,12 @@ void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto,
     ResumenCargue resumen{nombre, false, FilasCargue(contexto), errores, advertencias};
     if (errores > 0 && MostrarLog)
         MostrarLog(true);
-    // A load without a good row has nothing to make available: it is not offered.
+    // A load without a good row has nothing to make available: it is not offered. The counts go on a
+    // second line, as the delete question shows its record.
     const bool dejar = resumen.filas > 0
-        && m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?"));
+        && m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?")
+            + QStringLiteral("
+Filas importadas: %1. Filas con error: %2.").arg(resumen.filas).arg(errores));
     if (Repintar)
         Repintar();
     if (dejar) {
@@ -361,7 +364,11 @@ void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto,
     }
     if (Terminado)
         Terminado(resumen);
-    if (errores > 0 && Exportar) {
+    // The log is written only where and when the user says so.
+    if (errores > 0 && Exportar
+        && m_interaccion.Preguntar(QStringLiteral("Desea guardar el Log de Errores de %1?\nExiste(n) %2 Error(es).")
+                                       .arg(nombre)
+                                       .arg(errores))) {
         const QString log = nombre + QStringLiteral("TmpLog");
         Exportar({log, QStringLiteral("SELECT * FROM %1 WHERE IdVersion = :v").arg(Identificador(log)),
             {{QStringLiteral(":v"), contexto.idVersion}}, QStringLiteral("Log de Errores de ") + nombre});

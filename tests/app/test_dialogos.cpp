@@ -48,6 +48,15 @@ TEST(AcercaDe, PresentacionYReferencia)
     EXPECT_EQ(splash.TmrUnload->interval(), 3000);
     EXPECT_TRUE(splash.OKButton->isHidden());
     EXPECT_FALSE(splash.lblWait->isHidden());
+    // Words, not the version block's keys ("VersionInfoSize = 272", "InternalName = peln").
+    splash.show();
+    for (const QLabel* l : splash.findChildren<QLabel*>())
+        EXPECT_FALSE(l->isVisible() && l->text().contains(QStringLiteral(" = "))) << l->text().toStdString();
+    EXPECT_FALSE(splash.mVersion->isVisible());
+    const auto* version = splash.findChild<QLabel*>(QStringLiteral("lblVersion"));
+    ASSERT_NE(version, nullptr);
+    EXPECT_TRUE(version->isVisible());
+    EXPECT_TRUE(version->text().startsWith(QStringLiteral("Versión "))) << version->text().toStdString();
     // The timer closes it by itself.
     QTimer::singleShot(0, &splash, [&] { QMetaObject::invokeMethod(splash.TmrUnload, "timeout"); });
     EXPECT_EQ(splash.exec(), QDialog::Accepted);

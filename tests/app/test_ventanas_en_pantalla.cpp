@@ -19,12 +19,14 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTableView>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -392,5 +394,33 @@ TEST(VentanasEnPantalla, CalcularAbreLaCorridaDentroDelArea)
             const QStringList problemas = Problemas(corrida, area->viewport()->rect());
             EXPECT_TRUE(problemas.isEmpty()) << problemas.join(QStringLiteral("; ")).toStdString();
         }
+    }
+}
+
+// On a large screen the distribution windows open wide enough for the columns of their grids, or as
+// wide as the area when a grid has more columns than it can show.
+TEST(VentanasEnPantalla, LaDistribucionMuestraSusGrillasEnteras)
+{
+    Principal p(QSize(1920, 1080));
+    for (const char* clase : {"TfrmIncrementales", "TfrmPonderados"}) {
+        SCOPED_TRACE(clase);
+        QWidget* w = p.Abrir(clase);
+        ASSERT_NE(w, nullptr);
+        auto* paginas = w->findChild<QTabWidget*>();
+        ASSERT_NE(paginas, nullptr);
+        for (int i = 0; i < paginas->count(); ++i) {
+            paginas->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (QTableView* g : paginas->widget(i)->findChildren<QTableView*>()) {
+                if (!g->isVisible())
+                    continue;
+                EXPECT_TRUE(g->horizontalHeader()->length() <= g->viewport()->width()
+                    || w->parentWidget()->width() == p.area()->viewport()->width())
+                    << paginas->tabText(i).toStdString() << ": " << g->horizontalHeader()->length() << " en "
+                    << g->viewport()->width();
+            }
+        }
+        w->parentWidget()->close();
+        QApplication::processEvents();
     }
 }

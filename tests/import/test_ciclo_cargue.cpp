@@ -298,6 +298,10 @@ TEST(CicloCargue, PreguntasDelFinalSegunLosErroresYLasRespuestas)
         = "IDOPERADOR,IDLOCALIDAD,CANTFACTURASMES\n1,110011,5\n1,11001,10\n1,110022,6\n1,11002,20\n1,110033,7\n";
     const QString segunda = QStringLiteral("Existe(n) 3 Error(es)  En el proceso de Importación.\r\n Desea dejar esta "
                                            "información disponible para Cargue.?");
+    // The accept question shows the load's counts on its second line; the log is saved only on Yes.
+    const QString dejar0 = kDejar + QStringLiteral("\nFilas importadas: 2. Filas con error: 0.");
+    const QString dejar3 = kDejar + QStringLiteral("\nFilas importadas: 2. Filas con error: 3.");
+    const QString log = QStringLiteral("Desea guardar el Log de Errores de GH1?\nExiste(n) 3 Error(es).");
     const struct {
         const char* nombre;
         QByteArray archivo;
@@ -306,13 +310,16 @@ TEST(CicloCargue, PreguntasDelFinalSegunLosErroresYLasRespuestas)
         int aceptadas, pendientes; // rows of the load with Loaded 0 and 1
         QStringList exportes;
     } casos[] = {
-        {"sin errores, Sí", sinErrores, {true, false}, {kDejar, kGuardar}, 2, 0, {}},
-        {"sin errores, Sí y guardar", sinErrores, {true, true}, {kDejar, kGuardar}, 2, 0, {"Datos Importados de GH1"}},
-        {"sin errores, No", sinErrores, {false}, {kDejar}, 0, 0, {}},
-        {"tres errores, Sí y No", conErrores, {true, false}, {kDejar, segunda}, 0, 0, {"Log de Errores de GH1"}},
-        {"tres errores, Sí y Sí", conErrores, {true, true, true}, {kDejar, segunda, kGuardar}, 2, 0,
+        {"sin errores, Sí", sinErrores, {true, false}, {dejar0, kGuardar}, 2, 0, {}},
+        {"sin errores, Sí y guardar", sinErrores, {true, true}, {dejar0, kGuardar}, 2, 0, {"Datos Importados de GH1"}},
+        {"sin errores, No", sinErrores, {false}, {dejar0}, 0, 0, {}},
+        {"tres errores, Sí y No, log", conErrores, {true, false, true}, {dejar3, segunda, log}, 0, 0,
+            {"Log de Errores de GH1"}},
+        {"tres errores, Sí y Sí, todo", conErrores, {true, true, true, true}, {dejar3, segunda, kGuardar, log}, 2, 0,
             {"Datos Importados de GH1", "Log de Errores de GH1"}},
-        {"tres errores, No", conErrores, {false}, {kDejar}, 0, 0, {"Log de Errores de GH1"}},
+        {"tres errores, Sí y Sí, nada", conErrores, {true, true, false, false}, {dejar3, segunda, kGuardar, log}, 2, 0,
+            {}},
+        {"tres errores, No, sin log", conErrores, {false, false}, {dejar3, log}, 0, 0, {}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nombre);

@@ -318,7 +318,7 @@ TEST(ModulosConcurrencia, CancelarDentroDeCargarTodosDiceLoQueQuedoHecho)
     ASSERT_EQ(b.ui.errores.size(), 1);
     const QString m = b.ui.errores[0];
     EXPECT_TRUE(
-        m.startsWith(QStringLiteral("No se pudo escribir en la base de datos: se dejó de esperar a otra sesión")))
+        m.startsWith(QStringLiteral("Operación cancelada: se dejó de esperar a otra sesión")))
         << m.toStdString();
     EXPECT_FALSE(m.contains(QStringLiteral("no se cambió nada"))) << m.toStdString();
     EXPECT_FALSE(m.contains(QStringLiteral("5 segundos"))) << m.toStdString();

@@ -1,5 +1,7 @@
 #include "DialogosMensaje.h"
 
+#include "data/EsperaEscritura.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -62,6 +64,25 @@ void ajustarAlContenido(QListWidget* lista)
     lista->setMinimumHeight(std::min(alto, libre.height() * 6 / 10));
 }
 
+// The box at its full size, centred on its owner (or the screen) and moved inside the screen's
+// free area, so its text and "Cancelar" show whole.
+void colocarEnPantalla(QWidget* caja, QWidget* dueno)
+{
+    caja->adjustSize();
+    const QScreen* pantalla = dueno ? dueno->screen() : caja->screen();
+    if (!pantalla)
+        pantalla = QGuiApplication::primaryScreen();
+    const QRect libre = pantalla ? pantalla->availableGeometry() : QRect(0, 0, 1024, 768);
+    QSize tam = caja->frameGeometry().size().boundedTo(libre.size());
+    caja->resize(caja->size().boundedTo(libre.size()));
+    const QPoint centro = dueno ? dueno->window()->frameGeometry().center() : libre.center();
+    QRect marco(QPoint(), tam);
+    marco.moveCenter(centro);
+    marco.moveLeft(std::clamp(marco.left(), libre.left(), libre.right() + 1 - marco.width()));
+    marco.moveTop(std::clamp(marco.top(), libre.top(), libre.bottom() + 1 - marco.height()));
+    caja->move(marco.topLeft());
+}
+
 } // namespace
 
 DialogosMensaje::DialogosMensaje(QWidget* dueno)
@@ -78,6 +99,11 @@ bool DialogosMensaje::Esperando(const QString& texto, int segundos)
         m_espera = std::make_unique<QProgressDialog>(duenoVisible(m_dueno));
         m_espera->setObjectName(QStringLiteral("dlgEsperaOtraSesion"));
         m_espera->setWindowTitle(QStringLiteral("Esperando"));
+        // A long text wraps instead of widening the box past the screen.
+        auto* etiqueta = new QLabel;
+        etiqueta->setWordWrap(true);
+        etiqueta->setMinimumWidth(360);
+        m_espera->setLabel(etiqueta);
         m_espera->setCancelButtonText(QStringLiteral("&Cancelar"));
         // No end is known: the bar only shows that the program is alive.
         m_espera->setRange(0, 0);
@@ -85,9 +111,19 @@ bool DialogosMensaje::Esperando(const QString& texto, int segundos)
         m_espera->setAutoClose(false);
         m_espera->setAutoReset(false);
         m_espera->setWindowModality(Qt::ApplicationModal);
+        m_espera->setLabelText(TextoMostrado(texto));
+        colocarEnPantalla(m_espera.get(), duenoVisible(m_dueno));
         m_espera->show();
+        // Showing lays the box out at its final size: placed again with it.
+        colocarEnPantalla(m_espera.get(), duenoVisible(m_dueno));
+        m_espera->raise();
+        m_espera->activateWindow();
+    } else if (const QString t = TextoMostrado(texto); t != m_espera->labelText()) {
+        m_espera->setLabelText(t);
+        // A longer text must not push the box off the screen.
+        if (m_espera->sizeHint().width() > m_espera->width())
+            colocarEnPantalla(m_espera.get(), duenoVisible(m_dueno));
     }
-    m_espera->setLabelText(TextoMostrado(texto));
     QApplication::processEvents();
     return !m_espera->wasCanceled();
 }
@@ -148,8 +184,18 @@ void DialogosMensaje::Informar(const QString& texto)
     mostrar(m_dueno, QMessageBox::Information, QStringLiteral("Información"), texto, QMessageBox::Ok);
 }
 
+bool DialogosMensaje::EsperaCanceladaPorElUsuario() const
+{
+    return true;
+}
+
 void DialogosMensaje::Error(const QString& texto)
 {
+    // The user's own "Cancelar" of a wait is no failure.
+    if (texto.contains(MensajeEsperaCancelada())) {
+        Informar(texto);
+        return;
+    }
     mostrar(m_dueno, QMessageBox::Critical, QStringLiteral("Error"), texto, QMessageBox::Ok);
 }
 

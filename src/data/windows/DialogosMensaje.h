@@ -28,6 +28,8 @@ public:
     // A modal box with the text and "Cancelar", open until FinEspera; false once "Cancelar" is pressed.
     bool Esperando(const QString& texto, int segundos) override;
     void FinEspera() override;
+    // Esperando gives up only on "Cancelar".
+    bool EsperaCanceladaPorElUsuario() const override;
 
     // The text as the dialog shows it: each line break of the messages (CR LF, LF CR, CR) one break.
     static QString TextoMostrado(const QString& texto);

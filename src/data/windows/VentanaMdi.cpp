@@ -137,6 +137,11 @@ void VentanaMdi::ConfigurarProtocolo(const Protocolo& p)
     if (p.DataSource)
         m_conexionesProtocolo << connect(p.DataSource, &DataSource::estadoCambiado, this, [this](EstadoDataSet e) {
             const QString modo = m_panelEstado->text();
+            // An edit that typing started (a data source with automatic edit) is no longer "Consulta".
+            if (e == EstadoDataSet::Editando && modo == QLatin1String("Consulta")) {
+                m_panelEstado->setText(QStringLiteral("Editando"));
+                return;
+            }
             if (e != EstadoDataSet::Editando && e != EstadoDataSet::Insertando
                 && (modo == QLatin1String("Nuevo") || modo == QLatin1String("Editando")))
                 m_panelEstado->setText(e == EstadoDataSet::Inactivo ? QString() : QStringLiteral("Consulta"));

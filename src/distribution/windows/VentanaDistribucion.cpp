@@ -23,8 +23,10 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,10 +34,28 @@
 #include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace peln {
 
 using namespace distribucion;
+
+namespace {
+
+// As wide as the widest grid's columns, so none is cut where the area has room (the area bounds it).
+QSize TamanoParaGrillas(QWidget* ventana)
+{
+    int ancho = 0;
+    for (const GrillaDatos* g : ventana->findChildren<GrillaDatos*>())
+        ancho = std::max(ancho,
+            g->horizontalHeader()->length() + g->verticalHeader()->sizeHint().width() + 2 * g->frameWidth()
+                + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, g));
+    // The tab page's and the window's margins.
+    ancho += 48;
+    return ventana->sizeHint().expandedTo(QSize(ancho, 600));
+}
+
+} // namespace
 
 const QString TfrmIncrementales::Clase = QStringLiteral("TfrmIncrementales");
 const QString TfrmPonderados::Clase = QStringLiteral("TfrmPonderados");
@@ -400,6 +420,7 @@ void VentanaDistribucion::abrirAlCrear()
     DataSet* escenarios = &Kit().modulo().dbdata().qryEscenarios;
     connect(escenarios, &DataSet::registroCambiado, this, [this](int) { mostrarAutoria(); });
     connect(escenarios, &DataSet::reiniciado, this, [this] { mostrarAutoria(); });
+    resize(TamanoParaGrillas(this));
 }
 
 VentanaDistribucion::~VentanaDistribucion() = default;
@@ -611,6 +632,9 @@ void VentanaDistribucion::calcular()
     }
     if (esc.Active() && !esc.Editing())
         esc.Refresh();
+    // The result is told over this window, not over the one the run window handed the front to.
+    if (auto* marco = qobject_cast<QMdiSubWindow*>(parentWidget()); marco && marco->mdiArea())
+        marco->mdiArea()->setActiveSubWindow(marco);
     m_ultimo = r;
     if (r.detenido)
         Kit().interaccion().Informar(r.mensaje);

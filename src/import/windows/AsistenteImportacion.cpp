@@ -4,6 +4,7 @@
 #include "data/Regional.h"
 #include "data/TextoNumero.h"
 #include "data/schema/Esquema.h"
+#include "data/windows/DialogoArchivo.h"
 #include "data/windows/Numerico.h"
 #include "libro/CodificacionTexto.h"
 
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -201,8 +201,10 @@ void AsistenteImportacion::leerHojas()
 
 void AsistenteImportacion::elegirArchivo()
 {
-    const QString a = QFileDialog::getOpenFileName(this, QStringLiteral("Archivo de origen"), edArchivo->text(),
-        QStringLiteral("Archivos de datos (*.csv *.txt *.xlsx *.xls *.dbf *.xml);;Todos los archivos (*)"));
+    const QString a = ElegirArchivoAbrir(this,
+        {QStringLiteral("Archivo de origen"), edArchivo->text(),
+            {QStringLiteral("Archivos de datos (*.csv *.txt *.xlsx *.xls *.dbf *.xml)"),
+                QStringLiteral("Todos los archivos (*)")}});
     if (!a.isEmpty())
         FijarArchivo(a);
 }
@@ -395,8 +397,9 @@ void AsistenteImportacion::leerMapeoDeTabla()
 
 void AsistenteImportacion::guardarMapeo()
 {
-    const QString a = QFileDialog::getSaveFileName(this, QStringLiteral("Guardar mapeo"),
-        m_contexto.tabla.toUpper() + QStringLiteral(".map"), QStringLiteral("Mapeos (*.map);;Todos los archivos (*)"));
+    const QString a = ElegirArchivoGuardar(this,
+        {QStringLiteral("Guardar mapeo"), m_contexto.tabla.toUpper() + QStringLiteral(".map"),
+            {QStringLiteral("Mapeos (*.map)"), QStringLiteral("Todos los archivos (*)")}});
     if (a.isEmpty())
         return;
     try {
@@ -408,8 +411,9 @@ void AsistenteImportacion::guardarMapeo()
 
 void AsistenteImportacion::cargarMapeo()
 {
-    const QString a = QFileDialog::getOpenFileName(
-        this, QStringLiteral("Cargar mapeo"), QString(), QStringLiteral("Mapeos (*.map);;Todos los archivos (*)"));
+    const QString a = ElegirArchivoAbrir(this,
+        {QStringLiteral("Cargar mapeo"), QString(),
+            {QStringLiteral("Mapeos (*.map)"), QStringLiteral("Todos los archivos (*)")}});
     if (a.isEmpty())
         return;
     try {

@@ -8,13 +8,13 @@
 #include "data/MotivosSistema.h"
 #include "data/windows/BusquedaDatos.h"
 #include "data/windows/ControlesDatos.h"
+#include "data/windows/DialogoArchivo.h"
 #include "data/windows/Navegador.h"
 #include "data/windows/Teclas.h"
 #include "libro/CodificacionTexto.h"
 #include "model/ClavesAlgoritmo.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -238,7 +238,7 @@ void TfrmAlgoritmos::ExportarClick()
     const QString propuesto = dbeDescripcion->text() + QStringLiteral(".pas");
     const QString elegido = AlGuardarArchivo
         ? AlGuardarArchivo(propuesto)
-        : QFileDialog::getSaveFileName(this, QString(), propuesto, QStringLiteral("Pascal file (*.pas)"));
+        : ElegirArchivoGuardar(this, {QString(), propuesto, {QStringLiteral("Pascal file (*.pas)")}});
     if (elegido.isEmpty())
         return;
     const QString archivo = NombreExportacion(elegido);
@@ -251,10 +251,12 @@ void TfrmAlgoritmos::ExportarClick()
 
 void TfrmAlgoritmos::ImportarClick()
 {
-    const QString archivo = AlAbrirArchivo ? AlAbrirArchivo()
-                                           : QFileDialog::getOpenFileName(this, QString(), QString(),
-                                               QStringLiteral("Archivo de Texto (*.txt);;Object Pascal (*.pas);;All "
-                                                              "files (*.*)"));
+    const QString archivo = AlAbrirArchivo
+        ? AlAbrirArchivo()
+        : ElegirArchivoAbrir(this,
+            {QString(), QString(),
+                {QStringLiteral("Archivo de Texto (*.txt)"), QStringLiteral("Object Pascal (*.pas)"),
+                    QStringLiteral("All files (*.*)")}});
     if (archivo.isEmpty())
         return;
     const QString texto = LeerTextoAlgoritmo(archivo);

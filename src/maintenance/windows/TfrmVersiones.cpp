@@ -299,6 +299,15 @@ void TfrmVersiones::cambioPestana(int indice)
     }
 }
 
+void TfrmVersiones::showEvent(QShowEvent* e)
+{
+    // The window opens on "Datos Importados": once the record shown is bound, its overview is
+    // listed, as entering the tab lists it.
+    VentanaMdi::showEvent(e);
+    if (pcVersiones->currentWidget() == tsDatos && m_versionDatos.isNull())
+        cambioPestana(pcVersiones->currentIndex());
+}
+
 void TfrmVersiones::keyPressEvent(QKeyEvent* e)
 {
     // Enter on "Reporte", "Cerrar" or "Ayuda" moves on instead of pressing them.

@@ -10,8 +10,10 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -97,4 +99,67 @@ TEST(EsperaOtraSesion, LaCajaDiceQueEsperaYCancelarNoCambiaNada)
             EXPECT_EQ(Consulta::Valor(bd.con(), monedas).toInt(), 1);
         }
     }
+}
+
+// The box opens whole inside the screen, even over a window near the screen's right edge, in front;
+// "Cancelar" is the user's choice: the message that follows is a notice, not an error, and does not
+// say the database is busy.
+TEST(EsperaOtraSesion, LaCajaSeVeEnteraYCancelarSeInformaSinError)
+{
+    if (EnPostgres())
+        GTEST_SKIP() << "PostgreSQL escribe junto a otras sesiones";
+    BaseDatosPrueba bd;
+    Conexion otra;
+    otra.Abrir(bd.cadena());
+    std::optional<Transaccion> ajena(std::in_place, otra);
+    Consulta::Ejecutar(otra, QStringLiteral("INSERT INTO Monedas (idMoneda, Descripcion) VALUES (1, 'de otra')"));
+
+    QWidget dueno;
+    const QRect libre = dueno.screen()->availableGeometry();
+    dueno.setGeometry(libre.right() - 300, libre.top() + 40, 280, 200);
+    dueno.show();
+    DialogosMensaje dialogos(&dueno);
+    QRect caja;
+    bool activa = false;
+    QTimer mirar;
+    QObject::connect(&mirar, &QTimer::timeout, [&] {
+        QProgressDialog* d = CajaEspera();
+        if (!d || !d->isVisible() || caja.isValid())
+            return;
+        caja = d->frameGeometry();
+        activa = QApplication::activeModalWidget() == d;
+        QTest::mouseClick(d->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    mirar.start(50);
+    QString error;
+    {
+        EsperaOtraSesion espera(bd.con(), dialogos);
+        try {
+            Transaccion t(bd.con());
+            Consulta::Ejecutar(
+                bd.con(), QStringLiteral("INSERT INTO Monedas (idMoneda, Descripcion) VALUES (2, 'de esta')"));
+            t.Commit();
+        } catch (const ErrorUsuario& e) {
+            error = e.texto();
+        }
+    }
+    mirar.stop();
+    ASSERT_TRUE(caja.isValid());
+    EXPECT_TRUE(libre.contains(caja)) << caja.x() << "," << caja.y() << " " << caja.width() << "x" << caja.height();
+    EXPECT_TRUE(activa);
+
+    // The window shows the message as it shows any error of the operation.
+    QMessageBox::Icon icono = QMessageBox::NoIcon;
+    QString texto;
+    QTimer::singleShot(0, [&] {
+        if (auto* m = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            icono = m->icon();
+            texto = m->text();
+            m->accept();
+        }
+    });
+    dialogos.Error(error);
+    EXPECT_EQ(icono, QMessageBox::Information);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("Operación cancelada"))) << texto.toStdString();
+    EXPECT_FALSE(texto.contains(QStringLiteral("ocupada"))) << texto.toStdString();
 }

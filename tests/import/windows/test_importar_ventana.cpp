@@ -128,8 +128,9 @@ TEST(VentanaImportar, UnBotonCargaElArchivoPorElAsistenteYMuestraElLog)
     e.ui.Responder(true); // leave it available
     e.ui.Responder(true); // with its one error
     e.ui.Responder(false); // do not save the rows
+    e.ui.Responder(true); // save the log
     w.findChild<QPushButton*>("bbFacturacion")->click();
-    EXPECT_EQ(e.ui.preguntas.size(), 4);
+    EXPECT_EQ(e.ui.preguntas.size(), 5);
     EXPECT_EQ(e.contar("SELECT COUNT(*) FROM GH1 WHERE IdVersion = 7 AND Loaded = 0"), 2);
     ASSERT_NE(w.dbGridLog->model(), nullptr);
     EXPECT_EQ(w.dbGridLog->model()->rowCount(), 1);

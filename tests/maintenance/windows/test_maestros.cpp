@@ -155,6 +155,13 @@ TEST(Maestros, ImpuestosEditarDeshabilitaLaTarifaDeInversionYCtrlIUsaLaCiudadDig
     w.bbCancel->click();
     EXPECT_EQ(w.PanelEstado()->text(), "Consulta");
     EXPECT_TRUE(w.dbeTarifaGravamenesInversion->isEnabled());
+    // Typing into a field starts an edit (automatic edit): the panel says so, not "Consulta".
+    w.dbeTarifaGravamenesIngreso->setFocus();
+    QTest::keyClicks(w.dbeTarifaGravamenesIngreso, "1");
+    EXPECT_EQ(e.datos().qryImpuestos.State(), EstadoDataSet::Editando);
+    EXPECT_EQ(w.PanelEstado()->text(), "Editando");
+    w.bbCancel->click();
+    EXPECT_EQ(w.PanelEstado()->text(), "Consulta");
 
     // Ctrl+I: the new row is the locality typed, which must exist and have no taxes yet.
     const struct {

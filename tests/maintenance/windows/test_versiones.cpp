@@ -85,7 +85,10 @@ TEST(Versiones, UnaVersionNuevaPorLaClaveYLaVersionPredeterminada)
     Ventana w(e);
     EXPECT_EQ(w->windowTitle(), "Versiones");
     EXPECT_EQ(w->pcVersiones->currentWidget(), w->tsDatos) << "opens on the imported data";
-    EXPECT_FALSE(w->Query.Active()) << "nothing listed before a version is looked up";
+    // The version it opens on (the current one) is listed at once, without visiting "Manejar".
+    EXPECT_TRUE(w->Query.Active());
+    EXPECT_GT(w->Query.RecordCount(), 0);
+    EXPECT_EQ(w->wwDBGrid1->model() ? w->wwDBGrid1->model()->rowCount() : 0, w->Query.RecordCount());
     w->pcVersiones->setCurrentWidget(w->tsManejar);
     // Opened on the current version's key, whose fields show at once.
     EXPECT_EQ(w->dbeId->text(), "2");

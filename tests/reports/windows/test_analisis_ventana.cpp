@@ -1,5 +1,5 @@
-// The analysis window: "Generar" writes the project's workbook and opens it in a new
-// viewer each time; without a scenario the user is told and nothing is written.
+// The analysis window: "Generar" writes the project's workbook where the user chooses and opens it
+// in a new viewer each time; without a scenario the user is told and nothing is written.
 
 #include "../test_listas_fixtura.h"
 #include "data/windows/UntUtilities.h"
@@ -10,9 +10,15 @@
 
 #include <QColor>
 
+#include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace peln {
@@ -95,6 +101,70 @@ TEST_F(VentanaAnalisisTest, SinCostosSeDiceYNoSeGeneraElLibro)
         EXPECT_EQ(w.Visor(), nullptr);
         EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
     }
+}
+
+} // namespace
+} // namespace peln
+
+namespace peln {
+namespace {
+
+// Started from the source checkout, "Generar" writes nothing into the folder the program was
+// started from: a save dialog opens away from it, the workbook goes where the user chose, the next
+// dialog opens in that folder, and "Cancelar" writes nothing.
+TEST_F(VentanaAnalisisTest, ElLibroVaDondeElUsuarioElige)
+{
+    prueba::Sql(bd.con(),
+        "INSERT INTO InfoINSUMOS (IdVersion, IdProyecto, IdEscenario, IdOperador, IdLocalidad, idComponente,"
+        " idSubcomponente, idOrigen, idCentral, idAnillo, idRuta, idItem, Capacidad, Cantidad, CostoUnit,"
+        " CostoTotal, FactorUtilizacion) VALUES (1, :p, 3, 1, '11001', '01', '01', 'X', 4, 1, 1, 'CAB-100', 100,"
+        " 5, 24, 120, 0.8)",
+        {{"p", ProyectoNorte}});
+    QTemporaryDir ajustes, checkout, elegida;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, ajustes.path());
+    QSettings().remove(QStringLiteral("Archivos"));
+    const QString antes = QDir::currentPath();
+    QDir::setCurrent(checkout.path());
+
+    TfrmExport w(kit);
+    w.show();
+    struct Visto {
+        QString carpeta, nombre;
+    };
+    // The user answers the save dialog: a file in `elegida`, or "Cancelar".
+    auto generar = [&](bool aceptar) {
+        Visto v;
+        QTimer mirar;
+        QObject::connect(&mirar, &QTimer::timeout, [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(t); d && d->isVisible() && v.carpeta.isEmpty()) {
+                    v.carpeta = d->directory().absolutePath();
+                    v.nombre = d->selectedFiles().value(0);
+                    if (aceptar) {
+                        d->selectFile(QDir(elegida.path()).filePath(QStringLiteral("mio.xlsx")));
+                        QMetaObject::invokeMethod(d, "accept");
+                    } else {
+                        d->reject();
+                    }
+                }
+        });
+        mirar.start(20);
+        QTest::mouseClick(w.findChild<QPushButton*>(QStringLiteral("btnGenerate")), Qt::LeftButton);
+        return v;
+    };
+    const Visto primero = generar(true);
+    EXPECT_NE(QDir(primero.carpeta), QDir(checkout.path()));
+    EXPECT_EQ(QFileInfo(primero.nombre).fileName(), QStringLiteral("Análisis Proyecto 32768.xlsx"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(elegida.path()).filePath(QStringLiteral("mio.xlsx"))));
+    ASSERT_NE(w.Visor(), nullptr);
+    delete w.Visor();
+
+    const Visto segundo = generar(false);
+    EXPECT_EQ(QDir(segundo.carpeta), QDir(elegida.path()));
+    EXPECT_EQ(QDir(elegida.path()).entryList(QDir::Files), QStringList{QStringLiteral("mio.xlsx")});
+    EXPECT_TRUE(QDir(checkout.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(m.ui.errores.isEmpty());
+    QDir::setCurrent(antes);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "../test_listas_fixtura.h"
 #include "BaseDatosPrueba.h"
 #include "data/Error.h"
+#include "data/windows/DialogoArchivo.h"
 #include "data/windows/RegistroVentanas.h"
 #include "reports/listas/CostoLinea.h"
 #include "reports/listas/ReportesLista.h"
@@ -31,9 +32,10 @@ using prueba::Textos;
 
 constexpr int FilaEncabezados = 4; // title, date, statement, blank, then the column names
 
+// In the folder the file dialogs open in.
 QString Documentos(const QString& archivo)
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(archivo);
+    return QDir(CarpetaArchivos()).filePath(archivo);
 }
 
 // Where the ink of a fixed text falls in its band, measured with its font as printed (millimetres).

@@ -1,5 +1,6 @@
 #include "../ReportePrueba.h"
 #include "data/Error.h"
+#include "data/windows/DialogoArchivo.h"
 #include "reports/motor/Maquetador.h"
 #include "reports/windows/vista/VerReporte.h"
 #include "reports/windows/vista/VistaPrevia.h"
@@ -95,9 +96,9 @@ TEST(VistaPrevia, ExportaPorTipoDeArchivoYPropone)
     VistaPrevia v(DocumentoDePrueba());
     EXPECT_EQ(v.Exportar(dir.filePath("r.htm")), QStringList{dir.filePath("r.htm")});
     EXPECT_THROW(v.Exportar(dir.filePath("r.wmf")), ErrorUsuario);
-    // "\Prueba" with the default device (HTML), in the documents folder.
-    EXPECT_EQ(v.ArchivoPorDefecto(),
-        QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath("Prueba.html"));
+    // "\Prueba" with the default device (HTML), in the folder a file was last chosen in.
+    RecordarCarpeta(dir.filePath("r.htm"));
+    EXPECT_EQ(v.ArchivoPorDefecto(), dir.filePath("Prueba.html"));
 }
 
 TEST(VerReporte, HijaDelAreaMdi)

@@ -4,6 +4,7 @@
 #include "data/Error.h"
 #include "data/Interaccion.h"
 #include "data/Modulo.h"
+#include "data/windows/DialogoArchivo.h"
 #include "libro/ArchivoLibro.h"
 #include "reports/analisis/Analisis.h"
 #include "reports/listas/CostoLinea.h"
@@ -35,7 +36,8 @@ TfrmExport::TfrmExport(UntUtilities& kit, QWidget* parent)
 QString TfrmExport::btnGenerateClick(const QString& carpeta)
 {
     try {
-        QString escrito, aviso;
+        QString escrito, aviso, nombre;
+        Libro libro;
         {
             CursorEspera espera;
             TModulo& modulo = Kit().modulo();
@@ -47,7 +49,7 @@ QString TfrmExport::btnGenerateClick(const QString& carpeta)
             if (idProyecto.isNull() || idEscenario.isNull())
                 throw ErrorUsuario(QStringLiteral("Debe Tener al menos un Escenario, para realizar esta operación."));
             Conexion& con = modulo.dbdata().Connection;
-            const Libro libro = GenerarLibroAnalisis(con, idProyecto.toInt(), idEscenario.toInt());
+            libro = GenerarLibroAnalisis(con, idProyecto.toInt(), idEscenario.toInt());
             // A scenario without cost lines gives an empty workbook: the user is told why instead.
             if (libro.hojas.empty() || libro.hojas.front().filasUsadas() == 0) {
                 aviso = EscenarioCalculado(con, idProyecto.toInt(), idEscenario.toInt())
@@ -55,10 +57,21 @@ QString TfrmExport::btnGenerateClick(const QString& carpeta)
                           .arg(idEscenario.toInt())
                     : MensajeEscenarioNoCalculado(idEscenario)
                         + QStringLiteral(": no tiene costos que analizar. No se generó el libro.");
+            } else if (!carpeta.isEmpty()) {
+                escrito = GuardarLibro(libro, QDir(carpeta).filePath(NombreArchivoAnalisis(idProyecto.toInt())));
             } else {
-                const QString nombre = NombreArchivoAnalisis(idProyecto.toInt());
-                escrito = GuardarLibro(libro, carpeta.isEmpty() ? nombre : QDir(carpeta).filePath(nombre));
+                nombre = NombreArchivoAnalisis(idProyecto.toInt());
             }
+        }
+        // The user chooses where the workbook goes, once the wait cursor is gone.
+        if (!nombre.isEmpty()) {
+            const QString archivo = ElegirArchivoGuardar(this,
+                {QStringLiteral("Guardar análisis del proyecto"), nombre,
+                    {QStringLiteral("Archivos de Excel (*.xlsx)")}, QStringLiteral("xlsx")});
+            if (archivo.isEmpty())
+                return {};
+            CursorEspera espera;
+            escrito = GuardarLibro(libro, archivo);
         }
         // Told once the wait cursor is gone.
         if (!aviso.isEmpty()) {

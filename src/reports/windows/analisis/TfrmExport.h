@@ -17,8 +17,8 @@ public:
 
     explicit TfrmExport(UntUtilities& kit, QWidget* parent = nullptr);
 
-    // "Generar": the path written, empty (the user told) when it failed. The file goes to
-    // `carpeta`, the current folder when empty.
+    // "Generar": the path written, empty when the user cancelled or was told why it failed. The
+    // file goes to `carpeta` when given; otherwise the user chooses it in a save dialog.
     QString btnGenerateClick(const QString& carpeta = QString());
     // The viewer the last "Generar" opened.
     TfrmXlsViewer* Visor() const { return m_visor; }

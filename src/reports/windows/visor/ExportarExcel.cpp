@@ -3,9 +3,8 @@
 #include "TfrmXlsViewer.h"
 #include "data/Error.h"
 
+#include "data/windows/DialogoArchivo.h"
 #include <QApplication>
-#include <QDir>
-#include <QFileDialog>
 #include <QMessageBox>
 
 namespace peln {
@@ -14,12 +13,9 @@ DialogosExportacion DialogosEstandar(QWidget* padre)
 {
     DialogosExportacion d;
     d.guardarComo = [padre](const QString& titulo, const QString& propuesto) {
-        QFileDialog f(padre, titulo.isEmpty() ? QStringLiteral("Guardar informe en el archivo:") : titulo, propuesto);
-        f.setAcceptMode(QFileDialog::AcceptSave);
-        f.setNameFilter(QStringLiteral("Archivos de Excel (*.xlsx)"));
-        f.setDefaultSuffix(QStringLiteral("xlsx"));
-        f.selectFile(propuesto);
-        return f.exec() == QDialog::Accepted && !f.selectedFiles().isEmpty() ? f.selectedFiles().first() : QString();
+        return ElegirArchivoGuardar(padre,
+            {titulo.isEmpty() ? QStringLiteral("Guardar informe en el archivo:") : titulo, propuesto,
+                {QStringLiteral("Archivos de Excel (*.xlsx)")}, QStringLiteral("xlsx")});
     };
     d.informar
         = [padre](const QString& texto) { QMessageBox::information(padre, QApplication::applicationName(), texto); };
@@ -36,7 +32,7 @@ TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString&
         d.informar(MensajeDemasiadasFilas());
         return nullptr;
     }
-    const QString archivo = d.guardarComo(Titulo, QDir::current().filePath(Tabla + QStringLiteral(".xlsx")));
+    const QString archivo = d.guardarComo(Titulo, RutaPropuesta(Tabla + QStringLiteral(".xlsx")));
     if (archivo.isEmpty())
         return nullptr;
     QString escrito;

@@ -5,6 +5,7 @@
 #include "data/Error.h"
 #include "data/Regional.h"
 #include "data/windows/Atajos.h"
+#include "data/windows/DialogoArchivo.h"
 #include "data/windows/RegistroVentanas.h"
 #include "libro/ArchivoLibro.h"
 #include "libro/ImpresionHoja.h"
@@ -12,7 +13,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -570,23 +570,24 @@ void TfrmXlsViewer::ActionPreviewExecute()
 
 QString TfrmXlsViewer::PedirArchivoAbrir()
 {
-    QFileDialog d(this, QStringLiteral("Seleccione un archivo de Excel"), QFileInfo(m_archivo).absolutePath());
-    d.setFileMode(QFileDialog::ExistingFile);
-    d.setNameFilters({QStringLiteral("Todos los archivos conocidos (xlsx, xls, csv, txt) (*.xlsx *.xls *.csv *.txt)"),
-        QStringLiteral("Archivos de Excel (*.xlsx *.xls)"), QStringLiteral("Archivos CSV (*.csv)"),
-        QStringLiteral("Delimitados por tabulaciones (*.txt)")});
-    d.setDefaultSuffix(QStringLiteral("xlsx"));
-    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+    // The folder of the workbook shown, if any.
+    return ElegirArchivoAbrir(this,
+        {QStringLiteral("Seleccione un archivo de Excel"),
+            m_archivo.isEmpty() ? QString() : QFileInfo(m_archivo).absolutePath() + u'/',
+            {QStringLiteral("Todos los archivos conocidos (xlsx, xls, csv, txt) (*.xlsx *.xls *.csv *.txt)"),
+                QStringLiteral("Archivos de Excel (*.xlsx *.xls)"), QStringLiteral("Archivos CSV (*.csv)"),
+                QStringLiteral("Delimitados por tabulaciones (*.txt)")},
+            QStringLiteral("xlsx")});
 }
 
 QString TfrmXlsViewer::PedirArchivoGuardar()
 {
-    QFileDialog d(this, QStringLiteral("Guardar informe en el archivo:"), QFileInfo(m_archivo).absolutePath());
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setNameFilters({QStringLiteral("Archivos de Excel (*.xlsx)"), QStringLiteral("CSV (*.csv)"),
-        QStringLiteral("Delimitados por tabulaciones (*.txt)")});
-    d.setDefaultSuffix(QStringLiteral("xlsx"));
-    return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().first() : QString();
+    return ElegirArchivoGuardar(this,
+        {QStringLiteral("Guardar informe en el archivo:"),
+            m_archivo.isEmpty() ? QString() : QFileInfo(m_archivo).absolutePath() + u'/',
+            {QStringLiteral("Archivos de Excel (*.xlsx)"), QStringLiteral("CSV (*.csv)"),
+                QStringLiteral("Delimitados por tabulaciones (*.txt)")},
+            QStringLiteral("xlsx")});
 }
 
 int TfrmXlsViewer::EjecutarDialogoImpresion(QPrintDialog& dialogo)

@@ -2,11 +2,11 @@
 
 #include "data/Error.h"
 #include "data/windows/Atajos.h"
+#include "data/windows/DialogoArchivo.h"
 #include "reports/motor/Pintor.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -233,7 +233,7 @@ QString VistaPrevia::ArchivoPorDefecto() const
         nombre = QStringLiteral("Reporte");
     if (QFileInfo(nombre).suffix().isEmpty() || !FormatoDeArchivo(nombre))
         nombre += u'.' + DispositivoDe(formato).extensiones.first();
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(nombre);
+    return RutaPropuesta(nombre);
 }
 
 void VistaPrevia::ImprimirConDialogo()
@@ -263,8 +263,7 @@ void VistaPrevia::ExportarConDialogo()
         if (FormatoDeArchivo(porDefecto) == d.formato)
             elegido = filtros.last();
     }
-    QString ruta = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Exportar reporte"), porDefecto, filtros.join(QStringLiteral(";;")), &elegido);
+    QString ruta = ElegirArchivoGuardar(this, {QStringLiteral("Exportar reporte"), porDefecto, filtros}, &elegido);
     if (ruta.isEmpty())
         return;
     if (!FormatoDeArchivo(ruta)) {
