@@ -1,3 +1,4 @@
+#include "BaseDatosCopia.h"
 #include "BaseDatosPrueba.h"
 #include "InteraccionGuionada.h"
 #include "data/Consulta.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace peln;
+using peln::prueba::BaseDatosCopia;
 using peln::prueba::BaseDatosPrueba;
 
 namespace {
@@ -84,7 +86,7 @@ void compararValor(const Columna& c, const QVariant& esperado, const QVariant& l
 
 // The database marked as of an earlier schema version and opened again, as the first start of a newer
 // program does: `otra` is the connection that upgraded it.
-void AbrirDesdeVersion(BaseDatosPrueba& bd, int version, Conexion& otra)
+template <class Base> void AbrirDesdeVersion(Base& bd, int version, Conexion& otra)
 {
     Consulta::Ejecutar(
         bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = :v"), {{QStringLiteral("v"), version}});
@@ -222,7 +224,7 @@ TEST(Esquema, LosCodigosSeComparanSinDistinguirMayusculas)
 // take the collation, their rows and keys kept.
 TEST(Esquema, LosCodigosDeUnaBaseAnteriorTomanLaColacion)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     if (!bd.con().dialecto().esPostgres())
         GTEST_SKIP() << "solo PostgreSQL guarda los códigos con otro tipo";
     Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"));
@@ -260,7 +262,7 @@ TEST(Esquema, TablasDeEscenarioIncluyenResultadosYCopias)
 
 TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     // Make it look like an older build's database: a table and a column it did not have yet.
     Consulta::Ejecutar(bd.con(), QStringLiteral("DROP TABLE InfoRED"));
     Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Preferencias DROP COLUMN LocalidadesAdjuntas"));
@@ -290,7 +292,7 @@ TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
 
 TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     // A database from before the routes' key, where two runs at once left routes twice.
     Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_ixrutas_2"));
     const auto ruta = [&](int operador, int origen, double e1) {
@@ -332,7 +334,7 @@ TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
 // and the key holds from then on.
 TEST(Esquema, LosEquiposSdhRepetidosQuedanUnaVezAlActualizar)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     // A database of version 12: a plain index on supplier and capacity.
     Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_especsdh_1"));
     Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE INDEX ix_especsdh_1 ON EspecSDH (idProveedor, Capacidad)"));
@@ -396,7 +398,7 @@ TEST(Esquema, LosEquiposSdhRepetidosQuedanUnaVezAlActualizar)
 // in key order, every row and its key kept.
 TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     const bool sqlite = !bd.con().dialecto().esPostgres();
     if (sqlite) {
         QString ddl = Consulta::Valor(bd.con(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
@@ -430,7 +432,7 @@ TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
 // row is kept and the key still refuses a loop twice.
 TEST(Esquema, LaClaveDeLosBuclesPasaALlevarLaRedAntesDeLaCentral)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     const bool pg = bd.con().dialecto().esPostgres();
     const QString anterior = QStringLiteral("IdVersion, IdOperador, IdLocalidad, IdCentral, TipoRed, IdElementoOrig, "
                                             "IdElementoDest");
@@ -482,7 +484,7 @@ TEST(Esquema, LaClaveDeLosBuclesPasaALlevarLaRedAntesDeLaCentral)
 // PostgreSQL: the loops of a database that kept room in their pages get filled pages from the upgrade on.
 TEST(Esquema, LosBuclesDeUnaBaseAnteriorLlenanSusPaginas)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     if (!bd.con().dialecto().esPostgres())
         GTEST_SKIP() << "solo PostgreSQL guarda las tablas con parámetros de almacenamiento";
     Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Bucles SET (fillfactor = 45)"));
@@ -547,7 +549,7 @@ TEST(Esquema, UnaBaseDeCadaVersionAnteriorQuedaComoUnaNueva)
     ASSERT_FALSE(esperado.isEmpty());
     for (int version = 0; version < Esquema::Version(); ++version) {
         SCOPED_TRACE(version);
-        BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+        BaseDatosCopia bd;
         Conexion otra;
         AbrirDesdeVersion(bd, version, otra);
         const QStringList leido = Catalogo(otra);
@@ -567,7 +569,7 @@ TEST(Esquema, LosIndicesDeLasLineasDeCostoPasanAOrdenarPorBytes)
 {
     BaseDatosPrueba nueva;
     const QStringList esperado = Catalogo(nueva.con());
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     for (const char* tabla : {"InfoINSUMOS", "InfoOTROSOPEX"}) {
         Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_%1_1").arg(QString::fromLatin1(tabla).toLower()));
         Consulta::Ejecutar(bd.con(),
@@ -594,7 +596,7 @@ TEST(Esquema, LosIndicesDeLasLineasDeCostoPasanAOrdenarPorBytes)
 
 TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
 {
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 999"));
     Conexion otra;
     try {
@@ -639,7 +641,7 @@ TEST(Esquema, UnRolOrdinarioNoEscribeLaVersionNiLasTablasDeSeguridad)
 {
     if (!prueba::EnPostgres())
         GTEST_SKIP() << "solo PostgreSQL tiene roles";
-    BaseDatosPrueba bd(BaseDatosPrueba::Origen::Copia);
+    BaseDatosCopia bd;
     // The rights an earlier build gave, on a database one version older.
     const QString esquema = Consulta::Valor(bd.con(), QStringLiteral("SELECT current_schema()")).toString();
     for (const QString& s :

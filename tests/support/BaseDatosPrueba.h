@@ -15,17 +15,7 @@ bool EnPostgres();
 
 class BaseDatosPrueba {
 public:
-    // How the database is made.
-    enum class Origen {
-        // Created by the program, as a user's new database is.
-        Creada,
-        // A copy of a database the program created once for this test program: the same schema and
-        // rows as a created one, for a fraction of the time (a file copy on SQLite, a database made
-        // from a template on PostgreSQL, the schema's name kept). For tests that need many databases.
-        Copia,
-    };
-
-    explicit BaseDatosPrueba(Origen origen = Origen::Creada);
+    BaseDatosPrueba();
     ~BaseDatosPrueba();
 
     Conexion& con() { return *m_con; }
@@ -38,7 +28,6 @@ private:
     QTemporaryDir m_dir;
     QString m_cadena;
     QString m_esquema;
-    QString m_baseCopia; // PostgreSQL: the database made from the template, dropped at the end
     std::unique_ptr<Conexion> m_con;
 };
 
