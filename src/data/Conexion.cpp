@@ -347,7 +347,7 @@ std::optional<SentenciaPreparada> Conexion::TomarPreparada(const QString& texto)
     const auto it = m_preparadas.find(texto);
     if (it == m_preparadas.end())
         return std::nullopt;
-    std::optional<SentenciaPreparada> s(std::move(it.value()));
+    std::optional<SentenciaPreparada> s(std::move(it->second));
     m_preparadas.erase(it);
     return s;
 }
@@ -359,7 +359,7 @@ void Conexion::DevolverPreparada(const QString& texto, quint64 generacion, Sente
     // A bound on what is kept: the statements of a whole run are far fewer.
     if (m_preparadas.size() >= 512)
         m_preparadas.clear();
-    m_preparadas.insert(texto, std::move(s));
+    m_preparadas.emplace(texto, std::move(s));
 }
 
 sqlite3_stmt* Conexion::TomarSqlite(const QString& texto)

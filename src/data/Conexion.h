@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -134,7 +135,7 @@ private:
     QString m_cadena;
     Dialecto m_dialecto;
     int m_profundidad = 0;
-    QMultiHash<QString, SentenciaPreparada> m_preparadas;
+    std::unordered_multimap<QString, SentenciaPreparada> m_preparadas; // no copy: a QSqlQuery is only moved
     QMultiHash<QString, sqlite3_stmt*> m_sqlitePreparadas;
     sqlite3* m_sqlite = nullptr;
     quint64 m_generacion = 0;

@@ -203,9 +203,17 @@ QString Dialecto::ConsultaExisteTabla() const
 
 QString Dialecto::ConsultaColumnas(const QString& tabla) const
 {
+    // The catalogue itself, with the information schema's rows (columns of tables, views and foreign
+    // tables that the user owns or has a right on): the view takes about ten milliseconds a table,
+    // which an upgrade, reading every table, pays a hundred times over.
     if (esPostgres())
-        return QStringLiteral("SELECT column_name AS nombre FROM information_schema.columns "
-                              "WHERE table_schema = current_schema() AND table_name = '%1'")
+        return QStringLiteral(
+            "SELECT a.attname AS nombre FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+            "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = current_schema() AND c.relname = '%1' "
+            "AND c.relkind IN ('r', 'v', 'f', 'p') AND a.attnum > 0 AND NOT a.attisdropped AND "
+            "(pg_has_role(c.relowner, 'USAGE') OR "
+            "has_column_privilege(c.oid, a.attnum, 'SELECT, INSERT, UPDATE, REFERENCES')) "
+            "ORDER BY a.attnum")
             .arg(Identificador(tabla).toLower());
     return QStringLiteral("SELECT name AS nombre FROM pragma_table_info('%1')").arg(Identificador(tabla));
 }

@@ -330,9 +330,10 @@ TEST_F(Principal, ProyectoYEscenarioPredeterminadosAlMostrarse)
         EXPECT_EQ(v.Panel(3)->text(), c.panel3) << c.nombre;
         EXPECT_EQ(texto(entorno.Preferencia("ana", "LoadProyecto")), texto(c.proyectoGuardado)) << c.nombre;
         EXPECT_EQ(texto(entorno.Preferencia("ana", "LoadEscenario")), texto(c.escenarioGuardado)) << c.nombre;
-        if (QString(c.nombre) == "escenario borrado")
+        if (QString(c.nombre) == "escenario borrado") {
             EXPECT_EQ(
                 entorno.dbdata.qryEscenarios.Valor(entorno.dbdata.qryEscenarios.RecNo(), "IdEscenario").toInt(), 2);
+        }
 
         // The next start reports nothing.
         entorno.dialogos.avisos.clear();

@@ -241,9 +241,10 @@ TEST(VentanasEnPantalla, EnCadaEstadoDelAreaLaVentanaAbreEnteraYAlFrente)
                 << marco->x() << "," << marco->y() << " " << marco->width() << "x" << marco->height();
             // Nothing of another window lies on it.
             for (QMdiSubWindow* otra : area->subWindowList(QMdiArea::StackingOrder))
-                if (otra != marco && otra->isVisible() && !otra->isMinimized())
+                if (otra != marco && otra->isVisible() && !otra->isMinimized()) {
                     EXPECT_LT(area->subWindowList(QMdiArea::StackingOrder).indexOf(otra),
                         area->subWindowList(QMdiArea::StackingOrder).indexOf(marco));
+                }
             marco->showNormal();
             QApplication::processEvents();
             const QStringList problemas = Problemas(w, visible);

@@ -1,3 +1,4 @@
+#include "BaseDatosCopia.h"
 #include "BaseDatosPrueba.h"
 #include "InteraccionGuionada.h"
 #include "data/Consulta.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace peln;
+using peln::prueba::BaseDatosCopia;
 using peln::prueba::BaseDatosPrueba;
 
 namespace {
@@ -84,7 +86,7 @@ void compararValor(const Columna& c, const QVariant& esperado, const QVariant& l
 
 // The database marked as of an earlier schema version and opened again, as the first start of a newer
 // program does: `otra` is the connection that upgraded it.
-void AbrirDesdeVersion(BaseDatosPrueba& bd, int version, Conexion& otra)
+template <class Base> void AbrirDesdeVersion(Base& bd, int version, Conexion& otra)
 {
     Consulta::Ejecutar(
         bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = :v"), {{QStringLiteral("v"), version}});
@@ -222,7 +224,7 @@ TEST(Esquema, LosCodigosSeComparanSinDistinguirMayusculas)
 // take the collation, their rows and keys kept.
 TEST(Esquema, LosCodigosDeUnaBaseAnteriorTomanLaColacion)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     if (!bd.con().dialecto().esPostgres())
         GTEST_SKIP() << "solo PostgreSQL guarda los códigos con otro tipo";
     Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext WITH SCHEMA public"));
@@ -260,7 +262,7 @@ TEST(Esquema, TablasDeEscenarioIncluyenResultadosYCopias)
 
 TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     // Make it look like an older build's database: a table and a column it did not have yet.
     Consulta::Ejecutar(bd.con(), QStringLiteral("DROP TABLE InfoRED"));
     Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Preferencias DROP COLUMN LocalidadesAdjuntas"));
@@ -290,7 +292,7 @@ TEST(Esquema, UnaBaseDeLaVersionAnteriorSeActualiza)
 
 TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     // A database from before the routes' key, where two runs at once left routes twice.
     Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_ixrutas_2"));
     const auto ruta = [&](int operador, int origen, double e1) {
@@ -332,7 +334,7 @@ TEST(Esquema, LasRutasRepetidasQuedanUnaVezAlActualizar)
 // and the key holds from then on.
 TEST(Esquema, LosEquiposSdhRepetidosQuedanUnaVezAlActualizar)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     // A database of version 12: a plain index on supplier and capacity.
     Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_especsdh_1"));
     Consulta::Ejecutar(bd.con(), QStringLiteral("CREATE INDEX ix_especsdh_1 ON EspecSDH (idProveedor, Capacidad)"));
@@ -396,7 +398,7 @@ TEST(Esquema, LosEquiposSdhRepetidosQuedanUnaVezAlActualizar)
 // in key order, every row and its key kept.
 TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     const bool sqlite = !bd.con().dialecto().esPostgres();
     if (sqlite) {
         QString ddl = Consulta::Valor(bd.con(), QStringLiteral("SELECT sql FROM sqlite_master WHERE name = 'Bucles'"))
@@ -430,7 +432,7 @@ TEST(Esquema, LosBuclesPasanAGuardarseEnOrdenDeClave)
 // row is kept and the key still refuses a loop twice.
 TEST(Esquema, LaClaveDeLosBuclesPasaALlevarLaRedAntesDeLaCentral)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     const bool pg = bd.con().dialecto().esPostgres();
     const QString anterior = QStringLiteral("IdVersion, IdOperador, IdLocalidad, IdCentral, TipoRed, IdElementoOrig, "
                                             "IdElementoDest");
@@ -469,8 +471,9 @@ TEST(Esquema, LaClaveDeLosBuclesPasaALlevarLaRedAntesDeLaCentral)
     AbrirDesdeVersion(bd, 9, otra);
     const QString despues = definicion(otra);
     EXPECT_TRUE(despues.contains(nueva.toLower())) << despues.toStdString();
-    if (!pg)
+    if (!pg) {
         EXPECT_TRUE(despues.endsWith(QStringLiteral(" without rowid"))) << despues.toStdString();
+    }
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT COUNT(*) FROM Bucles")).toInt(), 2);
     EXPECT_EQ(Consulta::Valor(otra, QStringLiteral("SELECT SUM(Capacidad) FROM Bucles")).toDouble(), 30);
     EXPECT_THROW(bucle(otra, 3, "s", 5), std::exception);
@@ -481,7 +484,7 @@ TEST(Esquema, LaClaveDeLosBuclesPasaALlevarLaRedAntesDeLaCentral)
 // PostgreSQL: the loops of a database that kept room in their pages get filled pages from the upgrade on.
 TEST(Esquema, LosBuclesDeUnaBaseAnteriorLlenanSusPaginas)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     if (!bd.con().dialecto().esPostgres())
         GTEST_SKIP() << "solo PostgreSQL guarda las tablas con parámetros de almacenamiento";
     Consulta::Ejecutar(bd.con(), QStringLiteral("ALTER TABLE Bucles SET (fillfactor = 45)"));
@@ -525,10 +528,15 @@ QStringList Catalogo(Conexion& con)
         leer(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%' "
                             "ORDER BY type, name"));
     }
+    // Every table's count in one statement: one trip to the server instead of one a table.
+    QStringList cuentas;
     for (const Tabla& t : Esquema::Tablas())
         if (t.nombre.compare(QStringLiteral("VersionEsquema"), Qt::CaseInsensitive) != 0)
-            r << t.nombre + QStringLiteral(": ")
-                    + Consulta::Valor(con, QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.nombre)).toString();
+            cuentas << QStringLiteral("SELECT %1 AS orden, '%2: ' || CAST(COUNT(*) AS VARCHAR(20)) AS cuenta FROM %2")
+                           .arg(cuentas.size())
+                           .arg(t.nombre);
+    leer(QStringLiteral("SELECT cuenta FROM (%1) AS cuentas ORDER BY orden")
+             .arg(cuentas.join(QStringLiteral(" UNION ALL "))));
     return r;
 }
 
@@ -541,7 +549,7 @@ TEST(Esquema, UnaBaseDeCadaVersionAnteriorQuedaComoUnaNueva)
     ASSERT_FALSE(esperado.isEmpty());
     for (int version = 0; version < Esquema::Version(); ++version) {
         SCOPED_TRACE(version);
-        BaseDatosPrueba bd;
+        BaseDatosCopia bd;
         Conexion otra;
         AbrirDesdeVersion(bd, version, otra);
         const QStringList leido = Catalogo(otra);
@@ -561,7 +569,7 @@ TEST(Esquema, LosIndicesDeLasLineasDeCostoPasanAOrdenarPorBytes)
 {
     BaseDatosPrueba nueva;
     const QStringList esperado = Catalogo(nueva.con());
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     for (const char* tabla : {"InfoINSUMOS", "InfoOTROSOPEX"}) {
         Consulta::Ejecutar(bd.con(), QStringLiteral("DROP INDEX ix_%1_1").arg(QString::fromLatin1(tabla).toLower()));
         Consulta::Ejecutar(bd.con(),
@@ -588,7 +596,7 @@ TEST(Esquema, LosIndicesDeLasLineasDeCostoPasanAOrdenarPorBytes)
 
 TEST(Esquema, UnaBaseDeUnaVersionMasRecienteSeRechaza)
 {
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     Consulta::Ejecutar(bd.con(), QStringLiteral("UPDATE VersionEsquema SET Version = 999"));
     Conexion otra;
     try {
@@ -633,7 +641,7 @@ TEST(Esquema, UnRolOrdinarioNoEscribeLaVersionNiLasTablasDeSeguridad)
 {
     if (!prueba::EnPostgres())
         GTEST_SKIP() << "solo PostgreSQL tiene roles";
-    BaseDatosPrueba bd;
+    BaseDatosCopia bd;
     // The rights an earlier build gave, on a database one version older.
     const QString esquema = Consulta::Valor(bd.con(), QStringLiteral("SELECT current_schema()")).toString();
     for (const QString& s :
@@ -731,7 +739,8 @@ TEST(Esquema, CadaTablaFrenteAlRolOrdinario)
         ++vistas;
     }
     EXPECT_EQ(vistas, int(Esquema::Tablas().size()));
-    for (const QString& t : {"Modulos", "ValoresBooleanos", "TipoOrigen", "ModosTrafico"})
+    for (const QString& t : {QStringLiteral("Modulos"), QStringLiteral("ValoresBooleanos"),
+             QStringLiteral("TipoOrigen"), QStringLiteral("ModosTrafico")})
         EXPECT_GT(Consulta::Valor(bd.con(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)).toInt(), 0)
             << t.toStdString();
 

@@ -423,8 +423,9 @@ TEST_F(Archivos, UnaFilaQueElMotorRechazaVaAlLogSolaYLasDemasSeGuardanEnOrden)
         if (i != 13 && i != 77)
             esperadas << QString::number(i);
     EXPECT_EQ(e.filas("SELECT CantFacturasMes FROM GH1 ORDER BY CantFacturasMes"), esperadas);
-    if (!EnPostgres()) // the engine's own order of the stored rows
+    if (!EnPostgres()) { // the engine's own order of the stored rows
         EXPECT_EQ(e.filas("SELECT CantFacturasMes FROM GH1 ORDER BY rowid"), esperadas);
+    }
     const QStringList errores = e.filas("SELECT Error, CantFacturasMes FROM GH1TmpLog ORDER BY CantFacturasMes");
     ASSERT_EQ(errores.size(), 2);
     EXPECT_TRUE(errores[0].startsWith("Fila 14: ") && errores[0].contains("trece no") && errores[0].endsWith("|13"))

@@ -141,8 +141,9 @@ TEST_P(Anillos, MiembrosOrdenYLargos)
         }
         // Each member carries the ring it was joined to, inserted ones included.
         for (int n : e.recorrido)
-            if (n != e.superior && n < 10000)
+            if (n != e.superior && n < 10000) {
                 EXPECT_EQ(Contar(QString("SELECT idAnillo FROM InfoTX WHERE IdCentral = %1").arg(n)), id) << n;
+            }
     }
 }
 

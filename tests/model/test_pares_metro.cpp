@@ -384,8 +384,9 @@ TEST_F(ParesMetro, GenerarDeNuevoDejaLoMismoQueUnEscenarioVacio)
     };
     for (const CambioEntreGeneraciones& cambio : cambios) {
         SCOPED_TRACE(cambio.nombre);
-        if (*cambio.sql != 0)
+        if (*cambio.sql != 0) {
             EXPECT_GT(Consulta::Ejecutar(bd.con(), cambio.sql), 0);
+        }
         datos.GenerarParesMetro(clave);
         // The reference: the same loops generated into a scenario with nothing stored.
         for (const QString& t : tablas)

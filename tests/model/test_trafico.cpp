@@ -169,9 +169,10 @@ TEST_F(PasoTrafico, LaMatrizHallaLaMismaPrimeraFilaQueElIndiceDeTexto)
     for (std::size_t i = 0; i < orden.size(); ++i)
         orden[i] = static_cast<int>(i);
     std::stable_sort(orden.begin(), orden.end(), [&](int a, int b) { return clave(a) < clave(b); });
-    if (!EnPostgres())
+    if (!EnPostgres()) {
         for (std::size_t i = 0; i < orden.size(); ++i)
             EXPECT_EQ(orden[i], static_cast<int>(i)) << "el orden de SQLite";
+    }
 
     const auto buscar = [&](const QVariantList& k) {
         return matriz->Buscar({MatrizTrafico::Parte(k[0]), matriz->Localidad(k[1]), MatrizTrafico::Parte(k[2]),

@@ -87,11 +87,13 @@ TEST_F(AnalisisTest, HojaCeldaPorCelda)
         {16, "", "", -1, 0, 100}};
     for (const Fila& f : filas) {
         SCOPED_TRACE(f.fila);
-        if (*f.c)
+        if (*f.c) {
             EXPECT_EQ(V(h, f.fila, 2).toString(), QString::fromUtf8(f.c));
+        }
         EXPECT_EQ(V(h, f.fila, 3).toString(), QString::fromUtf8(f.d));
-        if (f.e >= 0)
+        if (f.e >= 0) {
             EXPECT_DOUBLE_EQ(V(h, f.fila, 4).toDouble(), f.e);
+        }
         EXPECT_DOUBLE_EQ(V(h, f.fila, 5).toDouble(), f.f);
         EXPECT_DOUBLE_EQ(V(h, f.fila, 6).toDouble(), f.g);
     }

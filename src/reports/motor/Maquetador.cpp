@@ -178,12 +178,12 @@ private:
         };
         std::vector<QVariant> nueva;
         const int grupos = static_cast<int>(m_niveles.size());
-        std::optional<int> reabrir; // the level laid out again from its first row
+        int reabrir = -1; // the level laid out again from its first row, when 0 or more
         for (;;) {
             int desde = 0;
-            if (reabrir) {
-                desde = *reabrir;
-                reabrir.reset();
+            if (reabrir >= 0) {
+                desde = reabrir;
+                reabrir = -1;
             } else {
                 const bool hay = siguiente(nueva);
                 int cambio = m_filas == 0 || !hay ? 0 : grupos;
@@ -193,9 +193,9 @@ private:
                         break;
                     }
                 if (m_filas > 0)
-                    for (int i = grupos - 1; i >= cambio && !reabrir; --i)
-                        reabrir = CerrarGrupo(i);
-                if (reabrir)
+                    for (int i = grupos - 1; i >= cambio && reabrir < 0; --i)
+                        reabrir = CerrarGrupo(i).value_or(-1);
+                if (reabrir >= 0)
                     continue;
                 if (!hay)
                     break;

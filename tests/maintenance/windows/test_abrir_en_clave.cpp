@@ -120,8 +120,9 @@ TEST(AbrirEnClave, LaVentanaAbreMostrandoElRegistroDeSuClave)
         EXPECT_EQ(clave->text(), c.clave);
         EXPECT_NE(campo->dataSource(), nullptr);
         EXPECT_EQ(campo->text(), QString::fromUtf8(c.valor));
-        if (c.clase != TfrmEscenarios::Clase)
+        if (c.clase != TfrmEscenarios::Clase) {
             EXPECT_EQ(qobject_cast<VentanaMdi*>(w)->PanelEstado()->text(), "Consulta") << "as after Enter";
+        }
         SoloElRegistroDeLaClave(w, c, "al abrir");
         EXPECT_TRUE(e.ui.preguntas.isEmpty()) << e.ui.preguntas.join('|').toStdString();
         EXPECT_TRUE(e.ui.avisos.isEmpty()) << e.ui.avisos.join('|').toStdString();

@@ -137,8 +137,9 @@ TEST(MaestrosClave, LaClaveEscritaSinEnterNombraElUnicoRegistroQueCambia)
             const QMap<QString, QString> despues = Filas(e, v.tabla, v.clave);
             EXPECT_EQ(despues.value(mostrada), antes.value(mostrada)) << "the record shown before is never written";
             for (auto i = antes.cbegin(); i != antes.cend(); ++i)
-                if (i.key() != otra)
+                if (i.key() != otra) {
                     EXPECT_EQ(despues.value(i.key()), i.value()) << i.key().toStdString();
+                }
             for (auto i = despues.cbegin(); i != despues.cend(); ++i)
                 EXPECT_TRUE(antes.contains(i.key())) << "no row added: " << i.key().toStdString();
             if (a.accion == Accion::Borrar) {
@@ -265,8 +266,9 @@ TEST(MaestrosClave, UnCampoNumericoNuncaBorraNiRedondeaUnValor)
                 : real.arg(QString::fromLatin1(c.queda), QString::fromLatin1(c.etiqueta));
             EXPECT_EQ(e.ui.errores, QStringList{esperado});
             EXPECT_EQ(campo->text(), antes) << "the field shows the value kept";
-            if (!f.raton)
+            if (!f.raton) {
                 EXPECT_NE(w->PanelEstado()->text(), "Registro Grabado") << "a refused number saves nothing";
+            }
             EXPECT_EQ(e.contar(QString::fromLatin1(c.consulta)), 1);
             // Saved again, nothing is lost either.
             if (w->Fuente()->dataSet()->Editing())
