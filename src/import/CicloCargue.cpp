@@ -325,8 +325,7 @@ void CicloCargue::EndLoad(const QString& nombre, const ContextoCargue& contexto,
     // second line, as the delete question shows its record.
     const bool dejar = resumen.filas > 0
         && m_interaccion.Preguntar(QStringLiteral("Desea dejar esta información disponible para Cargue.?")
-            + QStringLiteral("
-Filas importadas: %1. Filas con error: %2.").arg(resumen.filas).arg(errores));
+            + QStringLiteral("\nFilas importadas: %1. Filas con error: %2.").arg(resumen.filas).arg(errores));
     if (Repintar)
         Repintar();
     if (dejar) {

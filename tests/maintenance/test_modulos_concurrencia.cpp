@@ -317,8 +317,7 @@ TEST(ModulosConcurrencia, CancelarDentroDeCargarTodosDiceLoQueQuedoHecho)
     EXPECT_EQ(esperas, 1);
     ASSERT_EQ(b.ui.errores.size(), 1);
     const QString m = b.ui.errores[0];
-    EXPECT_TRUE(
-        m.startsWith(QStringLiteral("Operación cancelada: se dejó de esperar a otra sesión")))
+    EXPECT_TRUE(m.startsWith(QStringLiteral("Operación cancelada: se dejó de esperar a otra sesión")))
         << m.toStdString();
     EXPECT_FALSE(m.contains(QStringLiteral("no se cambió nada"))) << m.toStdString();
     EXPECT_FALSE(m.contains(QStringLiteral("5 segundos"))) << m.toStdString();
