@@ -108,6 +108,17 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
         ++col;
         filaConDatos = true;
     };
+    // A line break outside quotes: a line with something on it (even an empty quoted field)
+    // ends its last field; a blank line still counts as a row.
+    auto cerrarFila = [&] {
+        if (filaConDatos || !campo.isEmpty() || citado)
+            cerrarCampo();
+        if (++fila >= MaxFilasTexto)
+            fallar(QStringLiteral("tiene más de %L1 filas; es demasiado grande para abrirlo").arg(MaxFilasTexto));
+        col = 0;
+        ++linea;
+        filaConDatos = false;
+    };
     QString t; // the block being read; a quote or a CR that ends it waits for the next one
     std::vector<qsizetype> malos; // where t has bytes that are no UTF-8
     for (;;) {
@@ -151,28 +162,14 @@ Libro LeerTexto(const QString& archivo, QChar sep, const LimitesLectura& limites
             } else if (ch == u'\r') {
                 if (!finLinea)
                     continue; // the LF that follows ends the line
-                if (filaConDatos || !campo.isEmpty() || citado)
-                    cerrarCampo();
-                if (++fila >= MaxFilasTexto)
-                    fallar(
-                        QStringLiteral("tiene más de %L1 filas; es demasiado grande para abrirlo").arg(MaxFilasTexto));
-                col = 0;
-                ++linea;
-                filaConDatos = false;
+                cerrarFila();
             } else if (ch == u'"' && campo.isEmpty() && !citado) {
                 comillas = citado = true;
                 lineaComilla = linea;
             } else if (ch == sep) {
                 cerrarCampo();
             } else if (ch == u'\n') {
-                if (filaConDatos || !campo.isEmpty() || citado)
-                    cerrarCampo();
-                if (++fila >= MaxFilasTexto)
-                    fallar(
-                        QStringLiteral("tiene más de %L1 filas; es demasiado grande para abrirlo").arg(MaxFilasTexto));
-                col = 0;
-                ++linea;
-                filaConDatos = false;
+                cerrarFila();
             } else {
                 campo += ch;
             }

@@ -1,9 +1,13 @@
 #pragma once
-// The model's run as the distribution tests drive it: no one to answer, the runs counted.
+// The model's run as the distribution tests drive it: no one to answer, the runs counted, a pause
+// at a step.
 
 #include "distribution/ServicioDistribucion.h"
+#include "model/Corrida.h"
 
+#include <QString>
 #include <functional>
+#include <utility>
 
 namespace peln::prueba {
 
@@ -29,6 +33,17 @@ public:
     }
     int corridas = 0;
     std::function<void(int)> alCorrer;
+};
+
+// Calls `pausa` once, at the first log line that starts with `linea`.
+struct ObservadorConPausa : ObservadorCorrida {
+    QString linea;
+    std::function<void()> pausa;
+    void Log(const QString& l) override
+    {
+        if (pausa && l.startsWith(linea))
+            std::exchange(pausa, nullptr)();
+    }
 };
 
 } // namespace peln::prueba

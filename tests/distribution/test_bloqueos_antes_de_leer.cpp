@@ -30,17 +30,6 @@ enum class Obra { Corrida, Distribucion };
 
 const QString kViejo = QStringLiteral("después de que esta empezó a leerla");
 
-// Calls `pausa` once, at the first log line that starts with `linea`.
-struct ObservadorConPausa : ObservadorCorrida {
-    QString linea;
-    std::function<void()> pausa;
-    void Log(const QString& l) override
-    {
-        if (pausa && l.startsWith(linea))
-            std::exchange(pausa, nullptr)();
-    }
-};
-
 // Ana's program in its own thread and connection: her run stops before its operating costs, her
 // distribution before its second run, until she is let go.
 class Ana {

@@ -69,17 +69,6 @@ struct Colega {
     }
 };
 
-// Calls `pausa` once, at the first log line that starts with `linea`.
-struct ObservadorConPausa : ObservadorCorrida {
-    QString linea;
-    std::function<void()> pausa;
-    void Log(const QString& l) override
-    {
-        if (pausa && l.startsWith(linea))
-            std::exchange(pausa, nullptr)();
-    }
-};
-
 const ParametrosSql kClave = {{QStringLiteral("p"), kProyecto}, {QStringLiteral("e"), kEscenario}};
 
 void MarcarNoCalculado(Conexion& con)

@@ -4,6 +4,7 @@
 // its own with a time limit of its own, so a reader whose bound is gone fails fast.
 
 #include "LibroPrueba.h"
+#include "VisorPrueba.h"
 #include "data/Error.h"
 #include "import/FuenteFilas.h"
 #include "libro/ArchivoLibro.h"
@@ -221,15 +222,7 @@ TEST_P(ArchivosHostiles, SeRechazanNombrandoElArchivoOSeLeenDentroDeSusLimites)
     const QString ruta = dir.filePath(QString::fromUtf8(c.archivo));
     c.escribir(ruta);
     ASSERT_FALSE(HasFatalFailure());
-    try {
-        const Libro l = AbrirLibro(ruta);
-        EXPECT_EQ(c.visor, nullptr) << "el visor lo abrió";
-        c.libro(l);
-    } catch (const ErrorUsuario& e) {
-        ASSERT_NE(c.visor, nullptr) << e.texto().toStdString();
-        EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.visor))) << e.texto().toStdString();
-        EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
-    }
+    EsperarVisor(ruta, c.visor, c.libro);
     try {
         OpcionesLectura o;
         o.tipo = c.tipo;
@@ -242,9 +235,7 @@ TEST_P(ArchivosHostiles, SeRechazanNombrandoElArchivoOSeLeenDentroDeSusLimites)
         EXPECT_EQ(c.importacion, nullptr) << "la importación lo leyó";
         c.filas(filas);
     } catch (const ErrorUsuario& e) {
-        ASSERT_NE(c.importacion, nullptr) << e.texto().toStdString();
-        EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.importacion))) << e.texto().toStdString();
-        EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
+        EsperarRechazo(e, c.importacion, ruta);
     }
 }
 

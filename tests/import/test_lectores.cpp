@@ -3,6 +3,7 @@
 
 #include "LibroPrueba.h"
 #include "LibroXlsPrueba.h"
+#include "VisorPrueba.h"
 #include "ZipPrueba.h"
 #include "data/Error.h"
 #include "data/Regional.h"
@@ -717,15 +718,7 @@ TEST(LectoresImportacion, LosArchivosHostilesSeLeenDentroDeSusTopesOSeRechazanNo
         SCOPED_TRACE(c.nombre);
         const QString ruta = dir.filePath(QString::fromUtf8(c.archivo));
         c.escribir(ruta);
-        try {
-            const Libro l = AbrirLibro(ruta);
-            EXPECT_EQ(c.visor, nullptr) << "el visor lo abrió";
-            c.libro(l);
-        } catch (const ErrorUsuario& e) {
-            ASSERT_NE(c.visor, nullptr) << e.texto().toStdString();
-            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.visor))) << e.texto().toStdString();
-            EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
-        }
+        EsperarVisor(ruta, c.visor, c.libro);
         try {
             OpcionesLectura o;
             o.tipo = importar::TipoPorExtension(ruta);
@@ -739,9 +732,7 @@ TEST(LectoresImportacion, LosArchivosHostilesSeLeenDentroDeSusTopesOSeRechazanNo
             EXPECT_EQ(c.importacion, nullptr) << "la importación lo leyó";
             EXPECT_EQ(filas, c.filas);
         } catch (const ErrorUsuario& e) {
-            ASSERT_NE(c.importacion, nullptr) << e.texto().toStdString();
-            EXPECT_TRUE(e.texto().contains(QString::fromUtf8(c.importacion))) << e.texto().toStdString();
-            EXPECT_TRUE(e.texto().contains(ruta)) << e.texto().toStdString();
+            EsperarRechazo(e, c.importacion, ruta);
         }
     }
 }

@@ -38,6 +38,23 @@ QString textoPara(const QVariant& v, const DefinicionCampo* d)
     }
 }
 
+// Every save of the record the field is bound to runs the field's check first, whatever
+// asks for it (Guardar, a move, a refresh, the close question, another window).
+// `comprobado` keeps the data set already asked, so each is asked once.
+template <class Control> void ComprobarAlGrabar(Control* control, QPointer<DataSet>& comprobado)
+{
+    DataSet* ds = control->dataSet();
+    if (!ds || ds == comprobado)
+        return;
+    comprobado = ds;
+    ds->AntesDeGrabar(control, [control, ds] {
+        if (control->dataSet() != ds)
+            return;
+        if (const QString error = control->Comprobar(); !error.isEmpty())
+            throw ErrorUsuario(error);
+    });
+}
+
 } // namespace
 
 // ---- edit
@@ -211,18 +228,7 @@ bool EditNumerico::Terminar()
 void EditNumerico::EstadoCambiado()
 {
     EditDatos::EstadoCambiado();
-    // Every save of the record the field is bound to runs the field's check first, whatever
-    // asks for it (Guardar, a move, a refresh, the close question, another window).
-    DataSet* ds = dataSet();
-    if (!ds || ds == m_comprobado)
-        return;
-    m_comprobado = ds;
-    ds->AntesDeGrabar(this, [this, ds] {
-        if (dataSet() != ds)
-            return;
-        if (const QString error = Comprobar(); !error.isEmpty())
-            throw ErrorUsuario(error);
-    });
+    ComprobarAlGrabar(this, m_comprobado);
 }
 
 void EditNumerico::MostrarValor()
@@ -396,18 +402,7 @@ void SelectorFecha::EstadoCambiado()
 {
     setReadOnly(!Editable());
     m_boton->setEnabled(Editable());
-    // Every save of the record the field is bound to runs the field's check first, whatever
-    // asks for it (Guardar, a move, a refresh, the close question, another window).
-    DataSet* ds = dataSet();
-    if (!ds || ds == m_comprobado)
-        return;
-    m_comprobado = ds;
-    ds->AntesDeGrabar(this, [this, ds] {
-        if (dataSet() != ds)
-            return;
-        if (const QString error = Comprobar(); !error.isEmpty())
-            throw ErrorUsuario(error);
-    });
+    ComprobarAlGrabar(this, m_comprobado);
 }
 
 // ---- memo

@@ -69,6 +69,21 @@ struct EntornoVentana {
         return ruta;
     }
 
+    // The window's wizard runs on a file of `datos` with its defaults: it reads the preview and
+    // loads; an error it shows fails the test.
+    void asistenteSobre(TfrmImportar& w, const QByteArray& datos)
+    {
+        const QString ruta = archivo(datos);
+        w.CorrerAsistente = [this, &w, ruta](const ContextoCargue& contexto) -> ResultadoAsistente {
+            AsistenteImportacion a(bd.con(), contexto, &w);
+            a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+            a.MostrarAdvertencias = [](const QString&, const QString&) {};
+            a.FijarArchivo(ruta);
+            EXPECT_TRUE(a.LeerVistaPrevia());
+            return {a.Importar(), a.Resultado().advertencias};
+        };
+    }
+
     int contar(const QString& sql) { return Consulta::Valor(bd.con(), sql).toInt(); }
 
     // Each row as its values joined by "|".
@@ -616,15 +631,7 @@ TEST(VentanaImportar, ElFinDelCargueDiceCuantasFilasGuardoRechazoYAdvirtio)
         SCOPED_TRACE(c.nombre);
         EntornoVentana e;
         TfrmImportar w(e.kit);
-        const QString ruta = e.archivo(c.archivo);
-        w.CorrerAsistente = [&](const ContextoCargue& contexto) -> ResultadoAsistente {
-            AsistenteImportacion a(e.bd.con(), contexto, &w);
-            a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
-            a.MostrarAdvertencias = [](const QString&, const QString&) {};
-            a.FijarArchivo(ruta);
-            EXPECT_TRUE(a.LeerVistaPrevia());
-            return {a.Importar(), a.Resultado().advertencias};
-        };
+        e.asistenteSobre(w, c.archivo);
         e.ui.Responder(true); // the version
         for (bool r : c.respuestas)
             e.ui.Responder(r);
@@ -772,15 +779,7 @@ TEST(VentanaImportar, LosMilesAgrupadosSeLeenYUnCargueSinFilasNoSeOfrece)
         EntornoVentana e;
         TfrmImportar w(e.kit);
         w.Exportar = [&](const ExportacionCargue& x) { e.exportes.push_back(x); };
-        const QString ruta = e.archivo(c.archivo);
-        w.CorrerAsistente = [&](const ContextoCargue& contexto) -> ResultadoAsistente {
-            AsistenteImportacion a(e.bd.con(), contexto, &w);
-            a.MostrarError = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
-            a.MostrarAdvertencias = [](const QString&, const QString&) {};
-            a.FijarArchivo(ruta);
-            EXPECT_TRUE(a.LeerVistaPrevia());
-            return {a.Importar(), a.Resultado().advertencias};
-        };
+        e.asistenteSobre(w, c.archivo);
         e.ui.Responder(true); // the version
         for (bool r : c.respuestas)
             e.ui.Responder(r);

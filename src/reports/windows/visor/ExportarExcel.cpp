@@ -2,8 +2,9 @@
 
 #include "TfrmXlsViewer.h"
 #include "data/Error.h"
-
 #include "data/windows/DialogoArchivo.h"
+#include "reports/windows/ApoyoInforme.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -22,6 +23,34 @@ DialogosExportacion DialogosEstandar(QWidget* padre)
     return d;
 }
 
+namespace {
+
+// Asks where to save (offering "<Tabla>.xlsx" in the dialogs' folder), writes there and opens what was
+// written in the viewer. Null when the user cancels, or when the rows grew past the limit since they
+// were counted: that is told as information, like the count's own refusal.
+TfrmXlsViewer* GuardarYAbrir(const DialogosExportacion& d, const QString& Tabla, const QString& Titulo,
+    const std::function<QString(const QString& archivo)>& escribir, QWidget* padre, RegistroVentanas* registro)
+{
+    const QString archivo = d.guardarComo(Titulo, RutaPropuesta(Tabla + QStringLiteral(".xlsx")));
+    if (archivo.isEmpty())
+        return nullptr;
+    QString escrito;
+    try {
+        const CursorEspera espera;
+        escrito = escribir(archivo);
+    } catch (const ErrorUsuario& e) {
+        // Rows added since the count: the same message, as information.
+        if (e.mensaje() == MensajeDemasiadasFilas()) {
+            d.informar(e.mensaje());
+            return nullptr;
+        }
+        throw;
+    }
+    return AbrirEnVisor(escrito, padre, registro);
+}
+
+} // namespace
+
 TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString& SQL, const QString& Titulo,
     const ParametrosConsulta& params, const DialogosExportacion& dialogos, QWidget* padre, RegistroVentanas* registro,
     const TituloExportacion& primeraLinea)
@@ -32,26 +61,12 @@ TfrmXlsViewer* ExportarExcel(Conexion& con, const QString& Tabla, const QString&
         d.informar(MensajeDemasiadasFilas());
         return nullptr;
     }
-    const QString archivo = d.guardarComo(Titulo, RutaPropuesta(Tabla + QStringLiteral(".xlsx")));
-    if (archivo.isEmpty())
-        return nullptr;
-    QString escrito;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            escrito = ExportarConsulta(con, SQL, params, Tabla, archivo, QDateTime::currentDateTime(), primeraLinea);
-        } catch (const ErrorUsuario& e) {
-            QApplication::restoreOverrideCursor();
-            // Rows added since the count: the same message, as information.
-            if (e.mensaje() == MensajeDemasiadasFilas()) {
-                d.informar(e.mensaje());
-                return nullptr;
-            }
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    return AbrirEnVisor(escrito, padre, registro);
+    return GuardarYAbrir(
+        d, Tabla, Titulo,
+        [&](const QString& archivo) {
+            return ExportarConsulta(con, SQL, params, Tabla, archivo, QDateTime::currentDateTime(), primeraLinea);
+        },
+        padre, registro);
 }
 
 TfrmXlsViewer* ExportarExcel(const QString& Tabla, const std::function<TablaExportacion()>& leer, const QString& Titulo,
@@ -64,21 +79,9 @@ TfrmXlsViewer* ExportarExcel(const QString& Tabla, const std::function<TablaExpo
         d.informar(MensajeDemasiadasFilas());
         return nullptr;
     }
-    const QString archivo = d.guardarComo(Titulo, QDir::current().filePath(Tabla + QStringLiteral(".xlsx")));
-    if (archivo.isEmpty())
-        return nullptr;
-    QString escrito;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        try {
-            escrito = ExportarTabla(tabla, Tabla, archivo);
-        } catch (...) {
-            QApplication::restoreOverrideCursor();
-            throw;
-        }
-        QApplication::restoreOverrideCursor();
-    }
-    return AbrirEnVisor(escrito, padre, registro);
+    return GuardarYAbrir(
+        d, Tabla, Titulo, [&](const QString& archivo) { return ExportarTabla(tabla, Tabla, archivo); }, padre,
+        registro);
 }
 
 } // namespace peln
