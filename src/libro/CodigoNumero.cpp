@@ -271,8 +271,8 @@ QString Mostrar(const std::vector<Token>& tokens, double v, bool signo)
     for (int i : enteras)
         ingenieria = ingenieria || tokens[i].texto == u"#";
     ingenieria = ingenieria && enteras.size() > 1;
-    const Numero n = Partir(x, static_cast<int>(decimales.size()), exponente >= 0,
-        static_cast<int>(enteras.size()), ingenieria);
+    const Numero n
+        = Partir(x, static_cast<int>(decimales.size()), exponente >= 0, static_cast<int>(enteras.size()), ingenieria);
 
     // Trailing zero decimals under "#" go, under "?" become blanks.
     std::vector<QString> textoDecimal(decimales.size());
@@ -296,8 +296,8 @@ QString Mostrar(const std::vector<Token>& tokens, double v, bool signo)
     for (int i = enteras.empty() ? 0 : enteras.front(); !enteras.empty() && i < enteras.back(); ++i)
         intercalado = intercalado || tokens[i].pieza == Pieza::Literal;
 
-    const bool cero = !(n.entera + n.decimales).contains(QRegularExpression(QStringLiteral("[1-9]")))
-        && !(general && x != 0);
+    const bool cero
+        = !(n.entera + n.decimales).contains(QRegularExpression(QStringLiteral("[1-9]"))) && !(general && x != 0);
     QString salida;
     int enteraColocada = 0;
     for (int i = 0; i < total; ++i) {

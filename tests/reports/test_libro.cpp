@@ -867,7 +867,6 @@ TEST(TextoCelda, NumerosYFechasSegunSuFormato)
     }
 }
 
-
 // What a spreadsheet program shows for a number under each code, in the regional separators
 // (decimal ",", thousands "."). A code not shown exactly gives the General form.
 TEST(TextoCelda, NumerosComoLosMuestraUnaHojaDeCalculo)
@@ -926,8 +925,7 @@ TEST(TextoCelda, NumerosComoLosMuestraUnaHojaDeCalculo)
     for (const Caso& c : casos) {
         Formato f;
         f.formatoNumero = QString::fromUtf8(c.codigo);
-        EXPECT_EQ(TextoCelda(Celda::DeNumero(c.valor), f), QString::fromUtf8(c.texto))
-            << c.codigo << " " << c.valor;
+        EXPECT_EQ(TextoCelda(Celda::DeNumero(c.valor), f), QString::fromUtf8(c.texto)) << c.codigo << " " << c.valor;
     }
 }
 
@@ -951,7 +949,9 @@ TEST(GuardarTexto, UnNumeroSeEscribeConSuValor)
     GuardarTexto(h, l, archivo, u';');
     QFile a(archivo);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly));
-    EXPECT_EQ(a.readAll(), QByteArray("\xEF\xBB\xBF" "2828144,3412;-0,25;1234567;1e-07\r\n"));
+    EXPECT_EQ(a.readAll(),
+        QByteArray("\xEF\xBB\xBF"
+                   "2828144,3412;-0,25;1234567;1e-07\r\n"));
 }
 
 } // namespace
