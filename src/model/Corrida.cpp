@@ -397,9 +397,13 @@ void Corrida::prepararBaseAOMIX(const ClaveEscenario& clave, int modo)
     m_datos.ForzarModoTrafico(std::nullopt);
     m_datos.TomarParametros(clave);
     const std::optional<BaseAOMIX> base = m_datos.BaseAOMIXGuardada(clave);
-    if (!base)
-        throw ErrorUsuario(QStringLiteral("El cálculo en modo de tráfico 1 no dejó la base de los costos AOM de "
-                                          "interconexión."));
+    if (!base) {
+        // Only a run without the interconnection AOM step (a partial set of steps) leaves none.
+        log(QStringLiteral("   Este cálculo no tiene el paso de los costos AOM de interconexión: no usa su base; sigue "
+                           "el cálculo en modo de tráfico %1.")
+                .arg(modo));
+        return;
+    }
     log(QStringLiteral("   Base de los costos AOM de interconexión de este cálculo: E1 de etapas troncales %1, "
                        "minutos anuales %2, MANT_CX %3, NOM_ADM %4, NOM_OPE %5, MANT_GE %6; sigue el cálculo en "
                        "modo de tráfico %7.")

@@ -614,7 +614,7 @@ TEST(VentanaImportar, ElFinDelCargueDiceCuantasFilasGuardoRechazoYAdvirtio)
     struct Caso {
         const char* nombre;
         QByteArray archivo;
-        std::vector<bool> respuestas; // after the version question
+        std::vector<bool> respuestas; // after the version question: the accept, the log
         const char* resumen;
     };
     const Caso casos[] = {
@@ -756,7 +756,7 @@ TEST(VentanaImportar, LosMilesAgrupadosSeLeenYUnCargueSinFilasNoSeOfrece)
     struct Caso {
         const char* nombre;
         QByteArray archivo;
-        std::vector<bool> respuestas; // after the version question
+        std::vector<bool> respuestas; // after the version question: the accept, the log
         const char* resumen;
         QStringList guardadas, log;
     };
@@ -765,7 +765,7 @@ TEST(VentanaImportar, LosMilesAgrupadosSeLeenYUnCargueSinFilasNoSeOfrece)
             {true, false},
             "Cargue de GH1 aceptado: 2 fila(s) guardada(s), 0 rechazada(s) en el log, 0 con advertencia(s).",
             {"11001|13076.5", "11002|1234567"}, {}},
-        {"ninguna fila buena", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1.234\n1;11002;12.34,5\n", {},
+        {"ninguna fila buena", "IDOPERADOR;IDLOCALIDAD;CANTFACTURASMES\n1;11001;1.234\n1;11002;12.34,5\n", {false},
             "Cargue de GH1 descartado: no se guardó ninguna fila (0 descartada(s)), 2 rechazada(s) en el log, 0 con "
             "advertencia(s).",
             {},
@@ -787,7 +787,11 @@ TEST(VentanaImportar, LosMilesAgrupadosSeLeenYUnCargueSinFilasNoSeOfrece)
         EXPECT_EQ(w.lbResumen->text(), QString::fromUtf8(c.resumen));
         EXPECT_EQ(e.filas("SELECT IdLocalidad, CantFacturasMes FROM GH1 ORDER BY 1"), c.guardadas);
         EXPECT_EQ(e.filas("SELECT Error FROM GH1TmpLog ORDER BY 1"), c.log);
-        // Only the version was asked, and, with good rows, whether to make them available.
+        // Only the version was asked; with good rows, whether to make them available; with
+        // errors, whether to save their log.
         EXPECT_EQ(e.ui.preguntas.size(), c.respuestas.size() + 1);
+        if (c.guardadas.isEmpty()) {
+            EXPECT_FALSE(e.ui.preguntas.join(u'\n').contains(QStringLiteral("disponible para Cargue")));
+        }
     }
 }
