@@ -1,4 +1,5 @@
 #include "BloqueoSesion.h"
+#include "BloqueosOperacion.h"
 
 #include "Conexion.h"
 #include "Consulta.h"
@@ -230,30 +231,19 @@ ParametrosSql PartesClave(qint64 clave)
 // what it announced (as the scenario locks announce it), or by its database role.
 TitularBloqueo TitularSinFila(Conexion& con, qint64 clave)
 {
-    Consulta q(con);
-    q.Add(QStringLiteral("SELECT a.application_name, a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = "
-                         "l.pid WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 1"
-                         " AND CAST(l.classid AS BIGINT) = :alto AND CAST(l.objid AS BIGINT) = :bajo"
-                         " AND l.pid <> pg_backend_pid()"
-                         " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
-                         " ORDER BY a.pid"));
-    q.Bind(PartesClave(clave));
-    q.Open();
+    const quint64 k = quint64(clave);
+    const std::optional<TitularAnunciado> anunciado
+        = TitularDeCandado(con, 1, qint64(k >> 32), qint64(k & 0xffffffffu));
     TitularBloqueo t;
-    if (!q.Next()) {
+    if (!anunciado) {
         t.usuario = QStringLiteral("una sesión que ya terminó");
         return t;
     }
-    const QString app = q.Value(0).toString(), rol = q.Value(1).toString();
-    const QString prefijo = QStringLiteral("peln: ");
-    if (app.startsWith(prefijo)) {
-        const QString resto = QUrl::fromPercentEncoding(app.mid(prefijo.size()).toLatin1());
-        const qsizetype de = resto.lastIndexOf(QStringLiteral(" de "));
-        t.operacion = de < 0 ? resto : resto.left(de);
-        t.usuario = de < 0 ? QString() : resto.mid(de + 4);
-    }
+    const qsizetype de = anunciado->anunciado.lastIndexOf(QStringLiteral(" de "));
+    t.operacion = de < 0 ? anunciado->anunciado : anunciado->anunciado.left(de);
+    t.usuario = de < 0 ? QString() : anunciado->anunciado.mid(de + 4);
     if (t.usuario.isEmpty())
-        t.usuario = QStringLiteral("usuario de la base de datos \"%1\"").arg(rol);
+        t.usuario = QStringLiteral("usuario de la base de datos \"%1\"").arg(anunciado->rol);
     return t;
 }
 

@@ -41,21 +41,10 @@ QString NombreSesion(const Bloqueos& b)
 // program user it announced, or its database role when it announced none; empty when none holds it.
 QString Titular(Conexion& con, qint64 clase, int objeto)
 {
-    Consulta q(con);
-    q.Add(QStringLiteral("SELECT a.application_name, a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
-                         " WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = 2"
-                         " AND CAST(l.classid AS BIGINT) = :p AND CAST(l.objid AS BIGINT) = :e"
-                         " AND l.pid <> pg_backend_pid()"
-                         " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
-                         " ORDER BY a.pid"));
-    q.Bind(QStringLiteral("p"), qint64(quint32(clase))).Bind(QStringLiteral("e"), qint64(quint32(objeto)));
-    q.Open();
-    if (!q.Next())
+    const std::optional<TitularAnunciado> t = TitularDeCandado(con, 2, qint64(quint32(clase)), qint64(quint32(objeto)));
+    if (!t)
         return QString();
-    const QString app = q.Value(0).toString(), rol = q.Value(1).toString();
-    const QString que
-        = app.startsWith(kPrefijo) ? QUrl::fromPercentEncoding(app.mid(kPrefijo.size()).toLatin1()) : QString();
-    return que.isEmpty() ? QStringLiteral("usuario de la base de datos \"%1\"").arg(rol) : que;
+    return t->anunciado.isEmpty() ? QStringLiteral("usuario de la base de datos \"%1\"").arg(t->rol) : t->anunciado;
 }
 
 QString Ocupado(const Bloqueos::Candado& c)
@@ -314,6 +303,27 @@ QString TitularEscenario(Conexion& con, int idProyecto, int idEscenario)
         {{QStringLiteral("p"), QString::number(idProyecto)}})
                              .toLongLong();
     return Titular(con, clase, idEscenario);
+}
+
+std::optional<TitularAnunciado> TitularDeCandado(Conexion& con, int subclave, qint64 alto, qint64 bajo)
+{
+    Consulta q(con);
+    q.Add(QStringLiteral("SELECT a.application_name, a.usename FROM pg_locks l JOIN pg_stat_activity a ON a.pid = l.pid"
+                         " WHERE l.locktype = 'advisory' AND l.granted AND l.objsubid = :s"
+                         " AND CAST(l.classid AS BIGINT) = :alto AND CAST(l.objid AS BIGINT) = :bajo"
+                         " AND l.pid <> pg_backend_pid()"
+                         " AND l.database = (SELECT oid FROM pg_database WHERE datname = current_database())"
+                         " ORDER BY a.pid"));
+    q.Bind(QStringLiteral("s"), subclave).Bind(QStringLiteral("alto"), alto).Bind(QStringLiteral("bajo"), bajo);
+    q.Open();
+    if (!q.Next())
+        return std::nullopt;
+    const QString app = q.Value(0).toString();
+    TitularAnunciado t;
+    t.rol = q.Value(1).toString();
+    if (app.startsWith(kPrefijo))
+        t.anunciado = QUrl::fromPercentEncoding(app.mid(kPrefijo.size()).toLatin1());
+    return t;
 }
 
 } // namespace peln

@@ -14,6 +14,7 @@
 #include "Dialecto.h"
 
 #include <QString>
+#include <optional>
 
 #include <vector>
 
@@ -95,5 +96,13 @@ private:
 // Who holds the scenario's lock on PostgreSQL ("Calcular de ana"), or nothing when no session does
 // or the engine does not tell.
 QString TitularEscenario(Conexion& con, int idProyecto, int idEscenario);
+
+// PostgreSQL: who holds the advisory lock (`subclave` 1 for one 64-bit key, 2 for two keys) in
+// another session: what it announced ("<operación> de <usuario>", as this program's sessions name
+// themselves; empty when it announced nothing) and its database role. Nothing when none holds it.
+struct TitularAnunciado {
+    QString anunciado, rol;
+};
+std::optional<TitularAnunciado> TitularDeCandado(Conexion& con, int subclave, qint64 alto, qint64 bajo);
 
 } // namespace peln
