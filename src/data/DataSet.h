@@ -185,6 +185,11 @@ public:
     // may register, each under its owner (dropped with it; registering again replaces the
     // owner's earlier call); one that throws stops the post.
     void AntesDeGrabar(QObject* dueno, std::function<void()> escribirPendiente);
+    // Runs those calls now, as a save would first: what controls hold reaches the record, and a
+    // text a control refuses throws its reason (the edit stays open). Nothing is written.
+    void EscribirPendientes();
+    // An edit (not a new record) whose values are all still the ones read: nothing to save.
+    bool SinCambios() const;
 
 signals:
     void estadoCambiado(peln::EstadoDataSet estado);

@@ -397,14 +397,32 @@ void DataSet::AntesDeGrabar(QObject* dueno, std::function<void()> escribirPendie
     m_antesDeGrabar.emplace_back(dueno, std::move(escribirPendiente));
 }
 
-void DataSet::Post()
+void DataSet::EscribirPendientes()
 {
-    exigirEdicion();
-    // Values still held by controls reach the record first (no transaction is open yet).
     std::erase_if(m_antesDeGrabar, [](const auto& p) { return p.first.isNull(); });
     for (const auto copia = m_antesDeGrabar; const auto& [dueno, escribir] : copia)
         if (dueno && Editing())
             escribir();
+}
+
+bool DataSet::SinCambios() const
+{
+    if (m_estado != EstadoDataSet::Editando || m_actual < 0)
+        return false;
+    const Fila& leida = m_filas[static_cast<std::size_t>(m_actual)];
+    for (int i = 0; i < m_camposDatos; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (m_cambiados[k] && !mismoValor(leida[k], m_buffer[k], m_campos[k].tipo))
+            return false;
+    }
+    return true;
+}
+
+void DataSet::Post()
+{
+    exigirEdicion();
+    // Values still held by controls reach the record first (no transaction is open yet).
+    EscribirPendientes();
     exigirEdicion();
     if (BeforePost)
         BeforePost(*this);

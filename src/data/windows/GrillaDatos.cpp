@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace peln {
 
@@ -228,16 +229,68 @@ bool GrillaDatos::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
         if (w) {
             m_editor = w;
             m_celda = index;
+            m_textoRefusado = QString();
         }
     }
     return abierto;
 }
 
+namespace {
+
+QString textoDe(const QWidget* editor)
+{
+    const auto* e = qobject_cast<const QLineEdit*>(editor);
+    return e ? e->text() : QString();
+}
+
+} // namespace
+
+void GrillaDatos::commitData(QWidget* editor)
+{
+    if (editor != m_editor || !m_modelo) {
+        QTableView::commitData(editor);
+        return;
+    }
+    // The message of a refusal may take the focus from the cell: that is no new commit.
+    if (m_informando)
+        return;
+    // A text already refused is not told twice (the record never took it).
+    if (!m_textoRefusado.isNull() && textoDe(editor) == m_textoRefusado) {
+        m_refusada = true;
+        return;
+    }
+    QString error;
+    m_modelo->CapturarErrores(&error);
+    QTableView::commitData(editor);
+    m_modelo->CapturarErrores(nullptr);
+    m_refusada = !error.isEmpty();
+    if (!m_refusada)
+        return;
+    m_textoRefusado = textoDe(editor);
+    if (AlError) {
+        m_informando = true;
+        AlError(error);
+        m_informando = false;
+    }
+}
+
 void GrillaDatos::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (editor == m_editor && m_informando)
+        return;
+    const bool refusada = std::exchange(m_refusada, false);
+    if (editor == m_editor && refusada
+        && (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem
+            || hint == QAbstractItemDelegate::SubmitModelCache || !isActiveWindow())) {
+        // Tab or Enter on a text the cell refused, or a message about it took the focus: the text
+        // stays in its cell, with the cursor on it, to be corrected or dropped with Esc.
+        editor->setFocus();
+        return;
+    }
     if (editor == m_editor) {
         m_editor = nullptr;
         m_celda = QPersistentModelIndex();
+        m_textoRefusado = QString();
     }
     QTableView::closeEditor(editor, hint);
 }
@@ -258,10 +311,15 @@ void GrillaDatos::escribirCeldaAbierta()
     m_modelo->CapturarErrores(&error);
     itemDelegateForIndex(celda)->setModelData(editor, m_modelo, celda);
     m_modelo->CapturarErrores(nullptr);
+    if (!error.isEmpty()) {
+        // The text refused stays in its cell, to be corrected or dropped; the save stops.
+        m_textoRefusado = textoDe(editor);
+        if (editor)
+            editor->setFocus();
+        throw ErrorUsuario(error);
+    }
     if (editor)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    if (!error.isEmpty())
-        throw ErrorUsuario(error);
 }
 
 } // namespace peln

@@ -33,19 +33,23 @@ protected:
     void MostrarValor() override;
     void EstadoCambiado() override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void commitData(QWidget* editor) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     // Moves the data set to the cell's row and starts its edit (auto-edit); false when refused.
     bool empezarEdicion(const QModelIndex& index);
     // Before a save: the value of the cell still open is written into the record being saved,
-    // never into another row; a refused value stops the save with its message.
+    // never into another row; a refused value stops the save with its message and stays in its cell.
     void escribirCeldaAbierta();
 
     ModeloDataSet* m_modelo = nullptr;
     bool m_celdasEditables = false;
     QPointer<QWidget> m_editor; // the cell editor open, if any
     QPersistentModelIndex m_celda; // and its cell
+    bool m_refusada = false; // the open cell's text was just refused: Tab or Enter keeps it open
+    QString m_textoRefusado; // the open cell's text the user was told is refused
+    bool m_informando = false; // a refusal is being told (a message box may take the focus)
 };
 
 } // namespace peln

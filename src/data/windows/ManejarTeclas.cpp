@@ -228,6 +228,16 @@ bool UntUtilities::terminarEdicion(const Protocolo& p, QLabel* StatusPanel)
     // no record is saved under a key it does not have.
     if (!claveDelEditado(p))
         return false;
+    // What the fields and an open cell hold goes through the save's checks first: a text refused
+    // is told before anything is asked, and the edit stays open. An edit that changed nothing is
+    // dropped without asking.
+    ds->EscribirPendientes();
+    if (ds->SinCambios()) {
+        ds->Cancel();
+        modo(StatusPanel, QStringLiteral("Consulta"));
+        HabilitarPorTag(p.Panel, TagsClave);
+        return true;
+    }
     if (interaccion().Preguntar(QStringLiteral("¿Desea guardar los cambios de %1?").arg(NombreDelRegistro(p)))) {
         grabar(p, StatusPanel);
         return true;

@@ -138,8 +138,9 @@ private:
     // record than the one edited, the user is told and false.
     bool claveDelEditado(const Protocolo& p);
     // Before a move or a re-read of the data set: a pending edit is saved or dropped as the user
-    // answers "¿Desea guardar los cambios de …?". False when the key control names another record
-    // (the user told); a save refused throws, and the edit stays open.
+    // answers "¿Desea guardar los cambios de …?", asked only when the fields' checks pass and
+    // something changed. False when the key control names another record (the user told); a
+    // check or a save refused throws, and the edit stays open.
     bool terminarEdicion(const Protocolo& p, QLabel* StatusPanel);
     // Before Editar: the record edited is the one the key control names, and the fields are
     // bound to it; false (the user told) when the key names another record than the current one.

@@ -9,6 +9,7 @@
 #include "data/Interaccion.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -212,6 +213,9 @@ bool VentanaMdi::eventFilter(QObject* objeto, QEvent* evento)
     const Qt::KeyboardModifiers estado = teclas::Estado(tecla->modifiers());
     if (!teclas::DelProtocolo(codigo, estado) || objeto->property(PropiedadVentana).value<QObject*>() != this)
         return QWidget::eventFilter(objeto, evento);
+    // In a grid Tab and Enter go from cell to cell (and close a cell being typed), as in any grid.
+    if (qobject_cast<QAbstractItemView*>(objeto) && (codigo == teclas::Tab || codigo == teclas::Enter))
+        return QWidget::eventFilter(objeto, evento);
     // The protocol's keys win over the window shortcuts (Ctrl+F4 saves, it does not close).
     if (evento->type() == QEvent::ShortcutOverride) {
         // Ctrl+Tab is taken by the MDI area's application-wide filter, which cycles the child
@@ -230,8 +234,10 @@ bool VentanaMdi::eventFilter(QObject* objeto, QEvent* evento)
         m_protocolo.KeyControl->clear();
         return true;
     }
-    // Handled, or the protocol already placed the focus: the key goes no further.
-    return resultado == 0 || QApplication::focusWidget() != focoAntes;
+    // Handled, or the protocol already placed the focus: the key goes no further. A key with Ctrl
+    // or Alt is the protocol's alone (a grid would move its cursor on Alt+arrows too).
+    return resultado == 0 || QApplication::focusWidget() != focoAntes
+        || (estado & (Qt::ControlModifier | Qt::AltModifier));
 }
 
 // ---- life cycle

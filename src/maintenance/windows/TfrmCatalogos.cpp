@@ -33,15 +33,6 @@ bool esEnter(const QKeyEvent* k)
     return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
 }
 
-// Enter or Tab, pressed or offered as a shortcut: in a grid they end a cell's edit.
-bool terminaCelda(const QEvent* evento)
-{
-    if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::ShortcutOverride)
-        return false;
-    const auto* k = static_cast<const QKeyEvent*>(evento);
-    return esEnter(k) || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
-}
-
 // The key of a look-up typed as text: the data set's own value when the row exists.
 int filaDe(const DataSet& ds, const QString& campo, const QString& texto)
 {
@@ -396,9 +387,9 @@ bool TfrmListaPrecios::eventFilter(QObject* objeto, QEvent* evento)
         }
         return false;
     }
-    // The grid hands its keys to the protocol only while a price list is open. Enter and Tab
-    // only end a cell's edit there (Ctrl+S saves the price), so the grid keeps them.
-    if (objeto == dbgListaPrecios && (!Datos().qryListaPrecDet.Active() || terminaCelda(evento)))
+    // The grid hands its keys to the protocol only while a price list is open (Enter and Tab stay
+    // the grid's, as in every grid).
+    if (objeto == dbgListaPrecios && !Datos().qryListaPrecDet.Active())
         return false;
     return VentanaCatalogo::eventFilter(objeto, evento);
 }

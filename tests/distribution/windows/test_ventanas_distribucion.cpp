@@ -495,8 +495,16 @@ TEST(VentanasDistribucion, PesosYMarcasSeCambianEnSusGrillas)
                 QCoreApplication::processEvents(); // the editor hands its value over queued
             }
         }
+        // A number refused on Enter is told at once and stays in its cell; the save refuses it again.
+        const QStringList alTeclear = e.ui.errores;
+        if (!alTeclear.isEmpty()) {
+            EXPECT_EQ(alTeclear, c.errores);
+            auto* celda = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(celda && g->isAncestorOf(celda));
+            EXPECT_EQ(celda->text(), QString::fromLatin1(c.texto));
+        }
         nav->Boton(BotonNavegador::Grabar)->click();
-        EXPECT_EQ(e.ui.errores, c.errores);
+        EXPECT_EQ(e.ui.errores, alTeclear + c.errores);
         EXPECT_EQ(transaccionesEnMensaje, 0);
 
         const QStringList despues = tablaEntera();

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -429,11 +430,21 @@ TEST(GrillasEditables, LoTecleadoEnLaCeldaSeGrabaEnLaFilaVista)
         EXPECT_EQ(columnasEscribibles(g, fila), escribibles);
 
         teclearCelda(g, fila, QString::fromUtf8(c.columna), QString::fromUtf8(c.texto), c.enter);
+        // A number the cell refuses on Enter is told at once and stays in the cell, with the
+        // cursor on it; the save then refuses it again.
+        const QStringList alTeclear = e.ui.errores;
+        if (!alTeclear.isEmpty()) {
+            EXPECT_EQ(alTeclear, c.errores);
+            auto* celda = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_TRUE(celda && g->isAncestorOf(celda));
+            EXPECT_EQ(celda->text(), QString::fromUtf8(c.texto));
+            EXPECT_EQ(g->currentIndex().row(), fila);
+        }
         if (navegador)
             navegador->Boton(BotonNavegador::Grabar)->click();
         else
             QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier);
-        EXPECT_EQ(e.ui.errores, c.errores);
+        EXPECT_EQ(e.ui.errores, alTeclear + c.errores);
         EXPECT_EQ(transaccionesEnMensaje, 0);
         for (const auto& [sql, n] : c.cuentas)
             EXPECT_EQ(e.contar(QString::fromUtf8(sql)), n) << sql;

@@ -406,7 +406,8 @@ TEST(ClavesEnLaEdicion, CadaSalidaGuardaDeUnaFechaLoQueGuardarGuardaria)
                 QStringList preguntas;
                 if (s == Salida::Cerrar)
                     preguntas << QStringLiteral("Desea guardar antes de Salir.?\n") + QString::fromUtf8(c.registro);
-                else if (s != Salida::Guardar && s != Salida::CtrlS)
+                else if (s != Salida::Guardar && s != Salida::CtrlS && valida.isValid())
+                    // A move or a re-read runs the checks first: a text refused is told, nothing asked.
                     preguntas << QStringLiteral("¿Desea guardar los cambios de %1?").arg(QString::fromUtf8(c.registro));
                 EXPECT_EQ(e.ui.preguntas, preguntas) << e.ui.preguntas.join(u'|').toStdString();
                 const auto restaurar = [&] {

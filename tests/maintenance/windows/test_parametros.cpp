@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -237,8 +238,94 @@ TEST(Parametros, EspecificacionesSDHConSuProveedor)
     m->setData(m->index(0, 4), 3);
     e.ui.Responder(true);
     w->bbCerrar->click();
-    EXPECT_EQ(e.ui.preguntas, QStringList{kGuardar});
+    EXPECT_EQ(e.ui.preguntas, QStringList{QStringLiteral("%1\nEspecSDH 2 - 1 - 63").arg(kGuardar)});
     EXPECT_EQ(e.valor("SELECT Cantidad FROM EspecSDH").toInt(), 3);
+}
+
+// A cell of the SDH grid being typed ends with Tab (the cursor goes to the next cell) or Enter; a
+// text the cell refuses stays in it, with the cursor on it. Alt+arrows and Ctrl+R with the cell open
+// take its value along and ask about the row, named by its key; a refused text is told and nothing
+// is asked; once Esc dropped it, the edit changed nothing and goes without a question.
+TEST(Parametros, UnaCeldaSDHAbiertaSeEntregaConLasTeclasDeLaGrilla)
+{
+    enum Efecto { Celda, Mueve, Relee };
+    const struct {
+        const char* nombre;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers estado;
+        Efecto efecto;
+    } teclas[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, Celda},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, Celda},
+        {"Alt+Derecha", Qt::Key_Right, Qt::AltModifier, Mueve},
+        {"Ctrl+R", Qt::Key_R, Qt::ControlModifier, Relee},
+    };
+    const QString rechazo
+        = QStringLiteral("\"e\" no es un número válido para el campo \"Cantidad\" (el separador decimal es \",\").");
+    const QString pregunta = QStringLiteral("¿Desea guardar los cambios de EspecSDH 1 - 1 - 63?");
+    for (const auto& t : teclas)
+        for (const bool valido : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2").arg(t.nombre, valido ? "7" : "e").toStdString());
+            EntornoEscenarios e;
+            e.sql("INSERT INTO Proveedores (IdProveedor, Nombre) VALUES (1, 'Uno SA')");
+            e.sql("INSERT INTO EspecSDH (idProveedor, CapacidadMax, Umbral, Capacidad, Cantidad, idEquipo) VALUES "
+                  "(1, 63, 0.8, 1, 1, 'STM1'), (1, 252, 0.8, 4, 2, 'STM4')");
+            auto* w = new TfrmEspecificacionesSDH(e.kit);
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            Mostrar(*w);
+            GrillaDatos* g = w->wwDBGrid1;
+            DataSet& ds = *g->dataSet();
+            const QModelIndex cantidad = g->model()->index(0, 4);
+            ASSERT_EQ(g->model()->headerData(4, Qt::Horizontal).toString(), "Cantidad");
+            g->setFocus();
+            g->setCurrentIndex(cantidad);
+            QTest::keyClicks(g, valido ? "7" : "e");
+            QWidget* editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && editor != g && g->isAncestorOf(editor)) << "typing opens the cell";
+            e.ui.Responder(true);
+            QTest::keyClick(editor, t.tecla, t.estado);
+            QCoreApplication::processEvents(); // Enter hands the value over queued
+            const QString guardada = QStringLiteral("SELECT Cantidad FROM EspecSDH WHERE Capacidad = 1");
+
+            if (!valido) {
+                EXPECT_EQ(e.ui.errores, QStringList{rechazo});
+                EXPECT_EQ(e.ui.preguntas, QStringList());
+                EXPECT_EQ(QApplication::focusWidget(), editor) << "the text stays in its cell";
+                auto* texto = qobject_cast<QLineEdit*>(editor);
+                ASSERT_NE(texto, nullptr);
+                EXPECT_EQ(texto->text(), "e");
+                EXPECT_EQ(g->currentIndex(), cantidad);
+                EXPECT_TRUE(ds.Editing());
+                QTest::keyClick(editor, Qt::Key_Escape);
+                EXPECT_EQ(QApplication::focusWidget(), g);
+                if (t.efecto != Celda) {
+                    QTest::keyClick(g, t.tecla, t.estado);
+                    EXPECT_EQ(e.ui.preguntas, QStringList()) << "nothing changed, nothing asked";
+                    EXPECT_FALSE(ds.Editing());
+                    EXPECT_EQ(ds.RecNo(), t.efecto == Mueve ? 1 : 0);
+                }
+                EXPECT_EQ(e.ui.errores.size(), 1);
+                EXPECT_EQ(e.valor(guardada).toInt(), 1);
+            } else if (t.efecto == Celda) {
+                EXPECT_EQ(e.ui.errores, QStringList());
+                EXPECT_EQ(e.ui.preguntas, QStringList());
+                EXPECT_TRUE(ds.Editing());
+                EXPECT_EQ(ds.Valor(ds.IndiceCampo("Cantidad")).toInt(), 7);
+                EXPECT_EQ(g->currentIndex().row(), 0);
+                EXPECT_EQ(g->currentIndex().column(), t.tecla == Qt::Key_Tab ? 5 : 4);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+                EXPECT_EQ(e.ui.errores, QStringList());
+                EXPECT_FALSE(ds.Editing());
+                EXPECT_EQ(e.valor(guardada).toInt(), 7);
+            } else {
+                EXPECT_EQ(e.ui.errores, QStringList());
+                EXPECT_EQ(e.ui.preguntas, QStringList{pregunta});
+                EXPECT_FALSE(ds.Editing());
+                EXPECT_EQ(e.valor(guardada).toInt(), 7);
+                EXPECT_EQ(ds.RecNo(), t.efecto == Mueve ? 1 : 0);
+            }
+            w->close();
+        }
 }
 
 // A parameter window left open follows the scenario: activated again after another scenario

@@ -17,7 +17,9 @@
 #include "maintenance/windows/TfrmCatalogos.h"
 #include "maintenance/windows/TfrmMaestros.h"
 #include "maintenance/windows/VentanaParametros.h"
+#include "maintenance/windows/VentanaSDH.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <functional>
@@ -33,6 +35,8 @@ struct EntornoSalidas : EntornoMaestros {
     EntornoSalidas()
     {
         sql("INSERT INTO Parametros (IdVersion, IdProyecto, IdEscenario, NumDuctosMinPrim) VALUES (1, 4, 1, 3)");
+        sql("INSERT INTO EspecSDH (idProveedor, CapacidadMax, Umbral, Capacidad, Cantidad, idEquipo) VALUES "
+            "(10, 63, 0.8, 2, 1, 'STM1'), (10, 252, 0.8, 3, 2, 'STM4')");
         db.qryProyectos.SetParam(QStringLiteral("IdUsuario"), modulo.UsuarioActual);
         db.qryProyectos.Open();
         db.qryProyectos.Locate(QStringLiteral("IdProyecto"), 4);
@@ -159,6 +163,17 @@ const Objetivo kObjetivos[] = {
         "SELECT MAX(Capacidad) FROM CapacidadElemento WHERE TipoElemento = 'C'",
         "UPDATE CapacidadElemento SET Capacidad = 20 WHERE TipoElemento = 'C' AND Capacidad = 35", nullptr,
         {Salida::Guardar, Salida::Cerrar}},
+    {"especificaciones SDH",
+        [](EntornoSalidas& e) {
+            auto* v = new TfrmEspecificacionesSDH(e.kit);
+            Mostrar(*v);
+            GrillaDatos* g = v->wwDBGrid1;
+            return Grilla(
+                v, g, "Cantidad", "1", [g] { QTest::keyClick(g, Qt::Key_E, Qt::ControlModifier); },
+                [g] { QTest::keyClick(g, Qt::Key_S, Qt::ControlModifier); });
+        },
+        "Cantidad", "de -2147483648 a 2147483647", "7", 7, 1, "SELECT Cantidad FROM EspecSDH WHERE Capacidad = 2",
+        "UPDATE EspecSDH SET Cantidad = 1 WHERE Capacidad = 2", "EspecSDH 10 - 2 - 63", kTodas},
     {"parámetros de planta externa",
         [](EntornoSalidas& e) {
             auto* v = new VentanaParametros(e.kit, *BuscarVentanaParametros(QStringLiteral("TParamPEForm")));
@@ -206,12 +221,13 @@ void probarSalida(EntornoSalidas& e, const Objetivo& o, Abierta& a, const char* 
         a.w->close();
         break;
     }
-    // The questions: the close question and a move or re-read name the record.
+    // The questions: the close question and a move or re-read name the record. A move or a
+    // re-read runs the checks first: a text refused is told without asking anything.
     QStringList preguntas;
     if (s == Salida::Cerrar)
         preguntas << QStringLiteral("Desea guardar antes de Salir.?")
                 + (o.registro ? u'\n' + QString::fromUtf8(o.registro) : QString());
-    else if (s != Salida::Guardar)
+    else if (s != Salida::Guardar && clase == Texto::Valido)
         preguntas << QStringLiteral("¿Desea guardar los cambios de %1?").arg(QString::fromUtf8(o.registro));
     EXPECT_EQ(e.ui.preguntas, preguntas) << e.ui.preguntas.join(u'|').toStdString();
 
@@ -225,6 +241,7 @@ void probarSalida(EntornoSalidas& e, const Objetivo& o, Abierta& a, const char* 
     EXPECT_DOUBLE_EQ(e.guardado(o.consulta), o.original) << "never the prefix that read as a number";
     if (s != Salida::Guardar || !a.guardarDejaElCampo) {
         EXPECT_TRUE(a.ds->Editing()) << "a refused check keeps the edit open";
+        EXPECT_NE(a.w->PanelEstado()->text(), "Consulta") << "the mode shows the edit";
         EXPECT_TRUE(a.w->isVisible());
     }
     // The record holds what the field shows: the stored value, the text refused.
@@ -233,6 +250,12 @@ void probarSalida(EntornoSalidas& e, const Objetivo& o, Abierta& a, const char* 
         EXPECT_DOUBLE_EQ(a.ds->Valor(i).toDouble(), o.original);
         bool numero = false;
         EXPECT_DOUBLE_EQ(TextoANumero(a.mostrado(), &numero), o.original);
+    }
+    // A text a cell refused stays in it, with the cursor on it; Esc drops it.
+    if (QWidget* celda = QApplication::focusWidget(); celda && celda != a.teclas && a.teclas->isAncestorOf(celda)) {
+        EXPECT_EQ(qobject_cast<QLineEdit*>(celda) ? qobject_cast<QLineEdit*>(celda)->text() : QString(),
+            QString::fromLatin1(texto));
+        QTest::keyClick(celda, Qt::Key_Escape);
     }
     // Saved again, nothing of the text refused is stored either.
     if (a.ds->Editing())
@@ -273,14 +296,16 @@ TEST(SalidasDeLaEdicion, CadaSalidaGuardaLoQueGuardarGuardaria)
                     return;
                 a.teclear(texto);
                 EXPECT_TRUE(a.ds->Editing()) << "typing into the record starts its edit";
+                EXPECT_NE(a.w->PanelEstado()->text(), "Consulta") << "the mode shows the edit";
                 probarSalida(e, o, a, texto, v.clase, s);
+                // The data set may be the window's own: it is read again before the window goes.
                 DataSet* ds = a.ds;
                 if (ds->Editing())
                     ds->Cancel();
-                a.w.reset();
                 e.sql(o.restaurar);
                 if (ds->Active())
                     ds->Refresh();
+                a.w.reset();
             }
     }
 }
