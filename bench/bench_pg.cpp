@@ -163,8 +163,9 @@ int CargarYCorrer(const QString& cadena, bool dosPrimero)
     RegistrarPasosModelo(corrida);
     std::vector<std::pair<QString, double>> pasos;
     {
-        // One snapshot from the first read to the commit, as the program's run reads.
-        Transaccion tx(con, ModoTransaccion::Instantanea);
+        // One snapshot from the first read to the commit, taken after the run's locks, as the
+        // program's run reads.
+        OperacionBloqueada tx(con, BloqueosDeCalculo(clave, QStringLiteral("bench")), ModoTransaccion::Instantanea);
         con.DeshacerSoloEntera();
         t.restart();
         datos.TomarParametros(clave);

@@ -253,7 +253,8 @@ int Correr(const QString& archivo, const QString& antes, bool mostrarAdvertencia
         std::printf("P;%s;%.3f\n", qPrintable(paso), s);
     };
     {
-        Transaccion tx(con);
+        // The run's locks, then its transaction, as the program's run takes them.
+        OperacionBloqueada tx(con, BloqueosDeCalculo(clave, QStringLiteral("bench")));
         t.start();
         datos.TomarParametros(clave);
         datos.FijarClave(clave);

@@ -441,6 +441,13 @@ bool Corrida::CheckModulosCargados(int idProyecto, int idEscenario)
     return true;
 }
 
+Bloqueos BloqueosDeCalculo(const ClaveEscenario& clave, const QString& usuario, const QString& nombre)
+{
+    return Bloqueos(QStringLiteral("Calcular"), usuario)
+        .Escenario(clave.IdProyecto, clave.IdEscenario, nombre)
+        .TablasIX(clave.IdOperador, clave.IdLocalidad);
+}
+
 ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
 {
     if (m_enCurso) {
@@ -460,11 +467,7 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
     }
     const ClaveEscenario clave{q.Value(0).toInt(), idProyecto, idEscenario, q.Value(1).toInt(), q.Value(2).toString()};
     const bool calculado = q.Value(3).toBool();
-    // To the commit no other session loads, unloads, clones, runs or distributes this scenario, nor
-    // writes the interconnection tables of its operator and locality.
-    const Bloqueos bloqueos = Bloqueos(QStringLiteral("Calcular"), m_usuario)
-                                  .Escenario(idProyecto, idEscenario, q.Value(4).toString())
-                                  .TablasIX(clave.IdOperador, clave.IdLocalidad);
+    const Bloqueos bloqueos = BloqueosDeCalculo(clave, m_usuario, q.Value(4).toString());
     q.Close();
 
     if (!CheckModulosCargados(idProyecto, idEscenario)) {

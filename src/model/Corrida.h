@@ -14,6 +14,7 @@
 //   corrida.RunOneEscenario(idProyecto, idEscenario);
 
 #include "Datos.h"
+#include "data/BloqueosOperacion.h"
 
 #include <QHash>
 #include <QString>
@@ -48,6 +49,10 @@ public:
     // Lets pending window messages through (repaint); input stays blocked.
     virtual void ProcesarEventos() { }
 };
+
+// What a run holds to its commit: no other session loads, unloads, clones, runs or distributes the
+// scenario meanwhile, nor writes the interconnection tables of its operator and locality.
+Bloqueos BloqueosDeCalculo(const ClaveEscenario& clave, const QString& usuario, const QString& nombre = QString());
 
 enum class ResultadoCorrida {
     Calculado, // all steps ran and the scenario is marked computed

@@ -265,11 +265,15 @@ QString UntUtilities::NombreDelRegistro(const Protocolo& p) const
             nombre += QStringLiteral(" - ") + valores::ComoTexto(ds->Valor(mostrado)).trimmed();
         return nombre;
     }
-    // A detail row: its table and its key.
+    // A detail row: its table and its key, as read (a grid's edit may be changing the key).
+    const bool editada = ds->State() == EstadoDataSet::Editando;
     QStringList claves;
     for (const QString& c : ds->Clave())
-        if (const int i = ds->IndiceCampo(c); i >= 0)
-            claves << valores::ComoTexto(ds->Valor(i));
+        if (const int i = ds->IndiceCampo(c); i >= 0) {
+            const auto k = static_cast<std::size_t>(i);
+            const DataSet::Fila& leida = ds->FilaEn(ds->RecNo());
+            claves << valores::ComoTexto(editada && k < leida.size() ? leida[k] : ds->Valor(i));
+        }
     return (ds->TablaActualizacion() + u' ' + claves.join(QStringLiteral(" - "))).trimmed();
 }
 

@@ -156,6 +156,17 @@ void VentanaMdi::ReenviarTeclas(QWidget* control)
     control->setProperty(PropiedadVentana, QVariant::fromValue(static_cast<QObject*>(this)));
 }
 
+void VentanaMdi::ProtocoloDeGrilla(QWidget* grilla, DataSource* fuente, Navegador* navegador, const QString& entidad)
+{
+    Protocolo p;
+    p.DataSource = fuente;
+    p.Entity = entidad;
+    p.ClaveMostrada = false;
+    p.Navigator = navegador;
+    ConfigurarProtocolo(p);
+    ReenviarTeclas(grilla);
+}
+
 void VentanaMdi::ConectarBoton(QAbstractButton* boton, int codigo, Qt::KeyboardModifiers estado)
 {
     connect(boton, &QAbstractButton::clicked, this, [this, boton, codigo, estado] { Tecla(boton, codigo, estado); });

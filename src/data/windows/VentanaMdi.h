@@ -53,6 +53,10 @@ public:
     const Protocolo& protocolo() const { return m_protocolo; }
     // The control's keys go to the protocol first (the key control and the data fields).
     void ReenviarTeclas(QWidget* control);
+    // A window whose rows are typed in a grid: the grid's keys, and those of a cell being typed,
+    // run the protocol over its data source (Alt+arrows and Ctrl+R ask about the row edited, named
+    // by its table and key; Ctrl+E edits through the navigator; Ctrl+S saves).
+    void ProtocoloDeGrilla(QWidget* grilla, DataSource* fuente, Navegador* navegador, const QString& entidad);
     // A button that simulates a key: Ctrl+I insert, Ctrl+E edit, Ctrl+S save,
     // Ctrl+Delete delete, Esc cancel.
     void ConectarBoton(QAbstractButton* boton, int codigo, Qt::KeyboardModifiers estado);

@@ -159,8 +159,10 @@ TfrmCapacidadElementos::TfrmCapacidadElementos(UntUtilities& kit, QWidget* paren
     Contenido()->addLayout(abajo);
     for (ControlDatos* c : std::initializer_list<ControlDatos*>{wwDBGrid2, dbluTipoElemento, DBNavigator})
         c->SetDataSource(fuente);
-    // The rows are changed in the grid, between the navigator's Edit (or Insert) and Post.
+    // The rows are changed in the grid, between the navigator's Edit (or Insert) and Post, and
+    // with the record keys.
     wwDBGrid2->SetCeldasEditables(true);
+    ProtocoloDeGrilla(wwDBGrid2, fuente, DBNavigator, QStringLiteral("CapacidadElemento"));
 
     // The navigator's delete asks first.
     QToolButton* borrar = DBNavigator->Boton(BotonNavegador::Borrar);

@@ -112,15 +112,8 @@ TfrmEspecificacionesSDH::TfrmEspecificacionesSDH(UntUtilities& kit, QWidget* par
     Contenido()->addWidget(barra);
     // Closing asks to save a pending row, as the other maintenance windows do.
     connect(bbCerrar, &QPushButton::clicked, this, &QWidget::close);
-    // The record keys of the maintenance windows, from the grid and from a cell being typed:
-    // Alt+arrows and Ctrl+R ask about the row edited (named by its table and key), Ctrl+S saves it.
-    Protocolo p;
-    p.DataSource = fuente;
-    p.Entity = QStringLiteral("EspecSDH");
-    p.ClaveMostrada = false;
-    p.Navigator = DBNavigator1;
-    ConfigurarProtocolo(p);
-    ReenviarTeclas(wwDBGrid1);
+    // The record keys of the maintenance windows, from the grid and from a cell being typed.
+    ProtocoloDeGrilla(wwDBGrid1, fuente, DBNavigator1, QStringLiteral("EspecSDH"));
 }
 
 } // namespace peln

@@ -161,8 +161,8 @@ const Objetivo kObjetivos[] = {
         },
         "Capacidad", "de -32768 a 32767", "35", 35, 20,
         "SELECT MAX(Capacidad) FROM CapacidadElemento WHERE TipoElemento = 'C'",
-        "UPDATE CapacidadElemento SET Capacidad = 20 WHERE TipoElemento = 'C' AND Capacidad = 35", nullptr,
-        {Salida::Guardar, Salida::Cerrar}},
+        "UPDATE CapacidadElemento SET Capacidad = 20 WHERE TipoElemento = 'C' AND Capacidad = 35",
+        "CapacidadElemento C - 20", kTodas},
     {"especificaciones SDH",
         [](EntornoSalidas& e) {
             auto* v = new TfrmEspecificacionesSDH(e.kit);
