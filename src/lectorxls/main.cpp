@@ -31,7 +31,9 @@ using namespace peln::flujoxls;
 #endif
 #endif
 
+#ifndef PELN_SIN_LIMITE_MEMORIA
 constexpr rlim_t MaxMemoria = rlim_t(1) << 30;
+#endif
 constexpr rlim_t MaxSegundos = 30;
 // The library makes room for every cell its sheets declare, used or not, some 16 bytes each: a
 // file of a few kilobytes may declare 65,536 rows of 256 columns on every sheet. Beyond this the
