@@ -286,17 +286,8 @@ void BloqueoSesion::tomarPostgres(const QString& usuario, const QString& operaci
     if (!m_sesion) {
         // Shown to a session refused meanwhile; reverts at the end of the transaction. The server keeps
         // only ASCII there: the rest goes percent-encoded.
-        QString yo = operacion;
-        if (!usuario.isEmpty())
-            yo += QStringLiteral(" de ") + usuario;
-        QString nombre
-            = QStringLiteral("peln: ") + QString::fromLatin1(QUrl::toPercentEncoding(yo, " ()\"',;:!?*+=/<>[]{}"));
-        nombre.truncate(63);
-        // Not a code cut in half.
-        if (const qsizetype pc = nombre.lastIndexOf(u'%'); pc >= 0 && pc > nombre.size() - 3)
-            nombre.truncate(pc);
-        Consulta::Valor(
-            m_con, QStringLiteral("SELECT set_config('application_name', :a, true)"), {{QStringLiteral("a"), nombre}});
+        Consulta::Valor(m_con, QStringLiteral("SELECT set_config('application_name', :a, true)"),
+            {{QStringLiteral("a"), NombreSesion(operacion, usuario)}});
     }
     const QString funcion = m_sesion
         ? (compartido ? QStringLiteral("pg_try_advisory_lock_shared") : QStringLiteral("pg_try_advisory_lock"))

@@ -16,26 +16,10 @@ namespace peln {
 
 namespace {
 
-// Waited before the user is told: a short write of another session usually ends first.
-constexpr int kPrimeraEsperaMs = 1000;
 // Between two tries.
 constexpr int kIntervaloMs = 100;
 
 const QString kPrefijo = QStringLiteral("peln: ");
-
-// "Calcular de ana" as the server keeps it: ASCII only, the rest percent-encoded, 63 bytes at most.
-QString NombreSesion(const Bloqueos& b)
-{
-    QString yo = b.operacion();
-    if (!b.usuario().isEmpty())
-        yo += QStringLiteral(" de ") + b.usuario();
-    QString nombre = kPrefijo + QString::fromLatin1(QUrl::toPercentEncoding(yo, " ()\"',;:!?*+=/<>[]{}"));
-    nombre.truncate(63);
-    // Not a code cut in half.
-    if (const qsizetype pc = nombre.lastIndexOf(u'%'); pc >= 0 && pc > nombre.size() - 3)
-        nombre.truncate(pc);
-    return nombre;
-}
 
 // Who holds the two-key advisory lock (`clase`, `objeto`) in another session: the operation and
 // program user it announced, or its database role when it announced none; empty when none holds it.
@@ -201,7 +185,7 @@ void OperacionBloqueada::tomar()
     m_nombreAnterior = Consulta::Valor(m_con,
         QStringLiteral("SELECT s.antes || substr(set_config('application_name', :a, false), 1, 0) FROM (SELECT "
                        "current_setting('application_name') AS antes OFFSET 0) s"),
-        {{QStringLiteral("a"), NombreSesion(m_bloqueos)}})
+        {{QStringLiteral("a"), NombreSesion(m_bloqueos.operacion(), m_bloqueos.usuario())}})
                            .toString();
     m_nombrada = true;
     Interaccion* espera = m_con.EsperaEscritura();
@@ -252,14 +236,15 @@ void OperacionBloqueada::tomar()
                         segundos);
                 }
                 if (!seguir) {
+                    // The user's own "Cancelar", whenever it came, is told as on the embedded engine; a
+                    // bounded wait that ran out names the holder.
+                    if (espera != nullptr && (espera->EsperaCanceladaPorElUsuario() || ms < kEsperaOcupadaMs))
+                        throw ErrorUsuario(MensajeEsperaCancelada(), QString(), CausaError::EsperaDejada);
                     QString quien = Titular(m_con, clase, c.objeto);
                     if (quien.isEmpty())
                         quien = QStringLiteral("una sesión que ya terminó");
-                    const bool cancelada = espera != nullptr && ms < kEsperaOcupadaMs;
-                    throw ErrorUsuario(
-                        QStringLiteral("No se puede %1: %2 %3 por otra sesión (%4). %5")
-                            .arg(m_bloqueos.operacion(), c.nombre, Ocupado(c), quien,
-                                cancelada ? QStringLiteral("Se dejó de esperar; no se cambió nada.") : kIntenteDeNuevo),
+                    throw ErrorUsuario(QStringLiteral("No se puede %1: %2 %3 por otra sesión (%4). %5")
+                                           .arg(m_bloqueos.operacion(), c.nombre, Ocupado(c), quien, kIntenteDeNuevo),
                         QString(), CausaError::Ocupada);
                 }
                 QThread::msleep(kIntervaloMs);
@@ -293,6 +278,19 @@ void OperacionBloqueada::soltar()
     } catch (const ErrorUsuario&) {
         // A session lost frees its locks with it.
     }
+}
+
+QString NombreSesion(const QString& operacion, const QString& usuario)
+{
+    QString yo = operacion;
+    if (!usuario.isEmpty())
+        yo += QStringLiteral(" de ") + usuario;
+    QString nombre = kPrefijo + QString::fromLatin1(QUrl::toPercentEncoding(yo, " ()\"',;:!?*+=/<>[]{}"));
+    nombre.truncate(63);
+    // Not a code cut in half.
+    if (const qsizetype pc = nombre.lastIndexOf(u'%'); pc >= 0 && pc > nombre.size() - 3)
+        nombre.truncate(pc);
+    return nombre;
 }
 
 QString TitularEscenario(Conexion& con, int idProyecto, int idEscenario)

@@ -93,6 +93,10 @@ private:
     bool m_nombrada = false; // PostgreSQL: the session's name announces this operation
 };
 
+// PostgreSQL: how a session that holds a lock names itself to the others ("peln: Calcular de ana"), as
+// the server keeps an application_name: ASCII only, the rest percent-encoded, 63 bytes at most.
+QString NombreSesion(const QString& operacion, const QString& usuario);
+
 // Who holds the scenario's lock on PostgreSQL ("Calcular de ana"), or nothing when no session does
 // or the engine does not tell.
 QString TitularEscenario(Conexion& con, int idProyecto, int idEscenario);

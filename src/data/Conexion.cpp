@@ -214,8 +214,6 @@ CadenaConexion CadenaConexion::Parse(const QString& texto)
         c.usuario = url.userName();
         const QUrlQuery consulta(url);
         c.contrasena = url.password();
-        if (c.contrasena.isEmpty())
-            c.contrasena = consulta.queryItemValue(QStringLiteral("password"), QUrl::FullyDecoded);
         c.esquema = consulta.queryItemValue(QStringLiteral("schema"));
         // As in the key-value form, an option the program does not take is refused: one that holds a
         // secret (sslpassword) would be kept in the recent list, and one that reads as no option

@@ -13,8 +13,6 @@ namespace peln {
 
 namespace {
 
-// Waited before the user is told: a short write of another session usually ends first.
-constexpr int kPrimeraEsperaMs = 1000;
 // Between two looks at the user's answer.
 constexpr int kIntervaloMs = 250;
 

@@ -11,6 +11,8 @@ namespace peln {
 
 // How long a statement of a SQLite session waits for another session's write before it fails.
 constexpr int kEsperaOcupadaMs = 5000;
+// Waited before the user is told: a short write of another session usually ends first.
+constexpr int kPrimeraEsperaMs = 1000;
 
 class Conexion;
 class Interaccion;

@@ -5,6 +5,7 @@
 #include "data/BloqueosOperacion.h"
 #include "data/Campo.h"
 #include "data/Consulta.h"
+#include "data/Dialecto.h"
 #include "data/Error.h"
 #include "data/Numeros.h"
 #include "data/Regional.h"
@@ -229,7 +230,7 @@ ServicioDistribucion::Cuadre ServicioDistribucion::CuadreDe(const ResultadoDistr
 ServicioDistribucion::Cuadre::Montos ServicioDistribucion::Cuadre::EnMontos() const
 {
     // Each amount to the cent first, so that the shown amounts add up as written.
-    auto centavos = [](double v) { return Currency::FromRaw(RedondearEntero(v * 100.0) * 100); };
+    auto centavos = [](double v) { return AlCentavo(Currency::FromDouble(v)); };
     Montos m;
     m.costo = centavos(costoEscenario);
     m.distribuido = centavos(distribuido);
@@ -249,20 +250,46 @@ std::vector<std::pair<QString, Currency>> ServicioDistribucion::LineasCuadre(con
         {QStringLiteral("Redondeo de las partes a unidades"), m.redondeo}};
 }
 
+QString ServicioDistribucion::OrdenResumen()
+{
+    QStringList casos;
+    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        casos << QStringLiteral("WHEN :i%1 THEN %1").arg(i + 1);
+    return QStringLiteral(" ORDER BY CASE Item ") + casos.join(u' ') + QStringLiteral(" ELSE 99 END, Item");
+}
+
+std::vector<std::pair<QString, QVariant>> ServicioDistribucion::ParametrosOrdenResumen()
+{
+    std::vector<std::pair<QString, QVariant>> p;
+    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        p.push_back({QStringLiteral("i%1").arg(i + 1), items[i].Item});
+    return p;
+}
+
+QString ServicioDistribucion::OrdenResultados()
+{
+    return OrdenNulosPrimero(
+        {QStringLiteral("idComponente"), QStringLiteral("idSubcomponente"), QStringLiteral("idLineaInsumo")});
+}
+
 TablaExportacion ServicioDistribucion::Exportacion(Conexion& con, TipoDistribucion tipo, const QString& tabla)
 {
     // The first line, the rows and the amounts of one state.
     const Transaccion lectura(con, ModoTransaccion::Lectura);
     const Cuadre cuadre = LeerCuadre(con, tipo);
     QString sql;
-    if (tabla == u"ResultadosDistr")
-        sql = QStringLiteral("SELECT * FROM ResultadosDistr WHERE TipoDistribucion = :t ORDER BY TipoDistribucion, "
-                             "idSubComponente, idComponente, idLineaInsumo");
+    // The rows in the order their tab shows them.
+    const bool resultados = tabla == u"ResultadosDistr";
+    if (resultados)
+        sql = QStringLiteral("SELECT * FROM ResultadosDistr WHERE TipoDistribucion = :t") + OrdenResultados();
     else if (tabla == u"ResumenDistr")
         sql = QStringLiteral("SELECT TipoDistribucion, Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho FROM "
-                             "ResumenDistr WHERE TipoDistribucion = :t ORDER BY Item");
+                             "ResumenDistr WHERE TipoDistribucion = :t")
+            + OrdenResumen();
     else if (tabla == u"ResumenDistrRedAb")
-        sql = QStringLiteral("SELECT * FROM ResumenDistrRedAb WHERE TipoDistribucion = :t ORDER BY Item");
+        sql = QStringLiteral("SELECT * FROM ResumenDistrRedAb WHERE TipoDistribucion = :t") + OrdenResumen();
     else
         throw ErrorUsuario(QStringLiteral("No se puede exportar la tabla %1.").arg(tabla));
 
@@ -271,6 +298,9 @@ TablaExportacion ServicioDistribucion::Exportacion(Conexion& con, TipoDistribuci
     Consulta q(con);
     q.Add(sql);
     q.Bind(QStringLiteral("t"), int(tipo));
+    if (!resultados)
+        for (const auto& [n, v] : ParametrosOrdenResumen())
+            q.Bind(n, v);
     q.Open();
     const QSqlRecord rec = q.Record();
     QStringList campos;
@@ -289,21 +319,7 @@ TablaExportacion ServicioDistribucion::Exportacion(Conexion& con, TipoDistribuci
     }
     // The catalogue once the rows are read: a server connection streams one result at a time.
     t.columnas = EncabezadosDeclarados(campos, sql, &con);
-    if (tabla == u"ResultadosDistr" || columnaItem < 0)
-        return t;
-
-    // The summary items have no key: they go in their own order, any other after them.
-    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
-    auto orden = [&](const std::vector<QVariant>& f) {
-        const QString item = f[std::size_t(columnaItem)].toString();
-        for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i].Item == item)
-                return i;
-        return items.size();
-    };
-    std::stable_sort(t.filas.begin(), t.filas.end(),
-        [&](const std::vector<QVariant>& a, const std::vector<QVariant>& b) { return orden(a) < orden(b); });
-    if (tabla == u"ResumenDistr" && cuadre.hay) {
+    if (tabla == u"ResumenDistr" && columnaItem >= 0 && cuadre.hay) {
         // Below the items, how the scenario's cost came out, to the cent as the tab shows it.
         for (const auto& [texto, monto] : LineasCuadre(cuadre.EnMontos())) {
             std::vector<QVariant> f(std::size_t(rec.count()));

@@ -179,6 +179,13 @@ public:
     static TablaExportacion Exportacion(Conexion& con, TipoDistribucion tipo, const QString& tabla);
     // The lines below the summary's items: label and amount, the rows that add up in order.
     static std::vector<std::pair<QString, Currency>> LineasCuadre(const Cuadre::Montos& m);
+    // The order the tab and the export show a summary's rows in: the items have no key, so they go
+    // in their own order (any other after them, by its text). The statement's values are bound
+    // from ParametrosOrdenResumen().
+    static QString OrdenResumen();
+    static std::vector<std::pair<QString, QVariant>> ParametrosOrdenResumen();
+    // The order of a result's lines: the table's unique key, nulls first on every engine.
+    static QString OrdenResultados();
 
 private:
     struct Ejecucion;

@@ -14,9 +14,6 @@
 
 namespace peln {
 
-// The reading process, as .xls files use it (ProgramaLector).
-QString ProgramaLectorXls();
-
 // Where the stream comes from: the reading process, or bytes at hand.
 class OrigenXls {
 public:

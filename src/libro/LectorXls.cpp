@@ -142,11 +142,6 @@ bool LeerRegistroXls(const QByteArray& buf, qsizetype& pos, const QString& archi
 
 } // namespace
 
-QString ProgramaLectorXls()
-{
-    return ProgramaLector();
-}
-
 // ---- The reading process
 
 ProcesoXls::ProcesoXls(const QString& archivo, const QString& programa, const QStringList& argumentos, bool xls)
@@ -323,7 +318,7 @@ Libro LeerXlsDe(const QString& archivo, std::unique_ptr<OrigenXls> origen, int s
 
 Libro LeerXls(const QString& archivo)
 {
-    return LeerXlsCon(archivo, ProgramaLectorXls(), SegundosLectura, LimitesLectura());
+    return LeerXlsCon(archivo, ProgramaLector(), SegundosLectura, LimitesLectura());
 }
 
 // ---- Rows, of one sheet or of every sheet
@@ -342,7 +337,7 @@ QStringList ArgumentosXls(int hoja)
 } // namespace
 
 FilasXls::FilasXls(const QString& archivo, int hoja)
-    : FilasXls(archivo, hoja, ProgramaLectorXls(), SegundosLectura)
+    : FilasXls(archivo, hoja, ProgramaLector(), SegundosLectura)
 {
 }
 

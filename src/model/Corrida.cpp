@@ -381,6 +381,14 @@ void Corrida::correrPasos(const ClaveEscenario& clave)
 
 void Corrida::prepararBaseAOMIX(const ClaveEscenario& clave, int modo)
 {
+    // Only the interconnection AOM step reads the base: a run without it (a partial set of steps) makes
+    // none, and never reads one an earlier run left.
+    if (!Registrado(QStringLiteral("CalcularAOMIX"))) {
+        log(QStringLiteral("   Este cálculo no tiene el paso de los costos AOM de interconexión: no usa su base; sigue "
+                           "el cálculo en modo de tráfico %1.")
+                .arg(modo));
+        return;
+    }
     // The base comes from every table a run reads (traffic, prices, accounts, parameters, modules), so a
     // base stored by an earlier run may be stale: a whole pass in mode 1 over the data as they are now,
     // in this run's transaction, makes it; the run in the scenario's mode then replaces its results.
@@ -397,13 +405,10 @@ void Corrida::prepararBaseAOMIX(const ClaveEscenario& clave, int modo)
     m_datos.ForzarModoTrafico(std::nullopt);
     m_datos.TomarParametros(clave);
     const std::optional<BaseAOMIX> base = m_datos.BaseAOMIXGuardada(clave);
-    if (!base) {
-        // Only a run without the interconnection AOM step (a partial set of steps) leaves none.
-        log(QStringLiteral("   Este cálculo no tiene el paso de los costos AOM de interconexión: no usa su base; sigue "
-                           "el cálculo en modo de tráfico %1.")
-                .arg(modo));
-        return;
-    }
+    if (!base)
+        throw ErrorUsuario(QStringLiteral("El paso de los costos AOM de interconexión no guardó su base en el modo de "
+                                          "tráfico 1: no se puede seguir el cálculo en el modo de tráfico %1.")
+                               .arg(modo));
     log(QStringLiteral("   Base de los costos AOM de interconexión de este cálculo: E1 de etapas troncales %1, "
                        "minutos anuales %2, MANT_CX %3, NOM_ADM %4, NOM_OPE %5, MANT_GE %6; sigue el cálculo en "
                        "modo de tráfico %7.")
@@ -498,7 +503,6 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
         }
     } salida{*this, m_datos.LogActual()};
     m_datos.FijarLog([this](const QString& l) { log(l); });
-    m_datos.ReiniciarAdvertencias();
 
     const ParametrosSql clavePar = {{QStringLiteral("p"), idProyecto}, {QStringLiteral("e"), idEscenario}};
     // Every step reads the state of the database this transaction first reads, taken after the locks.
@@ -507,6 +511,8 @@ ResultadoCorrida Corrida::RunOneEscenario(int idProyecto, int idEscenario)
         try {
             if (!tx)
                 tx.emplace(m_con, bloqueos, ModoTransaccion::Instantanea);
+            // Each try counts only the warnings of the data it reads.
+            m_datos.ReiniciarAdvertencias();
             // An error anywhere undoes the whole run: its steps' own guards need no savepoints.
             m_con.DeshacerSoloEntera();
             // One that ran it while this one waited leaves it computed.

@@ -24,11 +24,15 @@ Currency CostoAnualEscenario(Conexion& con, int idVersion, int idProyecto, int i
     return total;
 }
 
-QString TextoMonto(Currency monto)
+Currency AlCentavo(Currency monto)
 {
     const std::int64_t raw = monto.raw();
-    const std::int64_t centavos = (raw >= 0 ? raw + 50 : raw - 50) / 100;
-    return TextoCifra(double(centavos) / 100.0, 2);
+    return Currency::FromRaw((raw >= 0 ? raw + 50 : raw - 50) / 100 * 100);
+}
+
+QString TextoMonto(Currency monto)
+{
+    return TextoCifra(double(AlCentavo(monto).raw() / 100) / 100.0, 2);
 }
 
 QString TextoMonto(double monto)

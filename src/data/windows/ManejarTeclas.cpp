@@ -232,13 +232,8 @@ bool UntUtilities::terminarEdicion(const Protocolo& p, QLabel* StatusPanel)
     // is told before anything is asked, and the edit stays open. An edit that changed nothing is
     // dropped without asking.
     ds->EscribirPendientes();
-    if (ds->SinCambios()) {
-        ds->Cancel();
-        modo(StatusPanel, QStringLiteral("Consulta"));
-        HabilitarPorTag(p.Panel, TagsClave);
-        return true;
-    }
-    if (interaccion().Preguntar(QStringLiteral("¿Desea guardar los cambios de %1?").arg(NombreDelRegistro(p)))) {
+    if (!ds->SinCambios()
+        && interaccion().Preguntar(QStringLiteral("¿Desea guardar los cambios de %1?").arg(NombreDelRegistro(p)))) {
         grabar(p, StatusPanel);
         return true;
     }

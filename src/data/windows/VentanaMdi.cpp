@@ -138,8 +138,8 @@ void VentanaMdi::ConfigurarProtocolo(const Protocolo& p)
     if (p.DataSource)
         m_conexionesProtocolo << connect(p.DataSource, &DataSource::estadoCambiado, this, [this](EstadoDataSet e) {
             const QString modo = m_panelEstado->text();
-            // An edit that typing started (a data source with automatic edit) is no longer "Consulta".
-            if (e == EstadoDataSet::Editando && modo == QLatin1String("Consulta")) {
+            // An edit however it started (Editar, typing into a field or a cell) shows as one.
+            if (e == EstadoDataSet::Editando) {
                 m_panelEstado->setText(QStringLiteral("Editando"));
                 return;
             }
@@ -318,7 +318,7 @@ void VentanaMdi::closeEvent(QCloseEvent* e)
 {
     try {
         // A record whose key the key control no longer names is not saved: the user was told.
-        if (!m_kit.PreguntarGuardarAlSalir(this, m_protocolo.DataSource ? &m_protocolo : nullptr)) {
+        if (!m_kit.PreguntarGuardarAlSalir(this, &m_protocolo)) {
             e->ignore();
             return;
         }

@@ -111,30 +111,6 @@ int AnchoParaMostrar(const QLineEdit& ed, const QString& texto)
         .width();
 }
 
-// The twelve and the three summary items have no key: they are shown in their own order.
-QString CasoItems(const QString& prefijo)
-{
-    QStringList casos;
-    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        casos << QStringLiteral("WHEN :%1%2 THEN %2").arg(prefijo).arg(i + 1);
-    return QStringLiteral("CASE Item ") + casos.join(u' ') + QStringLiteral(" ELSE 99 END");
-}
-
-QString OrdenItems(const QString& prefijo)
-{
-    return QStringLiteral(" ORDER BY ") + CasoItems(prefijo) + QStringLiteral(", Item");
-}
-
-ParametrosConsulta ParametrosItems(const QString& prefijo)
-{
-    ParametrosConsulta p;
-    const auto items = Resumen(FilaReparto{}, Demanda{}, TipoDistribucion::Incremental);
-    for (std::size_t i = 0; i < items.size(); ++i)
-        p.push_back({prefijo + QString::number(i + 1), items[i].Item});
-    return p;
-}
-
 } // namespace
 
 namespace {
@@ -243,14 +219,14 @@ void VentanaDistribucion::crearDatos()
     qryResultadosDistr = dataSet(QString(),
         QStringLiteral("SELECT ") + Columnas(resultados)
             + QStringLiteral(" FROM ResultadosDistr WHERE TipoDistribucion = :TipoDistribucion")
-            + OrdenNulosPrimero(lineas));
+            + ServicioDistribucion::OrdenResultados());
     const QString resumen = QStringLiteral("SELECT Item, Anualidad, xUsuarioAnho, xMinuto, xEnlaceAnho FROM ");
     qryResumenDistr = dataSet(QString(),
         resumen + QStringLiteral("ResumenDistr WHERE TipoDistribucion = :TipoDistribucion")
-            + OrdenItems(QStringLiteral("i")));
+            + ServicioDistribucion::OrdenResumen());
     qryResumenDistrRedAb = dataSet(QString(),
         resumen + QStringLiteral("ResumenDistrRedAb WHERE TipoDistribucion = :TipoDistribucion")
-            + OrdenItems(QStringLiteral("i")));
+            + ServicioDistribucion::OrdenResumen());
     SoloLectura(qryDemandaDistr,
         {QStringLiteral("Variable"), QStringLiteral("SB"), QStringLiteral("SA"), QStringLiteral("SBSA")});
     SoloLectura(qryResultadosDistr, resultados);
@@ -261,7 +237,7 @@ void VentanaDistribucion::crearDatos()
     for (DataSet* ds : {qryResultadosDistr, qryResumenDistr, qryResumenDistrRedAb})
         ds->SetParam(QStringLiteral("TipoDistribucion"), int(tipo));
     for (DataSet* ds : {qryResumenDistr, qryResumenDistrRedAb})
-        for (const auto& [n, v] : ParametrosItems(QStringLiteral("i")))
+        for (const auto& [n, v] : ServicioDistribucion::ParametrosOrdenResumen())
             ds->SetParam(n, v);
 
     qryPonderadores = nullptr;

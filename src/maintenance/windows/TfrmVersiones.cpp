@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <utility>
 
 namespace peln {
 
@@ -302,9 +303,9 @@ void TfrmVersiones::cambioPestana(int indice)
 void TfrmVersiones::showEvent(QShowEvent* e)
 {
     // The window opens on "Datos Importados": once the record shown is bound, its overview is
-    // listed, as entering the tab lists it.
+    // listed, as entering the tab lists it; once, not again at each show (restored, say).
     VentanaMdi::showEvent(e);
-    if (pcVersiones->currentWidget() == tsDatos && m_versionDatos.isNull())
+    if (!std::exchange(m_listadoAlAbrir, true) && pcVersiones->currentWidget() == tsDatos && m_versionDatos.isNull())
         cambioPestana(pcVersiones->currentIndex());
 }
 

@@ -81,6 +81,7 @@ private:
     void descargar(const QVariant& localidad, const QString& tabla, const QString& avisoTabla);
 
     QVariant m_versionDatos; // the version the overview lists
+    bool m_listadoAlAbrir = false; // the overview was listed when the window first showed
 };
 
 } // namespace peln

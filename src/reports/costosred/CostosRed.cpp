@@ -258,9 +258,7 @@ ParametrosCostosRed LeerParametros(Conexion& con, const CostosRed::Clave& k)
     }
     // The figures' mode is the run's: the parameters may have been changed since without a run.
     p.ModoTrafico = ModoTraficoCalculado(con, k.IdProyecto, k.IdEscenario);
-    p.Servicios = p.ModoTrafico.isNull()
-        ? QStringLiteral("Modo de tráfico no registrado: calcule de nuevo el escenario")
-        : LineaServicios(con, p.ModoTrafico);
+    p.Servicios = p.ModoTrafico.isNull() ? LineaModoNoRegistrado() : LineaServicios(con, p.ModoTrafico);
     return p;
 }
 
@@ -285,6 +283,11 @@ QString LineaServicios(Conexion& con, const QVariant& modoTrafico)
             return Texto(d);
     }
     return QStringLiteral("Modo ") + numero;
+}
+
+QString LineaModoNoRegistrado()
+{
+    return QStringLiteral("Modo de tráfico no registrado: calcule de nuevo el escenario");
 }
 
 QVariant ModoTraficoCalculado(Conexion& con, int idProyecto, int idEscenario)

@@ -84,6 +84,8 @@ CostosRed GenerarCostosRed(Conexion& con, const CostosRed::Clave& clave, NivelCo
 // The traffic-mode line: the mode's description, or "Modo " and the number when the
 // mode is missing from ModosTrafico or has no description.
 QString LineaServicios(Conexion& con, const QVariant& modoTrafico);
+// What the reports say instead when no run recorded the mode of their figures.
+QString LineaModoNoRegistrado();
 
 // The traffic mode the scenario's last run computed its results in; null when no run recorded it
 // (a scenario never computed, or computed before the mode was recorded).

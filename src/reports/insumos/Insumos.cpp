@@ -130,8 +130,8 @@ InformeInsumos GenerarInsumos(Conexion& con, const ClaveEscenarioInforme& clave,
     LeerNombres(con, clave, r.NombreEscenario, r.NombreProyecto, r.NombreVersion);
     // The items are the last run's, computed in the mode that run recorded.
     const QVariant modo = ModoTraficoCalculado(con, clave.IdProyecto, clave.IdEscenario);
-    r.LineaModo = modo.isNull() ? QStringLiteral("Modo de tráfico no registrado: calcule de nuevo el escenario")
-                                : QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
+    r.LineaModo
+        = modo.isNull() ? LineaModoNoRegistrado() : QStringLiteral("Modo de Tráfico: ") + LineaServicios(con, modo);
     // The scenario's annual cost as every report and the distribution show it, whatever the filters.
     r.CostoAnual = CostoAnualEscenario(con, clave.IdVersion, clave.IdProyecto, clave.IdEscenario);
 

@@ -46,8 +46,8 @@ struct InformeInsumos {
     ClaveEscenarioInforme clave;
     FiltrosInsumos filtros;
     QString NombreEscenario, NombreProyecto, NombreVersion;
-    // "Modo de Tráfico: " and the traffic mode the items were computed in; when no run recorded it, the
-    // cost report's "Modo de tráfico no registrado…".
+    // "Modo de Tráfico: " and the traffic mode the items were computed in; when no run recorded it,
+    // LineaModoNoRegistrado().
     QString LineaModo;
     // The scenario's annual cost (CostoAnualEscenario), whatever the filters.
     Currency CostoAnual;
