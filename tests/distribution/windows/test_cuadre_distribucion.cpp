@@ -493,3 +493,32 @@ TEST(CuadreDistribucion, TrasCadaDistribucionLosMontosSumanAlaUnidadYSeVenEntero
 
 } // namespace
 } // namespace peln::prueba
+
+namespace peln::prueba {
+
+// The scenario's cost ending in half a cent is one figure in the distribution and in the reports:
+// rounded to the cent halves away from zero, as the report pictures round.
+TEST(CuadreDistribucion, ElCostoSeRedondeaAlCentavoIgualEnLaDistribucionYLosReportes)
+{
+    const struct {
+        double costo;
+        const char* texto;
+    } casos[] = {
+        {123.465, "123,47"},
+        {-123.465, "-123,47"},
+        {0.005, "0,01"},
+        {2.9949, "2,99"},
+        {1000000000.015, "1.000.000.000,02"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        ServicioDistribucion::Cuadre cuadre;
+        cuadre.hay = true;
+        cuadre.costoEscenario = c.costo;
+        cuadre.distribuido = c.costo;
+        EXPECT_EQ(TextoMonto(Currency::FromDouble(c.costo)), QString::fromUtf8(c.texto)) << "the reports";
+        EXPECT_EQ(TextoMonto(cuadre.EnMontos().costo), QString::fromUtf8(c.texto)) << "the distribution";
+    }
+}
+
+} // namespace peln::prueba
